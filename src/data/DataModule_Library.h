@@ -1,0 +1,31 @@
+#pragma once
+#include "Database.h"
+#include "Localizer.h"
+#include "TranslationDispatcher.h"
+
+namespace tarvo {
+
+// The library's one container of shared non-visual parts: the connection "Data_Base",
+// the translation dispatcher the host selects and the localizer of the grid and report.
+class TDataModule_Library {
+public:
+  // Runs DataModuleCreate; opens no connection. executableDir: where the host's
+  // executable lives (the localizer file is looked for there); empty = the process's.
+  explicit TDataModule_Library(const QString& executableDir = QString());
+  ~TDataModule_Library();
+
+  TsiLangDispatcher siLangDispatcher_Main;
+  Database Database1;
+  TcxLocalizer cxLocalizer;
+
+  void SetEmpresa(double codigo_empresa);
+
+private:
+  void DataModuleCreate(const QString& executableDir);
+  void Database1AfterConnect(Database& db);
+};
+
+// Library-wide reference, from load to LibExit.
+extern TDataModule_Library* DataModule_Library;
+
+}

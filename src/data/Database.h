@@ -1,0 +1,75 @@
+#pragma once
+#include "ParameterList.h"
+
+#include <QString>
+#include <functional>
+#include <libpq-fe.h>
+#include <set>
+
+namespace tarvo {
+
+class Query;
+class DialectAdapter;
+
+// The one database connection of the library, reached by its connection name
+// ("Data_Base"; names are compared without regard to case).
+// Either it adopts a host's open PGconn* (never closed by us) or it opens its own from
+// its parameter list and the deployment settings, then runs afterConnect.
+// Outside an explicit transaction every statement commits by itself.
+class Database {
+public:
+  explicit Database(const QString& connectionName = QStringLiteral("Data_Base"));
+  ~Database();  // closes its own connection; an adopted one is only dropped
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // The registered connection of that name, or nullptr.
+  static Database* byName(const QString& connectionName);
+
+  const QString& connectionName() const { return name_; }
+
+  // Parameters. Changing them while a handle is held is refused (DataLayerError), as
+  // the hand-over relies on dropping the handle first.
+  const ParameterList& params() const { return params_; }
+  void setParams(const ParameterList& params);
+  void setParamsText(const QString& text);
+
+  // Adoption of a host's connection: opens nothing, runs no after-connect steps.
+  void adopt(PGconn* handle);
+  void dropHandle();  // forget the handle; an adopted connection stays open
+  PGconn* handle() const { return conn_; }
+  bool isAdopted() const { return adopted_; }
+  bool connected() const { return conn_ != nullptr; }
+
+  // Opens the library's own connection when no handle is held (no-op otherwise), then
+  // runs afterConnect. If afterConnect throws, the connection stays open.
+  void open();
+  // Closes every open query on this connection, then closes an own connection or drops
+  // an adopted handle.
+  void close();
+  void closeDataSets();
+
+  std::function<void(Database&)> afterConnect;
+
+  // Transactions, read from the server's real state (also after a block's own commit).
+  void startTransaction();
+  void commit();
+  void rollback();
+  bool inTransaction() const;
+
+  // Used by Query: the adapter for the server's dialect (PostgreSQL rewrites; an Oracle
+  // server would receive texts unchanged).
+  const DialectAdapter& adapter() const;
+  PGconn* ensureConnected();  // open() on demand, returns the live handle
+  void registerQuery(Query* q);
+  void unregisterQuery(Query* q);
+
+private:
+  QString name_;
+  ParameterList params_;
+  PGconn* conn_ = nullptr;
+  bool adopted_ = false;
+  std::set<Query*> queries_;
+};
+
+}

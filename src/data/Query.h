@@ -1,0 +1,117 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <libpq-fe.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tarvo {
+
+class Database;
+class Query;
+
+enum class ParamType { Float, Integer, String, Date, DateTime };
+
+// One field of the current row of an open query (a light view; valid while the row is).
+class Field {
+public:
+  Field(const Query* q, int column) : q_(q), col_(column) {}
+  QString name() const;
+  bool isNull() const;
+  QString asString() const;      // null reads ""
+  double asFloat() const;        // null reads 0
+  qint64 asInteger() const;      // null reads 0
+  QDate asDate() const;          // null reads an invalid date
+  QDateTime asDateTime() const;  // null reads an invalid date-time
+  QVariant value() const;        // typed by the column's server type; null gives QVariant()
+
+private:
+  const Query* q_;
+  int col_;
+};
+
+// A statement as lines on a named connection, parameters bound by name (every occurrence
+// of one name carries one value), a cursor over the result. The text stays in Oracle's
+// dialect; the connection's adapter rewrites it when it runs. Frees its result itself.
+class Query {
+public:
+  explicit Query(const QString& databaseName = QStringLiteral("Data_Base"));
+  explicit Query(Database& db);
+  ~Query();
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  Database& database() const { return *db_; }
+
+  // Statement text. Changing it closes the query and keeps the parameter values whose
+  // names still occur.
+  QStringList& sql() { return sql_; }
+  const QStringList& sql() const { return sql_; }
+  void setSql(const QStringList& lines);
+  void addLine(const QString& line);
+  void clearSql();
+
+  // Parameters by name, without regard to case ("CODIGO_EMPRESA" sets ":codigo_empresa").
+  void setFloat(const QString& name, double value);
+  void setInteger(const QString& name, qint64 value);
+  void setString(const QString& name, const QString& value);
+  void setDate(const QString& name, const QDate& value);          // invalid date binds null
+  void setDateTime(const QString& name, const QDateTime& value);  // invalid binds null
+  void setNull(const QString& name, ParamType type);
+  bool hasParam(const QString& name) const;
+
+  // Running.
+  void open();     // runs a statement that returns rows; cursor on the first row
+  void execute();  // runs a statement (or block) for its effect
+  void close();    // frees the result; parameters and text stay
+  bool isOpen() const { return result_ != nullptr; }
+
+  // Cursor.
+  void first();
+  void next();
+  void moveTo(int row);
+  bool eof() const;  // past the last row, or no rows
+  bool isEmpty() const { return recordCount() == 0; }
+  int recordCount() const;
+  int currentRow() const { return row_; }
+
+  // Fields of the current row.
+  int fieldCount() const;
+  QString fieldName(int column) const;
+  int fieldIndex(const QString& name) const;  // -1 when absent; ignores case
+  Field field(const QString& name) const;     // DataLayerError when absent
+  Field field(int column) const;
+  Field operator[](const QString& name) const { return field(name); }
+
+  // Local edits: a value for one cell of the open result that never reaches the
+  // database (ticks in a search grid). Lost on close.
+  void setLocalValue(int row, int column, const QVariant& value);
+
+  // Internals for Field.
+  bool cellIsNull(int row, int column) const;
+  QString cellText(int row, int column) const;
+  QVariant cellValue(int row, int column) const;
+  const QVariant* localValue(int row, int column) const;
+
+private:
+  struct Param {
+    ParamType type = ParamType::String;
+    QVariant value;
+    bool isNull = true;
+  };
+  void bind(const QString& name, ParamType type, const QVariant& v, bool isNull);
+  PGresult* run(bool expectRows);
+
+  Database* db_;
+  QStringList sql_;
+  std::map<QString, Param> params_;  // keyed by upper-cased name
+  PGresult* result_ = nullptr;
+  int row_ = 0;
+  std::map<std::pair<int, int>, QVariant> local_;
+};
+
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace tarvo {
+
+enum class MessageKind { Plain, Information, Warning, Error };
+enum class MessageButtons { Ok, YesNo };
+enum class ModalResult { None = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+// Every message box and modal showing of the library goes through here, so that tests can
+// install a scripted user. Production shows real Qt dialogs with Brazilian Portuguese
+// buttons.
+class Dialogs {
+public:
+  virtual ~Dialogs() = default;
+  virtual ModalResult message(MessageKind kind, const QString& text,
+                              MessageButtons buttons = MessageButtons::Ok) = 0;
+  // Shows a window modally and returns when it closes.
+  virtual ModalResult showModal(QDialog* window) = 0;
+
+  static Dialogs& current();
+  // Installs a replacement (tests); nullptr restores the production service.
+  static void install(Dialogs* dialogs);
+};
+
+// Shorthands.
+inline ModalResult ShowMessage(MessageKind k, const QString& t,
+                               MessageButtons b = MessageButtons::Ok) {
+  return Dialogs::current().message(k, t, b);
+}
+
+}

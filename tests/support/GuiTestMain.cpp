@@ -1,0 +1,10 @@
+#include "TestEnvironment.h"
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  tarvo::test::prepareEnvironment();
+  testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,53 @@
+#include "TestEnvironment.h"
+#include "TestPaths.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tarvo::test {
+
+void prepareEnvironment() {
+  const std::string sock = std::string(kPgDir) + "/sock";
+  setenv("PGHOST", sock.c_str(), 0);
+  setenv("PGPORT", "5432", 0);
+  setenv("PGDATABASE", "tarvo", 0);
+  setenv("PGUSER", "tarvo", 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+
+std::string connectionString(const std::string& user) {
+  const char* host = std::getenv("PGHOST");
+  std::string h = host ? host : std::string(kPgDir) + "/sock";
+  return "host=" + h + " port=5432 dbname=tarvo user=" + user;
+}
+
+PgConnPtr connectRaw(const std::string& user) {
+  PgConnPtr c(PQconnectdb(connectionString(user).c_str()));
+  if (!c || PQstatus(c.get()) != CONNECTION_OK)
+    throw std::runtime_error("cannot connect to the test cluster: " +
+                             std::string(c ? PQerrorMessage(c.get()) : "out of memory"));
+  return c;
+}
+
+void execRaw(PGconn* conn, const std::string& sql) {
+  PGresult* r = PQexec(conn, sql.c_str());
+  const auto st = PQresultStatus(r);
+  std::string err = PQresultErrorMessage(r);
+  PQclear(r);
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+    throw std::runtime_error(err + " [" + sql + "]");
+}
+
+std::string scalarRaw(PGconn* conn, const std::string& sql) {
+  PGresult* r = PQexec(conn, sql.c_str());
+  if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+    std::string err = PQresultErrorMessage(r);
+    PQclear(r);
+    throw std::runtime_error(err + " [" + sql + "]");
+  }
+  std::string v = (PQntuples(r) > 0 && !PQgetisnull(r, 0, 0)) ? PQgetvalue(r, 0, 0) : "";
+  PQclear(r);
+  return v;
+}
+
+}

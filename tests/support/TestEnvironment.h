@@ -1,0 +1,28 @@
+#pragma once
+#include <libpq-fe.h>
+#include <memory>
+#include <string>
+
+namespace tarvo::test {
+
+// Points PG* at this build tree's throwaway cluster (unless already set) and makes Qt
+// run offscreen. Called by both test mains before anything else.
+void prepareEnvironment();
+
+// The cluster's socket folder and database, for tests that connect by themselves.
+std::string connectionString(const std::string& user = "tarvo");
+
+struct PgConnCloser {
+  void operator()(PGconn* c) const { if (c) PQfinish(c); }
+};
+using PgConnPtr = std::unique_ptr<PGconn, PgConnCloser>;
+
+// A raw libpq connection for fixtures; throws std::runtime_error when it cannot connect.
+PgConnPtr connectRaw(const std::string& user = "tarvo");
+
+// Runs SQL on a raw connection; throws std::runtime_error with the server's message on failure.
+void execRaw(PGconn* conn, const std::string& sql);
+// Runs a query and returns the first column of the first row as text ("" for no row or null).
+std::string scalarRaw(PGconn* conn, const std::string& sql);
+
+}

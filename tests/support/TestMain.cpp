@@ -1,0 +1,8 @@
+#include "TestEnvironment.h"
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  tarvo::test::prepareEnvironment();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
