@@ -1,0 +1,43 @@
+#include "HostRun.h"
+#include "HostSession.h"
+#include "LibraryLoader.h"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace {
+
+// The usual connection parameters of the ERP's hand-over. The password is never written.
+std::vector<std::pair<std::string, std::string>> handOverParameters(PGconn* conn,
+                                                                    const HostOptions& o) {
+  std::vector<std::pair<std::string, std::string>> p;
+  p.emplace_back("SERVER NAME", std::string("host=") + PQhost(conn) + " port=" + PQport(conn) +
+                                    " dbname=" + PQdb(conn));
+  p.emplace_back("USER NAME", PQuser(conn));
+  p.emplace_back("NET PROTOCOL", "TNS");
+  p.emplace_back("OPEN MODE", "READ/WRITE");
+  p.emplace_back("LANGUAGE", o.language);
+  if (!o.defaultCompany.empty()) p.emplace_back("DEFAULT COMPANY", o.defaultCompany);
+  return p;
+}
+
+}
+
+int runHost(const HostOptions& o) {
+  try {
+    HostSession session(o.conninfo);
+    session.writeHandOver(handOverParameters(session.handle(), o));
+    LibraryLoader lib(o.library);
+    lib.check(lib.DBSync(0, reinterpret_cast<uintptr_t>(session.handle()), 0), "DBSync");
+    for (int i = 0; i < o.windows; ++i)
+      lib.check(lib.Ex_F_ProcessarContabilizacao(0, o.modal ? 1 : 0),
+                "Ex_F_ProcessarContabilizacao");
+    if (!o.modal) lib.check(lib.TarvoRunEventLoop(), "TarvoRunEventLoop");
+    lib.check(lib.LibExit(), "LibExit");
+    lib.unload();
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "tarvo-host: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,33 @@
+#include "HostSession.h"
+
+#include <stdexcept>
+
+HostSession::HostSession(const std::string& conninfo) {
+  conn_ = PQconnectdb(conninfo.c_str());
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    std::string msg = PQerrorMessage(conn_);
+    PQfinish(conn_);
+    conn_ = nullptr;
+    throw std::runtime_error("cannot connect: " + msg);
+  }
+}
+
+HostSession::~HostSession() {
+  if (conn_) PQfinish(conn_);
+}
+
+void HostSession::writeHandOver(const std::vector<std::pair<std::string, std::string>>& params) {
+  int position = 1;
+  for (const auto& [name, value] : params) {
+    const std::string rowName = "*BDE*" + name;
+    const std::string pos = std::to_string(position++);
+    const char* values[] = {rowName.c_str(), value.c_str(), pos.c_str()};
+    PGresult* r = PQexecParams(
+        conn_, "insert into tarvo.tarvo_session (name, c_value, n_value) values ($1, $2, $3::numeric)",
+        3, nullptr, values, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    std::string err = PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok) throw std::runtime_error("cannot write the hand-over rows: " + err);
+  }
+}

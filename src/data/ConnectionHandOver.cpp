@@ -1,0 +1,31 @@
+#include "ConnectionHandOver.h"
+
+#include "DataModule_Library.h"
+#include "DatabaseError.h"
+#include "U_TARVO.h"
+
+namespace tarvo {
+
+int LanguageFromParameter(const ParameterList& params) {
+  const auto value = params.value(QStringLiteral("LANGUAGE"));
+  if (!value) return 1;
+  bool ok = false;
+  const int n = value->trimmed().toInt(&ok);
+  return ok ? n : 1;
+}
+
+void HandOverConnection(TDataModule_Library& module, PGconn* handle) {
+  if (!handle) throw DataLayerError("DBSync: no database handle was passed");
+  Database& db = module.Database1;
+  db.closeDataSets();
+  db.close();
+  db.adopt(handle);
+  const QString text = LeParametrosSessao();
+  // The parameter list cannot change while a handle is held.
+  db.dropHandle();
+  db.setParamsText(text);
+  db.adopt(handle);
+  module.siLangDispatcher_Main.setActiveLanguage(LanguageFromParameter(db.params()));
+}
+
+}

@@ -1,0 +1,106 @@
+#include "LibraryRuntime.h"
+
+#include "ApplicationContext.h"
+#include "ConnectionHandOver.h"
+#include "DataModule_Library.h"
+#include "Dialogs.h"
+#include "HandlerGuard.h"
+#include "U_Erro.h"
+#include "U_ProcessarContabilizacao.h"
+#include "U_TARVO.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdlib>
+#include <memory>
+
+namespace tarvo {
+
+namespace {
+
+// The server may differ from the workstation by up to 3 hours (0.125 day), inclusive.
+constexpr qint64 kMaxClockSkewMs = 3LL * 60 * 60 * 1000;
+
+bool clockSkewTooLarge(const QDateTime& server, const QDateTime& local) {
+  return std::llabs(local.msecsTo(server)) > kMaxClockSkewMs;
+}
+
+template <typename T>
+void destroyReference(T*& reference) {
+  T* object = reference;
+  reference = nullptr;
+  delete object;
+}
+
+}
+
+LibraryRuntime& LibraryRuntime::instance() {
+  static LibraryRuntime runtime;
+  return runtime;
+}
+
+void LibraryRuntime::ensureLoaded() {
+  ApplicationContext::instance().requireGuiThread();
+  if (loaded_) return;
+  createLongLivedObjects();
+  loaded_ = true;
+}
+
+void LibraryRuntime::createLongLivedObjects() {
+  auto& context = ApplicationContext::instance();
+  F_Erro = context.own(new TF_Erro());
+  DataModule_Library = new TDataModule_Library();
+}
+
+void LibraryRuntime::DBSync(std::uintptr_t handle) {
+  ensureLoaded();
+  installErrorDialogHook();
+  HandOverConnection(*DataModule_Library, reinterpret_cast<PGconn*>(handle));
+}
+
+void LibraryRuntime::Ex_F_ProcessarContabilizacao(bool modal) {
+  ensureLoaded();
+  auto* form = ApplicationContext::instance().own(new TF_ProcessarContabilizacao());
+  F_ProcessarContabilizacao = form;
+  const QDateTime server = DataHoraServidor();
+  const QDateTime local = QDateTime::currentDateTime();
+  if (!modal) {
+    form->show();
+    return;
+  }
+  std::unique_ptr<TF_ProcessarContabilizacao> destroyOnReturn(form);
+  if (clockSkewTooLarge(server, local)) {
+    ShowMessage(MessageKind::Warning,
+                QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    return;
+  }
+  Dialogs::current().showModal(form);
+}
+
+void LibraryRuntime::LibExit() {
+  if (!loaded_ && !ApplicationContext::existing()) return;
+  if (ApplicationContext::existing()) ApplicationContext::existing()->requireGuiThread();
+  setExceptionHook({});
+  destroyReference(F_Erro);
+  destroyReference(DataModule_Library);
+  F_ProcessarContabilizacao = nullptr;
+  ApplicationContext::release();
+  loaded_ = false;
+}
+
+void LibraryRuntime::runEventLoop() {
+  ensureLoaded();
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && qobject_cast<TF_ProcessarContabilizacao*>(w)) return;
+    loop.quit();
+  });
+  poll.start(100);
+  loop.exec();
+}
+
+}

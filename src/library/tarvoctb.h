@@ -1,0 +1,47 @@
+/* tarvo-ctb: the exports the ERP host calls. Plain C, so any host can use it.
+ *
+ * Calling order: load the library; write the hand-over rows (tarvo.tarvo_session, names
+ * prefixed "*BDE*") through the session whose handle is passed; DBSync; then
+ * Ex_F_ProcessarContabilizacao as often as needed; LibExit; unload.
+ * Every call must come from the host's GUI thread (the thread that first called the library).
+ * A call after LibExit starts the library afresh, as after unloading and loading it again.
+ *
+ * Failures never unwind into the host: each export returns TARVO_OK or an error code, and
+ * TarvoLastError() gives the failure's text (UTF-8) until the next export call.
+ */
+#ifndef TARVOCTB_H
+#define TARVOCTB_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+  TARVO_OK = 0,
+  TARVO_FAILED = 1,   /* the operation raised an error (database, hand-over, clock query) */
+  TARVO_REFUSED = 2   /* wrong thread, or no display to show windows on */
+};
+
+/* handle: the host's open PGconn*, passed as a pointer-sized value. Never closed by us. */
+int DBSync(uint32_t ignored1, uintptr_t handle, uint32_t ignored2);
+/* modal: non-zero shows the window modally and returns when it closes. */
+int Ex_F_ProcessarContabilizacao(uint32_t ignored, unsigned char modal);
+int LibExit(void);
+const char* TarvoLastError(void);
+/* For hosts without an event loop of their own: runs the library's event loop until no
+ * window of the library is visible. */
+int TarvoRunEventLoop(void);
+
+typedef int (*DBSyncFn)(uint32_t, uintptr_t, uint32_t);
+typedef int (*ExFProcessarContabilizacaoFn)(uint32_t, unsigned char);
+typedef int (*LibExitFn)(void);
+typedef const char* (*TarvoLastErrorFn)(void);
+typedef int (*TarvoRunEventLoopFn)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

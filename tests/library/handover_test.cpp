@@ -1,0 +1,113 @@
+// The hand-over of the host's connection, against the real session table.
+#include "ConnectionHandOver.h"
+#include "DataModule_Library.h"
+#include "Database.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tarvo::test {
+namespace {
+
+struct Row {
+  std::string name;  // as stored, prefix included
+  std::string value;
+  int position;
+};
+
+struct HandOverCase {
+  const char* title;
+  std::vector<Row> rows;
+  QStringList expectedLines;
+  int expectedLanguage;
+  std::vector<std::pair<QString, QString>> lookups;  // name -> value
+};
+
+class HandOver : public ::testing::TestWithParam<HandOverCase> {
+protected:
+  void SetUp() override {
+    host_ = connectRaw("tarvo");
+    execRaw(host_.get(), "delete from tarvo.tarvo_session");
+    module_ = std::make_unique<TDataModule_Library>();
+    DataModule_Library = module_.get();
+  }
+  void TearDown() override {
+    DataModule_Library = nullptr;
+    module_.reset();
+  }
+  void insert(const Row& r) {
+    const std::string pos = std::to_string(r.position);
+    const char* values[] = {r.name.c_str(), r.value.c_str(), pos.c_str()};
+    PGresult* res = PQexecParams(host_.get(),
+                                 "insert into tarvo.tarvo_session (name, c_value, n_value) "
+                                 "values ($1, $2, $3::numeric)",
+                                 3, nullptr, values, nullptr, nullptr, 0);
+    ASSERT_EQ(PQresultStatus(res), PGRES_COMMAND_OK) << PQresultErrorMessage(res);
+    PQclear(res);
+  }
+  PgConnPtr host_;
+  std::unique_ptr<TDataModule_Library> module_;
+};
+
+TEST_P(HandOver, BuildsTheParameterListFromTheRows) {
+  const HandOverCase& c = GetParam();
+  for (const Row& r : c.rows) insert(r);
+  // Rows of another session are invisible and untouched.
+  PgConnPtr other = connectRaw("tarvo");
+  execRaw(other.get(), "insert into tarvo.tarvo_session (name, c_value, n_value) "
+                       "values ('*BDE*LANGUAGE', '3', 0)");
+
+  HandOverConnection(*module_, host_.get());
+
+  Database& db = module_->Database1;
+  EXPECT_EQ(db.handle(), host_.get());
+  EXPECT_TRUE(db.isAdopted());
+  EXPECT_EQ(db.params().lines(), c.expectedLines);
+  EXPECT_EQ(module_->siLangDispatcher_Main.activeLanguage(), c.expectedLanguage);
+  for (const auto& [name, value] : c.lookups)
+    EXPECT_EQ(db.params().value(name).value_or(QStringLiteral("<absent>")), value)
+        << name.toStdString();
+  EXPECT_EQ(scalarRaw(host_.get(), "select count(*) from tarvo.tarvo_session"), "0");
+  EXPECT_EQ(scalarRaw(other.get(), "select count(*) from tarvo.tarvo_session"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HandOver,
+    ::testing::Values(
+        HandOverCase{"none", {}, {}, 1, {{"LANGUAGE", "<absent>"}}},
+        HandOverCase{"prefix twice", {{"*BDE*A*BDE*B", "x", 1}}, {"AB=x"}, 1, {{"ab", "x"}}},
+        HandOverCase{"equals inside the value",
+                     {{"*BDE*SERVER NAME", "host=a port=5", 1}},
+                     {"SERVER NAME=host=a port=5"}, 1, {{"server name", "host=a port=5"}}},
+        HandOverCase{"line break inside the value",
+                     {{"*BDE*X", "one\r\nY=two", 1}}, {"X=one", "Y=two"}, 1, {{"Y", "two"}}},
+        HandOverCase{"two rows of one name, lower position wins",
+                     {{"*BDE*DEFAULT COMPANY", "7", 2}, {"*BDE*DEFAULT COMPANY", "3", 1}},
+                     {"DEFAULT COMPANY=3", "DEFAULT COMPANY=7"}, 1, {{"DEFAULT COMPANY", "3"}}},
+        HandOverCase{"language 2", {{"*BDE*LANGUAGE", "2", 1}}, {"LANGUAGE=2"}, 2, {}},
+        HandOverCase{"language not a number", {{"*BDE*LANGUAGE", "pt", 1}}, {"LANGUAGE=pt"}, 1, {}},
+        HandOverCase{"rows without the prefix are not ours",
+                     {{"LANGUAGE", "2", 1}, {"*BDE*USER NAME", "u", 2}}, {"USER NAME=u"}, 1, {}}),
+    [](const auto& info) {
+      std::string n = info.param.title;
+      for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST(HandOverAgain, WithoutNewRowsEmptiesTheListAndFallsBackToLanguage1) {
+  PgConnPtr host = connectRaw("tarvo");
+  execRaw(host.get(), "delete from tarvo.tarvo_session");
+  execRaw(host.get(), "insert into tarvo.tarvo_session (name, c_value, n_value) "
+                      "values ('*BDE*LANGUAGE', '3', 1)");
+  TDataModule_Library module;
+  HandOverConnection(module, host.get());
+  ASSERT_EQ(module.siLangDispatcher_Main.activeLanguage(), 3);
+  HandOverConnection(module, host.get());
+  EXPECT_TRUE(module.Database1.params().isEmpty());
+  EXPECT_EQ(module.siLangDispatcher_Main.activeLanguage(), 1);
+  EXPECT_EQ(module.Database1.handle(), host.get());
+}
+
+}
+}

@@ -1,0 +1,155 @@
+// The library driven as a plain C++ host drives it: dlopen, the C exports, dlclose.
+#include "LibraryHostFixture.h"
+#include "ModalWindowDriver.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdlib>
+#include <thread>
+
+namespace tarvo::test {
+namespace {
+
+const QString kPostingWindow = QStringLiteral("tarvo::TF_ProcessarContabilizacao");
+const QString kClockWarning =
+    QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+
+int visiblePostingWindows() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && kPostingWindow == QLatin1String(w->metaObject()->className())) ++n;
+  return n;
+}
+
+void closeWindow(QWidget* w) { static_cast<QDialog*>(w)->reject(); }
+
+using LibraryExports = LibraryHostFixture;
+
+TEST_F(LibraryExports, DBSyncTakesTheHandOverRowsAndCreatesNoApplicationOfTheHost) {
+  writeHandOver({{"LANGUAGE", "2"}, {"DEFAULT COMPANY", "1"}});
+  ASSERT_EQ(sessionRows(), 2);
+  ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  EXPECT_EQ(sessionRows(), 0) << "the hand-over rows are deleted by the library";
+  EXPECT_NE(QApplication::instance(), nullptr) << "the library brings its own application";
+}
+
+struct ClockCase {
+  int skewMinutes;
+  bool modal;
+  bool windowShown;
+};
+
+class ClockCheck : public LibraryHostFixture, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(ClockCheck, ModalOpeningIsGuardedByTheServerClock) {
+  const ClockCase c = GetParam();
+  ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  shiftServerClock(c.skewMinutes);
+  ModalWindowDriver user;
+  if (c.modal && c.windowShown) user.expectWindow(kPostingWindow, closeWindow);
+  if (c.modal && !c.windowShown) user.expectMessage(kClockWarning, QStringLiteral("OK"));
+  user.start();
+  ASSERT_EQ(openWindow(c.modal), TARVO_OK) << lastError();
+  user.stop();
+  if (c.modal) {
+    EXPECT_EQ(visiblePostingWindows(), 0) << "a modal posting window is destroyed on return";
+  } else {
+    EXPECT_EQ(visiblePostingWindows(), 1) << "non-modal: shown whatever the clock says";
+    EXPECT_TRUE(user.seen().isEmpty()) << user.seen().join(", ").toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Skews, ClockCheck,
+                         ::testing::Values(ClockCase{179, true, true}, ClockCase{-179, true, true},
+                                           ClockCase{181, true, false},
+                                           ClockCase{-181, true, false},
+                                           ClockCase{181, false, true},
+                                           ClockCase{-181, false, true}));
+
+TEST_F(LibraryExports, TwoNonModalCallsLeaveTwoWindowsOpen) {
+  ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+  ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+  EXPECT_EQ(visiblePostingWindows(), 2);
+}
+
+TEST_F(LibraryExports, LibExitTwiceDoesNothingTheSecondTime) {
+  ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+  EXPECT_EQ(libExit(), TARVO_OK) << lastError();
+  EXPECT_EQ(QApplication::instance(), nullptr) << "the library's own application is gone";
+  EXPECT_EQ(libExit(), TARVO_OK) << lastError();
+  // The adopted connection belongs to the host and still works.
+  EXPECT_EQ(scalarRaw(host_.get(), "select 1"), "1");
+}
+
+TEST_F(LibraryExports, UnloadsCleanlyAndLoadsAgainInOneProcess) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    writeHandOver({{"LANGUAGE", "1"}});
+    ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+    ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+    ASSERT_EQ(libExit(), TARVO_OK) << lastError();
+    unload();
+    EXPECT_FALSE(libraryStillMapped()) << "dlclose must really unload the library";
+    load();
+  }
+  EXPECT_EQ(scalarRaw(host_.get(), "select 1"), "1");
+}
+
+TEST_F(LibraryExports, FailuresReachTheHostAsACodeAndAText) {
+  EXPECT_EQ(DBSync_(0, 0, 0), TARVO_FAILED);
+  EXPECT_FALSE(lastError().empty());
+  // A session without rights on the session table: the server's refusal reaches the host.
+  PgConnPtr demo = connectRaw("tarvo_demo");
+  EXPECT_EQ(DBSync_(0, reinterpret_cast<uintptr_t>(demo.get()), 0), TARVO_FAILED);
+  EXPECT_NE(lastError().find("42501"), std::string::npos) << lastError();
+  // The next successful call clears the text.
+  EXPECT_EQ(dbSync(), TARVO_OK) << lastError();
+  EXPECT_TRUE(lastError().empty());
+}
+
+TEST_F(LibraryExports, CallsFromAnotherThreadAreRefused) {
+  ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  int rc = -1;
+  std::thread other([&] { rc = openWindow(false); });
+  other.join();
+  EXPECT_EQ(rc, TARVO_REFUSED);
+  EXPECT_EQ(visiblePostingWindows(), 0);
+}
+
+class LibraryWithoutHandOver : public LibraryHostFixture {
+protected:
+  void SetUp() override {
+    logPath_ = dir_.filePath(QStringLiteral("sql.log"));
+    setenv("TARVO_SQL_LOG", logPath_.toUtf8().constData(), 1);
+    setenv("TARVO_ROLE_PASSWORD", "ROLEPASSWORDFORTESTS000000001", 1);
+    LibraryHostFixture::SetUp();
+  }
+  QTemporaryDir dir_;
+  QString logPath_;
+};
+
+TEST_F(LibraryWithoutHandOver, OpensItsOwnConnectionWithTheAfterConnectSteps) {
+  ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+  EXPECT_EQ(visiblePostingWindows(), 1);
+  ASSERT_EQ(libExit(), TARVO_OK) << lastError();
+  QFile log(logPath_);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  const int role = text.indexOf(QStringLiteral("SET ROLE TARVO_USER IDENTIFIED BY"));
+  const int nls = text.indexOf(QStringLiteral("BEGIN TARVO.SET_NLS_PARAMETERS; END;"));
+  const int company =
+      text.indexOf(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"));
+  EXPECT_GE(role, 0) << text.toStdString();
+  EXPECT_LT(role, nls);
+  EXPECT_LT(nls, company);
+  EXPECT_FALSE(text.contains(QStringLiteral("ROLEPASSWORDFORTESTS000000001")))
+      << "the role password never reaches the log";
+}
+
+}
+}
