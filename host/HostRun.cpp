@@ -26,6 +26,7 @@ std::vector<std::pair<std::string, std::string>> handOverParameters(PGconn* conn
 int runHost(const HostOptions& o) {
   try {
     HostSession session(o.conninfo);
+    session.prepareErpSession(o.defaultCompany);
     session.writeHandOver(handOverParameters(session.handle(), o));
     LibraryLoader lib(o.library);
     lib.check(lib.DBSync(0, reinterpret_cast<uintptr_t>(session.handle()), 0), "DBSync");

@@ -16,6 +16,24 @@ HostSession::~HostSession() {
   if (conn_) PQfinish(conn_);
 }
 
+void HostSession::exec(const char* sql, const std::vector<std::string>& values) {
+  std::vector<const char*> v;
+  for (const auto& s : values) v.push_back(s.c_str());
+  PGresult* r = PQexecParams(conn_, sql, static_cast<int>(v.size()), nullptr, v.data(), nullptr,
+                             nullptr, 0);
+  const auto st = PQresultStatus(r);
+  std::string err = PQresultErrorMessage(r);
+  PQclear(r);
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+    throw std::runtime_error(std::string("host session: ") + err);
+}
+
+void HostSession::prepareErpSession(const std::string& company) {
+  exec("set role tarvo_user");
+  exec("call tarvo.set_nls_parameters()");
+  exec("call tarvo.pkg_tarvo$set_empresa($1::numeric)", {company.empty() ? "1" : company});
+}
+
 void HostSession::writeHandOver(const std::vector<std::pair<std::string, std::string>>& params) {
   int position = 1;
   for (const auto& [name, value] : params) {

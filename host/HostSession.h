@@ -14,10 +14,14 @@ public:
   HostSession& operator=(const HostSession&) = delete;
 
   PGconn* handle() const { return conn_; }
+  // What the ERP does at its own login: enable the role, the NLS settings and the
+  // session's company. The library relies on an adopted session having them.
+  void prepareErpSession(const std::string& company);
   // Writes one row per parameter, prefixed "*BDE*", positions 1..n. Values travel as
   // bound parameters.
   void writeHandOver(const std::vector<std::pair<std::string, std::string>>& params);
 
 private:
+  void exec(const char* sql, const std::vector<std::string>& values = {});
   PGconn* conn_ = nullptr;
 };

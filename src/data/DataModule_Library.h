@@ -1,5 +1,6 @@
 #pragma once
 #include "Database.h"
+#include "DeploymentSettings.h"
 #include "Localizer.h"
 #include "TranslationDispatcher.h"
 
@@ -12,6 +13,8 @@ public:
   // Runs DataModuleCreate; opens no connection. executableDir: where the host's
   // executable lives (the localizer file is looked for there); empty = the process's.
   explicit TDataModule_Library(const QString& executableDir = QString());
+  // With explicit deployment settings instead of those of the environment.
+  TDataModule_Library(const QString& executableDir, const DeploymentSettings& settings);
   ~TDataModule_Library();
 
   TsiLangDispatcher siLangDispatcher_Main;
@@ -23,6 +26,8 @@ public:
 private:
   void DataModuleCreate(const QString& executableDir);
   void Database1AfterConnect(Database& db);
+
+  QString rolePassword_;
 };
 
 // Library-wide reference, from load to LibExit.

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <libpq-fe.h>
+#include <mutex>
 #include <set>
 
 namespace tarvo {
@@ -70,6 +71,7 @@ private:
   PGconn* conn_ = nullptr;
   bool adopted_ = false;
   std::set<Query*> queries_;
+  std::mutex queriesMutex_;  // queries may be created on the validation worker
 };
 
 }

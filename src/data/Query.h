@@ -1,4 +1,8 @@
 #pragma once
+#include "BoundValue.h"
+#include "DialectAdapter.h"
+#include "PgValueCodec.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -14,9 +18,12 @@ namespace tarvo {
 class Database;
 class Query;
 
-enum class ParamType { Float, Integer, String, Date, DateTime };
-
 // One field of the current row of an open query (a light view; valid while the row is).
+// Conversions follow the column's server type: integer and numeric columns read as
+// numbers, date and timestamp columns as QDate / QDateTime (local time), the rest as
+// text. asString() shows numbers as Oracle does ("1.50" -> "1.5"), dates as "dd/MM/yyyy"
+// and date-times as "dd/MM/yyyy HH:mm:ss" (the time left out at midnight). With no current
+// row (empty result) every field reads as null.
 class Field {
 public:
   Field(const Query* q, int column) : q_(q), col_(column) {}
@@ -65,12 +72,14 @@ public:
   bool hasParam(const QString& name) const;
 
   // Running.
+  // open() always runs the statement anew (the text may have been edited through sql());
+  // a statement that returns no rows raises DataLayerError after it ran.
   void open();     // runs a statement that returns rows; cursor on the first row
   void execute();  // runs a statement (or block) for its effect
   void close();    // frees the result; parameters and text stay
   bool isOpen() const { return result_ != nullptr; }
 
-  // Cursor.
+  // Cursor. next() on the last row sets eof() and stays on that row, as BDE does.
   void first();
   void next();
   void moveTo(int row);
@@ -92,26 +101,33 @@ public:
   void setLocalValue(int row, int column, const QVariant& value);
 
   // Internals for Field.
+  ColumnKind columnKind(int column) const { return kinds_[column]; }
+  const char* rawCell(int row, int column, int& length) const;  // null when there is no such row
   bool cellIsNull(int row, int column) const;
   QString cellText(int row, int column) const;
   QVariant cellValue(int row, int column) const;
   const QVariant* localValue(int row, int column) const;
 
 private:
-  struct Param {
-    ParamType type = ParamType::String;
-    QVariant value;
-    bool isNull = true;
-  };
   void bind(const QString& name, ParamType type, const QVariant& v, bool isNull);
   PGresult* run(bool expectRows);
+  const AdaptedBatch& adapted(const QString& text);
+  void record(const QString& text, const AdaptedBatch& batch, double ms, const QString& outcome) const;
+  void takeResult(PGresult* r);
+  bool onRow() const { return result_ && row_ < rows_; }
 
   Database* db_;
   QStringList sql_;
-  std::map<QString, Param> params_;  // keyed by upper-cased name
+  std::map<QString, BoundValue> params_;  // keyed by upper-cased name
   PGresult* result_ = nullptr;
+  int rows_ = 0;
   int row_ = 0;
+  bool eof_ = true;
+  std::vector<ColumnKind> kinds_;
+  QStringList names_;
   std::map<std::pair<int, int>, QVariant> local_;
+  QString adaptedFor_;  // the Oracle text adaptedBatch_ was made from
+  AdaptedBatch adaptedBatch_;
 };
 
 }

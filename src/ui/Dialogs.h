@@ -24,7 +24,13 @@ public:
   static Dialogs& current();
   // Installs a replacement (tests); nullptr restores the production service.
   static void install(Dialogs* dialogs);
+  // The installed replacement, or nullptr while the production service is in use.
+  static Dialogs* installed();
 };
+
+// Maps the result code a QDialog ended with (done(n)) to a modal result: 1 is OK,
+// 0 (reject, close box) and 2 are Cancel.
+ModalResult modalResultFromCode(int code);
 
 // Shorthands.
 inline ModalResult ShowMessage(MessageKind k, const QString& t,

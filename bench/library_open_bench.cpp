@@ -1,0 +1,125 @@
+// What the user waits for when the ERP opens the posting function: load the library,
+// DBSync, the posting window shown. Measured against a bare Qt program that shows one
+// window, each as a whole process (both pay for starting Qt), in the same run.
+// Needs the throwaway cluster (scripts/bench starts it) and QT_QPA_PLATFORM=offscreen.
+#include "tarvoctb.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <libpq-fe.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string selfPath;
+
+void waitUntilExposed() {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 10000) {
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed()) return;
+  }
+  std::fprintf(stderr, "no window became visible\n");
+  std::exit(3);
+}
+
+int childBare(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QDialog window;
+  window.resize(398, 210);
+  window.show();
+  waitUntilExposed();
+  return 0;
+}
+
+int childLibrary() {
+  PGconn* host = PQconnectdb("");
+  if (PQstatus(host) != CONNECTION_OK) {
+    std::fprintf(stderr, "%s", PQerrorMessage(host));
+    return 4;
+  }
+  void* lib = dlopen(TARVO_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return 5;
+  auto sync = reinterpret_cast<DBSyncFn>(dlsym(lib, "DBSync"));
+  auto open = reinterpret_cast<ExFProcessarContabilizacaoFn>(dlsym(lib, "Ex_F_ProcessarContabilizacao"));
+  auto exitLib = reinterpret_cast<LibExitFn>(dlsym(lib, "LibExit"));
+  if (sync(0, reinterpret_cast<uintptr_t>(host), 0) != TARVO_OK) return 6;
+  if (open(0, 0) != TARVO_OK) return 7;
+  waitUntilExposed();
+  exitLib();
+  dlclose(lib);
+  PQfinish(host);
+  return 0;
+}
+
+void runChild(benchmark::State& state, const char* mode) {
+  for (auto _ : state) {
+    char* args[] = {selfPath.data(), const_cast<char*>(mode), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, selfPath.c_str(), nullptr, nullptr, args, environ) != 0) {
+      state.SkipWithError("cannot start the child");
+      return;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("child failed");
+      return;
+    }
+  }
+}
+
+void BM_BareQtWindow(benchmark::State& state) { runChild(state, "--child=bare"); }
+void BM_LibraryLoadSyncShow(benchmark::State& state) { runChild(state, "--child=library"); }
+BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+BENCHMARK(BM_LibraryLoadSyncShow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      const double t = r.GetAdjustedRealTime();
+      if (r.benchmark_name().find("Bare") != std::string::npos) bare_ = t;
+      else library_ = t;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (bare_ > 0 && library_ > 0)
+      std::printf("ratio library/bare = %.2f (goal <= 2.00)\n", library_ / bare_);
+  }
+
+private:
+  double bare_ = 0, library_ = 0;
+};
+
+}
+
+int main(int argc, char** argv) {
+  char exe[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  selfPath = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string(argv[0]);
+  if (argc > 1 && std::strcmp(argv[1], "--child=bare") == 0) return childBare(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--child=library") == 0) return childLibrary();
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  return 0;
+}

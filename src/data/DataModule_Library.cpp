@@ -1,0 +1,102 @@
+#include "DataModule_Library.h"
+
+#include "Query.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <cmath>
+
+namespace tarvo {
+
+TDataModule_Library* DataModule_Library = nullptr;
+
+namespace {
+
+ParameterList configuredParameters(const DeploymentSettings& s) {
+  ParameterList p;
+  p.setLines({
+      QStringLiteral("SERVER NAME=") + s.server,
+      QStringLiteral("NET PROTOCOL=TNS"),
+      QStringLiteral("OPEN MODE=READ/WRITE"),
+      QStringLiteral("SCHEMA CACHE SIZE=8"),
+      QStringLiteral("LANGDRIVER=BLLT1PT0"),
+      QStringLiteral("SQLQRYMODE=SERVER"),
+      QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+      QStringLiteral("SCHEMA CACHE TIME=-1"),
+      QStringLiteral("MAX ROWS=-1"),
+      QStringLiteral("BATCH COUNT=200"),
+      QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
+      QStringLiteral("SCHEMA CACHE DIR="),
+      QStringLiteral("ENABLE BCD=FALSE"),
+      QStringLiteral("ENABLE INTEGERS=FALSE"),
+      QStringLiteral("LIST SYNONYMS=NONE"),
+      QStringLiteral("ROWSET SIZE=20"),
+      QStringLiteral("BLOBS TO CACHE=6144"),
+      QStringLiteral("BLOB SIZE=8192"),
+      QStringLiteral("USER NAME=") + s.user,
+      QStringLiteral("PASSWORD=") + s.password,
+      QStringLiteral("DEFAULT COMPANY=1"),
+  });
+  return p;
+}
+
+// The folder of the process's executable (the host's, not this library's file).
+QString processExecutableDir() {
+  return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
+// "DEFAULT COMPANY" as a decimal number ("." or, as in Brazilian settings, ","); 1 when
+// missing or not a number.
+double defaultCompany(const ParameterList& params) {
+  const QString text = params.value(QStringLiteral("DEFAULT COMPANY")).value_or(QString()).trimmed();
+  bool ok = false;
+  double v = QLocale::c().toDouble(text, &ok);
+  if (!ok && text.count(u',') == 1 && !text.contains(u'.')) v = QLocale::c().toDouble(QString(text).replace(u',', u'.'), &ok);
+  return ok && std::isfinite(v) ? v : 1.0;
+}
+
+}
+
+TDataModule_Library::TDataModule_Library(const QString& executableDir)
+    : TDataModule_Library(executableDir, DeploymentSettings::load()) {}
+
+TDataModule_Library::TDataModule_Library(const QString& executableDir, const DeploymentSettings& settings)
+    : Database1(QStringLiteral("Data_Base")), rolePassword_(settings.rolePassword) {
+  Database1.setParams(configuredParameters(settings));
+  Database1.afterConnect = [this](Database& db) { Database1AfterConnect(db); };
+  DataModuleCreate(executableDir);
+}
+
+TDataModule_Library::~TDataModule_Library() {
+  if (DataModule_Library == this) DataModule_Library = nullptr;
+}
+
+void TDataModule_Library::DataModuleCreate(const QString& executableDir) {
+  const QString dir = executableDir.isEmpty() ? processExecutableDir() : executableDir;
+  const QString path = QDir(dir).filePath(QStringLiteral("traducaodevexpress.ini"));
+  if (!QFileInfo::exists(path)) return;
+  if (!cxLocalizer.loadFromFile(path)) return;
+  cxLocalizer.setLanguageIndex(1);
+  cxLocalizer.setActive(true);
+}
+
+void TDataModule_Library::Database1AfterConnect(Database& db) {
+  Query q(db);
+  q.addLine(QStringLiteral("SET ROLE TARVO_USER IDENTIFIED BY ") + rolePassword_);
+  q.execute();
+  q.setSql({QStringLiteral("BEGIN TARVO.SET_NLS_PARAMETERS; END;")});
+  q.execute();
+  q.setSql({QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;")});
+  q.setFloat(QStringLiteral("empresa"), defaultCompany(db.params()));
+  q.execute();
+}
+
+void TDataModule_Library::SetEmpresa(double codigo_empresa) {
+  Query q(Database1);
+  q.addLine(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"));
+  q.setFloat(QStringLiteral("empresa"), codigo_empresa);
+  q.execute();
+}
+
+}

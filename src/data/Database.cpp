@@ -1,0 +1,172 @@
+#include "Database.h"
+
+#include "DatabaseError.h"
+#include "DialectAdapter.h"
+#include "Query.h"
+#include "StatementExecutor.h"
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace tarvo {
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<QString, Database*> byName;  // upper-cased names
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+// SERVER NAME stands where Oracle has a TNS alias: a libpq service name (pg_service.conf),
+// or a whole conninfo string / URI when it holds "=" or "://". Empty values are left out, so
+// libpq's PG* environment fills them in.
+struct ConnectOptions {
+  std::vector<QByteArray> keys, values;
+  void add(const char* key, const QString& value) {
+    if (value.isEmpty()) return;
+    keys.emplace_back(key);
+    values.push_back(value.toUtf8());
+  }
+};
+
+ConnectOptions connectOptions(const ParameterList& params) {
+  ConnectOptions o;
+  const QString server = params.value(QStringLiteral("SERVER NAME")).value_or(QString()).trimmed();
+  if (server.contains(u'=') || server.contains(QLatin1String("://"))) o.add("dbname", server);
+  else o.add("service", server);
+  o.add("user", params.value(QStringLiteral("USER NAME")).value_or(QString()));
+  o.add("password", params.value(QStringLiteral("PASSWORD")).value_or(QString()));
+  o.add("client_encoding", QStringLiteral("UTF8"));
+  o.add("fallback_application_name", QStringLiteral("tarvo-ctb"));
+  return o;
+}
+
+}
+
+Database::Database(const QString& connectionName) : name_(connectionName) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  const QString key = name_.toUpper();
+  if (r.byName.count(key)) throw DataLayerError("a database named " + name_.toStdString() + " already exists");
+  r.byName[key] = this;
+}
+
+Database::~Database() {
+  close();
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.byName.erase(name_.toUpper());
+}
+
+Database* Database::byName(const QString& connectionName) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  const auto it = r.byName.find(connectionName.toUpper());
+  return it == r.byName.end() ? nullptr : it->second;
+}
+
+void Database::setParams(const ParameterList& params) {
+  if (conn_) throw DataLayerError("the parameters of " + name_.toStdString() + " cannot change while it holds a connection");
+  params_ = params;
+}
+
+void Database::setParamsText(const QString& text) {
+  ParameterList p;
+  p.setText(text);
+  setParams(p);
+}
+
+void Database::adopt(PGconn* handle) {
+  if (!handle) throw DataLayerError("no connection handle to adopt");
+  close();
+  conn_ = handle;
+  adopted_ = true;
+}
+
+void Database::dropHandle() {
+  if (!adopted_) return;
+  closeDataSets();
+  conn_ = nullptr;
+  adopted_ = false;
+}
+
+void Database::open() {
+  if (conn_) return;
+  ConnectOptions o = connectOptions(params_);
+  std::vector<const char*> keys, values;
+  for (size_t i = 0; i < o.keys.size(); ++i) {
+    keys.push_back(o.keys[i].constData());
+    values.push_back(o.values[i].constData());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  PGconn* c = PQconnectdbParams(keys.data(), values.data(), 1);
+  if (!c || PQstatus(c) != CONNECTION_OK) {
+    const std::string message = c ? PQerrorMessage(c) : "out of memory";
+    PQfinish(c);
+    throw DatabaseError(message, "08001");
+  }
+  conn_ = c;
+  adopted_ = false;
+  if (afterConnect) afterConnect(*this);  // a failure here leaves the connection open
+}
+
+void Database::closeDataSets() {
+  std::vector<Query*> open;
+  {
+    std::lock_guard lock(queriesMutex_);
+    open.assign(queries_.begin(), queries_.end());
+  }
+  for (Query* q : open) q->close();
+}
+
+void Database::close() {
+  closeDataSets();
+  if (conn_ && !adopted_) PQfinish(conn_);
+  conn_ = nullptr;
+  adopted_ = false;
+}
+
+void Database::startTransaction() {
+  PGconn* c = ensureConnected();
+  if (StatementExecutor::inTransaction(c)) throw DataLayerError("a transaction is already active on " + name_.toStdString());
+  StatementExecutor::command(c, "BEGIN");
+}
+
+void Database::commit() {
+  if (inTransaction()) StatementExecutor::command(conn_, "COMMIT");
+}
+
+void Database::rollback() {
+  if (inTransaction()) StatementExecutor::command(conn_, "ROLLBACK");
+}
+
+bool Database::inTransaction() const { return StatementExecutor::inTransaction(conn_); }
+
+const DialectAdapter& Database::adapter() const {
+  static const DialectAdapter postgres(DialectAdapter::Dialect::PostgreSQL);
+  return postgres;
+}
+
+PGconn* Database::ensureConnected() {
+  open();
+  return conn_;
+}
+
+void Database::registerQuery(Query* q) {
+  std::lock_guard lock(queriesMutex_);
+  queries_.insert(q);
+}
+
+void Database::unregisterQuery(Query* q) {
+  std::lock_guard lock(queriesMutex_);
+  queries_.erase(q);
+}
+
+}

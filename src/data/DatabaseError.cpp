@@ -1,0 +1,34 @@
+#include "DatabaseError.h"
+
+namespace tarvo {
+
+namespace {
+
+std::string composeWhat(const std::string& primary, const std::string& sqlstate,
+                        const std::string& detail, const std::string& hint) {
+  std::string text = primary;
+  if (!detail.empty()) text += "\nDETAIL: " + detail;
+  if (!hint.empty()) text += "\nHINT: " + hint;
+  if (!sqlstate.empty()) text += "\nSQLSTATE: " + sqlstate;
+  return text;
+}
+
+std::string trimmedLibpq(std::string m) {
+  while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+  return m;
+}
+
+}
+
+DatabaseError::DatabaseError(const std::string& primary, const std::string& sqlstate,
+                             const std::string& detail, const std::string& hint,
+                             const std::string& constraint)
+    : std::runtime_error(composeWhat(primary, sqlstate, detail, hint)),
+      primary_(primary), sqlstate_(sqlstate), detail_(detail), hint_(hint), constraint_(constraint) {}
+
+BrokenConnection::BrokenConnection(const std::string& libpqMessage)
+    : DatabaseError("A conexão com o servidor de banco de dados foi perdida "
+                    "(the connection to the database server was lost).",
+                    "08006", trimmedLibpq(libpqMessage)) {}
+
+}

@@ -1,0 +1,174 @@
+#include "PgValueCodec.h"
+
+#include <QHash>
+#include <QTimeZone>
+#include <charconv>
+#include <cmath>
+
+namespace tarvo {
+
+namespace {
+
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kText = 25,
+              kFloat4 = 700, kFloat8 = 701, kDate = 1082, kTimestamp = 1114,
+              kTimestampTz = 1184, kNumeric = 1700;
+
+// Reads `count` digits at s[pos]; false when a non-digit is met or the text ends.
+bool digits(const char* s, int len, int pos, int count, int& out) {
+  if (pos + count > len) return false;
+  out = 0;
+  for (int i = pos; i < pos + count; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    out = out * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+// "+hh", "+hh:mm" or "+hh:mm:ss" after the time; seconds east of UTC.
+bool zoneOffset(const char* s, int len, int pos, int& seconds) {
+  if (pos >= len || (s[pos] != '+' && s[pos] != '-')) return false;
+  const int sign = s[pos] == '-' ? -1 : 1;
+  int h = 0, m = 0, sec = 0;
+  if (!digits(s, len, pos + 1, 2, h)) return false;
+  if (pos + 3 < len && s[pos + 3] == ':') digits(s, len, pos + 4, 2, m);
+  if (pos + 6 < len && s[pos + 6] == ':') digits(s, len, pos + 7, 2, sec);
+  seconds = sign * (h * 3600 + m * 60 + sec);
+  return true;
+}
+
+QByteArray isoDate(const QDate& d) { return d.toString(Qt::ISODate).toLatin1(); }
+
+// Asking the C library for the local zone on every cell costs a file check each time; the
+// offset is kept per hour of the calendar instead (zone changes fall on whole hours).
+int localOffsetAt(const QDate& date, int hour) {
+  thread_local QHash<qint64, int> offsets;
+  const qint64 key = date.toJulianDay() * 24 + hour;
+  const auto it = offsets.constFind(key);
+  if (it != offsets.cend()) return it.value();
+  if (offsets.size() > 100000) offsets.clear();
+  const int offset = QDateTime(date, QTime(hour, 30)).offsetFromUtc();
+  offsets.insert(key, offset);
+  return offset;
+}
+
+}
+
+Oid PgValueCodec::parameterOid(ParamType type) {
+  switch (type) {
+    case ParamType::Float: return kNumeric;
+    case ParamType::Integer: return kInt8;
+    case ParamType::Date: return kDate;
+    case ParamType::DateTime: return kTimestamp;
+    case ParamType::String: break;
+  }
+  return kText;
+}
+
+QByteArray PgValueCodec::formatDouble(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return QByteArray(buf, int(r.ptr - buf));
+}
+
+QByteArray PgValueCodec::formatParameter(const BoundValue& v) {
+  switch (v.type) {
+    case ParamType::Float: return formatDouble(v.value.toDouble());
+    case ParamType::Integer: return QByteArray::number(v.value.toLongLong());
+    case ParamType::Date: return isoDate(v.value.toDate());
+    case ParamType::DateTime: {
+      const QDateTime dt = v.value.toDateTime().toLocalTime();
+      return isoDate(dt.date()) + ' ' + dt.time().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    }
+    case ParamType::String: break;
+  }
+  return v.value.toString().toUtf8();
+}
+
+QString PgValueCodec::displayParameter(const BoundValue& v) {
+  static const char* const names[] = {"float", "integer", "string", "date", "datetime"};
+  const QString type = QString::fromLatin1(names[int(v.type)]);
+  if (v.isNull) return QStringLiteral("null (%1)").arg(type);
+  const QString text = QString::fromUtf8(formatParameter(v));
+  return v.type == ParamType::String ? QStringLiteral("'%1' (%2)").arg(text, type)
+                                     : QStringLiteral("%1 (%2)").arg(text, type);
+}
+
+ColumnKind PgValueCodec::columnKind(Oid type) {
+  switch (type) {
+    case kInt2: case kInt4: case kInt8: case kOid: return ColumnKind::Integer;
+    case kNumeric: return ColumnKind::Numeric;
+    case kFloat4: case kFloat8: return ColumnKind::Float;
+    case kBool: return ColumnKind::Boolean;
+    case kDate: return ColumnKind::Date;
+    case kTimestamp: return ColumnKind::Timestamp;
+    case kTimestampTz: return ColumnKind::TimestampTz;
+    default: return ColumnKind::Text;
+  }
+}
+
+bool PgValueCodec::parseDouble(const char* s, int len, double& out) {
+  while (len > 0 && *s == ' ') { ++s; --len; }
+  if (len > 0 && *s == '+') { ++s; --len; }
+  const auto r = std::from_chars(s, s + len, out);
+  if (r.ec == std::errc() && r.ptr == s + len) return true;
+  // NaN / Infinity as the server writes them.
+  const QByteArray t = QByteArray(s, len).trimmed().toLower();
+  if (t == "nan") { out = NAN; return true; }
+  if (t == "infinity") { out = INFINITY; return true; }
+  if (t == "-infinity") { out = -INFINITY; return true; }
+  return false;
+}
+
+bool PgValueCodec::parseInt64(const char* s, int len, qint64& out) {
+  const auto r = std::from_chars(s, s + len, out);
+  return r.ec == std::errc() && r.ptr == s + len;
+}
+
+QDate PgValueCodec::parseDate(const char* s, int len) {
+  int y = 0, m = 0, d = 0;
+  if (len < 10 || !digits(s, len, 0, 4, y) || s[4] != '-' || !digits(s, len, 5, 2, m) ||
+      s[7] != '-' || !digits(s, len, 8, 2, d))
+    return {};
+  if (len >= 2 && s[len - 2] == 'B' && s[len - 1] == 'C') return {};  // no BC dates here
+  return QDate(y, m, d);
+}
+
+QDateTime PgValueCodec::parseTimestamp(const char* s, int len) {
+  const QDate date = parseDate(s, len < 10 ? len : 10);
+  if (!date.isValid()) return {};
+  int h = 0, mi = 0, sec = 0, ms = 0, pos = 10;
+  if (len > 10) {
+    if (s[10] != ' ' || !digits(s, len, 11, 2, h) || s[13] != ':' || !digits(s, len, 14, 2, mi) ||
+        s[16] != ':' || !digits(s, len, 17, 2, sec))
+      return {};
+    pos = 19;
+    if (pos < len && s[pos] == '.') {
+      int scale = 100;
+      for (++pos; pos < len && s[pos] >= '0' && s[pos] <= '9'; ++pos) {
+        ms += (s[pos] - '0') * scale;
+        scale /= 10;
+      }
+    }
+  }
+  const QTime time(h, mi, sec, ms);
+  int offset = 0;
+  if (zoneOffset(s, len, pos, offset))
+    return QDateTime(date, time, QTimeZone(offset)).toLocalTime();
+  // A fixed offset equal to the local one: the same instant and wall-clock time as local.
+  return QDateTime(date, time, Qt::OffsetFromUTC, localOffsetAt(date, h));
+}
+
+QString PgValueCodec::trimNumeric(const char* s, int len) {
+  const char* dot = static_cast<const char*>(memchr(s, '.', len));
+  if (dot && !memchr(s, 'e', len) && !memchr(s, 'E', len)) {
+    int end = len;
+    while (end > 0 && s[end - 1] == '0') --end;
+    if (end > 0 && s[end - 1] == '.') --end;
+    len = end;
+  }
+  return QString::fromLatin1(s, len);
+}
+
+}

@@ -1,0 +1,336 @@
+#include "Query.h"
+
+#include "Database.h"
+#include "DatabaseError.h"
+#include "StatementExecutor.h"
+#include "StatementLog.h"
+
+#include <QElapsedTimer>
+#include <cmath>
+
+namespace tarvo {
+
+namespace {
+
+Database& databaseNamed(const QString& name) {
+  Database* db = Database::byName(name);
+  if (!db) throw DataLayerError("unknown database " + name.toStdString());
+  return *db;
+}
+
+// Days since 1899-12-30, the fraction being the time of day.
+double dayNumber(const QDateTime& dt) {
+  static const QDate epoch(1899, 12, 30);
+  return double(epoch.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+[[noreturn]] void notConvertible(const QString& text, const char* what) {
+  throw DataLayerError("'" + text.toStdString() + "' is not a valid " + what);
+}
+
+}
+
+// ---- Field -----------------------------------------------------------------------------
+
+QString Field::name() const { return q_->fieldName(col_); }
+
+bool Field::isNull() const {
+  if (const QVariant* v = q_->localValue(q_->currentRow(), col_)) return v->isNull();
+  return q_->cellIsNull(q_->currentRow(), col_);
+}
+
+QString Field::asString() const { return q_->cellText(q_->currentRow(), col_); }
+
+double Field::asFloat() const {
+  const int row = q_->currentRow();
+  if (const QVariant* v = q_->localValue(row, col_)) return v->toDouble();
+  int len = 0;
+  const char* s = q_->rawCell(row, col_, len);
+  if (!s) return 0;
+  switch (q_->columnKind(col_)) {
+    case ColumnKind::Date:
+    case ColumnKind::Timestamp:
+    case ColumnKind::TimestampTz: return dayNumber(asDateTime());
+    case ColumnKind::Boolean: return PgValueCodec::parseBool(s, len) ? 1 : 0;
+    default: break;
+  }
+  double d = 0;
+  if (!PgValueCodec::parseDouble(s, len, d)) notConvertible(QString::fromUtf8(s, len), "number");
+  return d;
+}
+
+qint64 Field::asInteger() const {
+  const int row = q_->currentRow();
+  if (const QVariant* v = q_->localValue(row, col_)) return v->toLongLong();
+  int len = 0;
+  const char* s = q_->rawCell(row, col_, len);
+  if (!s) return 0;
+  qint64 i = 0;
+  if (q_->columnKind(col_) == ColumnKind::Boolean) return PgValueCodec::parseBool(s, len) ? 1 : 0;
+  if (PgValueCodec::parseInt64(s, len, i)) return i;
+  return std::llround(asFloat());
+}
+
+QDate Field::asDate() const {
+  const int row = q_->currentRow();
+  if (const QVariant* v = q_->localValue(row, col_)) return v->toDate();
+  int len = 0;
+  const char* s = q_->rawCell(row, col_, len);
+  if (!s) return {};
+  if (q_->columnKind(col_) == ColumnKind::Date) return PgValueCodec::parseDate(s, len);
+  return asDateTime().date();
+}
+
+QDateTime Field::asDateTime() const {
+  const int row = q_->currentRow();
+  if (const QVariant* v = q_->localValue(row, col_)) return v->toDateTime();
+  int len = 0;
+  const char* s = q_->rawCell(row, col_, len);
+  if (!s) return {};
+  if (q_->columnKind(col_) == ColumnKind::Date) return QDateTime(PgValueCodec::parseDate(s, len), QTime(0, 0));
+  return PgValueCodec::parseTimestamp(s, len);
+}
+
+QVariant Field::value() const { return q_->cellValue(q_->currentRow(), col_); }
+
+// ---- Query -----------------------------------------------------------------------------
+
+Query::Query(const QString& databaseName) : Query(databaseNamed(databaseName)) {}
+
+Query::Query(Database& db) : db_(&db) { db_->registerQuery(this); }
+
+Query::~Query() {
+  close();
+  db_->unregisterQuery(this);
+}
+
+void Query::setSql(const QStringList& lines) {
+  close();
+  sql_ = lines;
+}
+
+void Query::addLine(const QString& line) {
+  close();
+  sql_.append(line);
+}
+
+void Query::clearSql() {
+  close();
+  sql_.clear();
+}
+
+void Query::bind(const QString& name, ParamType type, const QVariant& v, bool isNull) {
+  QString key = name.toUpper();
+  if (key.startsWith(u':')) key.remove(0, 1);
+  params_[key] = BoundValue{type, v, isNull};
+}
+
+void Query::setFloat(const QString& name, double value) { bind(name, ParamType::Float, value, false); }
+void Query::setInteger(const QString& name, qint64 value) { bind(name, ParamType::Integer, value, false); }
+void Query::setString(const QString& name, const QString& value) { bind(name, ParamType::String, value, false); }
+void Query::setDate(const QString& name, const QDate& value) {
+  bind(name, ParamType::Date, value, !value.isValid());
+}
+void Query::setDateTime(const QString& name, const QDateTime& value) {
+  bind(name, ParamType::DateTime, value, !value.isValid());
+}
+void Query::setNull(const QString& name, ParamType type) { bind(name, type, QVariant(), true); }
+
+bool Query::hasParam(const QString& name) const { return params_.count(name.toUpper()) > 0; }
+
+const AdaptedBatch& Query::adapted(const QString& text) {
+  if (text != adaptedFor_ || adaptedBatch_.statements.empty()) {
+    adaptedBatch_ = db_->adapter().adapt(text);
+    adaptedFor_ = text;
+  }
+  return adaptedBatch_;
+}
+
+void Query::record(const QString& text, const AdaptedBatch& batch, double ms, const QString& outcome) const {
+  StatementLogEntry e;
+  e.oracleText = DialectAdapter::maskSecrets(text);
+  for (const QString& name : batch.paramNames()) {
+    const auto it = params_.find(name);
+    e.boundValues.append(name + u'=' +
+                         (it == params_.end() ? QStringLiteral("(unbound)") : PgValueCodec::displayParameter(it->second)));
+  }
+  e.milliseconds = ms;
+  e.outcome = outcome;
+  StatementLog::instance().record(std::move(e));
+}
+
+PGresult* Query::run(bool expectRows) {
+  const QString text = sql_.join(u'\n');
+  const AdaptedBatch& batch = adapted(text);
+  const bool logging = StatementLog::instance().enabled();
+  QElapsedTimer timer;
+  timer.start();
+  try {
+    StatementExecutor exec(db_->ensureConnected(), [this](const QString& n) -> const BoundValue* {
+      const auto it = params_.find(n);
+      return it == params_.end() ? nullptr : &it->second;
+    });
+    if (expectRows && batch.isBlock) throw DataLayerError("a block returns no rows");
+    PgResultPtr r = exec.runBatch(batch);
+    if (expectRows && (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK))
+      throw DataLayerError("the statement returned no rows to open");
+    if (logging) {
+      const QString outcome = r && PQresultStatus(r.get()) == PGRES_TUPLES_OK
+                                  ? QStringLiteral("%1 rows").arg(PQntuples(r.get()))
+                                  : QStringLiteral("ok");
+      record(text, batch, timer.nsecsElapsed() / 1e6, outcome);
+    }
+    return r.release();
+  } catch (const std::exception& e) {
+    if (logging)
+      record(text, batch, timer.nsecsElapsed() / 1e6,
+             QStringLiteral("error: ") + DialectAdapter::maskSecrets(QString::fromUtf8(e.what())));
+    throw;
+  }
+}
+
+void Query::takeResult(PGresult* r) {
+  result_ = r;
+  rows_ = PQntuples(r);
+  row_ = 0;
+  eof_ = rows_ == 0;
+  const int n = PQnfields(r);
+  kinds_.resize(n);
+  names_.clear();
+  for (int c = 0; c < n; ++c) {
+    kinds_[c] = PgValueCodec::columnKind(PQftype(r, c));
+    names_.append(QString::fromUtf8(PQfname(r, c)));
+  }
+}
+
+void Query::open() {
+  close();
+  takeResult(run(true));
+}
+
+void Query::execute() {
+  close();
+  PQclear(run(false));
+}
+
+void Query::close() {
+  if (result_) PQclear(result_);
+  result_ = nullptr;
+  rows_ = 0;
+  row_ = 0;
+  eof_ = true;
+  kinds_.clear();
+  names_.clear();
+  local_.clear();
+}
+
+void Query::first() {
+  row_ = 0;
+  eof_ = rows_ == 0;
+}
+
+void Query::next() {
+  if (row_ + 1 < rows_) ++row_;
+  else eof_ = true;
+}
+
+void Query::moveTo(int row) {
+  if (rows_ == 0) return;
+  row_ = std::clamp(row, 0, rows_ - 1);
+  eof_ = false;
+}
+
+bool Query::eof() const { return eof_; }
+
+int Query::recordCount() const { return rows_; }
+
+int Query::fieldCount() const { return result_ ? PQnfields(result_) : 0; }
+
+QString Query::fieldName(int column) const {
+  if (column < 0 || column >= names_.size()) throw DataLayerError("no field at position " + std::to_string(column));
+  return names_[column];
+}
+
+int Query::fieldIndex(const QString& name) const {
+  for (qsizetype c = 0; c < names_.size(); ++c)
+    if (names_[c].compare(name, Qt::CaseInsensitive) == 0) return int(c);
+  return -1;
+}
+
+Field Query::field(const QString& name) const {
+  const int c = fieldIndex(name);
+  if (c < 0) throw DataLayerError("field '" + name.toStdString() + "' not found");
+  return Field(this, c);
+}
+
+Field Query::field(int column) const {
+  if (column < 0 || column >= fieldCount()) throw DataLayerError("no field at position " + std::to_string(column));
+  return Field(this, column);
+}
+
+void Query::setLocalValue(int row, int column, const QVariant& value) {
+  if (!result_ || row < 0 || row >= rows_ || column < 0 || column >= fieldCount())
+    throw DataLayerError("no such cell in the open result");
+  local_[{row, column}] = value;
+}
+
+const QVariant* Query::localValue(int row, int column) const {
+  if (local_.empty()) return nullptr;
+  const auto it = local_.find({row, column});
+  return it == local_.end() ? nullptr : &it->second;
+}
+
+const char* Query::rawCell(int row, int column, int& length) const {
+  if (!result_ || row < 0 || row >= rows_ || PQgetisnull(result_, row, column)) return nullptr;
+  length = PQgetlength(result_, row, column);
+  return PQgetvalue(result_, row, column);
+}
+
+bool Query::cellIsNull(int row, int column) const {
+  return !result_ || row < 0 || row >= rows_ || PQgetisnull(result_, row, column);
+}
+
+QString Query::cellText(int row, int column) const {
+  if (const QVariant* v = localValue(row, column)) return v->toString();
+  int len = 0;
+  const char* s = rawCell(row, column, len);
+  if (!s) return QString();
+  switch (kinds_[column]) {
+    case ColumnKind::Numeric: return PgValueCodec::trimNumeric(s, len);
+    case ColumnKind::Date: return PgValueCodec::parseDate(s, len).toString(QStringLiteral("dd/MM/yyyy"));
+    case ColumnKind::Timestamp:
+    case ColumnKind::TimestampTz: {
+      const QDateTime dt = PgValueCodec::parseTimestamp(s, len);
+      return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                                      : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case ColumnKind::Boolean: return PgValueCodec::parseBool(s, len) ? QStringLiteral("True") : QStringLiteral("False");
+    default: return QString::fromUtf8(s, len);
+  }
+}
+
+QVariant Query::cellValue(int row, int column) const {
+  if (const QVariant* v = localValue(row, column)) return *v;
+  if (cellIsNull(row, column)) return QVariant();
+  int len = 0;
+  const char* s = rawCell(row, column, len);
+  switch (kinds_[column]) {
+    case ColumnKind::Integer: {
+      qint64 i = 0;
+      return PgValueCodec::parseInt64(s, len, i) ? QVariant(i) : QVariant(QString::fromUtf8(s, len));
+    }
+    case ColumnKind::Numeric:
+    case ColumnKind::Float: {
+      double d = 0;
+      return PgValueCodec::parseDouble(s, len, d) ? QVariant(d) : QVariant(QString::fromUtf8(s, len));
+    }
+    case ColumnKind::Boolean: return QVariant(PgValueCodec::parseBool(s, len));
+    case ColumnKind::Date: return QVariant(PgValueCodec::parseDate(s, len));
+    case ColumnKind::Timestamp:
+    case ColumnKind::TimestampTz: return QVariant(PgValueCodec::parseTimestamp(s, len));
+    case ColumnKind::Text: break;
+  }
+  return QVariant(QString::fromUtf8(s, len));
+}
+
+}

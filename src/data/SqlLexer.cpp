@@ -1,0 +1,114 @@
+#include "SqlLexer.h"
+
+namespace tarvo {
+
+namespace {
+
+bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+bool isSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
+
+class Scanner {
+public:
+  explicit Scanner(const QString& text) : s_(text) {}
+
+  SqlTokens run() {
+    SqlTokens out;
+    while (pos_ < s_.size()) out.push_back(next());
+    return out;
+  }
+
+private:
+  QChar at(qsizetype i) const { return i < s_.size() ? s_[i] : QChar(); }
+
+  SqlToken take(SqlToken::Kind kind, qsizetype end) {
+    SqlToken t{kind, s_.mid(pos_, end - pos_)};
+    pos_ = end;
+    return t;
+  }
+
+  // Quoted text where the quote character doubled stands for itself.
+  qsizetype quotedEnd(QChar quote) const {
+    qsizetype i = pos_ + 1;
+    while (i < s_.size()) {
+      if (s_[i] == quote) {
+        if (at(i + 1) == quote) { i += 2; continue; }
+        return i + 1;
+      }
+      ++i;
+    }
+    return s_.size();
+  }
+
+  qsizetype whileWord(qsizetype i) const {
+    while (i < s_.size() && isWordChar(s_[i])) ++i;
+    return i;
+  }
+
+  qsizetype numberEnd() const {
+    qsizetype i = pos_;
+    while (at(i).isDigit()) ++i;
+    if (at(i) == u'.' && at(i + 1).isDigit()) {
+      ++i;
+      while (at(i).isDigit()) ++i;
+    }
+    if ((at(i) == u'e' || at(i) == u'E') &&
+        (at(i + 1).isDigit() || ((at(i + 1) == u'+' || at(i + 1) == u'-') && at(i + 2).isDigit()))) {
+      i += 2;
+      while (at(i).isDigit()) ++i;
+    }
+    return i;
+  }
+
+  SqlToken next() {
+    using K = SqlToken::Kind;
+    const QChar c = s_[pos_];
+    const QChar n = at(pos_ + 1);
+    if (isSpace(c)) {
+      qsizetype i = pos_;
+      while (i < s_.size() && isSpace(s_[i])) ++i;
+      return take(K::Space, i);
+    }
+    if (c == u'-' && n == u'-') {
+      qsizetype i = pos_;
+      while (i < s_.size() && s_[i] != u'\n' && s_[i] != u'\r') ++i;
+      return take(K::LineComment, i);
+    }
+    if (c == u'/' && n == u'*') {
+      const qsizetype close = s_.indexOf(QLatin1String("*/"), pos_ + 2);
+      return take(K::BlockComment, close < 0 ? s_.size() : close + 2);
+    }
+    if (c == u'\'') return take(K::String, quotedEnd(c));
+    if (c == u'"') return take(K::QuotedName, quotedEnd(c));
+    if (isWordStart(c)) return take(K::Word, whileWord(pos_));
+    if (c.isDigit() || (c == u'.' && n.isDigit())) return take(K::Number, numberEnd());
+    if (c == u':') {
+      if (n == u':' || n == u'=') return take(K::Symbol, pos_ + 2);
+      if (isWordChar(n)) return take(K::Bind, whileWord(pos_ + 1));
+      return take(K::Symbol, pos_ + 1);
+    }
+    static const char* const pairs[] = {"||", "<=", ">=", "<>", "!=", "=>"};
+    for (const char* p : pairs)
+      if (c == QLatin1Char(p[0]) && n == QLatin1Char(p[1])) return take(K::Symbol, pos_ + 2);
+    return take(K::Symbol, pos_ + 1);
+  }
+
+  const QString& s_;
+  qsizetype pos_ = 0;
+};
+
+}
+
+bool SqlToken::isWord(const char* upper) const {
+  return kind == Kind::Word && text.compare(QLatin1String(upper), Qt::CaseInsensitive) == 0;
+}
+
+SqlTokens SqlLexer::tokenize(const QString& text) { return Scanner(text).run(); }
+
+QString SqlLexer::join(const SqlTokens& tokens) {
+  QString out;
+  for (const auto& t : tokens) out += t.text;
+  return out;
+}
+
+}

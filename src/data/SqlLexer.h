@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <vector>
+
+namespace tarvo {
+
+// One lexical unit of an Oracle-dialect statement. Concatenating the texts of all tokens
+// gives back the original statement exactly.
+struct SqlToken {
+  enum class Kind {
+    Space,         // blanks and line breaks
+    LineComment,   // "--" up to (not including) the line break
+    BlockComment,  // "/* ... */"
+    String,        // '...' with '' inside
+    QuotedName,    // "..." with "" inside
+    Word,          // identifier or keyword (letters, digits, _, $, #)
+    Number,
+    Bind,          // :name or :1
+    Symbol         // operators and punctuation; "::", ":=", "||", "<=", ">=", "<>", "!=", "=>"
+  };
+  Kind kind;
+  QString text;
+
+  bool significant() const {
+    return kind != Kind::Space && kind != Kind::LineComment && kind != Kind::BlockComment;
+  }
+  bool isWord(const char* upper) const;  // a Word equal to `upper`, ignoring case
+  bool isSymbol(const char* symbol) const { return kind == Kind::Symbol && text == QLatin1String(symbol); }
+  QString bindName() const { return text.mid(1).toUpper(); }  // only for Bind
+};
+
+using SqlTokens = std::vector<SqlToken>;
+
+// Splits a statement into tokens. Never fails: an unterminated literal or comment runs to
+// the end of the text.
+class SqlLexer {
+public:
+  static SqlTokens tokenize(const QString& text);
+  static QString join(const SqlTokens& tokens);
+};
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "BoundValue.h"
+#include "DialectAdapter.h"
+
+#include <functional>
+#include <libpq-fe.h>
+#include <memory>
+
+namespace tarvo {
+
+struct PgResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResultPtr = std::unique_ptr<PGresult, PgResultDeleter>;
+
+// Runs adapted statements on one live connection, parameters typed and bound by name.
+// A block runs all-or-nothing:
+//  - inside an open transaction, behind a savepoint that a failure rolls back to;
+//  - with none open, a run of two or more pieces inside a transaction of its own (rolled
+//    back on failure, committed at the end or by the block's own COMMIT). A lone piece runs
+//    by itself: one statement is atomic anyway, and a procedure that commits inside can
+//    only run outside an explicit transaction.
+// Failures raise DatabaseError, or BrokenConnection when the connection is gone.
+class StatementExecutor {
+public:
+  using Lookup = std::function<const BoundValue*(const QString& upperName)>;
+  StatementExecutor(PGconn* conn, Lookup lookup) : conn_(conn), lookup_(std::move(lookup)) {}
+
+  PgResultPtr run(const AdaptedStatement& statement);
+  // Runs a whole batch; the result of a single statement is handed back (null for blocks).
+  PgResultPtr runBatch(const AdaptedBatch& batch);
+
+  // Transaction control and other parameterless commands.
+  static void command(PGconn* conn, const char* sql);
+  static bool inTransaction(PGconn* conn);
+  [[noreturn]] static void raise(PGconn* conn, const PGresult* result);
+
+private:
+  void runBlock(const AdaptedBatch& batch);
+  void undoBlock(bool ownTransaction, bool savepoint);
+  void runPiece(const std::vector<AdaptedStatement>& pieces, size_t i, bool& ownTransaction,
+                bool& savepoint);
+
+  PGconn* conn_;
+  Lookup lookup_;
+};
+
+}

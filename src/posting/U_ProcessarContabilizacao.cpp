@@ -1,0 +1,352 @@
+#include "U_ProcessarContabilizacao.h"
+
+#include "DBLookupComboBox.h"
+#include "DataSource.h"
+#include "DateEdit.h"
+#include "HandlerGuard.h"
+#include "Query.h"
+#include "U_TARVO.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QShowEvent>
+#include <QToolButton>
+
+namespace tarvo {
+
+TF_ProcessarContabilizacao* F_ProcessarContabilizacao = nullptr;
+
+namespace {
+
+constexpr int kLabelRight = 71;
+constexpr int kBoxLeft = 76;
+constexpr int kRowHeight = 21;
+constexpr int kCompanyTop = 75;
+constexpr int kBranchTop = 98;
+constexpr int kPeriodTop = 121;
+constexpr int kOriginTop = 144;
+constexpr int kEndDateLeft = 219;
+constexpr int kWideBoxWidth = 310;
+constexpr int kOriginBoxWidth = 189;
+constexpr int kDateEditWidth = 140;
+constexpr int kDividerWidth = 8;
+constexpr int kProcessarWidth = 65;
+constexpr int kInconsistenciaWidth = 94;
+
+// Companies the user may post for, leaving out those that are a plain branch of another.
+const QStringList kCompanyList = {
+    QStringLiteral("SELECT /*6033*/ * FROM("),
+    QStringLiteral("SELECT CODIGO_EMPRESA,"),
+    QStringLiteral("       RAZAO_SOCIAL,"),
+    QStringLiteral("       to_char(CODIGO_EMPRESA,'00') || '-' || RAZAO_SOCIAL EMPRESA,"),
+    QStringLiteral("       CGC,"),
+    QStringLiteral("       INSCRICAO_ESTADUAL"),
+    QStringLiteral("  FROM TARVO_FIS.EMPRESA"),
+    QStringLiteral("WHERE CODIGO_EMPRESA NOT IN ("),
+    QStringLiteral("SELECT CODIGO_EMPRESA_FILIAL FROM TARVO_FIS.FILIAL WHERE CODIGO_EMPRESA <> "
+                   "CODIGO_EMPRESA_FILIAL AND COLIGADA = 0)"),
+    QStringLiteral("ORDER BY RAZAO_SOCIAL"),
+    QStringLiteral(")"),
+    QStringLiteral("WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
+};
+
+// The company's associated-company entries first, then its branches, then the two fixed
+// entries. One company code, four occurrences.
+const QStringList kBranchList = {
+    QStringLiteral("SELECT /*6033*/ * FROM ("),
+    QStringLiteral("SELECT (F.ID_FILIAL + 1) ID_FILIAL,"),
+    QStringLiteral("       F.CODIGO_EMPRESA,"),
+    QStringLiteral("       F.CODIGO_EMPRESA_FILIAL,"),
+    QStringLiteral("       F.CODIGO_FILIAL,"),
+    QStringLiteral("       '('||TO_CHAR(F.CODIGO_FILIAL,'09')||') '||E.RAZAO_SOCIAL RAZAO_SOCIAL,"),
+    QStringLiteral("       0 ordenar"),
+    QStringLiteral("  FROM TARVO_FIS.FILIAL F, TARVO_FIS.EMPRESA E"),
+    QStringLiteral(" WHERE (F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)"),
+    QStringLiteral("AND (F.CODIGO_EMPRESA_FILIAL = DECODE(:CODIGO_EMPRESA,0,F.CODIGO_EMPRESA,:CODIGO_EMPRESA))"),
+    QStringLiteral("AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
+    QStringLiteral("AND COLIGADA = 1"),
+    QStringLiteral("UNION ALL"),
+    QStringLiteral("SELECT (F.ID_FILIAL + 1) ID_FILIAL,"),
+    QStringLiteral("       F.CODIGO_EMPRESA,"),
+    QStringLiteral("       F.CODIGO_EMPRESA_FILIAL,"),
+    QStringLiteral("       F.CODIGO_FILIAL,"),
+    QStringLiteral("       '('||TO_CHAR(F.CODIGO_FILIAL,'09')||') '||E.RAZAO_SOCIAL RAZAO_SOCIAL,"),
+    QStringLiteral("       1 ordenar"),
+    QStringLiteral("  FROM TARVO_FIS.FILIAL F, TARVO_FIS.EMPRESA E"),
+    QStringLiteral(" WHERE (F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)"),
+    QStringLiteral("AND (F.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA,0,F.CODIGO_EMPRESA,:CODIGO_EMPRESA))"),
+    QStringLiteral("AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
+    QStringLiteral("AND COLIGADA = 0"),
+    QStringLiteral("UNION ALL"),
+    QStringLiteral("SELECT (1),(1),(1),(1), '<Matriz>', 1 FROM DUAL"),
+    QStringLiteral("UNION ALL"),
+    QStringLiteral("SELECT (0),(0),(0),(0), '<Todas>', 1 FROM DUAL"),
+    QStringLiteral(")"),
+    QStringLiteral("ORDER BY ordenar,RAZAO_SOCIAL"),
+};
+
+// Origin 15 (cost accounting) only where the configuration turns it on.
+const QStringList kOriginList = {
+    QStringLiteral("select /*6033*/ * from("),
+    QStringLiteral("select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,"),
+    QStringLiteral("id_origem origem"),
+    QStringLiteral("from tarvo_fis.origem"),
+    QStringLiteral("where id_origem not in (0,9,15,99)"),
+    QStringLiteral("union all"),
+    QStringLiteral("select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,"),
+    QStringLiteral("id_origem origem"),
+    QStringLiteral("from tarvo_fis.origem, tarvo.config_tarvo c"),
+    QStringLiteral("where id_origem in (15)"),
+    QStringLiteral("AND nvl(c.utiliza_ctb_custo,0) = 1"),
+    QStringLiteral("union all"),
+    QStringLiteral("select '<Todas>' descricao,"),
+    QStringLiteral("0 origem"),
+    QStringLiteral("from dual"),
+    QStringLiteral(")order by origem"),
+};
+
+// The owner when the session's company is a plain branch of another, else the company.
+const QStringList kCompanyPreselection = {
+    QStringLiteral("SELECT CODIGO_EMPRESA FROM ("),
+    QStringLiteral("SELECT CODIGO_EMPRESA"),
+    QStringLiteral("  FROM TARVO_FIS.FILIAL"),
+    QStringLiteral(" WHERE CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA"),
+    QStringLiteral("   AND COLIGADA = 0"),
+    QStringLiteral("UNION ALL"),
+    QStringLiteral("SELECT CODIGO_EMPRESA"),
+    QStringLiteral("  FROM TARVO_FIS.EMPRESA"),
+    QStringLiteral(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+    QStringLiteral(") WHERE ROWNUM = 1"),
+};
+
+const QStringList kAssociatedCompany = {
+    QStringLiteral(" select /*6033*/ 1 from tarvo_fis.filial "),
+    QStringLiteral("  where codigo_empresa_filial = :codigo_empresa "),
+    QStringLiteral("    and coligada = 1 "),
+};
+
+// The "<Todas>" entry of the branch and origin lists.
+constexpr double kAll = 0;
+
+}  // namespace
+
+TF_ProcessarContabilizacao::TF_ProcessarContabilizacao(QWidget* parent)
+    : TF_Single_Form5(parent) {
+  setObjectName(QStringLiteral("F_ProcessarContabilizacao"));
+  setWindowTitle(QStringLiteral("Processar Contabilização"));
+  resize(kClientWidth, kClientHeight);
+  buildToolBarButtons();
+  buildQueries();
+  buildControls();
+  arrangeTabOrder();
+  F_ProcessarContabilizacao = this;
+}
+
+TF_ProcessarContabilizacao::~TF_ProcessarContabilizacao() {
+  if (F_ProcessarContabilizacao == this)
+    F_ProcessarContabilizacao = nullptr;
+}
+
+void TF_ProcessarContabilizacao::buildToolBarButtons() {
+  ToolButton1 = makeToolBarDivider(QStringLiteral("ToolButton1"), kDividerWidth);
+  addToolBarWidget(ToolButton1);
+  b_processar = makeToolButton(QStringLiteral("b_processar"), QStringLiteral("&Processar"),
+                               QStringLiteral("Processar a contabilização"), kProcessarWidth);
+  addToolBarWidget(b_processar);
+  ToolButton2 = makeToolBarDivider(QStringLiteral("ToolButton2"), kDividerWidth);
+  addToolBarWidget(ToolButton2);
+  b_inconsitencia = makeToolButton(QStringLiteral("b_inconsitencia"),
+                                   QStringLiteral("&Inconsistências"),
+                                   QStringLiteral("Verificar inconsistências"),
+                                   kInconsistenciaWidth);
+  addToolBarWidget(b_inconsitencia);
+  connectGuarded(b_processar, &QToolButton::clicked, this, [this](bool) { b_processarClick(); });
+  connectGuarded(b_inconsitencia, &QToolButton::clicked, this,
+                 [this](bool) { b_inconsitenciaClick(); });
+}
+
+void TF_ProcessarContabilizacao::buildQueries() {
+  Q_Empresa = std::make_unique<Query>(QStringLiteral("Data_Base"));
+  Q_Empresa->setSql(kCompanyList);
+  DSEmpresa = new DataSource(Q_Empresa.get(), this);
+  DSEmpresa->setObjectName(QStringLiteral("DSEmpresa"));
+
+  Q_Filial = std::make_unique<Query>(QStringLiteral("Data_Base"));
+  Q_Filial->setSql(kBranchList);
+  DSFilial = new DataSource(Q_Filial.get(), this);
+  DSFilial->setObjectName(QStringLiteral("DSFilial"));
+
+  Q_Origem = std::make_unique<Query>(QStringLiteral("Data_Base"));
+  Q_Origem->setSql(kOriginList);
+  DSOrigem = new DataSource(Q_Origem.get(), this);
+  DSOrigem->setObjectName(QStringLiteral("DSOrigem"));
+}
+
+void TF_ProcessarContabilizacao::buildControls() {
+  Label1 = makeRowLabel("Label1", QStringLiteral("Empresa"), kCompanyTop);
+  DBLookupComboBox1 = makeLookupBox("DBLookupComboBox1", DSEmpresa, QStringLiteral("CODIGO_EMPRESA"),
+                                    QStringLiteral("EMPRESA"), kBoxLeft, kCompanyTop, kWideBoxWidth);
+  connectGuarded(DBLookupComboBox1, &DBLookupComboBox::closeUp, this,
+                 [this] { DBLookupComboBox1CloseUp(); });
+  connectGuarded(DBLookupComboBox1, &DBLookupComboBox::exited, this,
+                 [this] { DBLookupComboBox1CloseUp(); });
+
+  Label21 = makeRowLabel("Label21", QStringLiteral("Período"), kPeriodTop);
+  Label2 = makeRowLabel("Label2", QStringLiteral("Filial"), kBranchTop);
+  DBLookupComboBox2 = makeLookupBox("DBLookupComboBox2", DSFilial, QStringLiteral("ID_FILIAL"),
+                                    QStringLiteral("RAZAO_SOCIAL"), kBoxLeft, kBranchTop,
+                                    kWideBoxWidth);
+  Label3 = makeRowLabel("Label3", QStringLiteral("Origem"), kOriginTop);
+  DBLookupComboBox3 = makeLookupBox("DBLookupComboBox3", DSOrigem, QStringLiteral("ORIGEM"),
+                                    QStringLiteral("DESCRICAO"), kBoxLeft, kOriginTop,
+                                    kOriginBoxWidth);
+  AdrockDateTimeEdit1 = makeDateEdit("AdrockDateTimeEdit1", kBoxLeft, kPeriodTop);
+  AdrockDateTimeEdit2 = makeDateEdit("AdrockDateTimeEdit2", kEndDateLeft, kPeriodTop);
+}
+
+QLabel* TF_ProcessarContabilizacao::makeRowLabel(const char* name, const QString& text, int top) {
+  auto* label = new QLabel(text, this);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setGeometry(0, top, kLabelRight, kRowHeight);
+  return label;
+}
+
+DBLookupComboBox* TF_ProcessarContabilizacao::makeLookupBox(const char* name, DataSource* list,
+                                                            const QString& keyField,
+                                                            const QString& listField, int left,
+                                                            int top, int width) {
+  auto* box = new DBLookupComboBox(this);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setKeyField(keyField);
+  box->setListField(listField);
+  box->setListSource(list);
+  box->setGeometry(left, top, width, kRowHeight);
+  return box;
+}
+
+DateEdit* TF_ProcessarContabilizacao::makeDateEdit(const char* name, int left, int top) {
+  auto* edit = new DateEdit(this);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(left, top, kDateEditWidth, kRowHeight);
+  return edit;
+}
+
+void TF_ProcessarContabilizacao::arrangeTabOrder() {
+  QWidget::setTabOrder(DBLookupComboBox1, DBLookupComboBox2);
+  QWidget::setTabOrder(DBLookupComboBox2, AdrockDateTimeEdit1);
+  QWidget::setTabOrder(AdrockDateTimeEdit1, AdrockDateTimeEdit2);
+  QWidget::setTabOrder(AdrockDateTimeEdit2, DBLookupComboBox3);
+}
+
+QColor TF_ProcessarContabilizacao::inactiveBorderColour() {
+  return QColor(212, 208, 200);  // the platform's default COLOR_INACTIVEBORDER
+}
+
+void TF_ProcessarContabilizacao::FormCreate() {
+  TF_Single_Form5::FormCreate();
+  V_EstruturaPlanoContaValida = 0;
+}
+
+void TF_ProcessarContabilizacao::showEvent(QShowEvent* event) {
+  TF_Single_Form5::showEvent(event);
+  if (!event->spontaneous())
+    guarded([this] { FormShow(); });
+}
+
+void TF_ProcessarContabilizacao::reopenList(Query& query, DataSource& source) {
+  query.close();
+  source.refresh();
+  query.open();
+  source.refresh();
+}
+
+void TF_ProcessarContabilizacao::FormShow() {
+  reopenList(*Q_Empresa, *DSEmpresa);
+  reopenList(*Q_Origem, *DSOrigem);
+  DBLookupComboBox3->setKeyValue(kAll);
+  const QDate today = QDate::currentDate();
+  AdrockDateTimeEdit1->setDate(today);
+  AdrockDateTimeEdit2->setDate(today);
+  preselectCompany();
+}
+
+void TF_ProcessarContabilizacao::preselectCompany() {
+  Query q(QStringLiteral("Data_Base"));
+  q.setSql(kCompanyPreselection);
+  q.setFloat(QStringLiteral("CODIGO_EMPRESA"), EmpresaAtual());
+  q.open();
+  if (q.isEmpty())
+    return;  // no company box choice and no branch list
+  DBLookupComboBox1->setKeyValue(q.field(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+  DBLookupComboBox1CloseUp();
+}
+
+// The company change: reload the branch list and decide whether the branch box is locked.
+void TF_ProcessarContabilizacao::DBLookupComboBox1CloseUp() {
+  Q_Filial->close();
+  DSFilial->refresh();
+  Q_Filial->setFloat(QStringLiteral("CODIGO_EMPRESA"), companyCode());
+  Q_Filial->open();
+  DSFilial->refresh();
+  Q_Filial->first();
+  if (EmpresaColigada(companyCode())) {
+    // The company's own associated-company entry sorts first.
+    DBLookupComboBox2->setEnabled(false);
+    DBLookupComboBox2->setBoxColour(inactiveBorderColour());
+    DBLookupComboBox2->setKeyValue(Q_Filial->field(QStringLiteral("ID_FILIAL")).asFloat());
+  } else {
+    DBLookupComboBox2->setEnabled(true);
+    DBLookupComboBox2->setBoxColour(QApplication::palette().color(QPalette::Base));
+    DBLookupComboBox2->setKeyValue(kAll);
+  }
+}
+
+// Answers for the current row of Q_Empresa, which is the company the caller passes.
+bool TF_ProcessarContabilizacao::EmpresaColigada(double /*codigoEmpresa*/) {
+  Query q(QStringLiteral("Data_Base"));
+  q.setSql(kAssociatedCompany);
+  q.setFloat(QStringLiteral("codigo_empresa"), companyCode());
+  q.open();
+  return !q.isEmpty();
+}
+
+void TF_ProcessarContabilizacao::b_processarClick() {
+  // The posting run is not built yet: the button does nothing until it is.
+}
+
+void TF_ProcessarContabilizacao::b_inconsitenciaClick() {
+  // The inconsistency simulation is not built yet: the button does nothing until it is.
+}
+
+double TF_ProcessarContabilizacao::companyCode() const {
+  if (!Q_Empresa->isOpen() || Q_Empresa->eof())
+    return 0;  // an empty company list reads as no company
+  return Q_Empresa->field(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+}
+
+QString TF_ProcessarContabilizacao::companyText() const {
+  if (!Q_Empresa->isOpen() || Q_Empresa->eof())
+    return {};
+  return Q_Empresa->field(QStringLiteral("EMPRESA")).asString();
+}
+
+QVariant TF_ProcessarContabilizacao::branchKey() const {
+  return DBLookupComboBox2->keyValue();
+}
+
+double TF_ProcessarContabilizacao::origin() const {
+  if (!Q_Origem->isOpen() || Q_Origem->eof())
+    return 0;
+  return Q_Origem->field(QStringLiteral("ORIGEM")).asFloat();
+}
+
+std::optional<QDate> TF_ProcessarContabilizacao::startDate() const {
+  return AdrockDateTimeEdit1->date();
+}
+
+std::optional<QDate> TF_ProcessarContabilizacao::endDate() const {
+  return AdrockDateTimeEdit2->date();
+}
+
+}

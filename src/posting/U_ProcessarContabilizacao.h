@@ -1,0 +1,91 @@
+#pragma once
+#include "C_Form5.h"
+
+#include <QDate>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace tarvo {
+
+class DataSource;
+class DateEdit;
+class DBLookupComboBox;
+class Query;
+
+// The posting window: the user picks company, branch, period and origin, then starts the
+// posting run or the inconsistency simulation from the tool bar.
+class TF_ProcessarContabilizacao : public TF_Single_Form5 {
+  Q_OBJECT
+public:
+  explicit TF_ProcessarContabilizacao(QWidget* parent = nullptr);
+  ~TF_ProcessarContabilizacao() override;
+
+  QWidget* ToolButton1 = nullptr;
+  QToolButton* b_processar = nullptr;
+  std::unique_ptr<Query> Q_Empresa;
+  DataSource* DSEmpresa = nullptr;
+  QLabel* Label1 = nullptr;
+  DBLookupComboBox* DBLookupComboBox1 = nullptr;
+  QLabel* Label21 = nullptr;
+  QWidget* ToolButton2 = nullptr;
+  QToolButton* b_inconsitencia = nullptr;
+  QLabel* Label2 = nullptr;
+  DBLookupComboBox* DBLookupComboBox2 = nullptr;
+  std::unique_ptr<Query> Q_Filial;
+  DataSource* DSFilial = nullptr;
+  QLabel* Label3 = nullptr;
+  std::unique_ptr<Query> Q_Origem;
+  DataSource* DSOrigem = nullptr;
+  DBLookupComboBox* DBLookupComboBox3 = nullptr;
+  DateEdit* AdrockDateTimeEdit1 = nullptr;
+  DateEdit* AdrockDateTimeEdit2 = nullptr;
+
+  // The selection, read at the moment it is needed; nothing is cached.
+  double companyCode() const;                // CODIGO_EMPRESA of Q_Empresa's current row
+  QString companyText() const;               // EMPRESA of Q_Empresa's current row
+  QVariant branchKey() const;                // key value of the branch box; null if none
+  double origin() const;                     // ORIGEM of Q_Origem's current row
+  std::optional<QDate> startDate() const;    // none when the editor is empty
+  std::optional<QDate> endDate() const;
+
+  double estruturaPlanoContaValida() const { return V_EstruturaPlanoContaValida; }
+
+  // The system's inactive-border colour, worn by the branch box while it is locked.
+  static QColor inactiveBorderColour();
+
+  void FormShow();
+  void DBLookupComboBox1CloseUp();
+
+protected:
+  void FormCreate() override;
+  void showEvent(QShowEvent* event) override;
+
+  // The posting run and the inconsistency simulation.
+  virtual void b_processarClick();
+  virtual void b_inconsitenciaClick();
+
+private:
+  void buildToolBarButtons();
+  void buildQueries();
+  void buildControls();
+  void arrangeTabOrder();
+  QLabel* makeRowLabel(const char* name, const QString& text, int top);
+  DBLookupComboBox* makeLookupBox(const char* name, DataSource* list, const QString& keyField,
+                                  const QString& listField, int left, int top, int width);
+  DateEdit* makeDateEdit(const char* name, int left, int top);
+
+  void reopenList(Query& query, DataSource& source);
+  void preselectCompany();
+  bool EmpresaColigada(double codigoEmpresa);
+
+  double V_EstruturaPlanoContaValida = 0;
+};
+
+// The posting window created last, while it exists.
+extern TF_ProcessarContabilizacao* F_ProcessarContabilizacao;
+
+}

@@ -1,0 +1,192 @@
+#include "ApplicationContext.h"
+
+#include "FontMapping.h"
+#include "HandlerGuard.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QThread>
+#include <QTranslator>
+#include <QWidget>
+
+#include <clocale>
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace tarvo {
+
+namespace {
+
+std::unique_ptr<ApplicationContext>& holder() {
+  static std::unique_ptr<ApplicationContext> context;
+  return context;
+}
+
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// QApplication keeps references to argc and argv for its whole life.
+int g_argc = 1;
+char g_arg0[] = "tarvo-ctb";
+char* g_argv[] = {g_arg0, nullptr};
+
+// An address inside this binary, for dladdr.
+void anchorInThisLibrary() {}
+
+void requireThreadOf(const QCoreApplication* app) {
+  if (app && QThread::currentThread() != app->thread())
+    throw ApplicationContextError(
+        "A biblioteca só pode ser chamada pela thread da interface gráfica do programa.");
+}
+
+}  // namespace
+
+ApplicationContext& ApplicationContext::instance() {
+  if (auto& c = holder()) {
+    c->requireGuiThread();
+    return *c;
+  }
+  // The constructor is private: make_unique cannot reach it.
+  std::unique_ptr<ApplicationContext> created(new ApplicationContext());
+  holder() = std::move(created);
+  return *holder();
+}
+
+ApplicationContext* ApplicationContext::existing() { return holder().get(); }
+
+void ApplicationContext::release() {
+  auto& c = holder();
+  if (!c) return;
+  c->requireGuiThread();
+  c.reset();
+}
+
+ApplicationContext::ApplicationContext() {
+  startApplication();
+  mappedFonts_ = FontMapping::install();
+  loadTranslator();
+}
+
+ApplicationContext::~ApplicationContext() { releaseEverything(); }
+
+void ApplicationContext::startApplication() {
+  QCoreApplication* existingApp = QCoreApplication::instance();
+  requireThreadOf(existingApp);
+  if (existingApp) {
+    app_ = qobject_cast<QApplication*>(existingApp);
+    if (!app_)
+      throw ApplicationContextError(
+          "O programa hospedeiro usa Qt sem janelas (QApplication): a biblioteca não pode "
+          "abrir suas telas.");
+    addPluginPaths();
+    return;
+  }
+  checkDisplayAvailable();
+  addPluginPaths();
+  ownedApp_ = std::make_unique<QApplication>(g_argc, g_argv);
+  app_ = ownedApp_.get();
+  // Our own application object must not end anything when our windows close.
+  app_->setQuitOnLastWindowClosed(false);
+  // Qt sets the locale from the environment; numbers in C text stay in "C".
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+void ApplicationContext::addPluginPaths() {
+  const QString dir = libraryDirectory();
+  if (dir.isEmpty()) return;
+  const QStringList present = QCoreApplication::libraryPaths();
+  for (const QString& candidate : {dir, dir + QStringLiteral("/plugins")}) {
+    const QString path = QDir::cleanPath(candidate);
+    if (!QFileInfo(path).isDir() || present.contains(path)) continue;
+    QCoreApplication::addLibraryPath(path);
+    libraryPaths_ << path;
+  }
+}
+
+void ApplicationContext::loadTranslator() {
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QStringLiteral("qtbase_pt_BR"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return;  // Qt's own texts stay in English; ours are Portuguese anyway
+  QCoreApplication::installTranslator(translator.get());
+  translator_ = std::move(translator);
+}
+
+void ApplicationContext::releaseEverything() {
+  for (auto step = releaseSteps_.rbegin(); step != releaseSteps_.rend(); ++step) guarded(*step);
+  releaseSteps_.clear();
+  setExceptionHook({});
+  for (auto& [watched, filter] : filters_)
+    if (watched && filter) watched->removeEventFilter(filter);
+  filters_.clear();
+  for (auto object = owned_.rbegin(); object != owned_.rend(); ++object) delete object->data();
+  owned_.clear();
+  if (translator_) QCoreApplication::removeTranslator(translator_.get());
+  translator_.reset();
+  FontMapping::uninstall(mappedFonts_);
+  mappedFonts_.clear();
+  for (const QString& path : libraryPaths_) QCoreApplication::removeLibraryPath(path);
+  libraryPaths_.clear();
+  if (ownedApp_) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app_ = nullptr;
+    ownedApp_.reset();
+  }
+}
+
+QThread* ApplicationContext::guiThread() const { return app_ ? app_->thread() : nullptr; }
+
+void ApplicationContext::requireGuiThread() const { requireThreadOf(app_); }
+
+void ApplicationContext::adopt(QObject* object) {
+  if (!object) return;
+  if (auto* window = qobject_cast<QWidget*>(object)) prepareWindow(window);
+  owned_.emplace_back(object);
+}
+
+void ApplicationContext::onRelease(std::function<void()> step) {
+  releaseSteps_.push_back(std::move(step));
+}
+
+void ApplicationContext::installEventFilter(QObject* watched, QObject* filter) {
+  if (!watched || !filter) return;
+  watched->installEventFilter(filter);
+  filters_.emplace_back(watched, filter);
+}
+
+bool ApplicationContext::translatorLoaded() const { return translator_ != nullptr; }
+
+QString ApplicationContext::dateFormat() { return QStringLiteral("dd/MM/yyyy"); }
+
+QString ApplicationContext::formatDate(const QDate& date) {
+  return date.isValid() ? date.toString(dateFormat()) : QString();
+}
+
+QDate ApplicationContext::parseDate(const QString& text) {
+  return QDate::fromString(text.trimmed(), dateFormat());
+}
+
+void ApplicationContext::prepareWindow(QWidget* window) {
+  if (window) window->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+QString ApplicationContext::libraryDirectory() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&anchorInThisLibrary), &info) == 0 ||
+      !info.dli_fname)
+    return {};
+  return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+}
+
+void ApplicationContext::checkDisplayAvailable() {
+  if (envSet("QT_QPA_PLATFORM") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY")) return;
+  throw ApplicationContextError(
+      "Nenhuma tela disponível: defina DISPLAY (ou WAYLAND_DISPLAY) ou QT_QPA_PLATFORM "
+      "(por exemplo, offscreen) para que a biblioteca possa abrir suas janelas.");
+}
+
+}  // namespace tarvo

@@ -1,0 +1,120 @@
+#include "DBLookupComboBox.h"
+
+#include "DataSource.h"
+#include "HandlerGuard.h"
+#include "Query.h"
+
+#include <QFocusEvent>
+#include <QAbstractItemView>
+#include <QMetaObject>
+
+namespace tarvo {
+
+namespace {
+
+// Keys come from numeric columns and from code as doubles; compare them as numbers when
+// both read as numbers.
+bool sameKey(const QVariant& a, const QVariant& b) {
+  bool aNumeric = false;
+  bool bNumeric = false;
+  const double x = a.toDouble(&aNumeric);
+  const double y = b.toDouble(&bNumeric);
+  if (aNumeric && bNumeric)
+    return x == y;
+  return a.toString() == b.toString();
+}
+
+}  // namespace
+
+DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(false);
+  setFocusPolicy(Qt::StrongFocus);
+  connectGuarded(this, &QComboBox::activated, this, [this](int index) { chooseRow(index); });
+}
+
+void DBLookupComboBox::setListSource(DataSource* source) {
+  if (source_)
+    disconnect(source_, nullptr, this, nullptr);
+  source_ = source;
+  if (source_)
+    connectGuarded(source_, &DataSource::dataChanged, this, [this] { rebuildItems(); });
+  rebuildItems();
+}
+
+void DBLookupComboBox::rebuildItems() {
+  const QSignalBlocker quiet(this);
+  clear();
+  Query* q = source_ ? source_->dataSet() : nullptr;
+  if (q && q->isOpen()) {
+    const int keyColumn = q->fieldIndex(keyField_);
+    const int listColumn = q->fieldIndex(listField_);
+    for (int row = 0; row < q->recordCount(); ++row)
+      addItem(q->cellText(row, listColumn), q->cellValue(row, keyColumn));
+  }
+  showKeyValue();
+}
+
+int DBLookupComboBox::rowOfKey(const QVariant& key) const {
+  if (key.isNull())
+    return -1;
+  for (int row = 0; row < count(); ++row)
+    if (sameKey(itemData(row), key))
+      return row;
+  return -1;
+}
+
+// Shows the row of the key value and makes it the query's current row.
+void DBLookupComboBox::showKeyValue() {
+  const QSignalBlocker quiet(this);
+  const int row = rowOfKey(keyValue_);
+  setCurrentIndex(row);
+  if (row >= 0)
+    source_->dataSet()->moveTo(row);
+}
+
+void DBLookupComboBox::setKeyValue(const QVariant& value) {
+  keyValue_ = value;
+  showKeyValue();
+}
+
+void DBLookupComboBox::chooseRow(int row) {
+  if (row < 0 || row >= count())
+    return;
+  setKeyValue(itemData(row));
+}
+
+void DBLookupComboBox::setBoxColour(const QColor& colour) {
+  QPalette p = palette();
+  for (auto role : {QPalette::Base, QPalette::Button, QPalette::Window}) {
+    p.setColor(QPalette::Active, role, colour);
+    p.setColor(QPalette::Inactive, role, colour);
+    p.setColor(QPalette::Disabled, role, colour);
+  }
+  setPalette(p);
+  setAutoFillBackground(true);
+}
+
+QColor DBLookupComboBox::boxColour() const {
+  return palette().color(QPalette::Active, QPalette::Button);
+}
+
+void DBLookupComboBox::hidePopup() {
+  // Qt also calls this when the box merely hides; only a drop-down that was open closes up.
+  const bool wasOpen = view() && view()->isVisible();
+  QComboBox::hidePopup();
+  if (!wasOpen)
+    return;
+  // A click on a row hides the list first and chooses the row right after; close-up
+  // handlers must see the choice, so they run once the click is done.
+  QMetaObject::invokeMethod(this, [this] { emit closeUp(); }, Qt::QueuedConnection);
+}
+
+void DBLookupComboBox::focusOutEvent(QFocusEvent* event) {
+  QComboBox::focusOutEvent(event);
+  // Opening the own drop-down or switching to another application is no exit.
+  if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+    return;
+  emit exited();
+}
+
+}

@@ -1,0 +1,117 @@
+#include "DateEdit.h"
+
+#include "ApplicationContext.h"
+#include "HandlerGuard.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace tarvo {
+
+namespace {
+
+const QString kMask = QStringLiteral("99/99/9999;_");
+
+// The same down arrow as the drop-down lists beside it.
+QIcon dropDownArrow(const QWidget* editor) {
+  QPixmap pixmap(12, 12);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  QStyleOption option;
+  option.initFrom(editor);
+  option.rect = pixmap.rect();
+  editor->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, editor);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+QString DateEdit::format() {
+  return ApplicationContext::dateFormat();
+}
+
+DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
+  setInputMask(kMask);
+  connectGuarded(this, &QLineEdit::textChanged, this, [this](const QString&) {
+    if (const auto d = date(); d || isBlank())
+      lastDate_ = d;
+    emit dateChanged();
+  });
+
+  auto* dropDown = addAction(dropDownArrow(this),
+                             QLineEdit::TrailingPosition);
+  dropDown->setObjectName(QStringLiteral("dropDown"));
+  connectGuarded(dropDown, &QAction::triggered, this, [this](bool) { showCalendar(); });
+
+  calendar_ = new QCalendarWidget(this);
+  calendar_->setObjectName(QStringLiteral("calendar"));
+  calendar_->setWindowFlags(Qt::Popup);
+  calendar_->setGridVisible(true);
+  connectGuarded(calendar_, &QCalendarWidget::activated, this,
+                 [this](QDate d) { takeCalendarChoice(d); });
+  connectGuarded(calendar_, &QCalendarWidget::clicked, this,
+                 [this](QDate d) { takeCalendarChoice(d); });
+}
+
+bool DateEdit::isBlank() const {
+  QString digits = text();
+  digits.remove(QLatin1Char('/'));
+  return digits.trimmed().isEmpty();
+}
+
+std::optional<QDate> DateEdit::date() const {
+  const QDate d = QDate::fromString(text(), format());
+  if (!d.isValid())
+    return std::nullopt;
+  return d;
+}
+
+void DateEdit::setDate(std::optional<QDate> date) {
+  if (date && date->isValid())
+    setText(date->toString(format()));
+  else
+    clear();
+  lastDate_ = this->date();
+}
+
+void DateEdit::showCalendar() {
+  calendar_->setSelectedDate(date().value_or(QDate::currentDate()));
+  calendar_->adjustSize();
+  calendar_->move(mapToGlobal(QPoint(0, height())));
+  calendar_->show();
+  calendar_->setFocus(Qt::PopupFocusReason);
+}
+
+void DateEdit::takeCalendarChoice(QDate date) {
+  calendar_->hide();
+  setDate(date);
+  setFocus(Qt::OtherFocusReason);
+}
+
+void DateEdit::restoreLastDate() {
+  if (!date() && !isBlank())
+    setDate(lastDate_);
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* event) {
+  const bool opens = event->key() == Qt::Key_F4 ||
+                     (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+  if (opens) {
+    guarded([this] { showCalendar(); });
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  if (event->reason() != Qt::PopupFocusReason)
+    guarded([this] { restoreLastDate(); });
+}
+
+}

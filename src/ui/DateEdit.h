@@ -1,0 +1,43 @@
+#pragma once
+#include <QDate>
+#include <QLineEdit>
+#include <optional>
+
+class QCalendarWidget;
+
+namespace tarvo {
+
+// A date editor: the date is typed through the mask "dd/mm/yyyy" or picked in a drop-down
+// calendar (the button at its right, F4 or Alt+Down). It can be emptied: an empty editor
+// holds no date. A typed text that is no date is put back to the last date held when the
+// focus leaves the editor.
+class DateEdit : public QLineEdit {
+  Q_OBJECT
+public:
+  explicit DateEdit(QWidget* parent = nullptr);
+
+  std::optional<QDate> date() const;  // none when empty or not (yet) a date
+  void setDate(std::optional<QDate> date);
+
+  void showCalendar();
+  QCalendarWidget* calendar() const { return calendar_; }
+
+  static QString format();  // the library's date format
+
+signals:
+  void dateChanged();
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+private:
+  bool isBlank() const;
+  void takeCalendarChoice(QDate date);
+  void restoreLastDate();
+
+  QCalendarWidget* calendar_ = nullptr;
+  std::optional<QDate> lastDate_;
+};
+
+}

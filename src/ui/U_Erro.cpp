@@ -1,0 +1,197 @@
+#include "U_Erro.h"
+
+#include "ApplicationContext.h"
+#include "Dialogs.h"
+#include "ErrorDialogArt.h"
+#include "HandlerGuard.h"
+#include "Query.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace tarvo {
+
+TF_Erro* F_Erro = nullptr;
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+
+QFont eightPoint(bool bold = false) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(8);
+  font.setBold(bold);
+  return font;
+}
+
+void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, colour);
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("F_Erro"));
+  setWindowTitle(QStringLiteral("Mensagem"));
+  setFixedSize(479, 208);
+  setAutoFillBackground(true);
+  setTextColour(this, QPalette::Window, Qt::white);
+  setFont(eightPoint());
+  ApplicationContext::prepareWindow(this);
+  createComponents();
+}
+
+void TF_Erro::createComponents() {
+  Image1 = new QLabel(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setGeometry(0, 0, width(), height());
+  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image1->setPixmap(ErrorDialogArt::frame());
+
+  SpeedButton1 = new QToolButton(this);
+  SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+  SpeedButton1->setGeometry(270, 169, 100, 25);
+  SpeedButton1->setText(QStringLiteral("&OK"));
+  SpeedButton1->setAutoRaise(true);
+  SpeedButton1->setCursor(Qt::PointingHandCursor);
+  SpeedButton1->setFocusPolicy(Qt::NoFocus);
+  SpeedButton1->setFont(eightPoint(true));
+  setTextColour(SpeedButton1, QPalette::ButtonText, kNavy);
+  connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this](bool) { SpeedButton1Click(); });
+
+  Image2 = new QLabel(this);
+  Image2->setObjectName(QStringLiteral("Image2"));
+  Image2->setGeometry(164, 14, 53, 57);
+  Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image2->setPixmap(ErrorDialogArt::exclamationDisc());
+
+  createMemo();
+  createPopupMenu();
+}
+
+void TF_Erro::createMemo() {
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setGeometry(159, 71, 305, 90);
+  Memo1->setFrameShape(QFrame::NoFrame);
+  Memo1->setReadOnly(true);
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo1->setWordWrapMode(QTextOption::WordWrap);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setFont(eightPoint());
+  setTextColour(Memo1, QPalette::Text, kNavy);
+  setTextColour(Memo1, QPalette::Base, Qt::white);
+  // The read-only memo still takes the focus, so that Enter reaches "Fechar"; it shows no
+  // caret.
+  Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  Memo1->setFocusPolicy(Qt::StrongFocus);
+  Memo1->document()->setDocumentMargin(0);
+}
+
+void TF_Erro::createPopupMenu() {
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
+  Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
+  Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
+  Fechar1->setObjectName(QStringLiteral("Fechar1"));
+  // Listed first, "Enter" is what the menu shows beside "Fechar"; Return is the same key
+  // on the main block.
+  Fechar1->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
+  // The shortcut works wherever the memo has the focus, as a popup menu's shortcuts do.
+  Fechar1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  Memo1->addAction(Fechar1);
+  connectGuarded(Copiarinformaestcnicas1, &QAction::triggered, this,
+                 [this](bool) { Copiarinformaestcnicas1Click(); });
+  connectGuarded(Fechar1, &QAction::triggered, this, [this](bool) { SpeedButton1Click(); });
+
+  Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connectGuarded(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    PopupMenu1->popup(Memo1->viewport()->mapToGlobal(at));
+  });
+}
+
+void TF_Erro::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  guarded([this] { Memo1->setFocus(Qt::OtherFocusReason); });
+}
+
+void TF_Erro::Translate(const std::exception& failure) {
+  const QString message = QString::fromUtf8(failure.what());
+  if (message.contains(marker(), Qt::CaseSensitive) && inconsistencyBranch_) {
+    inconsistencyBranch_(message);
+    return;
+  }
+  // Until the posting layer installs the inconsistency branch, a message with the marker
+  // is an error like any other: shown, never silently dropped.
+  showError(message);
+}
+
+void TF_Erro::showError(const QString& message) {
+  sMensagemTecnica = message;
+  QString displayed;
+  try {
+    displayed = lookUpMessage(message);
+  } catch (const std::exception&) {
+    // No message from the database (connection lost, the routine raised): the user is
+    // shown the technical text rather than nothing.
+    displayed = message;
+  }
+  setMemoText(displayed);
+  Dialogs::current().showModal(this);
+}
+
+QString TF_Erro::lookUpMessage(const QString& message) {
+  Query query(QStringLiteral("Data_Base"));
+  query.addLine(messageLookupStatement());
+  query.setString(QStringLiteral("1"), message);
+  query.open();
+  return query.field(QStringLiteral("mensagem")).asString();
+}
+
+void TF_Erro::setMemoText(const QString& text) {
+  memoText_ = normaliseLineBreaks(text);
+  QString shown = memoText_;
+  Memo1->setPlainText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+QString TF_Erro::normaliseLineBreaks(const QString& text) {
+  QString result = text;
+  result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  result.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  return result;
+}
+
+void TF_Erro::SpeedButton1Click() { done(static_cast<int>(ModalResult::Ok)); }
+
+QString TF_Erro::technicalReport() const {
+  const QStringList entries{QStringLiteral("****** Mensagem Exibida ******"), memoText_, QString(),
+                            QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica};
+  QString report;
+  for (const QString& entry : entries) report += entry + QStringLiteral("\r\n");
+  return report;
+}
+
+void TF_Erro::Copiarinformaestcnicas1Click() {
+  QGuiApplication::clipboard()->setText(technicalReport());
+}
+
+void installErrorDialogHook() {
+  setExceptionHook([](const std::exception& failure) {
+    if (F_Erro)
+      F_Erro->Translate(failure);
+    else
+      ShowMessage(MessageKind::Error, QString::fromUtf8(failure.what()));
+  });
+}
+
+}  // namespace tarvo

@@ -1,0 +1,75 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+#include <exception>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace tarvo {
+
+// The library's error dialog: every failure that escapes a handler ends here, as the
+// message the database derives from the failure's text, with the raw text kept as
+// technical information that the user can copy.
+class TF_Erro : public QDialog {
+  Q_OBJECT
+public:
+  explicit TF_Erro(QWidget* parent = nullptr);
+
+  QLabel* Image1 = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QLabel* Image2 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Copiarinformaestcnicas1 = nullptr;
+  QAction* Fechar1 = nullptr;
+  QString sMensagemTecnica;
+
+  // The exception hook. A message carrying the posting marker goes to the inconsistency
+  // branch once one is installed; everything else is shown here.
+  void Translate(const std::exception& failure);
+  void SpeedButton1Click();
+  void Copiarinformaestcnicas1Click();
+
+  // The memo's text with CR LF line breaks, as the clipboard report holds it.
+  QString memoText() const { return memoText_; }
+  // The report that "Copiar informações técnicas" puts on the clipboard.
+  QString technicalReport() const;
+
+  // The inconsistency branch belongs to the posting layer, which installs it at load.
+  using InconsistencyBranch = std::function<void(const QString& message)>;
+  void setInconsistencyBranch(InconsistencyBranch branch) { inconsistencyBranch_ = std::move(branch); }
+  bool hasInconsistencyBranch() const { return static_cast<bool>(inconsistencyBranch_); }
+
+  static QString marker() { return QStringLiteral("CTB_ONLINE"); }
+  static QString messageLookupStatement() {
+    return QStringLiteral("select tarvo.pkg_erro.mensagem_erro(:1) mensagem from dual");
+  }
+  static QString normaliseLineBreaks(const QString& text);  // any of CR, LF, CR LF -> CR LF
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void createComponents();
+  void createMemo();
+  void createPopupMenu();
+  void showError(const QString& message);
+  static QString lookUpMessage(const QString& message);
+  void setMemoText(const QString& text);
+
+  QString memoText_;
+  InconsistencyBranch inconsistencyBranch_;
+};
+
+// Library-wide reference, from load to LibExit.
+extern TF_Erro* F_Erro;
+
+// Makes F_Erro->Translate the handler of every failure that escapes a handler (DBSync).
+void installErrorDialogHook();
+
+}  // namespace tarvo

@@ -1,0 +1,338 @@
+// Query against the real server: binding, fields, cursor, local edits, errors, the log.
+#include "DataTestSupport.h"
+#include "DatabaseError.h"
+
+#include <QLocale>
+#include <clocale>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using tarvo::test::LogCapture;
+
+namespace {
+
+class QueryTest : public testing::Test {
+protected:
+  Database db{QStringLiteral("Data_Base")};
+
+  void exec(const QString& sql) {
+    Query q(db);
+    q.addLine(sql);
+    q.execute();
+  }
+};
+
+// ---- binding ---------------------------------------------------------------------------
+
+struct BindRow {
+  const char* label;
+  std::function<void(Query&)> bind;
+  const char* serverType;
+  const char* serverText;  // the value as the server prints it; nullptr for null
+};
+
+void PrintTo(const BindRow& row, std::ostream* os) { *os << row.label; }
+
+const std::vector<BindRow> kBindRows = {
+    {"float", [](Query& q) { q.setFloat("v", 1234.5); }, "numeric", "1234.5"},
+    {"float_tenth", [](Query& q) { q.setFloat("v", 0.1); }, "numeric", "0.1"},
+    {"float_seventeen_digits", [](Query& q) { q.setFloat("v", 0.30000000000000004); }, "numeric", "0.30000000000000004"},
+    {"float_large", [](Query& q) { q.setFloat("v", 1e20); }, "numeric", "100000000000000000000"},
+    {"float_negative_small", [](Query& q) { q.setFloat("v", -0.000123); }, "numeric", "-0.000123"},
+    {"integer_beyond_double", [](Query& q) { q.setInteger("v", 9007199254740993LL); }, "bigint", "9007199254740993"},
+    {"string_with_quotes_and_colons", [](Query& q) { q.setString("v", "it's ; :x ação"); }, "text", "it's ; :x ação"},
+    {"empty_string_is_not_null", [](Query& q) { q.setString("v", ""); }, "text", ""},
+    {"date", [](Query& q) { q.setDate("v", QDate(2024, 2, 29)); }, "date", "2024-02-29"},
+    {"datetime", [](Query& q) { q.setDateTime("v", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123))); },
+     "timestamp without time zone", "2024-02-29 23:59:58.123"},
+    {"null_float", [](Query& q) { q.setNull("v", ParamType::Float); }, "numeric", nullptr},
+    {"invalid_date_binds_null", [](Query& q) { q.setDate("v", QDate()); }, "date", nullptr},
+};
+
+class BindTable : public QueryTest, public testing::WithParamInterface<BindRow> {};
+
+TEST_P(BindTable, ReachesTheServerWithItsTypeAndExactValue) {
+  // Numbers must not follow the user's regional settings (Brazil writes 1,5).
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  std::setlocale(LC_NUMERIC, "pt_BR.UTF-8");
+  Query q(db);
+  q.addLine("select pg_typeof(:v)::text t, :V::text v, :v is null n from dual");
+  GetParam().bind(q);
+  q.open();
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale::setDefault(QLocale::c());
+  EXPECT_EQ(q.field("t").asString().toStdString(), GetParam().serverType);
+  if (GetParam().serverText) {
+    EXPECT_EQ(q.field("v").asString().toStdString(), GetParam().serverText);
+    EXPECT_EQ(q.field("n").asString(), "False");
+  } else {
+    EXPECT_TRUE(q.field("v").isNull());
+    EXPECT_EQ(q.field("n").asString(), "True");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, BindTable, testing::ValuesIn(kBindRows),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(QueryTest, FloatsRoundTripBitForBit) {
+  for (double v : {0.1, 1.0 / 3.0, 123456789.123456789, 5e-324, 1.7976931348623157e308, -2.5}) {
+    Query q(db);
+    q.addLine("select :v x from dual");
+    q.setFloat("v", v);
+    q.open();
+    EXPECT_EQ(q.field("x").asFloat(), v) << v;
+  }
+}
+
+TEST_F(QueryTest, FloatParameterCallsANumericProcedure) {
+  exec("create temp table chamada (valor numeric)");
+  exec("create procedure pg_temp.registra(p numeric) language sql as $$ insert into chamada values (p) $$");
+  Query q(db);
+  q.addLine("BEGIN pg_temp.registra(:valor); END;");
+  q.setFloat("VALOR", 2.75);
+  q.execute();
+  EXPECT_EQ(test::scalar(db, "select valor from chamada"), "2.75");
+}
+
+TEST_F(QueryTest, EveryOccurrenceOfANameCarriesTheOneValue) {
+  Query q(db);
+  q.addLine("select :Codigo + :CODIGO + :codigo soma, :outro o from dual");
+  q.setFloat("codigo", 2);
+  q.setString("OUTRO", "x");
+  q.open();
+  EXPECT_EQ(q.field("soma").asFloat(), 6);
+  EXPECT_EQ(q.field("o").asString(), "x");
+}
+
+TEST_F(QueryTest, AParameterWithoutValueIsRefused) {
+  Query q(db);
+  q.addLine("select :esquecido from dual");
+  EXPECT_THROW(q.open(), DataLayerError);
+}
+
+// ---- fields ----------------------------------------------------------------------------
+
+TEST_F(QueryTest, FieldsByNameIgnoringCaseAndByPosition) {
+  Query q(db);
+  q.addLine("select 1 \"CODIGO\", 'a' razao_social, 2 \"Data\" from dual");
+  q.open();
+  EXPECT_EQ(q.fieldCount(), 3);
+  EXPECT_EQ(q.fieldIndex("codigo"), 0);
+  EXPECT_EQ(q.field("RAZAO_SOCIAL").asString(), "a");
+  EXPECT_EQ(q.field("Razao_Social").asString(), "a");
+  EXPECT_EQ(q.field("DATA").asInteger(), 2);
+  EXPECT_EQ(q.field(1).name(), "razao_social");
+  EXPECT_EQ(q.fieldIndex("nada"), -1);
+  EXPECT_THROW(q.field("nada"), DataLayerError);
+  EXPECT_THROW(q.field(3), DataLayerError);
+}
+
+TEST_F(QueryTest, FieldsConvertByTheColumnType) {
+  Query q(db);
+  q.addLine("select 42::int4 i, 1.50::numeric n, 2.000::numeric m, 'texto' t,");
+  q.addLine("  date '2024-03-05' d, timestamp '2024-03-05 14:07:09' ts, timestamp '2024-03-05 00:00:00' meia_noite,");
+  q.addLine("  to_timestamp(0) tz from dual");
+  q.open();
+  EXPECT_EQ(q.field("i").value().typeId(), QMetaType::LongLong);
+  EXPECT_EQ(q.field("n").value().typeId(), QMetaType::Double);
+  EXPECT_EQ(q.field("n").asFloat(), 1.5);
+  EXPECT_EQ(q.field("n").asString(), "1.5");
+  EXPECT_EQ(q.field("m").asString(), "2");
+  EXPECT_EQ(q.field("n").asInteger(), 2);  // rounded, as a float field reads as integer
+  EXPECT_EQ(q.field("t").value(), QVariant(QString("texto")));
+  EXPECT_EQ(q.field("d").value(), QVariant(QDate(2024, 3, 5)));
+  EXPECT_EQ(q.field("d").asString(), "05/03/2024");
+  EXPECT_EQ(q.field("ts").asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+  EXPECT_EQ(q.field("ts").asDate(), QDate(2024, 3, 5));
+  EXPECT_EQ(q.field("ts").asString(), "05/03/2024 14:07:09");
+  EXPECT_EQ(q.field("meia_noite").asString(), "05/03/2024");
+  EXPECT_EQ(q.field("d").asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+  EXPECT_EQ(q.field("tz").asDateTime().toSecsSinceEpoch(), 0);
+  // Days since 1899-12-30 with the time as fraction.
+  EXPECT_DOUBLE_EQ(q.field("ts").asFloat(), 45356.0 + (14 * 3600 + 7 * 60 + 9) / 86400.0);
+  EXPECT_THROW(q.field("t").asFloat(), DataLayerError);
+}
+
+TEST_F(QueryTest, NullsReadAsEmptyValues) {
+  Query q(db);
+  q.addLine("select null::numeric n, null::text t, null::date d, null::timestamp ts from dual");
+  q.open();
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_TRUE(q.field(c).isNull());
+    EXPECT_FALSE(q.field(c).value().isValid());
+    EXPECT_EQ(q.field(c).asString(), "");
+    EXPECT_EQ(q.field(c).asFloat(), 0);
+    EXPECT_EQ(q.field(c).asInteger(), 0);
+  }
+  EXPECT_FALSE(q.field("d").asDate().isValid());
+  EXPECT_FALSE(q.field("ts").asDateTime().isValid());
+}
+
+// ---- cursor ----------------------------------------------------------------------------
+
+TEST_F(QueryTest, CursorWalksTheRowsAndStaysOnTheLast) {
+  Query q(db);
+  q.addLine("select generate_series(1, 3) n from dual");
+  q.open();
+  EXPECT_EQ(q.recordCount(), 3);
+  QStringList seen;
+  for (; !q.eof(); q.next()) seen << q.field("n").asString();
+  EXPECT_EQ(seen, QStringList({"1", "2", "3"}));
+  EXPECT_EQ(q.field("n").asInteger(), 3);
+  q.first();
+  EXPECT_FALSE(q.eof());
+  EXPECT_EQ(q.field("n").asInteger(), 1);
+  q.moveTo(1);
+  EXPECT_EQ(q.field("n").asInteger(), 2);
+}
+
+TEST_F(QueryTest, AnEmptyResultIsAtEofWithNullFields) {
+  Query q(db);
+  q.addLine("select 'x' nome from dual where 1 = 0");
+  q.open();
+  EXPECT_TRUE(q.isEmpty());
+  EXPECT_TRUE(q.eof());
+  EXPECT_TRUE(q.field("nome").isNull());
+  EXPECT_EQ(q.field("nome").asString(), "");
+}
+
+TEST_F(QueryTest, ChangingTheTextClosesAndKeepsParameters) {
+  Query q(db);
+  q.addLine("select :a x from dual");
+  q.setFloat("a", 5);
+  q.open();
+  q.setSql({"select :a * 2 x from dual"});
+  EXPECT_FALSE(q.isOpen());
+  q.open();
+  EXPECT_EQ(q.field("x").asFloat(), 10);
+  q.sql()[0] = "select :a * 3 x from dual";  // edited in place: open runs the new text
+  q.open();
+  EXPECT_EQ(q.field("x").asFloat(), 15);
+}
+
+TEST_F(QueryTest, OpeningAStatementWithoutRowsIsRefused) {
+  exec("create temp table vazia (a int)");
+  Query q(db);
+  q.addLine("insert into vazia values (1)");
+  EXPECT_THROW(q.open(), DataLayerError);
+}
+
+// ---- local edits -----------------------------------------------------------------------
+
+TEST_F(QueryTest, LocalEditsStayInTheClientAndAreLostOnReopen) {
+  exec("create temp table marca (sel numeric, nome text)");
+  exec("insert into marca values (0, 'a'), (1, 'b')");
+  Query q(db);
+  q.addLine("select sel, nome from marca order by nome");
+  q.open();
+  LogCapture log;
+  q.setLocalValue(0, 0, 1);
+  q.setLocalValue(1, 0, 0);
+  EXPECT_EQ(q.field("sel").asInteger(), 1);
+  q.next();
+  EXPECT_EQ(q.field("sel").asInteger(), 0);
+  EXPECT_EQ(q.field("nome").asString(), "b");
+  EXPECT_TRUE(log.entries().empty());
+  EXPECT_EQ(test::scalar(db, "select string_agg(sel::text, ',' order by nome) from marca"), "0,1");
+  q.open();
+  EXPECT_EQ(q.field("sel").asInteger(), 0);
+  EXPECT_THROW(q.setLocalValue(5, 0, 1), DataLayerError);
+}
+
+// ---- errors ----------------------------------------------------------------------------
+
+struct ErrorRow {
+  const char* label;
+  const char* statement;
+  const char* sqlstate;
+};
+
+void PrintTo(const ErrorRow& row, std::ostream* os) { *os << row.label; }
+
+class ErrorTable : public QueryTest, public testing::WithParamInterface<ErrorRow> {};
+
+TEST_P(ErrorTable, CarriesTheServerMessageAndSqlstate) {
+  exec("create temp table unico (a int constraint pk_unico primary key)");
+  exec("insert into unico values (1)");
+  Query q(db);
+  q.addLine(GetParam().statement);
+  try {
+    q.execute();
+    FAIL() << "no error";
+  } catch (const DatabaseError& e) {
+    EXPECT_EQ(e.sqlstate(), GetParam().sqlstate);
+    EXPECT_FALSE(e.primary().empty());
+    EXPECT_FALSE(e.connectionBroken());
+    const std::string what = e.what();
+    EXPECT_EQ(what.rfind(e.primary(), 0), 0u) << what;
+    EXPECT_NE(what.find(std::string("\nSQLSTATE: ") + GetParam().sqlstate), std::string::npos) << what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ErrorTable,
+                         testing::Values(ErrorRow{"syntax", "selec 1 from dual", "42601"},
+                                         ErrorRow{"unknown_table", "select * from nao_existe", "42P01"},
+                                         ErrorRow{"division", "select 1/0 from dual", "22012"},
+                                         ErrorRow{"unique", "insert into unico values (1)", "23505"},
+                                         ErrorRow{"raised_by_a_block", "BEGIN insert into unico values (2); insert into unico values (1); END;", "23505"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(QueryTest, ConstraintViolationNamesTheConstraintAndDetail) {
+  exec("create temp table unico2 (a int constraint pk_unico2 primary key)");
+  exec("insert into unico2 values (1)");
+  Query q(db);
+  q.addLine("insert into unico2 values (1)");
+  try {
+    q.execute();
+    FAIL();
+  } catch (const DatabaseError& e) {
+    EXPECT_EQ(e.constraintName(), "pk_unico2");
+    EXPECT_NE(e.detail().find("(a)=(1)"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("\nDETAIL: " + e.detail()), std::string::npos);
+  }
+}
+
+// ---- statement log ---------------------------------------------------------------------
+
+TEST_F(QueryTest, LogHoldsTheOracleTextValuesTimeAndOutcome) {
+  LogCapture log;
+  Query q(db);
+  q.addLine("select :empresa x,");
+  q.addLine("  SYSDATE d FROM DUAL");
+  q.setFloat("EMPRESA", 7);
+  q.open();
+  Query bad(db);
+  bad.addLine("select * from nao_existe where a = :nome");
+  bad.setString("nome", "o'x");
+  EXPECT_THROW(bad.open(), DatabaseError);
+  const auto entries = log.entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].oracleText, "select :empresa x,\n  SYSDATE d FROM DUAL");
+  EXPECT_EQ(entries[0].boundValues, QStringList{"EMPRESA=7 (float)"});
+  EXPECT_EQ(entries[0].outcome, "1 rows");
+  EXPECT_GT(entries[0].milliseconds, 0);
+  EXPECT_EQ(entries[1].boundValues, QStringList{"NOME='o'x' (string)"});
+  EXPECT_TRUE(entries[1].outcome.startsWith("error: ")) << entries[1].outcome.toStdString();
+  EXPECT_TRUE(entries[1].outcome.contains("42P01"));
+}
+
+TEST_F(QueryTest, LogMasksTheRolePassword) {
+  test::execRaw(test::connectRaw().get(),
+                "do $$ begin if not exists (select 1 from pg_roles where rolname = 'tarvo_user') then "
+                "create role tarvo_user nologin; end if; end $$");
+  LogCapture log;
+  Query q(db);
+  q.addLine("SET ROLE TARVO_USER IDENTIFIED BY SEGREDO123");
+  q.execute();
+  EXPECT_EQ(test::scalar(db, "select current_user from dual"), "tarvo_user");
+  const auto entries = log.entries();
+  ASSERT_GE(entries.size(), 1u);
+  EXPECT_EQ(entries[0].oracleText, "SET ROLE TARVO_USER IDENTIFIED BY ********");
+  for (const auto& e : entries) {
+    EXPECT_FALSE(e.oracleText.contains("SEGREDO123"));
+    EXPECT_FALSE(e.outcome.contains("SEGREDO123"));
+  }
+}
+
+}

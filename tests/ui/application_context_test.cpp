@@ -1,0 +1,256 @@
+// The application context as a guest of a Qt host: the test program's QApplication plays
+// the host's.
+#include "ApplicationContext.h"
+#include "FontMapping.h"
+#include "HandlerGuard.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QThread>
+#include <QPointer>
+#include <QWidget>
+#include "QtPrinters.h"
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace tarvo;
+
+namespace {
+
+struct ContextRelease {
+  ~ContextRelease() { ApplicationContext::release(); }
+};
+
+class KeyCounter : public QObject {
+public:
+  int seen = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::User) ++seen;
+    return false;
+  }
+};
+
+TEST(ApplicationContext, ReusesTheHostsApplication) {
+  ContextRelease cleanup;
+  ApplicationContext& context = ApplicationContext::instance();
+  EXPECT_EQ(context.application(), qApp);
+  EXPECT_FALSE(context.ownsApplication());
+  EXPECT_EQ(&ApplicationContext::instance(), &context);
+  EXPECT_EQ(ApplicationContext::existing(), &context);
+  EXPECT_EQ(context.guiThread(), QThread::currentThread());
+}
+
+TEST(ApplicationContext, RefusesOtherThreads) {
+  ContextRelease cleanup;
+  ApplicationContext::instance();
+  std::string error;
+  std::thread worker([&] {
+    try {
+      ApplicationContext::instance();
+    } catch (const ApplicationContextError& e) {
+      error = e.what();
+    }
+  });
+  worker.join();
+  EXPECT_NE(error.find("thread da interface"), std::string::npos) << error;
+}
+
+TEST(ApplicationContext, RefusesToStartOnAnotherThread) {
+  std::string error;
+  std::thread worker([&] {
+    try {
+      ApplicationContext::instance();
+    } catch (const ApplicationContextError& e) {
+      error = e.what();
+    }
+  });
+  worker.join();
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(ApplicationContext::existing(), nullptr);
+}
+
+TEST(ApplicationContext, ReleaseDeletesOwnedObjectsNewestFirstAndRunsSteps) {
+  QStringList order;
+  QPointer<QWidget> window;
+  QPointer<QObject> plain;
+  {
+    ApplicationContext& context = ApplicationContext::instance();
+    window = context.own(new QWidget);
+    plain = context.own(new QObject);
+    QObject::connect(window, &QObject::destroyed, [&] { order << "window"; });
+    QObject::connect(plain, &QObject::destroyed, [&] { order << "plain"; });
+    context.onRelease([&] { order << "step 1"; });
+    context.onRelease([&] { order << "step 2"; });
+    context.onRelease([] { throw std::runtime_error("a step that fails does not stop release"); });
+    EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
+  }
+  setExceptionHook([](const std::exception&) {});  // the failing step goes nowhere visible
+  ApplicationContext::release();
+  EXPECT_TRUE(window.isNull());
+  EXPECT_TRUE(plain.isNull());
+  EXPECT_EQ(order, (QStringList{"step 2", "step 1", "plain", "window"}));
+  EXPECT_EQ(ApplicationContext::existing(), nullptr);
+  EXPECT_FALSE(hasExceptionHook());  // release removes the hook with everything else
+  ApplicationContext::release();     // a second release does nothing
+}
+
+TEST(ApplicationContext, ReleaseRemovesTheEventFiltersItInstalled) {
+  QObject watched;
+  KeyCounter filter;
+  ApplicationContext::instance().installEventFilter(&watched, &filter);
+  QEvent event(QEvent::User);
+  QCoreApplication::sendEvent(&watched, &event);
+  EXPECT_EQ(filter.seen, 1);
+  ApplicationContext::release();
+  QCoreApplication::sendEvent(&watched, &event);
+  EXPECT_EQ(filter.seen, 1);
+}
+
+TEST(ApplicationContext, ObjectDeletedBeforeReleaseIsNotDeletedTwice) {
+  ContextRelease cleanup;
+  auto* window = ApplicationContext::instance().own(new QWidget);
+  delete window;
+  ApplicationContext::release();
+  SUCCEED();  // a double delete would have crashed the program
+}
+
+// Qt's own texts (standard buttons, the print dialog) read in Brazilian Portuguese while
+// the context lives, and go back to the host's language after release.
+TEST(ApplicationContext, LoadsQtsPortugueseTranslationUntilRelease) {
+  const QString english = QCoreApplication::translate("QPlatformTheme", "Cancel");
+  {
+    ContextRelease cleanup;
+    ASSERT_TRUE(ApplicationContext::instance().translatorLoaded());
+    const QString translated = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    EXPECT_EQ(translated, "Cancelar");
+  }
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), english);
+}
+
+TEST(ApplicationContext, MapsMissingWindowsFontsToLiberationSans) {
+  ContextRelease cleanup;
+  ApplicationContext& context = ApplicationContext::instance();
+  for (const QString& family : FontMapping::mappedFamilies()) {
+    SCOPED_TRACE(family.toStdString());
+    if (QFontDatabase::hasFamily(family)) {
+      EXPECT_FALSE(context.mappedFonts().contains(family));
+      continue;
+    }
+    EXPECT_TRUE(context.mappedFonts().contains(family));
+    EXPECT_EQ(QFontInfo(QFont(family, 8)).family(), FontMapping::replacementFamily());
+  }
+}
+
+TEST(ApplicationContext, FontSubstitutionsAreRemovedOnRelease) {
+  QStringList mapped;
+  {
+    ContextRelease cleanup;
+    mapped = ApplicationContext::instance().mappedFonts();
+  }
+  for (const QString& family : mapped) EXPECT_TRUE(QFont::substitutes(family).isEmpty());
+}
+
+TEST(ApplicationContext, FontsTheHostAlreadySubstitutedAreLeftAlone) {
+  QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans");
+  {
+    ContextRelease cleanup;
+    EXPECT_FALSE(ApplicationContext::instance().mappedFonts().contains("MS Sans Serif"));
+  }
+  const QStringList kept = QFont::substitutes("MS Sans Serif");
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept[0].compare("DejaVu Sans", Qt::CaseInsensitive), 0) << kept[0].toStdString();
+  QFont::removeSubstitutions("MS Sans Serif");
+}
+
+struct DateCase {
+  const char* text;
+  QDate date;
+};
+
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.text; }
+
+class ApplicationContextDates : public testing::TestWithParam<DateCase> {};
+
+TEST_P(ApplicationContextDates, ConvertBothWaysInDayMonthYear) {
+  const auto& c = GetParam();
+  EXPECT_EQ(ApplicationContext::parseDate(c.text), c.date);
+  if (c.date.isValid()) {
+    EXPECT_EQ(ApplicationContext::formatDate(c.date), c.text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, ApplicationContextDates,
+                         testing::Values(DateCase{"05/03/2024", QDate(2024, 3, 5)},
+                                         DateCase{"31/12/1999", QDate(1999, 12, 31)},
+                                         DateCase{"29/02/2024", QDate(2024, 2, 29)},
+                                         DateCase{"29/02/2023", QDate()},
+                                         DateCase{"2024-03-05", QDate()},
+                                         DateCase{"03/13/2024", QDate()},
+                                         DateCase{"", QDate()}));
+
+TEST(ApplicationContext, InvalidDateFormatsAsEmptyText) {
+  EXPECT_EQ(ApplicationContext::formatDate(QDate()), QString());
+}
+
+struct DisplayCase {
+  const char* name;
+  const char* platform;
+  const char* display;
+  const char* wayland;
+  bool available;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class ApplicationContextDisplay : public testing::TestWithParam<DisplayCase> {
+protected:
+  void SetUp() override {
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) saved_.emplace_back(v, qgetenv(v));
+  }
+  void TearDown() override {
+    for (auto& [name, value] : saved_) {
+      if (value.isNull())
+        qunsetenv(name);
+      else
+        qputenv(name, value);
+    }
+  }
+  static void setOrUnset(const char* name, const char* value) {
+    if (value)
+      qputenv(name, value);
+    else
+      qunsetenv(name);
+  }
+
+private:
+  std::vector<std::pair<const char*, QByteArray>> saved_;
+};
+
+TEST_P(ApplicationContextDisplay, RefusesClearlyWithoutAnyDisplay) {
+  const auto& c = GetParam();
+  setOrUnset("QT_QPA_PLATFORM", c.platform);
+  setOrUnset("DISPLAY", c.display);
+  setOrUnset("WAYLAND_DISPLAY", c.wayland);
+  if (c.available) {
+    EXPECT_NO_THROW(ApplicationContext::checkDisplayAvailable());
+  } else {
+    try {
+      ApplicationContext::checkDisplayAvailable();
+      ADD_FAILURE() << "no error without a display";
+    } catch (const ApplicationContextError& e) {
+      EXPECT_NE(std::string(e.what()).find("QT_QPA_PLATFORM"), std::string::npos);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, ApplicationContextDisplay,
+    testing::Values(DisplayCase{"nothing", nullptr, nullptr, nullptr, false},
+                    DisplayCase{"all_empty", "", "", "", false},
+                    DisplayCase{"x11", nullptr, ":0", nullptr, true},
+                    DisplayCase{"wayland", nullptr, nullptr, "wayland-0", true},
+                    DisplayCase{"offscreen", "offscreen", nullptr, nullptr, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

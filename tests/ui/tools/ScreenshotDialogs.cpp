@@ -1,0 +1,34 @@
+#include "ScreenshotDialogs.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QTimer>
+
+namespace tarvo::tools {
+
+ModalResult ScreenshotDialogs::message(MessageKind, const QString& text, MessageButtons buttons) {
+  problems_ << QStringLiteral("message box: ") + text;
+  return buttons == MessageButtons::YesNo ? ModalResult::Yes : ModalResult::Ok;
+}
+
+ModalResult ScreenshotDialogs::showModal(QDialog* window) {
+  const QString path = outputs_.value(window->objectName());
+  // Give the window time to be mapped and painted by the X server before grabbing it.
+  QTimer::singleShot(500, window, [this, window, path] {
+    if (!path.isEmpty()) grabInto(window, path);
+    window->done(1);
+  });
+  return modalResultFromCode(window->exec());
+}
+
+void ScreenshotDialogs::grabInto(QDialog* window, const QString& path) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  if (window->grab().save(path, "PNG"))
+    saved_ << path;
+  else
+    problems_ << QStringLiteral("cannot write ") + path;
+}
+
+}  // namespace tarvo::tools

@@ -1,0 +1,32 @@
+#pragma once
+#include "Dialogs.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace tarvo::tools {
+
+// A dialogs service for screenshots: each modal window whose objectName has an output
+// file is shown for real, grabbed into that PNG once it is on screen, and closed with OK.
+// Message boxes are answered OK/Yes and remembered.
+class ScreenshotDialogs : public Dialogs {
+public:
+  explicit ScreenshotDialogs(QMap<QString, QString> outputs) : outputs_(std::move(outputs)) {}
+
+  ModalResult message(MessageKind kind, const QString& text,
+                      MessageButtons buttons = MessageButtons::Ok) override;
+  ModalResult showModal(QDialog* window) override;
+
+  const QStringList& saved() const { return saved_; }
+  const QStringList& problems() const { return problems_; }
+
+private:
+  void grabInto(QDialog* window, const QString& path);
+
+  QMap<QString, QString> outputs_;
+  QStringList saved_;
+  QStringList problems_;
+};
+
+}  // namespace tarvo::tools
