@@ -11,7 +11,7 @@ declare
   corpo text;
 begin
   foreach chave in array array['numeric', 'integer'] loop
-    foreach resultado in array array['numeric', 'text', 'timestamp without time zone'] loop
+    foreach resultado in array array['numeric', 'integer', 'text', 'timestamp without time zone'] loop
       -- decode(k, s1, r1 [, s2, r2] [, default])
       execute format($f$create function compat.decode(%1$s, %1$s, %2$s) returns %2$s
         language sql immutable as

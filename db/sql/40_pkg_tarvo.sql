@@ -26,10 +26,14 @@ create procedure tarvo.desloca_sysdate(p_minutos numeric)
   language plpgsql
 as $$
 declare
-  zona_servidor text := (select reset_val from pg_settings where name = 'orafce.timezone');
+  zona_servidor text;
   deslocamento_segundos numeric;
   total_minutos integer;
 begin
+  -- Until orafce is loaded in the session its setting is a placeholder that pg_settings hides.
+  perform oracle.sysdate();
+  zona_servidor := coalesce((select reset_val from pg_settings where name = 'orafce.timezone'),
+                            current_setting('TimeZone'));
   if coalesce(p_minutos, 0) = 0 then
     perform set_config('orafce.timezone', zona_servidor, false);
     return;

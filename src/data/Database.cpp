@@ -59,6 +59,13 @@ Database::Database(const QString& connectionName) : name_(connectionName) {
 
 Database::~Database() {
   close();
+  // Queries that outlive their connection (a window still open at release) must not
+  // reach back into it.
+  {
+    std::lock_guard lock(queriesMutex_);
+    for (Query* q : queries_) q->detachFromDatabase();
+    queries_.clear();
+  }
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   r.byName.erase(name_.toUpper());

@@ -1,5 +1,7 @@
 #include "PgValueCodec.h"
 
+#include <mutex>
+
 #include <QHash>
 #include <QTimeZone>
 #include <charconv>
@@ -40,8 +42,11 @@ QByteArray isoDate(const QDate& d) { return d.toString(Qt::ISODate).toLatin1(); 
 
 // Asking the C library for the local zone on every cell costs a file check each time; the
 // offset is kept per hour of the calendar instead (zone changes fall on whole hours).
+// No thread_local here: a TLS destructor would keep the library mapped after dlclose.
 int localOffsetAt(const QDate& date, int hour) {
-  thread_local QHash<qint64, int> offsets;
+  static std::mutex mutex;
+  static QHash<qint64, int> offsets;
+  std::lock_guard lock(mutex);
   const qint64 key = date.toJulianDay() * 24 + hour;
   const auto it = offsets.constFind(key);
   if (it != offsets.cend()) return it.value();

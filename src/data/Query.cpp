@@ -101,7 +101,17 @@ Query::Query(Database& db) : db_(&db) { db_->registerQuery(this); }
 
 Query::~Query() {
   close();
-  db_->unregisterQuery(this);
+  if (db_) db_->unregisterQuery(this);
+}
+
+Database& Query::database() const {
+  if (!db_) throw DataLayerError("the query's database connection no longer exists");
+  return *db_;
+}
+
+void Query::detachFromDatabase() {
+  close();
+  db_ = nullptr;
 }
 
 void Query::setSql(const QStringList& lines) {
@@ -140,7 +150,7 @@ bool Query::hasParam(const QString& name) const { return params_.count(name.toUp
 
 const AdaptedBatch& Query::adapted(const QString& text) {
   if (text != adaptedFor_ || adaptedBatch_.statements.empty()) {
-    adaptedBatch_ = db_->adapter().adapt(text);
+    adaptedBatch_ = database().adapter().adapt(text);
     adaptedFor_ = text;
   }
   return adaptedBatch_;
@@ -166,7 +176,7 @@ PGresult* Query::run(bool expectRows) {
   QElapsedTimer timer;
   timer.start();
   try {
-    StatementExecutor exec(db_->ensureConnected(), [this](const QString& n) -> const BoundValue* {
+    StatementExecutor exec(database().ensureConnected(), [this](const QString& n) -> const BoundValue* {
       const auto it = params_.find(n);
       return it == params_.end() ? nullptr : &it->second;
     });

@@ -52,7 +52,10 @@ public:
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
-  Database& database() const { return *db_; }
+  // The connection; DataLayerError once that connection object has been destroyed.
+  Database& database() const;
+  // Called by a Database being destroyed: the query closes and runs no more.
+  void detachFromDatabase();
 
   // Statement text. Changing it closes the query and keeps the parameter values whose
   // names still occur.

@@ -5,6 +5,7 @@
 #include "TransactionGuard.h"
 
 #include <QThread>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -33,6 +34,18 @@ TEST(DatabaseRegistry, FindsAConnectionByNameIgnoringCase) {
   }
   EXPECT_EQ(Database::byName("Data_Base"), nullptr);
 }
+
+TEST(DatabaseRegistry, AQueryOutlivingItsConnectionIsDetachedNotDangling) {
+  auto db = std::make_unique<Database>("Data_Base");
+  Query q(*db);
+  q.addLine("select 1 as um");
+  q.open();
+  ASSERT_TRUE(q.isOpen());
+  db.reset();  // a window still open when the library releases its data module
+  EXPECT_FALSE(q.isOpen());
+  EXPECT_THROW(q.open(), DataLayerError);
+  EXPECT_THROW(q.database(), DataLayerError);
+}  // destroying the query afterwards must not touch the dead connection
 
 TEST(DatabaseOwnConnection, OpensOnFirstUseAndRunsAfterConnectOnce) {
   Database db("Data_Base");

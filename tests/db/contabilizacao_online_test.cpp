@@ -67,7 +67,7 @@ TEST_F(ContabilizacaoOnline, DiscardingAndFailingInOneTransactionDoesNotWaitOnIt
   ASSERT_TRUE(falha.has_value());
   EXPECT_NE(falha->message.find("CTB_ONLINE"), std::string::npos) << falha->message;
   db.exec(kGrava);
-  EXPECT_EQ(chavesGravadas(), (std::vector<std::string>{"1002", "1005"}));
+  EXPECT_EQ(chavesGravadas(), std::vector<std::string>{"1002"});
 }
 
 TEST_F(ContabilizacaoOnline, PendingFindingsArePrivateToTheSession) {

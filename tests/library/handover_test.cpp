@@ -24,6 +24,8 @@ struct HandOverCase {
   std::vector<std::pair<QString, QString>> lookups;  // name -> value
 };
 
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.title; }
+
 class HandOver : public ::testing::TestWithParam<HandOverCase> {
 protected:
   void SetUp() override {
@@ -68,7 +70,11 @@ TEST_P(HandOver, BuildsTheParameterListFromTheRows) {
   for (const auto& [name, value] : c.lookups)
     EXPECT_EQ(db.params().value(name).value_or(QStringLiteral("<absent>")), value)
         << name.toStdString();
-  EXPECT_EQ(scalarRaw(host_.get(), "select count(*) from tarvo.tarvo_session"), "0");
+  // Only the hand-over rows are taken; anything else the host stored stays.
+  int foreign = 0;
+  for (const Row& r : c.rows) foreign += r.name.rfind("*BDE*", 0) == 0 ? 0 : 1;
+  EXPECT_EQ(scalarRaw(host_.get(), "select count(*) from tarvo.tarvo_session"),
+            std::to_string(foreign));
   EXPECT_EQ(scalarRaw(other.get(), "select count(*) from tarvo.tarvo_session"), "1");
 }
 

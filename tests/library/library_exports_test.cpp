@@ -42,6 +42,10 @@ struct ClockCase {
   bool windowShown;
 };
 
+void PrintTo(const ClockCase& c, std::ostream* os) {
+  *os << c.skewMinutes << " min, " << (c.modal ? "modal" : "non-modal");
+}
+
 class ClockCheck : public LibraryHostFixture, public ::testing::WithParamInterface<ClockCase> {};
 
 TEST_P(ClockCheck, ModalOpeningIsGuardedByTheServerClock) {
