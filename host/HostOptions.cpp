@@ -9,7 +9,7 @@
 
 const char* hostUsage() {
   return "usage: tarvo-host [--conninfo STR] [--library PATH] [--language N]\n"
-         "                  [--company CODE] [--non-modal] [--windows N]\n"
+         "                  [--company CODE] [--non-modal] [--windows N] [--screenshot FILE.png]\n"
          "Connects with libpq (PG* environment unless --conninfo), writes the hand-over rows,\n"
          "loads the library and opens \"Processar Contabilização\".\n";
 }
@@ -29,6 +29,7 @@ HostOptions parseHostOptions(int argc, char** argv) {
     else if (a == "--language") value(o.language);
     else if (a == "--company") value(o.defaultCompany);
     else if (a == "--non-modal") o.modal = false;
+    else if (a == "--screenshot") value(o.screenshot);
     else if (a == "--windows") {
       std::string n; value(n);
       o.windows = std::atoi(n.c_str());

@@ -9,6 +9,7 @@ struct HostOptions {
   std::string defaultCompany;    // DEFAULT COMPANY hand-over row; empty: not written
   bool modal = true;
   int windows = 1;               // how many posting windows to open
+  std::string screenshot;        // tarvo-host-qt: save the screen to this PNG and close
   bool help = false;
   std::string error;             // set when the command line is wrong
 };

@@ -23,7 +23,7 @@ std::vector<std::pair<std::string, std::string>> handOverParameters(PGconn* conn
 
 }
 
-int runHost(const HostOptions& o) {
+int runHost(const HostOptions& o, const std::function<void()>& whileOpen) {
   try {
     HostSession session(o.conninfo);
     session.prepareErpSession(o.defaultCompany);
@@ -33,7 +33,8 @@ int runHost(const HostOptions& o) {
     for (int i = 0; i < o.windows; ++i)
       lib.check(lib.Ex_F_ProcessarContabilizacao(0, o.modal ? 1 : 0),
                 "Ex_F_ProcessarContabilizacao");
-    if (!o.modal) lib.check(lib.TarvoRunEventLoop(), "TarvoRunEventLoop");
+    if (!o.modal && whileOpen) whileOpen();
+    else if (!o.modal) lib.check(lib.TarvoRunEventLoop(), "TarvoRunEventLoop");
     lib.check(lib.LibExit(), "LibExit");
     lib.unload();
     return 0;

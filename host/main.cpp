@@ -11,5 +11,9 @@ int main(int argc, char** argv) {
     std::cerr << hostUsage();
     return o.help ? 0 : 2;
   }
+  if (!o.screenshot.empty()) {
+    std::cerr << "tarvo-host: --screenshot needs tarvo-host-qt\n";
+    return 2;
+  }
   return runHost(o);
 }
