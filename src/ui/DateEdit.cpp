@@ -48,14 +48,6 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
   dropDown->setObjectName(QStringLiteral("dropDown"));
   connectGuarded(dropDown, &QAction::triggered, this, [this](bool) { showCalendar(); });
 
-  calendar_ = new QCalendarWidget(this);
-  calendar_->setObjectName(QStringLiteral("calendar"));
-  calendar_->setWindowFlags(Qt::Popup);
-  calendar_->setGridVisible(true);
-  connectGuarded(calendar_, &QCalendarWidget::activated, this,
-                 [this](QDate d) { takeCalendarChoice(d); });
-  connectGuarded(calendar_, &QCalendarWidget::clicked, this,
-                 [this](QDate d) { takeCalendarChoice(d); });
 }
 
 bool DateEdit::isBlank() const {
@@ -79,7 +71,22 @@ void DateEdit::setDate(std::optional<QDate> date) {
   lastDate_ = this->date();
 }
 
+// Built on first use: a calendar costs more to make than the rest of the window.
+QCalendarWidget* DateEdit::ensureCalendar() {
+  if (calendar_) return calendar_;
+  calendar_ = new QCalendarWidget(this);
+  calendar_->setObjectName(QStringLiteral("calendar"));
+  calendar_->setWindowFlags(Qt::Popup);
+  calendar_->setGridVisible(true);
+  connectGuarded(calendar_, &QCalendarWidget::activated, this,
+                 [this](QDate d) { takeCalendarChoice(d); });
+  connectGuarded(calendar_, &QCalendarWidget::clicked, this,
+                 [this](QDate d) { takeCalendarChoice(d); });
+  return calendar_;
+}
+
 void DateEdit::showCalendar() {
+  ensureCalendar();
   calendar_->setSelectedDate(date().value_or(QDate::currentDate()));
   calendar_->adjustSize();
   calendar_->move(mapToGlobal(QPoint(0, height())));

@@ -20,6 +20,7 @@ public:
   void setDate(std::optional<QDate> date);
 
   void showCalendar();
+  // The drop-down calendar; nullptr until it is first opened.
   QCalendarWidget* calendar() const { return calendar_; }
 
   static QString format();  // the library's date format
@@ -32,6 +33,7 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
 
 private:
+  QCalendarWidget* ensureCalendar();
   bool isBlank() const;
   void takeCalendarChoice(QDate date);
   void restoreLastDate();

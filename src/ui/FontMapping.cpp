@@ -1,7 +1,6 @@
 #include "FontMapping.h"
 
 #include <QFont>
-#include <QFontDatabase>
 
 namespace tarvo {
 
@@ -13,8 +12,9 @@ QString FontMapping::replacementFamily() { return QStringLiteral("Liberation San
 
 QStringList FontMapping::install() {
   QStringList mapped;
+  // Qt turns to a substitute only when the family itself is missing, so the mapping can be
+  // put in place without asking the font database (that question costs a full font scan).
   for (const QString& family : mappedFamilies()) {
-    if (QFontDatabase::hasFamily(family)) continue;
     // Substitutions someone else set (the host) are theirs to keep.
     if (!QFont::substitutes(family).isEmpty()) continue;
     QFont::insertSubstitution(family, replacementFamily());

@@ -133,12 +133,11 @@ TEST(ApplicationContext, MapsMissingWindowsFontsToLiberationSans) {
   ApplicationContext& context = ApplicationContext::instance();
   for (const QString& family : FontMapping::mappedFamilies()) {
     SCOPED_TRACE(family.toStdString());
-    if (QFontDatabase::hasFamily(family)) {
-      EXPECT_FALSE(context.mappedFonts().contains(family));
-      continue;
-    }
     EXPECT_TRUE(context.mappedFonts().contains(family));
-    EXPECT_EQ(QFontInfo(QFont(family, 8)).family(), FontMapping::replacementFamily());
+    // A system that has the family keeps it; the substitute serves only where it is missing.
+    const QString expected =
+        QFontDatabase::hasFamily(family) ? family : FontMapping::replacementFamily();
+    EXPECT_EQ(QFontInfo(QFont(family, 8)).family(), expected);
   }
 }
 
