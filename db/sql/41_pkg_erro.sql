@@ -27,11 +27,13 @@ insert into tarvo.mensagem_erro_regra (ordem, padrao, mensagem, usa_texto_origin
    'Indicador de estrutura válida inválido: informe 1 (válida) ou 0 (não válida).', false),
   (33, 'pk_empresa\M',
    'Já existe uma empresa cadastrada com este código.', false),
-  (34, 'fk_filial_empresa',
+  -- A foreign key speaks of the child on insert or update, of the parent on delete; the
+  -- delete falls through to the general "still referenced" rule.
+  (34, '(?i)insert or update on table.*fk_filial_empresa',
    'A empresa informada para a filial não está cadastrada.', false),
   (35, 'ck_configuracao_exercicio_periodo',
    'A data final do exercício não pode ser anterior à data inicial.', false),
-  (36, 'fk_encerramento_exercicio_configuracao',
+  (36, '(?i)insert or update on table.*fk_encerramento_exercicio_configuracao',
    'O exercício informado no encerramento não está cadastrado.', false),
   (37, 'pk_regra_contabil',
    'Já existe uma regra contábil para esta empresa, origem e operação.', false),

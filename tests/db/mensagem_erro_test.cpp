@@ -49,6 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
              "update or delete on table \"empresa\" violates foreign key constraint \"fk_x\" on table \"y\"\n"
              "DETAIL: Key is still referenced.\nSQLSTATE: 23503",
              "O registro não pode ser excluído nem alterado,\npois existem outros registros que dependem dele."},
+        Caso{"empresa_com_filiais_excluida",
+             "update or delete on table \"empresa\" violates foreign key constraint \"fk_filial_empresa\" "
+             "on table \"filial\"\nDETAIL: Key (codigo_empresa)=(1) is still referenced from table "
+             "\"filial\".\nSQLSTATE: 23503",
+             "O registro não pode ser excluído nem alterado,\npois existem outros registros que dependem dele."},
+        Caso{"filial_de_empresa_inexistente",
+             "insert or update on table \"filial\" violates foreign key constraint \"fk_filial_empresa\"\n"
+             "SQLSTATE: 23503",
+             "A empresa informada para a filial não está cadastrada."},
         Caso{"referencia_inexistente",
              "insert or update on table \"y\" violates foreign key constraint \"fk_x\"\nSQLSTATE: 23503",
              "O registro relacionado informado não está cadastrado."},
