@@ -62,7 +62,7 @@ void LibraryRuntime::DBSync(std::uintptr_t handle) {
 
 void LibraryRuntime::Ex_F_ProcessarContabilizacao(bool modal) {
   ensureLoaded();
-  auto* form = ApplicationContext::instance().own(new TF_ProcessarContabilizacao());
+  auto* form = ApplicationContext::instance().own(CreateForm<TF_ProcessarContabilizacao>());
   F_ProcessarContabilizacao = form;
   const QDateTime server = DataHoraServidor();
   const QDateTime local = QDateTime::currentDateTime();

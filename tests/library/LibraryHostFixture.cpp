@@ -42,16 +42,8 @@ bool LibraryHostFixture::libraryStillMapped() const {
 void LibraryHostFixture::writeHandOver(
     const std::vector<std::pair<std::string, std::string>>& rows) {
   int position = 1;
-  for (const auto& [name, value] : rows) {
-    const std::string n = "*BDE*" + name, pos = std::to_string(position++);
-    const char* values[] = {n.c_str(), value.c_str(), pos.c_str()};
-    PGresult* r = PQexecParams(host_.get(),
-                               "insert into tarvo.tarvo_session (name, c_value, n_value) "
-                               "values ($1, $2, $3::numeric)",
-                               3, nullptr, values, nullptr, nullptr, 0);
-    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-    PQclear(r);
-  }
+  for (const auto& [name, value] : rows)
+    insertSessionRow(host_.get(), "*BDE*" + name, value, position++);
 }
 
 void LibraryHostFixture::shiftServerClock(int minutes) {

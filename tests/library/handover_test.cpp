@@ -38,16 +38,7 @@ protected:
     DataModule_Library = nullptr;
     module_.reset();
   }
-  void insert(const Row& r) {
-    const std::string pos = std::to_string(r.position);
-    const char* values[] = {r.name.c_str(), r.value.c_str(), pos.c_str()};
-    PGresult* res = PQexecParams(host_.get(),
-                                 "insert into tarvo.tarvo_session (name, c_value, n_value) "
-                                 "values ($1, $2, $3::numeric)",
-                                 3, nullptr, values, nullptr, nullptr, 0);
-    ASSERT_EQ(PQresultStatus(res), PGRES_COMMAND_OK) << PQresultErrorMessage(res);
-    PQclear(res);
-  }
+  void insert(const Row& r) { insertSessionRow(host_.get(), r.name, r.value, r.position); }
   PgConnPtr host_;
   std::unique_ptr<TDataModule_Library> module_;
 };

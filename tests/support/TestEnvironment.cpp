@@ -38,6 +38,20 @@ void execRaw(PGconn* conn, const std::string& sql) {
     throw std::runtime_error(err + " [" + sql + "]");
 }
 
+void insertSessionRow(PGconn* conn, const std::string& name, const std::string& value,
+                      int position) {
+  const std::string pos = std::to_string(position);
+  const char* values[] = {name.c_str(), value.c_str(), pos.c_str()};
+  PGresult* r = PQexecParams(conn,
+                             "insert into tarvo.tarvo_session (name, c_value, n_value) "
+                             "values ($1, $2, $3::numeric)",
+                             3, nullptr, values, nullptr, nullptr, 0);
+  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+  std::string err = PQresultErrorMessage(r);
+  PQclear(r);
+  if (!ok) throw std::runtime_error("cannot write a session row: " + err);
+}
+
 std::string scalarRaw(PGconn* conn, const std::string& sql) {
   PGresult* r = PQexec(conn, sql.c_str());
   if (PQresultStatus(r) != PGRES_TUPLES_OK) {

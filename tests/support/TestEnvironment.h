@@ -22,6 +22,10 @@ PgConnPtr connectRaw(const std::string& user = "tarvo");
 
 // Runs SQL on a raw connection; throws std::runtime_error with the server's message on failure.
 void execRaw(PGconn* conn, const std::string& sql);
+// Writes one row of the session table (the host's hand-over), values bound as parameters.
+void insertSessionRow(PGconn* conn, const std::string& name, const std::string& value,
+                      int position);
+
 // Runs a query and returns the first column of the first row as text ("" for no row or null).
 std::string scalarRaw(PGconn* conn, const std::string& sql);
 

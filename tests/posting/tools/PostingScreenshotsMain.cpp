@@ -39,18 +39,7 @@ int main(int argc, char** argv) {
   }
   try {
     ApplicationContext& context = ApplicationContext::instance();
-    PGconn* conn = PQconnectdb("");
-    if (PQstatus(conn) != CONNECTION_OK) {
-      std::fprintf(stderr, "posting_screenshots: no database: %s", PQerrorMessage(conn));
-      PQfinish(conn);
-      return 1;
-    }
-    auto* database = new Database(QStringLiteral("Data_Base"));
-    database->adopt(conn);
-    context.onRelease([database, conn] {
-      delete database;
-      PQfinish(conn);
-    });
+    if (!tools::adoptDataBaseFromEnvironment(context, "posting_screenshots")) return 1;
     setSessionCompany(company);
 
     tools::ScreenshotDialogs dialogs(outputs);

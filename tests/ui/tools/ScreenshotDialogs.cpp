@@ -1,5 +1,11 @@
 #include "ScreenshotDialogs.h"
 
+#include "ApplicationContext.h"
+#include "Database.h"
+
+#include <cstdio>
+#include <libpq-fe.h>
+
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +35,22 @@ void ScreenshotDialogs::grabInto(QDialog* window, const QString& path) {
     saved_ << path;
   else
     problems_ << QStringLiteral("cannot write ") + path;
+}
+
+bool adoptDataBaseFromEnvironment(ApplicationContext& context, const char* tool) {
+  PGconn* conn = PQconnectdb("");
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::fprintf(stderr, "%s: no database: %s", tool, PQerrorMessage(conn));
+    PQfinish(conn);
+    return false;
+  }
+  auto* database = new Database(QStringLiteral("Data_Base"));
+  database->adopt(conn);
+  context.onRelease([database, conn] {
+    delete database;
+    PQfinish(conn);
+  });
+  return true;
 }
 
 }  // namespace tarvo::tools

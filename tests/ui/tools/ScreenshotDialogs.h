@@ -5,7 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+namespace tarvo {
+class ApplicationContext;
+}
+
 namespace tarvo::tools {
+
+// Opens a connection from the PG* variables and makes it "Data_Base" until the context is
+// released. False (with a message on stderr naming the tool) when there is no database.
+bool adoptDataBaseFromEnvironment(ApplicationContext& context, const char* tool);
 
 // A dialogs service for screenshots: each modal window whose objectName has an output
 // file is shown for real, grabbed into that PNG once it is on screen, and closed with OK.

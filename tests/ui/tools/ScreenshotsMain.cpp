@@ -43,18 +43,7 @@ int main(int argc, char** argv) {
   }
   try {
     ApplicationContext& context = ApplicationContext::instance();
-    PGconn* conn = PQconnectdb("");
-    if (PQstatus(conn) != CONNECTION_OK) {
-      std::fprintf(stderr, "ui_screenshots: no database: %s", PQerrorMessage(conn));
-      PQfinish(conn);
-      return 1;
-    }
-    auto* database = new Database(QStringLiteral("Data_Base"));
-    database->adopt(conn);
-    context.onRelease([database, conn] {
-      delete database;
-      PQfinish(conn);
-    });
+    if (!tools::adoptDataBaseFromEnvironment(context, "ui_screenshots")) return 1;
     F_Erro = context.own(new TF_Erro);
     context.onRelease([] { F_Erro = nullptr; });
 
