@@ -29,12 +29,18 @@ int runHost(const HostOptions& o, const std::function<void()>& whileOpen) {
     session.prepareErpSession(o.defaultCompany);
     session.writeHandOver(handOverParameters(session.handle(), o));
     LibraryLoader lib(o.library);
-    lib.check(lib.DBSync(0, reinterpret_cast<uintptr_t>(session.handle()), 0), "DBSync");
-    for (int i = 0; i < o.windows; ++i)
-      lib.check(lib.Ex_F_ProcessarContabilizacao(0, o.modal ? 1 : 0),
-                "Ex_F_ProcessarContabilizacao");
-    if (!o.modal && whileOpen) whileOpen();
-    else if (!o.modal) lib.check(lib.TarvoRunEventLoop(), "TarvoRunEventLoop");
+    try {
+      lib.check(lib.DBSync(0, reinterpret_cast<uintptr_t>(session.handle()), 0), "DBSync");
+      for (int i = 0; i < o.windows; ++i)
+        lib.check(lib.Ex_F_ProcessarContabilizacao(0, o.modal ? 1 : 0),
+                  "Ex_F_ProcessarContabilizacao");
+      if (!o.modal && whileOpen) whileOpen();
+      else if (!o.modal) lib.check(lib.TarvoRunEventLoop(), "TarvoRunEventLoop");
+    } catch (...) {
+      // Never unload with the library's objects alive: LibExit first, as on success.
+      lib.LibExit();
+      throw;
+    }
     lib.check(lib.LibExit(), "LibExit");
     lib.unload();
     return 0;

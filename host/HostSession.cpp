@@ -16,16 +16,17 @@ HostSession::~HostSession() {
   if (conn_) PQfinish(conn_);
 }
 
-void HostSession::exec(const char* sql, const std::vector<std::string>& values) {
+void HostSession::exec(const char* sql, const std::vector<std::string>& values,
+                       const char* failure) {
   std::vector<const char*> v;
   for (const auto& s : values) v.push_back(s.c_str());
   PGresult* r = PQexecParams(conn_, sql, static_cast<int>(v.size()), nullptr, v.data(), nullptr,
                              nullptr, 0);
   const auto st = PQresultStatus(r);
-  std::string err = PQresultErrorMessage(r);
+  std::string err = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_);
   PQclear(r);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-    throw std::runtime_error(std::string("host session: ") + err);
+    throw std::runtime_error(std::string(failure) + ": " + err);
 }
 
 void HostSession::prepareErpSession(const std::string& company) {
@@ -37,15 +38,7 @@ void HostSession::prepareErpSession(const std::string& company) {
 void HostSession::writeHandOver(const std::vector<std::pair<std::string, std::string>>& params) {
   int position = 1;
   for (const auto& [name, value] : params) {
-    const std::string rowName = "*BDE*" + name;
-    const std::string pos = std::to_string(position++);
-    const char* values[] = {rowName.c_str(), value.c_str(), pos.c_str()};
-    PGresult* r = PQexecParams(
-        conn_, "insert into tarvo.tarvo_session (name, c_value, n_value) values ($1, $2, $3::numeric)",
-        3, nullptr, values, nullptr, nullptr, 0);
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    std::string err = PQresultErrorMessage(r);
-    PQclear(r);
-    if (!ok) throw std::runtime_error("cannot write the hand-over rows: " + err);
+    exec("insert into tarvo.tarvo_session (name, c_value, n_value) values ($1, $2, $3::numeric)",
+         {"*BDE*" + name, value, std::to_string(position++)}, "cannot write the hand-over rows");
   }
 }

@@ -22,6 +22,7 @@ public:
   void writeHandOver(const std::vector<std::pair<std::string, std::string>>& params);
 
 private:
-  void exec(const char* sql, const std::vector<std::string>& values = {});
+  void exec(const char* sql, const std::vector<std::string>& values = {},
+            const char* failure = "host session");
   PGconn* conn_ = nullptr;
 };

@@ -17,8 +17,7 @@ int LanguageFromParameter(const ParameterList& params) {
 void HandOverConnection(TDataModule_Library& module, PGconn* handle) {
   if (!handle) throw DataLayerError("DBSync: no database handle was passed");
   Database& db = module.Database1;
-  db.closeDataSets();
-  db.close();
+  db.close();  // closes the open data sets first
   db.adopt(handle);
   const QString text = LeParametrosSessao();
   // The parameter list cannot change while a handle is held.

@@ -50,9 +50,11 @@ QString processExecutableDir() {
 // missing or not a number.
 double defaultCompany(const ParameterList& params) {
   const QString text = params.value(QStringLiteral("DEFAULT COMPANY")).value_or(QString()).trimmed();
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::RejectGroupSeparator);  // "1,000" is one, not a thousand
   bool ok = false;
-  double v = QLocale::c().toDouble(text, &ok);
-  if (!ok && text.count(u',') == 1 && !text.contains(u'.')) v = QLocale::c().toDouble(QString(text).replace(u',', u'.'), &ok);
+  double v = c.toDouble(text, &ok);
+  if (!ok && text.count(u',') == 1 && !text.contains(u'.')) v = c.toDouble(QString(text).replace(u',', u'.'), &ok);
   return ok && std::isfinite(v) ? v : 1.0;
 }
 

@@ -147,7 +147,13 @@ void Database::startTransaction() {
 }
 
 void Database::commit() {
-  if (inTransaction()) StatementExecutor::command(conn_, "COMMIT");
+  if (!inTransaction()) return;
+  // The server answers COMMIT of an aborted transaction with a silent ROLLBACK.
+  if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+    StatementExecutor::command(conn_, "ROLLBACK");
+    throw DatabaseError("current transaction is aborted, nothing was committed", "25P02");
+  }
+  StatementExecutor::command(conn_, "COMMIT");
 }
 
 void Database::rollback() {

@@ -54,7 +54,7 @@ public:
 
   // Transactions, read from the server's real state (also after a block's own commit).
   void startTransaction();
-  void commit();
+  void commit();  // DatabaseError (25P02) when an earlier failure aborted the transaction
   void rollback();
   bool inTransaction() const;
 

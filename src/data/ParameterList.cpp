@@ -6,7 +6,12 @@ namespace tarvo {
 
 namespace {
 
-QString nameOf(const QString& line) { return line.section(u'=', 0, 0); }
+// Where the value of `line` starts when the line names `name`, else -1.
+qsizetype valueStart(const QString& line, const QString& name) {
+  const qsizetype eq = line.indexOf(u'=');
+  if (eq < 0 || QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) != 0) return -1;
+  return eq + 1;
+}
 
 }
 
@@ -24,18 +29,15 @@ QString ParameterList::text() const {
 }
 
 std::optional<QString> ParameterList::value(const QString& name) const {
-  for (const QString& line : lines_) {
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0) continue;
-    if (QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
-  }
+  for (const QString& line : lines_)
+    if (const qsizetype start = valueStart(line, name); start >= 0) return line.mid(start);
   return std::nullopt;
 }
 
 void ParameterList::setValue(const QString& name, const QString& value) {
   for (QString& line : lines_) {
-    if (line.contains(u'=') && nameOf(line).compare(name, Qt::CaseInsensitive) == 0) {
-      line = nameOf(line) + u'=' + value;
+    if (const qsizetype start = valueStart(line, name); start >= 0) {
+      line = line.left(start) + value;
       return;
     }
   }

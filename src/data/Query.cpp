@@ -24,6 +24,13 @@ double dayNumber(const QDateTime& dt) {
   return double(epoch.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+// Parameters are keyed by upper-cased name without the leading ":".
+QString parameterKey(const QString& name) {
+  QString key = name.toUpper();
+  if (key.startsWith(u':')) key.remove(0, 1);
+  return key;
+}
+
 [[noreturn]] void notConvertible(const QString& text, const char* what) {
   throw DataLayerError("'" + text.toStdString() + "' is not a valid " + what);
 }
@@ -130,9 +137,7 @@ void Query::clearSql() {
 }
 
 void Query::bind(const QString& name, ParamType type, const QVariant& v, bool isNull) {
-  QString key = name.toUpper();
-  if (key.startsWith(u':')) key.remove(0, 1);
-  params_[key] = BoundValue{type, v, isNull};
+  params_[parameterKey(name)] = BoundValue{type, v, isNull};
 }
 
 void Query::setFloat(const QString& name, double value) { bind(name, ParamType::Float, value, false); }
@@ -146,7 +151,7 @@ void Query::setDateTime(const QString& name, const QDateTime& value) {
 }
 void Query::setNull(const QString& name, ParamType type) { bind(name, type, QVariant(), true); }
 
-bool Query::hasParam(const QString& name) const { return params_.count(name.toUpper()) > 0; }
+bool Query::hasParam(const QString& name) const { return params_.count(parameterKey(name)) > 0; }
 
 const AdaptedBatch& Query::adapted(const QString& text) {
   if (text != adaptedFor_ || adaptedBatch_.statements.empty()) {

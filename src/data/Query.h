@@ -57,8 +57,7 @@ public:
   // Called by a Database being destroyed: the query closes and runs no more.
   void detachFromDatabase();
 
-  // Statement text. Changing it closes the query and keeps the parameter values whose
-  // names still occur.
+  // Statement text. Changing it closes the query and keeps the bound parameter values.
   QStringList& sql() { return sql_; }
   const QStringList& sql() const { return sql_; }
   void setSql(const QStringList& lines);

@@ -42,12 +42,12 @@ QString LeParametrosSessao() {
   Query q(QStringLiteral("data_base"));
   q.addLine(QStringLiteral("select * from tarvo.tarvo_session where name like '*BDE*%' order by n_value"));
   q.open();
+  const Field name = q.field(QStringLiteral("name"));
+  const Field value = q.field(QStringLiteral("c_value"));
   QString text;
-  for (; !q.eof(); q.next()) {
-    const QString name = q.field(QStringLiteral("name")).asString().remove(QStringLiteral("*BDE*"));
-    text += name + u'=' + q.field(QStringLiteral("c_value")).asString() + QStringLiteral("\r\n");
-  }
-  q.sql().clear();
+  for (; !q.eof(); q.next())
+    text += name.asString().remove(QStringLiteral("*BDE*")) + u'=' + value.asString() + QStringLiteral("\r\n");
+  q.clearSql();
   q.addLine(QStringLiteral("delete tarvo.tarvo_session where name like '*BDE*%'"));
   q.execute();
   return text;

@@ -134,7 +134,6 @@ TF_ProcessarContabilizacao::TF_ProcessarContabilizacao(QWidget* parent)
     : TF_Single_Form5(parent) {
   setObjectName(QStringLiteral("F_ProcessarContabilizacao"));
   setWindowTitle(QStringLiteral("Processar Contabilização"));
-  resize(kClientWidth, kClientHeight);
   buildToolBarButtons();
   buildQueries();
   buildControls();
@@ -284,13 +283,11 @@ void TF_ProcessarContabilizacao::preselectCompany() {
 
 // The company change: reload the branch list and decide whether the branch box is locked.
 void TF_ProcessarContabilizacao::DBLookupComboBox1CloseUp() {
-  Q_Filial->close();
-  DSFilial->refresh();
-  Q_Filial->setFloat(QStringLiteral("CODIGO_EMPRESA"), companyCode());
-  Q_Filial->open();
-  DSFilial->refresh();
+  const double company = companyCode();
+  Q_Filial->setFloat(QStringLiteral("CODIGO_EMPRESA"), company);
+  reopenList(*Q_Filial, *DSFilial);
   Q_Filial->first();
-  if (EmpresaColigada(companyCode())) {
+  if (EmpresaColigada(company)) {
     // The company's own associated-company entry sorts first.
     DBLookupComboBox2->setEnabled(false);
     DBLookupComboBox2->setBoxColour(inactiveBorderColour());
@@ -302,11 +299,10 @@ void TF_ProcessarContabilizacao::DBLookupComboBox1CloseUp() {
   }
 }
 
-// Answers for the current row of Q_Empresa, which is the company the caller passes.
-bool TF_ProcessarContabilizacao::EmpresaColigada(double /*codigoEmpresa*/) {
+bool TF_ProcessarContabilizacao::EmpresaColigada(double codigoEmpresa) {
   Query q(QStringLiteral("Data_Base"));
   q.setSql(kAssociatedCompany);
-  q.setFloat(QStringLiteral("codigo_empresa"), companyCode());
+  q.setFloat(QStringLiteral("codigo_empresa"), codigoEmpresa);
   q.open();
   return !q.isEmpty();
 }

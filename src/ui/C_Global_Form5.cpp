@@ -99,18 +99,19 @@ void TF_Global_Form5::resizeEvent(QResizeEvent* event) {
 
 void TF_Global_Form5::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous() && !centred_)
-    guarded([&] { centreOnScreen(); });
+  if (!event->spontaneous() && !centred_) {
+    centred_ = true;
+    guarded([&] { centreOnScreen(this); });
+  }
 }
 
-void TF_Global_Form5::centreOnScreen() {
-  centred_ = true;
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+void TF_Global_Form5::centreOnScreen(QWidget* window) {
+  QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!s)
     return;
-  QRect frame = frameGeometry();
+  QRect frame = window->frameGeometry();
   frame.moveCenter(s->availableGeometry().center());
-  move(frame.topLeft());
+  window->move(frame.topLeft());
 }
 
 }

@@ -27,6 +27,10 @@ public:
   // Places a widget in ToolBar1, to the right of what is there.
   void addToolBarWidget(QWidget* widget);
 
+  // Centres a window on its screen. Left to itself, Qt places a parentless dialog as the
+  // platform sees fit (over a transient parent, by the window manager, off by the frame).
+  static void centreOnScreen(QWidget* window);
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -34,7 +38,6 @@ protected:
 private:
   void buildToolBarStrip();
   void stretchToolBarStrip();
-  void centreOnScreen();
 
   bool centred_ = false;
 };

@@ -31,10 +31,6 @@ QIcon dropDownArrow(const QWidget* editor) {
 
 }  // namespace
 
-QString DateEdit::format() {
-  return ApplicationContext::dateFormat();
-}
-
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
   setInputMask(kMask);
   connectGuarded(this, &QLineEdit::textChanged, this, [this](const QString&) {
@@ -57,7 +53,7 @@ bool DateEdit::isBlank() const {
 }
 
 std::optional<QDate> DateEdit::date() const {
-  const QDate d = QDate::fromString(text(), format());
+  const QDate d = ApplicationContext::parseDate(text());
   if (!d.isValid())
     return std::nullopt;
   return d;
@@ -65,7 +61,7 @@ std::optional<QDate> DateEdit::date() const {
 
 void DateEdit::setDate(std::optional<QDate> date) {
   if (date && date->isValid())
-    setText(date->toString(format()));
+    setText(ApplicationContext::formatDate(*date));
   else
     clear();
   lastDate_ = this->date();

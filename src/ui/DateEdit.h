@@ -23,8 +23,6 @@ public:
   // The drop-down calendar; nullptr until it is first opened.
   QCalendarWidget* calendar() const { return calendar_; }
 
-  static QString format();  // the library's date format
-
 signals:
   void dateChanged();
 

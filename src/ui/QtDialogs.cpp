@@ -1,5 +1,7 @@
 #include "QtDialogs.h"
 
+#include "ApplicationContext.h"
+
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,7 +34,7 @@ QString QtDialogs::titleFor(MessageKind kind) {
 
 ModalResult QtDialogs::message(MessageKind kind, const QString& text, MessageButtons buttons) {
   QMessageBox box(iconFor(kind), titleFor(kind), text);
-  box.setAttribute(Qt::WA_QuitOnClose, false);
+  ApplicationContext::prepareWindow(&box);
   if (buttons == MessageButtons::YesNo) {
     QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
@@ -50,7 +52,7 @@ ModalResult QtDialogs::message(MessageKind kind, const QString& text, MessageBut
 
 ModalResult QtDialogs::showModal(QDialog* window) {
   if (!window) return ModalResult::None;
-  window->setAttribute(Qt::WA_QuitOnClose, false);
+  ApplicationContext::prepareWindow(window);
   return modalResultFromCode(window->exec());
 }
 

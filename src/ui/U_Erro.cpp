@@ -1,6 +1,7 @@
 #include "U_Erro.h"
 
 #include "ApplicationContext.h"
+#include "C_Global_Form5.h"
 #include "Dialogs.h"
 #include "ErrorDialogArt.h"
 #include "HandlerGuard.h"
@@ -121,7 +122,10 @@ void TF_Erro::createPopupMenu() {
 
 void TF_Erro::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  guarded([this] { Memo1->setFocus(Qt::OtherFocusReason); });
+  guarded([&] {
+    if (!event->spontaneous()) TF_Global_Form5::centreOnScreen(this);
+    Memo1->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void TF_Erro::Translate(const std::exception& failure) {

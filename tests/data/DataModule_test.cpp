@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(AfterConnect, DefaultCompanyTable,
                                          CompanyRow{"not_a_number", "abc", "1"},
                                          CompanyRow{"seven", "7", "7"},
                                          CompanyRow{"decimal_point", "2.5", "2.5"},
-                                         CompanyRow{"decimal_comma", "2,5", "2.5"}),
+                                         CompanyRow{"decimal_comma", "2,5", "2.5"},
+                                         CompanyRow{"comma_is_never_a_thousands_separator", "1,000", "1"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(AfterConnect, AFailingStepStopsThereAndTheConnectionStaysOpen) {

@@ -161,6 +161,20 @@ TEST_F(TransactionTest, StartCommitRollbackFollowTheServer) {
   EXPECT_EQ(rows(), "2");
 }
 
+TEST_F(TransactionTest, CommittingAnAbortedTransactionFailsAndKeepsNothing) {
+  db.startTransaction();
+  exec(db, "insert into mov values (1)");
+  EXPECT_THROW(exec(db, "insert into mov values (1)"), DatabaseError);
+  try {
+    db.commit();
+    FAIL() << "the server rolled back: the commit must not look successful";
+  } catch (const DatabaseError& e) {
+    EXPECT_EQ(e.sqlstate(), "25P02");
+  }
+  EXPECT_FALSE(db.inTransaction());
+  EXPECT_EQ(rows(), "-");
+}
+
 TEST_F(TransactionTest, ABlockCommitEndsTheOpenTransaction) {
   db.startTransaction();
   exec(db, "insert into mov values (1)");

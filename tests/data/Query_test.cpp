@@ -52,16 +52,30 @@ const std::vector<BindRow> kBindRows = {
 
 class BindTable : public QueryTest, public testing::WithParamInterface<BindRow> {};
 
+// Brazilian regional settings (decimal comma) for one scope, restored even when the scope
+// fails. scripts/setup generates the pt_BR locale; without it half of the check is void.
+class BrazilianNumberSettings {
+public:
+  BrazilianNumberSettings() {
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    if (!std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"))
+      ADD_FAILURE() << "the pt_BR.UTF-8 locale is missing (scripts/setup generates it)";
+  }
+  ~BrazilianNumberSettings() {
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+  }
+};
+
 TEST_P(BindTable, ReachesTheServerWithItsTypeAndExactValue) {
-  // Numbers must not follow the user's regional settings (Brazil writes 1,5).
-  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-  std::setlocale(LC_NUMERIC, "pt_BR.UTF-8");
   Query q(db);
-  q.addLine("select pg_typeof(:v)::text t, :V::text v, :v is null n from dual");
-  GetParam().bind(q);
-  q.open();
-  std::setlocale(LC_NUMERIC, "C");
-  QLocale::setDefault(QLocale::c());
+  {
+    // Numbers must not follow the user's regional settings (Brazil writes 1,5).
+    BrazilianNumberSettings brazil;
+    q.addLine("select pg_typeof(:v)::text t, :V::text v, :v is null n from dual");
+    GetParam().bind(q);
+    q.open();
+  }
   EXPECT_EQ(q.field("t").asString().toStdString(), GetParam().serverType);
   if (GetParam().serverText) {
     EXPECT_EQ(q.field("v").asString().toStdString(), GetParam().serverText);
@@ -103,6 +117,17 @@ TEST_F(QueryTest, EveryOccurrenceOfANameCarriesTheOneValue) {
   q.open();
   EXPECT_EQ(q.field("soma").asFloat(), 6);
   EXPECT_EQ(q.field("o").asString(), "x");
+}
+
+TEST_F(QueryTest, ParameterNamesIgnoreCaseAndTheLeadingColon) {
+  Query q(db);
+  q.addLine("select :codigo x from dual");
+  q.setFloat(":Codigo", 4);
+  EXPECT_TRUE(q.hasParam("CODIGO"));
+  EXPECT_TRUE(q.hasParam(":codigo"));
+  EXPECT_FALSE(q.hasParam("outro"));
+  q.open();
+  EXPECT_EQ(q.field("x").asFloat(), 4);
 }
 
 TEST_F(QueryTest, AParameterWithoutValueIsRefused) {

@@ -86,6 +86,10 @@ bool holdsKey(const QComboBox* box, double key) {
 class PostingWindowTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
+    // Each test runs as a program of its own, possibly in parallel with the others, and
+    // every one inserts and removes the same rows: one at a time, held until the removal.
+    fixtureLock_ = test::connectRaw();
+    test::execRaw(fixtureLock_.get(), "select pg_advisory_lock(9101)");
     auto c = test::connectRaw();
     test::execRaw(c.get(), kFixtureRemoval);
     test::execRaw(c.get(), kFixture);
@@ -98,6 +102,7 @@ protected:
     auto c = test::connectRaw();
     test::execRaw(c.get(), kFixtureRemoval);
     setCostAccounting(originalCostAccounting_.empty() ? "null" : originalCostAccounting_.c_str());
+    fixtureLock_.reset();  // the session's end releases the lock
   }
 
   void TearDown() override {
@@ -163,6 +168,7 @@ protected:
 
   static inline Database* database_ = nullptr;
   static inline std::string originalCostAccounting_;
+  static inline test::PgConnPtr fixtureLock_;
 };
 
 TEST_F(PostingWindowTest, WindowHasItsControlsWhereTheyBelong) {

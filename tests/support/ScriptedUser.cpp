@@ -1,6 +1,7 @@
 #include "ScriptedUser.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -153,6 +154,8 @@ ModalResult ScriptedUser::runScripted(QDialog* window, const Step& step) {
   const std::string name = str(windowName(window));
   QTimer act;
   act.setSingleShot(true);
+  // The action may delete the window; only this pointer says so.
+  const QPointer<QDialog> alive(window);
   QObject::connect(&act, &QTimer::timeout, window, [&] {
     if (!window->isVisible()) {
       ADD_FAILURE() << "The window " << name << " closed before the scripted action ran";
@@ -171,7 +174,7 @@ ModalResult ScriptedUser::runScripted(QDialog* window, const Step& step) {
     } catch (...) {
       ADD_FAILURE() << "The scripted action inside " << name << " threw";
     }
-    if (window->isVisible()) {
+    if (alive && window->isVisible()) {
       ADD_FAILURE() << "The scripted action left the window " << name << " open";
       window->reject();
     }

@@ -186,7 +186,9 @@ TEST(BaseFormTemplates, SingleFormHasSairAtTheLeftOfTheToolBar) {
 
 TEST(BaseFormTemplates, CreationProcessesPendingEventsBeforeTheDerivedHandler) {
   bool pendingRan = false;
-  QTimer::singleShot(0, [&] { pendingRan = true; });
+  // Bound to a local context: should creation not run it, it must not outlive the test.
+  QObject pendingContext;
+  QTimer::singleShot(0, &pendingContext, [&] { pendingRan = true; });
   bool pendingSeenByDerived = false;
   struct Probe : SampleForm {
     explicit Probe(bool* ran, bool* seen) : ran_(ran), seen_(seen) {}

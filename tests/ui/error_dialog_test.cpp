@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include "QtPrinters.h"
@@ -357,6 +358,26 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TF_Erro* d) { QTest::keyClick(d->Memo1, Qt::Key_Enter, Qt::KeypadModifier); }},
         CloseCase{"fechar_menu_item", [](TF_Erro* d) { d->Fechar1->trigger(); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The dialog sits in the middle of the screen, whichever window is active.
+TEST_F(ErrorDialog, IsCentredOnTheScreenNotOverTheActiveWindow) {
+  QWidget host;
+  host.setGeometry(10, 10, 200, 100);
+  host.show();
+  QApplication::setActiveWindow(&host);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+  ScriptedUser user;
+  QRect dialogArea, screenArea;
+  user.actIn("F_Erro", [&](QDialog* w) {
+    dialogArea = w->frameGeometry();
+    screenArea = w->screen()->availableGeometry();
+    static_cast<TF_Erro*>(w)->SpeedButton1->click();
+  });
+  dialog_->Translate(std::runtime_error("division by zero\nSQLSTATE: 22012"));
+  ASSERT_FALSE(screenArea.isEmpty());
+  EXPECT_EQ(dialogArea.size(), QSize(479, 208));
+  EXPECT_EQ(dialogArea.center(), screenArea.center());
+}
 
 // Keys other than Enter do not close the dialog, and the memo stays read-only.
 TEST_F(ErrorDialog, OtherKeysNeitherCloseNorEdit) {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -260,6 +261,18 @@ TEST(ScriptedUser, ThrowingActionFailsTheTestInsteadOfCrossingQt) {
         Dialogs::current().showModal(&window);
       },
       "falha no roteiro");
+}
+
+// An action may end the window by deleting it; the harness must not touch it afterwards.
+TEST(ScriptedUser, ActionThatDeletesTheWindowEndsTheShowingWithCancel) {
+  auto* window = new QDialog;
+  window->setObjectName("F_Apagada");
+  QPointer<QDialog> watch(window);
+  ScriptedUser user;
+  user.actIn("F_Apagada", [](QDialog* w) { delete w; });
+  EXPECT_EQ(Dialogs::current().showModal(window), ModalResult::Cancel);
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_TRUE(user.finished());
 }
 
 TEST(ScriptedUser, WindowClosedBeforeTheActionFailsTheScriptedStep) {

@@ -34,14 +34,14 @@ TEST(ApplicationContextOwnApp, CreatesItsOwnApplicationThatNeverQuitsOnClose) {
 // Qt sets the locale from the environment; C code that prints numbers must keep "C".
 TEST(ApplicationContextOwnApp, LeavesNumericLocaleAsC) {
   // Qt takes LC_ALL from the environment; without the context's correction LC_NUMERIC
-  // would read "C.UTF-8" here.
+  // would be Brazilian here, and C code would print 1,5.
   const QByteArray saved = qgetenv("LC_ALL");
-  qputenv("LC_ALL", "C.UTF-8");
+  qputenv("LC_ALL", "pt_BR.UTF-8");
   {
     ContextRelease cleanup;
     ApplicationContext::instance();
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");  // the rest stays Qt's
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "pt_BR.UTF-8");  // the rest stays Qt's
   }
   if (saved.isNull())
     qunsetenv("LC_ALL");
