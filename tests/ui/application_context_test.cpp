@@ -109,10 +109,11 @@ TEST(ApplicationContext, ReleaseRemovesTheEventFiltersItInstalled) {
 
 TEST(ApplicationContext, ObjectDeletedBeforeReleaseIsNotDeletedTwice) {
   ContextRelease cleanup;
-  auto* window = ApplicationContext::instance().own(new QWidget);
-  delete window;
+  auto* gone = ApplicationContext::instance().own(new QWidget);
+  QPointer<QWidget> kept = ApplicationContext::instance().own(new QWidget);
+  delete gone;  // a double delete in release() would crash here
   ApplicationContext::release();
-  SUCCEED();  // a double delete would have crashed the program
+  EXPECT_TRUE(kept.isNull()) << "what is still alive at release is deleted by it";
 }
 
 // Qt's own texts (standard buttons, the print dialog) read in Brazilian Portuguese while
