@@ -5,6 +5,7 @@
 #include "DataModule_Library.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
+#include "PesquisaGlobal.h"
 #include "U_Erro.h"
 #include "U_ProcessarContabilizacao.h"
 #include "U_TARVO.h"
@@ -50,6 +51,10 @@ void LibraryRuntime::ensureLoaded() {
 
 void LibraryRuntime::createLongLivedObjects() {
   auto& context = ApplicationContext::instance();
+  F_PesquisaGlobal = context.own(new TF_PesquisaGlobal());
+  F_PesquisaGlobal2 = context.own(new TF_PesquisaGlobal2());
+  F_PesquisaGlobal5 = context.own(new TF_PesquisaGlobal5());
+  F_PesquisaGlobal5Report = context.own(new TF_PesquisaGlobal5Report());
   F_Erro = context.own(new TF_Erro());
   DataModule_Library = new TDataModule_Library();
 }
@@ -83,6 +88,10 @@ void LibraryRuntime::LibExit() {
   if (!loaded_ && !ApplicationContext::existing()) return;
   if (ApplicationContext::existing()) ApplicationContext::existing()->requireGuiThread();
   setExceptionHook({});
+  destroyReference(F_PesquisaGlobal);
+  destroyReference(F_PesquisaGlobal2);
+  destroyReference(F_PesquisaGlobal5);
+  destroyReference(F_PesquisaGlobal5Report);
   destroyReference(F_Erro);
   destroyReference(DataModule_Library);
   F_ProcessarContabilizacao = nullptr;
