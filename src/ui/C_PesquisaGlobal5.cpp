@@ -84,7 +84,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
     Query_->addLine(SearchStatement::orderByLine(OrderField.trimmed()));
   reopen();
   if (Style == pgWordSearch) {
-    B_Localiza->setVisible(true);
+    setToolButtonVisible(B_Localiza, true);
     Panel1->setVisible(true);
     Pesquisar1->setEnabled(true);
     fillColumnList();
@@ -97,7 +97,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
     selectEntry(ComboBox2, DefaultOperator);
     setProperty("Tag", 1);
   } else {
-    B_Localiza->setVisible(false);
+    setToolButtonVisible(B_Localiza, false);
     Panel1->setVisible(false);
     Pesquisar1->setEnabled(false);
     setProperty("Tag", 0);

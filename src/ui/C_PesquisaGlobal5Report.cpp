@@ -173,7 +173,7 @@ void TF_PesquisaGlobal5Report::prepare() {
   if (activeFromText_ && Query_->fieldIndex(p.nomeCampoAtivo) < 0) p.nomeCampoAtivo.clear();
   pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
   activeColumn_ = p.nomeCampoAtivo.isEmpty() ? -1 : Query_->fieldIndex(p.nomeCampoAtivo);
-  B_Localiza->setVisible(true);
+  setToolButtonVisible(B_Localiza, true);
   Panel1->setVisible(true);
   Pesquisar1->setEnabled(true);
   bindColumns();

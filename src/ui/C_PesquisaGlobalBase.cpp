@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -67,6 +68,12 @@ QToolButton* TPesquisaGlobalBase::addToolButton(const char* name, const QString&
   QToolButton* b = TF_Single_Form5::makeToolButton(QString::fromLatin1(name), caption, hint, width);
   addToolBarWidget(b);
   return b;
+}
+
+// A widget in a tool bar shows and hides through its action.
+void TPesquisaGlobalBase::setToolButtonVisible(QToolButton* button, bool visible) {
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == button) a->setVisible(visible);
 }
 
 void TPesquisaGlobalBase::B_OKClick() { closeWith(1); }
