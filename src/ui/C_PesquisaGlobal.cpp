@@ -39,6 +39,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setFrameShape(QFrame::StyledPanel);
   Panel1->setGeometry(0, kPanelTop, width(), kPanelHeight);
+  useBlackText(Panel1);
   Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
   Label1->setGeometry(8, 6, 100, 18);
   RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);

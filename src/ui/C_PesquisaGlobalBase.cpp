@@ -76,6 +76,13 @@ void TPesquisaGlobalBase::setToolButtonVisible(QToolButton* button, bool visible
     if (ToolBar1->widgetForAction(a) == button) a->setVisible(visible);
 }
 
+// The window template writes white on the strip; the panels below it read black.
+void TPesquisaGlobalBase::useBlackText(QWidget* panel) {
+  QPalette p = panel->palette();
+  p.setColor(QPalette::WindowText, Qt::black);
+  panel->setPalette(p);
+}
+
 void TPesquisaGlobalBase::B_OKClick() { closeWith(1); }
 void TPesquisaGlobalBase::B_CancelaClick() { closeWith(2); }
 
@@ -91,6 +98,7 @@ void TPesquisaGlobalBase::buildSearchPanel(int top, int height) {
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setFrameShape(QFrame::StyledPanel);
   Panel1->setGeometry(0, top, width(), height);
+  useBlackText(Panel1);
 
   ComboBox1 = new QComboBox(Panel1);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));

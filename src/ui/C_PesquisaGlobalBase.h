@@ -82,6 +82,7 @@ protected:
   QVariant valueAt(int row, int column) const;  // 0-based; index error outside
   QToolButton* addToolButton(const char* name, const QString& caption, const QString& hint,
                              int width);
+  static void useBlackText(QWidget* panel);
   void setToolButtonVisible(QToolButton* button, bool visible);
   // Closes with OK: at once inside the modal loop, queued while the window is being shown.
   void closeWith(int code);
