@@ -99,8 +99,8 @@ QString TF_PesquisaGlobal::pattern() const {
 
 void TF_PesquisaGlobal::B_PesquisaClick() {
   WaitCursor wait;
-  Query_->setString(QStringLiteral("WordSearch"), pattern());
-  Query_->close();
+  query().setString(QStringLiteral("WordSearch"), pattern());
+  query().close();
   reopen();
 }
 
@@ -121,14 +121,14 @@ void TF_PesquisaGlobal::FormShow() {
   if (WordSearch) {
     Panel1->setVisible(true);
     Word_Search->setFocus();
-    Query_->setString(QStringLiteral("WordSearch"), pattern());
+    query().setString(QStringLiteral("WordSearch"), pattern());
   } else {
     Panel1->setVisible(false);
     DBGrid1->setFocus();
   }
   const int top = kPanelTop + (Panel1->isVisibleTo(this) ? kPanelHeight : 0);
   DBGrid1->setGeometry(0, top, width(), height() - top);
-  Query_->close();
+  query().close();
   reopen();
 }
 
@@ -150,7 +150,7 @@ QVariant TF_PesquisaGlobal::Open() {
       const int row = current.isValid() ? current.row() : 0;
       value = valueAt(row, ResultField - 1);
       QVariantList all;
-      for (int c = 0; c < Query_->fieldCount(); ++c) all.append(valueAt(row, c));
+      for (int c = 0; c < query().fieldCount(); ++c) all.append(valueAt(row, c));
       Results = all;
     }
   } catch (...) {

@@ -72,8 +72,8 @@ void TF_PesquisaGlobal2::showEvent(QShowEvent* event) {
 
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField,
                                   int DefaultOperator, pgStyle Style) {
-  Query_->close();
-  Query_->setSql(SearchStatement::wrap(SQL));
+  query().close();
+  query().setSql(SearchStatement::wrap(SQL));
   reopen();
   const bool search = Style == pgWordSearch;
   Panel1->setVisible(search);
@@ -100,17 +100,17 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
 
 void TF_PesquisaGlobal2::B_PesquisaClick() {
   WaitCursor wait;
-  QStringList lines = Query_->sql();
+  QStringList lines = query().sql();
   SearchStatement::replaceCondition(lines, conditionLine());
-  Query_->setSql(lines);
+  query().setSql(lines);
   reopen();
 }
 
 void TF_PesquisaGlobal2::DBGrid1TitleClick(int column) {
   WaitCursor wait;
-  QStringList lines = Query_->sql();
-  SearchStatement::replaceOrdering(lines, SearchStatement::orderByLine(Query_->fieldName(column)));
-  Query_->setSql(lines);
+  QStringList lines = query().sql();
+  SearchStatement::replaceOrdering(lines, SearchStatement::orderByLine(query().fieldName(column)));
+  query().setSql(lines);
   reopen();
 }
 

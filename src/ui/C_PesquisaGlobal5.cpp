@@ -54,7 +54,6 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
   connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_OK->click(); });
   connectGuarded(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
                  [this](int column) { DBGrid1TitleClick(column); });
-  connect(DataSource1, &DataSource::dataChanged, this, [this] { guarded([this] { QueryAfterOpen(); }); });
   setTabOrder(Word_Search, DBGrid1);
 }
 
@@ -78,10 +77,10 @@ void TF_PesquisaGlobal5::showEvent(QShowEvent* event) {
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
                                   int DefaultOperator, pgStyle Style, const QString& OrderField) {
-  Query_->close();
-  Query_->setSql(SearchStatement::wrap(SQL));
+  query().close();
+  query().setSql(SearchStatement::wrap(SQL));
   if (!OrderField.trimmed().isEmpty())
-    Query_->addLine(SearchStatement::orderByLine(OrderField.trimmed()));
+    query().addLine(SearchStatement::orderByLine(OrderField.trimmed()));
   reopen();
   if (Style == pgWordSearch) {
     setToolButtonVisible(B_Localiza, true);
@@ -120,16 +119,16 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
 void TF_PesquisaGlobal5::B_LocalizaClick() {
   {
     WaitCursor wait;
-    QStringList lines = Query_->sql();
+    QStringList lines = query().sql();
     SearchStatement::replaceCondition(lines, conditionLine());
-    Query_->setSql(lines);
+    query().setSql(lines);
     reopen();
   }
-  if (Query_->recordCount() == 1) {
+  if (query().recordCount() == 1) {
     B_OK->click();
     return;
   }
-  if (Query_->recordCount() >= 2) {
+  if (query().recordCount() >= 2) {
     DBGrid1->setCurrentIndex(Model->index(0, 0));
     Abort();
   }
@@ -137,15 +136,15 @@ void TF_PesquisaGlobal5::B_LocalizaClick() {
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(int column) {
   WaitCursor wait;
-  QStringList lines = Query_->sql();
-  SearchStatement::replaceOrdering(lines, SearchStatement::orderByLine(Query_->fieldName(column)));
-  Query_->setSql(lines);
+  QStringList lines = query().sql();
+  SearchStatement::replaceOrdering(lines, SearchStatement::orderByLine(query().fieldName(column)));
+  query().setSql(lines);
   reopen();
 }
 
 void TF_PesquisaGlobal5::QueryAfterOpen() {
   for (int c = 0; c < Model->columnCount(); ++c)
-    DBGrid1->setColumnHidden(c, Query_->fieldName(c).toUpper() == u"ROWID");
+    DBGrid1->setColumnHidden(c, query().fieldName(c).toUpper() == u"ROWID");
 }
 
 }

@@ -32,6 +32,7 @@ public:
 
 protected:
   void runSearch() override { B_LocalizaClick(); }
+  void afterOpen() override { QueryAfterOpen(); }
   void showEvent(QShowEvent* event) override;
 };
 

@@ -117,8 +117,8 @@ void TF_PesquisaGlobal5Report::done(int result) {
 }
 
 void TF_PesquisaGlobal5Report::MontarConsulta() {
-  Query_->close();
-  Query_->setSql(SearchStatement::wrapAliased(parametrosPesquisa.Sql));
+  query().close();
+  query().setSql(SearchStatement::wrapAliased(parametrosPesquisa.Sql));
   reopen();
 }
 
@@ -130,7 +130,7 @@ void TF_PesquisaGlobal5Report::layoutGrid() {
 
 QColor TF_PesquisaGlobal5Report::textColour(int row) const {
   if (!pnlAtivo->isVisibleTo(this) || activeColumn_ < 0) return kActiveText;
-  return Query_->cellText(row, activeColumn_) == u"1" ? kActiveText : kInactiveText;
+  return query().cellText(row, activeColumn_) == u"1" ? kActiveText : kInactiveText;
 }
 
 std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {
@@ -161,18 +161,18 @@ void TF_PesquisaGlobal5Report::prepare() {
   if (activeFromText_) p.nomeCampoAtivo = QStringLiteral("ATIVO");
   MontarConsulta();
   const int limit = multiple ? kMaxColumnsMultiple : kMaxColumnsSingle;
-  if (Query_->fieldCount() > limit) {
+  if (query().fieldCount() > limit) {
     ShowMessage(MessageKind::Error,
                 QStringLiteral("A consulta da pesquisa tem %1 colunas; %2 aceita no máximo %3.")
-                    .arg(Query_->fieldCount())
+                    .arg(query().fieldCount())
                     .arg(multiple ? QStringLiteral("a seleção múltipla") : QStringLiteral("a seleção simples"))
                     .arg(limit));
     Abort();
   }
   // The letters ATIVO in the text (INATIVO, a table name) do not make a flag column.
-  if (activeFromText_ && Query_->fieldIndex(p.nomeCampoAtivo) < 0) p.nomeCampoAtivo.clear();
+  if (activeFromText_ && query().fieldIndex(p.nomeCampoAtivo) < 0) p.nomeCampoAtivo.clear();
   pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
-  activeColumn_ = p.nomeCampoAtivo.isEmpty() ? -1 : Query_->fieldIndex(p.nomeCampoAtivo);
+  activeColumn_ = p.nomeCampoAtivo.isEmpty() ? -1 : query().fieldIndex(p.nomeCampoAtivo);
   setToolButtonVisible(B_Localiza, true);
   Panel1->setVisible(true);
   Pesquisar1->setEnabled(true);
@@ -194,7 +194,7 @@ void TF_PesquisaGlobal5Report::bindColumns() {
   }
   selColumn_ = s;
   Model->setCheckColumn(multiple ? (s >= 0 ? s : 0) : -1);
-  for (int c = 0; c < Query_->fieldCount(); ++c) cxGrid1->setColumnHidden(c, c == a);
+  for (int c = 0; c < query().fieldCount(); ++c) cxGrid1->setColumnHidden(c, c == a);
   if (a >= 0) ComboBox1->removeItem(a);
   const int n = ComboBox1->count();
   QHeaderView* header = cxGrid1->horizontalHeader();
@@ -251,15 +251,15 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
       else
         lines.append(QString());
     }
-    Query_->close();
-    Query_->setSql(lines);
+    query().close();
+    query().setSql(lines);
     reopen();
   }
-  if (Query_->recordCount() == 1) {
+  if (query().recordCount() == 1) {
     B_OK->click();
     return;
   }
-  if (Query_->recordCount() >= 2) {
+  if (query().recordCount() >= 2) {
     cxGrid1->setCurrentIndex(Model->index(0, 0));
     Abort();
   }
@@ -271,20 +271,20 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::collect() {
   const int column = parametrosPesquisa.ResultField.toInt() - (multiple ? 0 : 1);
   valueAt(0, column);  // an index outside the result is an error, also for an empty one
   auto add = [&](int row) {
-    if (Query_->cellValue(row, column).isNull()) return false;  // a null ends the list
-    list->append(Query_->cellText(row, column));
+    if (query().cellValue(row, column).isNull()) return false;  // a null ends the list
+    list->append(query().cellText(row, column));
     return true;
   };
   if (multiple) {
-    if (Query_->recordCount() == 1) {
+    if (query().recordCount() == 1) {
       add(0);
     } else {
-      for (int row = 0; row < Query_->recordCount(); ++row) {
-        const QVariant sel = selColumn_ >= 0 ? Query_->cellValue(row, selColumn_) : QVariant();
+      for (int row = 0; row < query().recordCount(); ++row) {
+        const QVariant sel = selColumn_ >= 0 ? query().cellValue(row, selColumn_) : QVariant();
         if (!sel.isNull() && sel.toLongLong() == 1 && !add(row)) break;
       }
     }
-  } else if (Query_->recordCount() > 0) {
+  } else if (query().recordCount() > 0) {
     const QModelIndex current = cxGrid1->currentIndex();
     add(current.isValid() ? current.row() : 0);
   }
@@ -292,7 +292,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::collect() {
 }
 
 void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick() {
-  if (Query_->recordCount() == 0) return;
+  if (query().recordCount() == 0) return;
   if (parametrosPesquisa.utilizaMultiplasSelecao) {
     const QModelIndex current = cxGrid1->currentIndex();
     Model->setTicked(current.isValid() ? current.row() : 0, true);
@@ -301,9 +301,9 @@ void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick() {
 }
 
 void TF_PesquisaGlobal5Report::tickEvery(Tick tick) {
-  if (Query_->recordCount() == 0 || Model->checkColumn() < 0) return;
+  if (query().recordCount() == 0 || Model->checkColumn() < 0) return;
   const QModelIndex remembered = cxGrid1->currentIndex();
-  for (int row = 0; row < Query_->recordCount(); ++row) {
+  for (int row = 0; row < query().recordCount(); ++row) {
     bool value = tick == Tick::All;
     if (tick == Tick::Invert) value = !Model->isTicked(row);
     Model->setTicked(row, value);

@@ -26,14 +26,12 @@ namespace tarvo {
 
 TPesquisaGlobalBase::TPesquisaGlobalBase(const QString& objectName, int clientWidth,
                                          int clientHeight, QWidget* parent)
-    : TF_Global_Form5(parent), Query_(std::make_unique<Query>(QStringLiteral("Data_Base"))) {
+    : TF_Global_Form5(parent) {
   setObjectName(objectName);
   setWindowTitle(QStringLiteral("Pesquisa "));
   setFixedSize(clientWidth, clientHeight);
   ApplicationContext::prepareWindow(this);
-  DataSource1 = new DataSource(Query_.get(), this);
-  Model = new QueryTableModel(Query_.get(), this);
-  connect(DataSource1, &DataSource::dataChanged, Model, &QueryTableModel::reload);
+  Model = new QueryTableModel(nullptr, this);
 
   B_OK = addToolButton("B_OK", QStringLiteral("&OK"), QString(), 60);
   B_Cancela = addToolButton("B_Cancela", QStringLiteral("&Cancela"), QString(), 70);
@@ -62,6 +60,17 @@ TPesquisaGlobalBase::TPesquisaGlobalBase(const QString& objectName, int clientWi
 }
 
 TPesquisaGlobalBase::~TPesquisaGlobalBase() = default;
+
+Query& TPesquisaGlobalBase::query() const {
+  if (!Query_) {
+    Query_ = std::make_unique<Query>(QStringLiteral("Data_Base"));
+    auto* self = const_cast<TPesquisaGlobalBase*>(this);
+    DataSource1 = new DataSource(Query_.get(), self);
+    Model->setQuery(Query_.get());
+    connect(DataSource1, &DataSource::dataChanged, Model, &QueryTableModel::reload);
+  }
+  return *Query_;
+}
 
 QToolButton* TPesquisaGlobalBase::addToolButton(const char* name, const QString& caption,
                                                 const QString& hint, int width) {
@@ -133,7 +142,7 @@ void TPesquisaGlobalBase::fillOperators(const char* const* operators, int count)
 
 void TPesquisaGlobalBase::fillColumnList() {
   ComboBox1->clear();
-  for (int c = 0; c < Query_->fieldCount(); ++c) ComboBox1->addItem(Query_->fieldName(c));
+  for (int c = 0; c < query().fieldCount(); ++c) ComboBox1->addItem(query().fieldName(c));
 }
 
 void TPesquisaGlobalBase::selectEntry(QComboBox* box, int oneBased) {
@@ -172,28 +181,30 @@ void TPesquisaGlobalBase::setupGrid(QTableView* g) {
 
 void TPesquisaGlobalBase::reopen() {
   try {
-    Query_->open();
+    query().open();
   } catch (...) {
     DataSource1->refresh();
     throw;
   }
   DataSource1->refresh();
-  if (Query_->recordCount() > 0) grid()->setCurrentIndex(Model->index(0, 0));
+  afterOpen();
+  if (query().recordCount() > 0) grid()->setCurrentIndex(Model->index(0, 0));
 }
 
 void TPesquisaGlobalBase::closeQuery() {
-  Query_->close();
+  if (!Query_) return;
+  query().close();
   DataSource1->refresh();
 }
 
 QVariant TPesquisaGlobalBase::valueAt(int row, int column) const {
-  if (column < 0 || column >= Query_->fieldCount())
+  if (column < 0 || column >= query().fieldCount())
     throw std::out_of_range(QStringLiteral("Coluna de resultado %1 fora da consulta, que tem %2 colunas.")
                                 .arg(column + 1)
-                                .arg(Query_->fieldCount())
+                                .arg(query().fieldCount())
                                 .toStdString());
-  if (row < 0 || row >= Query_->recordCount()) return QVariant();
-  return Query_->cellValue(row, column);
+  if (row < 0 || row >= query().recordCount()) return QVariant();
+  return query().cellValue(row, column);
 }
 
 void TPesquisaGlobalBase::searchFromText() {

@@ -34,8 +34,10 @@ public:
                       QWidget* parent = nullptr);
   ~TPesquisaGlobalBase() override;
 
-  std::unique_ptr<Query> Query_;  // "Query": the dialog's statement on Data_Base
-  DataSource* DataSource1 = nullptr;
+  // "Query", the dialog's statement on Data_Base, and its data source: made on first use,
+  // since the dialogs are created at load before the data module makes Data_Base.
+  mutable std::unique_ptr<Query> Query_;
+  mutable DataSource* DataSource1 = nullptr;
   QueryTableModel* Model = nullptr;
   QFrame* Panel1 = nullptr;
   QComboBox* ComboBox1 = nullptr;
@@ -51,7 +53,7 @@ public:
   QAction* OK1 = nullptr;
   QAction* Cancela1 = nullptr;
 
-  Query& query() { return *Query_; }
+  Query& query() const;
   // The grid the dialog shows its rows in.
   virtual QTableView* grid() const = 0;
 
@@ -78,6 +80,7 @@ protected:
   QString conditionLine() const;
   void setupGrid(QTableView* grid);
   void reopen();  // opens the statement and shows the new rows
+  virtual void afterOpen() {}  // QueryAfterOpen
   void closeQuery();
   QVariant valueAt(int row, int column) const;  // 0-based; index error outside
   QToolButton* addToolButton(const char* name, const QString& caption, const QString& hint,

@@ -7,9 +7,14 @@ namespace tarvo {
 QueryTableModel::QueryTableModel(Query* query, QObject* parent)
     : QAbstractTableModel(parent), query_(query) {}
 
+void QueryTableModel::setQuery(Query* query) {
+  query_ = query;
+  reload();
+}
+
 void QueryTableModel::reload() {
   beginResetModel();
-  const bool open = query_->isOpen();
+  const bool open = query_ && query_->isOpen();
   rows_ = open ? query_->recordCount() : 0;
   columns_ = open ? query_->fieldCount() : 0;
   endResetModel();
@@ -32,7 +37,7 @@ void QueryTableModel::setTicked(int row, bool ticked) {
 }
 
 QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_ || !query_->isOpen())
+  if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_ || !query_ || !query_->isOpen())
     return {};
   const int row = index.row(), column = index.column();
   if (column == checkColumn_) {

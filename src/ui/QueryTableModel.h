@@ -19,6 +19,7 @@ public:
   // Call after the query opened or closed.
   void reload();
   Query* query() const { return query_; }
+  void setQuery(Query* query);
   void setCheckColumn(int column) { checkColumn_ = column; }
   int checkColumn() const { return checkColumn_; }
   bool isTicked(int row) const;

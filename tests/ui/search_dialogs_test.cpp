@@ -132,8 +132,7 @@ TEST_P(Pesquisa5Search, FindsWhatTheDatabaseHolds) {
   const QVariant result = dialog.Open(kEmpresas, 2, 2, 1, pgWordSearch);
   EXPECT_EQ(rows, c.rows);
   EXPECT_EQ(openAfterSearch, c.rows != 1);
-  if (c.rows == 1) EXPECT_FALSE(result.isNull());
-  else EXPECT_TRUE(result.isNull());
+  EXPECT_EQ(result.isNull(), c.rows != 1);
   EXPECT_TRUE(failures_.empty()) << failures_.front().toStdString();
   user.verify();
 }
@@ -394,7 +393,9 @@ TEST_F(TypedText, NothingTypedChangesWhatTheStatementDoes) {
         const QString text = corpus[qsizetype(i)];
         const bool everything = QString::fromLatin1(op) != "=" &&
                                 (text == "%" || text == "_" || text == "%_%" || QString::fromLatin1(op) == "<>");
-        if (!everything) EXPECT_LT(rows[i], 6) << op << " " << mode << " " << text.left(40).toStdString();
+        if (!everything) {
+          EXPECT_LT(rows[i], 6) << op << " " << mode << " " << text.left(40).toStdString();
+        }
       }
       EXPECT_TRUE(failures_.empty()) << failures_.front().toStdString();
       user.verify();
