@@ -339,26 +339,30 @@ TEST_F(PesquisaGlobal, RejectedOrderingSaysErroNoFiltroAndPutsTheStatementBack) 
 }
 
 // Text typed by a user that tries to change the statement: every search runs as the one
-// statement it was, and the database is the same afterwards.
+// statement it was, and the database is the same afterwards. The search runs over a table of
+// this test's own, so that other tests writing the ERP tables meanwhile do not move the
+// checksum; the ERP schemas are covered by their relations.
 class TypedText : public SearchDialogs {
 protected:
   std::string checksum() {
     return tarvo::test::scalarRaw(conn_.get(),
         "select md5(string_agg(x, '|' order by x)) from ("
         " select 'rel:' || n.nspname || '.' || c.relname x from pg_class c join pg_namespace n on n.oid = c.relnamespace"
-        "  where n.nspname in ('tarvo', 'tarvo_fis', 'compat', 'public', 'oracle')"
+        "  where n.nspname in ('tarvo', 'tarvo_fis', 'compat', 'oracle')"
         " union all select 'role:' || rolname from pg_roles"
-        " union all select 'empresa:' || t::text from tarvo_fis.empresa t"
-        " union all select 'conta:' || t::text from tarvo_fis.conta_contabil t"
-        " union all select 'origem:' || t::text from tarvo_fis.origem t"
+        " union all select 'busca:' || t::text from public.busca_injecao t"
         " union all select 'x:' || t::text from public.x t) s");
   }
 };
 
 TEST_F(TypedText, NothingTypedChangesWhatTheStatementDoes) {
-  tarvo::test::execRaw(conn_.get(), "create table if not exists public.x (id int); "
-                                    "insert into public.x select 1 where not exists (select 1 from public.x)");
+  tarvo::test::execRaw(conn_.get(),
+      "create table if not exists public.x (id int); "
+      "insert into public.x select 1 where not exists (select 1 from public.x); "
+      "create table if not exists public.busca_injecao as "
+      " select codigo_empresa, razao_social, cgc from tarvo_fis.empresa where codigo_empresa <= 6");
   const std::string before = checksum();
+  const QString select = QStringLiteral("select codigo_empresa, razao_social, cgc from public.busca_injecao");
   const QStringList corpus{
       "'", "''", "'''", "x'; drop table x; --", "'; drop table x; --", "') or 1=1 --",
       "' or '1'='1", "'/*", "*/ drop table x /*", "-- comment", "a; delete from x; select '",
@@ -387,7 +391,7 @@ TEST_F(TypedText, NothingTypedChangesWhatTheStatementDoes) {
         }
         dialog.B_Cancela->click();
       });
-      dialog.Open(kEmpresas, 1, 2, 1, pgWordSearch);
+      dialog.Open(select, 1, 2, 1, pgWordSearch);
       // Only a pattern that really occurs matches: never all six rows through a trick.
       for (size_t i = 0; i < rows.size(); ++i) {
         const QString text = corpus[qsizetype(i)];
@@ -403,6 +407,7 @@ TEST_F(TypedText, NothingTypedChangesWhatTheStatementDoes) {
   }
   EXPECT_EQ(checksum(), before);
   EXPECT_EQ(tarvo::test::scalarRaw(conn_.get(), "select count(*) from public.x"), "1");
+  EXPECT_EQ(tarvo::test::scalarRaw(conn_.get(), "select count(*) from public.busca_injecao"), "6");
 }
 
 }  // namespace
