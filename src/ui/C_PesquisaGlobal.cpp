@@ -5,7 +5,7 @@
 #include "Dialogs.h"
 #include "HandlerGuard.h"
 #include "Query.h"
-#include "QueryTableModel.h"
+#include "SearchGridModel.h"
 #include "SearchPredicate.h"
 #include "SilentAbort.h"
 #include "WaitCursor.h"
@@ -175,7 +175,7 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(int column) { OrdenarGridPorColuna(DBG
 
 void TF_PesquisaGlobal::OrdenarGridPorColuna(QTableView* grid, int column) {
   WaitCursor wait;
-  auto* model = qobject_cast<QueryTableModel*>(grid ? grid->model() : nullptr);
+  auto* model = qobject_cast<SearchGridModel*>(grid ? grid->model() : nullptr);
   if (!model) return;
   Query& q = *model->query();
   const QStringList original = q.sql();

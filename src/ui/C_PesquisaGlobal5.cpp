@@ -4,7 +4,7 @@
 #include "DataSource.h"
 #include "HandlerGuard.h"
 #include "Query.h"
-#include "QueryTableModel.h"
+#include "SearchGridModel.h"
 #include "SearchStatement.h"
 #include "SilentAbort.h"
 #include "Dialogs.h"

@@ -5,7 +5,7 @@
 #include "DataSource.h"
 #include "HandlerGuard.h"
 #include "Query.h"
-#include "QueryTableModel.h"
+#include "SearchGridModel.h"
 #include "SearchStatement.h"
 #include "SilentAbort.h"
 
@@ -31,7 +31,7 @@ TPesquisaGlobalBase::TPesquisaGlobalBase(const QString& objectName, int clientWi
   setWindowTitle(QStringLiteral("Pesquisa "));
   setFixedSize(clientWidth, clientHeight);
   ApplicationContext::prepareWindow(this);
-  Model = new QueryTableModel(nullptr, this);
+  Model = new SearchGridModel(nullptr, this);
 
   B_OK = addToolButton("B_OK", QStringLiteral("&OK"), QString(), 60);
   B_Cancela = addToolButton("B_Cancela", QStringLiteral("&Cancela"), QString(), 70);
@@ -67,7 +67,7 @@ Query& TPesquisaGlobalBase::query() const {
     auto* self = const_cast<TPesquisaGlobalBase*>(this);
     DataSource1 = new DataSource(Query_.get(), self);
     Model->setQuery(Query_.get());
-    connect(DataSource1, &DataSource::dataChanged, Model, &QueryTableModel::reload);
+    connect(DataSource1, &DataSource::dataChanged, Model, &SearchGridModel::reload);
   }
   return *Query_;
 }

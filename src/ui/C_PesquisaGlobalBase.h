@@ -19,7 +19,7 @@ namespace tarvo {
 
 class DataSource;
 class Query;
-class QueryTableModel;
+class SearchGridModel;
 
 // pgSingle: browse and pick only; pgWordSearch: the search panel is offered.
 enum pgStyle { pgSingle, pgWordSearch };
@@ -38,7 +38,7 @@ public:
   // since the dialogs are created at load before the data module makes Data_Base.
   mutable std::unique_ptr<Query> Query_;
   mutable DataSource* DataSource1 = nullptr;
-  QueryTableModel* Model = nullptr;
+  SearchGridModel* Model = nullptr;
   QFrame* Panel1 = nullptr;
   QComboBox* ComboBox1 = nullptr;
   QComboBox* ComboBox2 = nullptr;

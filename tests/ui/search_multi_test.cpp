@@ -7,7 +7,7 @@
 #include "HandlerGuard.h"
 #include "PesquisaGlobal.h"
 #include "Query.h"
-#include "QueryTableModel.h"
+#include "SearchGridModel.h"
 #include "ScriptedUser.h"
 #include "TestEnvironment.h"
 

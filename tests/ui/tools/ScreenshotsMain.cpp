@@ -9,7 +9,7 @@
 #include "TransactionGuard.h"
 #include "DBGrid.h"
 #include "PesquisaGlobal.h"
-#include "QueryTableModel.h"
+#include "SearchGridModel.h"
 #include "U_Erro.h"
 
 #include <QCheckBox>

@@ -1,18 +1,18 @@
-#include "QueryTableModel.h"
+#include "SearchGridModel.h"
 
 #include "Query.h"
 
 namespace tarvo {
 
-QueryTableModel::QueryTableModel(Query* query, QObject* parent)
+SearchGridModel::SearchGridModel(Query* query, QObject* parent)
     : QAbstractTableModel(parent), query_(query) {}
 
-void QueryTableModel::setQuery(Query* query) {
+void SearchGridModel::setQuery(Query* query) {
   query_ = query;
   reload();
 }
 
-void QueryTableModel::reload() {
+void SearchGridModel::reload() {
   beginResetModel();
   const bool open = query_ && query_->isOpen();
   rows_ = open ? query_->recordCount() : 0;
@@ -20,23 +20,23 @@ void QueryTableModel::reload() {
   endResetModel();
 }
 
-int QueryTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
-int QueryTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+int SearchGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int SearchGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
 
-bool QueryTableModel::isTicked(int row) const {
+bool SearchGridModel::isTicked(int row) const {
   if (checkColumn_ < 0 || row < 0 || row >= rows_) return false;
   const QVariant v = query_->cellValue(row, checkColumn_);
   return !v.isNull() && v.toLongLong() == 1;
 }
 
-void QueryTableModel::setTicked(int row, bool ticked) {
+void SearchGridModel::setTicked(int row, bool ticked) {
   if (checkColumn_ < 0 || row < 0 || row >= rows_) return;
   query_->setLocalValue(row, checkColumn_, QVariant(qint64(ticked ? 1 : 0)));
   const QModelIndex cell = index(row, checkColumn_);
   emit dataChanged(cell, cell);
 }
 
-QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
+QVariant SearchGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_ || !query_ || !query_->isOpen())
     return {};
   const int row = index.row(), column = index.column();
@@ -54,19 +54,19 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+bool SearchGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::CheckStateRole || index.column() != checkColumn_) return false;
   setTicked(index.row(), value.toInt() == Qt::Checked);
   return true;
 }
 
-Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags SearchGridModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (index.column() == checkColumn_) f |= Qt::ItemIsUserCheckable;
   return f;
 }
 
-QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant SearchGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= columns_) return {};
   if (section == checkColumn_) return QString();
   return query_->fieldName(section);

@@ -7,14 +7,14 @@ namespace tarvo {
 
 class Query;
 
-// The rows of an open query as a read-only table for a grid: column titles are the result's
+// The rows of a search result as a read-only table for the search grid: column titles are the result's
 // field names, cells the text the data layer shows. It keeps no copy of the rows. One
 // column may be a check-box column (the ticks of the multi-selection dialog): its ticks
 // are local values of the query and never reach the database.
-class QueryTableModel : public QAbstractTableModel {
+class SearchGridModel : public QAbstractTableModel {
   Q_OBJECT
 public:
-  explicit QueryTableModel(Query* query, QObject* parent = nullptr);
+  explicit SearchGridModel(Query* query, QObject* parent = nullptr);
 
   // Call after the query opened or closed.
   void reload();
