@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "HandlerGuard.h"
 #include "OnlineInconsistencyBranch.h"
+#include "PesquisaGlobal.h"
 #include "U_Erro.h"
 #include "U_ProcessarContabilizacao.h"
 #include "U_TARVO.h"
@@ -51,6 +52,10 @@ void LibraryRuntime::ensureLoaded() {
 
 void LibraryRuntime::createLongLivedObjects() {
   auto& context = ApplicationContext::instance();
+  F_PesquisaGlobal = context.own(new TF_PesquisaGlobal());
+  F_PesquisaGlobal2 = context.own(new TF_PesquisaGlobal2());
+  F_PesquisaGlobal5 = context.own(new TF_PesquisaGlobal5());
+  F_PesquisaGlobal5Report = context.own(new TF_PesquisaGlobal5Report());
   F_Erro = context.own(new TF_Erro());
   F_Erro->setInconsistencyBranch(ShowOnlineInconsistencies);
   DataModule_Library = new TDataModule_Library();
@@ -85,6 +90,10 @@ void LibraryRuntime::LibExit() {
   if (!loaded_ && !ApplicationContext::existing()) return;
   if (ApplicationContext::existing()) ApplicationContext::existing()->requireGuiThread();
   setExceptionHook({});
+  destroyReference(F_PesquisaGlobal);
+  destroyReference(F_PesquisaGlobal2);
+  destroyReference(F_PesquisaGlobal5);
+  destroyReference(F_PesquisaGlobal5Report);
   destroyReference(F_Erro);
   destroyReference(DataModule_Library);
   F_ProcessarContabilizacao = nullptr;

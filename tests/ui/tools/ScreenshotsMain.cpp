@@ -7,7 +7,13 @@
 #include "Query.h"
 #include "ScreenshotDialogs.h"
 #include "TransactionGuard.h"
+#include "DBGrid.h"
+#include "PesquisaGlobal.h"
+#include "SearchGridModel.h"
 #include "U_Erro.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include <QMap>
 #include <cstdio>
@@ -33,6 +39,36 @@ void showErrorDialog() {
   }
 }
 
+// The search dialog over the companies, ordered by name, with a search text typed.
+void showSearchDialog() {
+  auto* dialog = F_PesquisaGlobal5;
+  dialog->Word_Search->setText(QStringLiteral("comercial"));
+  dialog->Open("select codigo_empresa, razao_social, cgc, inscricao_estadual from tarvo_fis.empresa", 1, 2, 3,
+               pgWordSearch, "razao_social");
+}
+
+// The multi-selection dialog over company 1's accounts: ticks from the statement, both
+// situations, the inactive account in red.
+void showMultiSelection() {
+  auto* dialog = F_PesquisaGlobal5Report;
+  auto& p = dialog->parametrosPesquisa;
+  p.Sql = "select case when classificacao like '1.1%' then 1 else 0 end sel, codigo_conta_contabil, "
+          "classificacao, descricao, ativa from tarvo_fis.conta_contabil where codigo_empresa = 1 "
+          "order by ativa, classificacao";
+  p.nomeCampoAtivo = "ATIVA";
+  p.utilizaMultiplasSelecao = true;
+  p.DefaultField = 3;
+  dialog->Word_Search->clear();
+  // Both situations: the show-time search ticks "Ativos" only, so "Inativos" is ticked by
+  // a click once the dialog is up.
+  // The current row moves off the inactive account so that its red shows.
+  QMetaObject::invokeMethod(dialog, [dialog] {
+    dialog->chkInativos->click();
+    dialog->cxGrid1->setCurrentIndex(dialog->Model->index(3, 1));
+  }, Qt::QueuedConnection);
+  dialog->Open();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,10 +82,18 @@ int main(int argc, char** argv) {
     if (!tools::adoptDataBaseFromEnvironment(context, "ui_screenshots")) return 1;
     F_Erro = context.own(new TF_Erro);
     context.onRelease([] { F_Erro = nullptr; });
+    F_PesquisaGlobal5 = context.own(new TF_PesquisaGlobal5);
+    F_PesquisaGlobal5Report = context.own(new TF_PesquisaGlobal5Report);
+    context.onRelease([] {
+      F_PesquisaGlobal5 = nullptr;
+      F_PesquisaGlobal5Report = nullptr;
+    });
 
     tools::ScreenshotDialogs dialogs(outputs);
     Dialogs::install(&dialogs);
     if (outputs.contains("F_Erro")) showErrorDialog();
+    if (outputs.contains("F_PesquisaGlobal5")) showSearchDialog();
+    if (outputs.contains("F_PesquisaGlobal5Report")) showMultiSelection();
     Dialogs::install(nullptr);
 
     for (const QString& p : dialogs.problems()) std::fprintf(stderr, "ui_screenshots: %s\n", qPrintable(p));

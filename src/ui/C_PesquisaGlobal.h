@@ -1,0 +1,61 @@
+#pragma once
+#include "C_PesquisaGlobalBase.h"
+
+#include <QVariantList>
+
+class QLabel;
+class QToolButton;
+
+namespace tarvo {
+
+class DBGrid;
+
+// The oldest member of the search family: the caller prepares Query (its own statement,
+// with a parameter named "WordSearch" when WordSearch is on) and sets ResultField and
+// WordSearch; the search only fills that parameter. A title click toggles ascending and
+// descending order on that column. Every column of the confirmed row stays readable
+// through GetResults.
+class TF_PesquisaGlobal : public TPesquisaGlobalBase {
+  Q_OBJECT
+public:
+  explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
+
+  DBGrid* DBGrid1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QRadioButton* RadioButton1 = nullptr;  // "Conteúdo"
+  QRadioButton* RadioButton2 = nullptr;  // "Iniciado por"
+  QRadioButton* RadioButton3 = nullptr;  // "Finalizado por"
+  QToolButton* B_Pesquisa = nullptr;
+  QMenu* PopupMenu2 = nullptr;
+  QAction* Localizar1 = nullptr;
+
+  int ResultField = 1;
+  bool WordSearch = false;
+  QVariantList Results;
+
+  QVariant Open();
+  // The index-th (1-based) column of the row confirmed last; a clear error outside it.
+  QVariant GetResults(int index) const;
+
+  QTableView* grid() const override;
+  void B_PesquisaClick();
+  void DBGrid1TitleClick(int column);
+  QString pattern() const;  // what the search assigns to "WordSearch"
+
+  // Orders a query's grid by one of its columns, ascending then descending on each click,
+  // keeping the statement's own condition and parameters. Reports "Erro no filtro!" and
+  // puts the statement back when the database rejects it.
+  static void OrdenarGridPorColuna(QTableView* grid, int column);
+
+protected:
+  void runSearch() override { B_PesquisaClick(); }
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  void FormShow();
+};
+
+extern TF_PesquisaGlobal* F_PesquisaGlobal;
+
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include "C_PesquisaGlobalBase.h"
+
+class QToolButton;
+
+namespace tarvo {
+
+class DBGrid;
+
+// The wide member of the search family: as TF_PesquisaGlobal5 without the initial
+// ordering, the ROWID column and the automatic confirmation; "&Pesquisar" sits on the
+// search panel and the operators start with "Contendo".
+class TF_PesquisaGlobal2 : public TPesquisaGlobalBase {
+  Q_OBJECT
+public:
+  explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
+
+  DBGrid* DBGrid1 = nullptr;
+  QToolButton* B_Pesquisa = nullptr;
+
+  QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+                pgStyle Style);
+
+  QTableView* grid() const override;
+  void B_PesquisaClick();
+  void DBGrid1TitleClick(int column);
+
+protected:
+  void runSearch() override { B_PesquisaClick(); }
+  void showEvent(QShowEvent* event) override;
+};
+
+extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
+
+}

@@ -1,0 +1,150 @@
+#include "C_PesquisaGlobal5.h"
+
+#include "DBGrid.h"
+#include "DataSource.h"
+#include "HandlerGuard.h"
+#include "Query.h"
+#include "SearchGridModel.h"
+#include "SearchStatement.h"
+#include "SilentAbort.h"
+#include "Dialogs.h"
+#include "WaitCursor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QShowEvent>
+#include <QToolButton>
+
+namespace tarvo {
+
+TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+
+namespace {
+constexpr int kPanelTop = 37;
+constexpr int kPanelHeight = 64;
+}
+
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
+    : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal5"), 540, 438, parent) {
+  B_Localiza = addToolButton("B_Localiza", QStringLiteral("&Localizar"),
+                             QStringLiteral("Localiza um registro"), 70);
+  B_Localiza->setEnabled(false);
+  connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
+
+  buildSearchPanel(kPanelTop, kPanelHeight);
+  fillOperators(SearchPredicate::kOperators5, 9);
+  connectGuarded(Word_Search, &QLineEdit::textChanged, this,
+                 [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+  Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+  Localizar1->setObjectName(QStringLiteral("Localizar1"));
+  connectGuarded(Localizar1, &QAction::triggered, this, [this] { searchFromText(); });
+  Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Word_Search, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
+
+  DBGrid1 = new DBGrid(this);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  setupGrid(DBGrid1);
+  connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_OK->click(); });
+  connectGuarded(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                 [this](int column) { DBGrid1TitleClick(column); });
+  setTabOrder(Word_Search, DBGrid1);
+}
+
+QTableView* TF_PesquisaGlobal5::grid() const { return DBGrid1; }
+
+void TF_PesquisaGlobal5::showEvent(QShowEvent* event) {
+  TPesquisaGlobalBase::showEvent(event);
+  // The grid fills what the search panel leaves; the panel may be hidden.
+  const int top = kPanelTop + (Panel1->isVisibleTo(this) ? kPanelHeight : 0);
+  DBGrid1->setGeometry(0, top, width(), height() - top);
+  if (event->spontaneous()) return;
+  guarded([this] {
+    if (property("Tag").toInt() == 1) {
+      Word_Search->setFocus();
+      Word_Search->selectAll();
+    } else {
+      DBGrid1->setFocus();
+    }
+  });
+}
+
+QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
+                                  int DefaultOperator, pgStyle Style, const QString& OrderField) {
+  query().close();
+  query().setSql(SearchStatement::wrap(SQL));
+  if (!OrderField.trimmed().isEmpty())
+    query().addLine(SearchStatement::orderByLine(OrderField.trimmed()));
+  reopen();
+  if (Style == pgWordSearch) {
+    setToolButtonVisible(B_Localiza, true);
+    Panel1->setVisible(true);
+    Pesquisar1->setEnabled(true);
+    fillColumnList();
+    int rowid = -1;
+    for (int i = 0; i < ComboBox1->count(); ++i)
+      if (ComboBox1->itemText(i).toUpper() == u"ROWID") rowid = i;
+    selectEntry(ComboBox1, DefaultField);
+    // The preselected column stays the same column when ROWID before it goes away.
+    if (rowid >= 0) ComboBox1->removeItem(rowid);
+    selectEntry(ComboBox2, DefaultOperator);
+    setProperty("Tag", 1);
+  } else {
+    setToolButtonVisible(B_Localiza, false);
+    Panel1->setVisible(false);
+    Pesquisar1->setEnabled(false);
+    setProperty("Tag", 0);
+  }
+  const ModalResult result = Dialogs::current().showModal(this);
+  QVariant value;
+  try {
+    if (result == ModalResult::Ok) {
+      const QModelIndex current = DBGrid1->currentIndex();
+      value = valueAt(current.isValid() ? current.row() : 0, ResultField - 1);
+    }
+  } catch (...) {
+    closeQuery();
+    throw;
+  }
+  closeQuery();
+  return value;
+}
+
+void TF_PesquisaGlobal5::B_LocalizaClick() {
+  {
+    WaitCursor wait;
+    QStringList lines = query().sql();
+    SearchStatement::replaceCondition(lines, conditionLine());
+    query().setSql(lines);
+    reopen();
+  }
+  if (query().recordCount() == 1) {
+    B_OK->click();
+    return;
+  }
+  if (query().recordCount() >= 2) {
+    DBGrid1->setCurrentIndex(Model->index(0, 0));
+    Abort();
+  }
+}
+
+void TF_PesquisaGlobal5::DBGrid1TitleClick(int column) {
+  WaitCursor wait;
+  QStringList lines = query().sql();
+  SearchStatement::replaceOrdering(lines, SearchStatement::orderByLine(query().fieldName(column)));
+  query().setSql(lines);
+  reopen();
+}
+
+void TF_PesquisaGlobal5::QueryAfterOpen() {
+  for (int c = 0; c < Model->columnCount(); ++c)
+    DBGrid1->setColumnHidden(c, query().fieldName(c).toUpper() == u"ROWID");
+}
+
+}

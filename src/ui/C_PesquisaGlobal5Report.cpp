@@ -1,0 +1,318 @@
+#include "C_PesquisaGlobal5Report.h"
+
+#include "DBGrid.h"
+#include "Dialogs.h"
+#include "HandlerGuard.h"
+#include "Query.h"
+#include "SearchGridModel.h"
+#include "SearchStatement.h"
+#include "SilentAbort.h"
+#include "WaitCursor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <stdexcept>
+
+namespace tarvo {
+
+TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+
+namespace {
+constexpr int kPanelTop = 37;
+constexpr int kPanelHeight = 84;
+constexpr int kBottomBarHeight = 25;
+const QColor kSelectedRowBackground(10, 36, 106);
+const QColor kInactiveText(Qt::red);
+const QColor kActiveText(Qt::black);
+
+QToolButton* bottomButton(QWidget* parent, const char* name, const QString& hint,
+                          QStyle::StandardPixmap icon, int left) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setToolTip(hint);
+  b->setIcon(parent->style()->standardIcon(icon));
+  b->setAutoRaise(true);
+  b->setGeometry(left, 1, 23, 23);
+  return b;
+}
+}  // namespace
+
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
+    : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal5Report"), 526, 380, parent) {
+  B_Localiza = addToolButton("B_Localiza", QStringLiteral("&Localizar"),
+                             QStringLiteral("Localiza um registro"), 70);
+  B_Localiza->setEnabled(false);
+  connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
+  buildSearchPanel(kPanelTop, kPanelHeight);
+  fillOperators(SearchPredicate::kOperators5, 9);
+  connectGuarded(Word_Search, &QLineEdit::textChanged, this,
+                 [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+  Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+  Localizar1->setObjectName(QStringLiteral("Localizar1"));
+  connectGuarded(Localizar1, &QAction::triggered, this, [this] { searchFromText(); });
+
+  pnlAtivo = new QFrame(Panel1);
+  pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
+  pnlAtivo->setGeometry(4, 60, 200, 22);
+  chkAtivos = new QCheckBox(QStringLiteral("Ativos"), pnlAtivo);
+  chkAtivos->setObjectName(QStringLiteral("chkAtivos"));
+  chkAtivos->setChecked(true);
+  chkAtivos->setGeometry(4, 2, 80, 18);
+  chkInativos = new QCheckBox(QStringLiteral("Inativos"), pnlAtivo);
+  chkInativos->setObjectName(QStringLiteral("chkInativos"));
+  chkInativos->setGeometry(90, 2, 80, 18);
+  // A click, not a change from code, searches (FormShow sets both without searching).
+  connectGuarded(chkAtivos, &QCheckBox::clicked, this, [this] { B_LocalizaClick(); });
+  connectGuarded(chkInativos, &QCheckBox::clicked, this, [this] { B_LocalizaClick(); });
+
+  pnlMultiplasSelecao = new QFrame(this);
+  pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
+  pnlMultiplasSelecao->setFrameShape(QFrame::StyledPanel);
+  pnlMultiplasSelecao->setGeometry(0, height() - kBottomBarHeight, width(), kBottomBarHeight);
+  b_SelecionarTodos = bottomButton(pnlMultiplasSelecao, "b_SelecionarTodos",
+                                   QStringLiteral("Selecionar Todos"), QStyle::SP_DialogYesButton, 2);
+  b_DesmarcarTodos = bottomButton(pnlMultiplasSelecao, "b_DesmarcarTodos",
+                                  QStringLiteral("Desmarcar Todos"), QStyle::SP_DialogNoButton, 26);
+  b_InverterSelecao = bottomButton(pnlMultiplasSelecao, "b_InverterSelecao",
+                                   QStringLiteral("Inverter Seleção"), QStyle::SP_BrowserReload, 50);
+  connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
+  connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
+  connectGuarded(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
+
+  cxGrid1 = new DBGrid(this);
+  cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+  setupGrid(cxGrid1);
+  cxGrid1->setStyleSheet(QStringLiteral("QTableView { selection-background-color: rgb(%1, %2, %3); "
+                                        "selection-color: white; }")
+                             .arg(kSelectedRowBackground.red())
+                             .arg(kSelectedRowBackground.green())
+                             .arg(kSelectedRowBackground.blue()));
+  Model->setForeground([this](int row) { return textColour(row); });
+  connectGuarded(cxGrid1, &QAbstractItemView::doubleClicked, this,
+                 [this](const QModelIndex& index) {
+                   // A click on the check box itself only ticks.
+                   if (index.column() == Model->checkColumn()) return;
+                   cxGrid1DBTableView1DblClick();
+                 });
+  InicializarParametros();
+}
+
+QTableView* TF_PesquisaGlobal5Report::grid() const { return cxGrid1; }
+
+void TF_PesquisaGlobal5Report::InicializarParametros() { parametrosPesquisa = TParametrosPesquisa{}; }
+
+void TF_PesquisaGlobal5Report::done(int result) {
+  if (result != 1) guarded([this] { InicializarParametros(); });
+  TPesquisaGlobalBase::done(result);
+}
+
+void TF_PesquisaGlobal5Report::MontarConsulta() {
+  query().close();
+  query().setSql(SearchStatement::wrapAliased(parametrosPesquisa.Sql));
+  reopen();
+}
+
+void TF_PesquisaGlobal5Report::layoutGrid() {
+  const int top = kPanelTop + kPanelHeight;
+  const int bottom = pnlMultiplasSelecao->isVisibleTo(this) ? kBottomBarHeight : 0;
+  cxGrid1->setGeometry(0, top, width(), height() - top - bottom);
+}
+
+QColor TF_PesquisaGlobal5Report::textColour(int row) const {
+  if (!pnlAtivo->isVisibleTo(this) || activeColumn_ < 0) return kActiveText;
+  return query().cellText(row, activeColumn_) == u"1" ? kActiveText : kInactiveText;
+}
+
+std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {
+  std::unique_ptr<QStringList> list;
+  try {
+    prepare();
+    const ModalResult result = Dialogs::current().showModal(this);
+    if (result == ModalResult::Ok) {
+      list = std::make_unique<QStringList>();
+      std::unique_ptr<QStringList> taken = collect();
+      list.swap(taken);
+      InicializarParametros();
+    }
+    closeQuery();
+  } catch (const SilentAbort&) {
+    InicializarParametros();
+  } catch (const std::exception&) {
+    InicializarParametros();
+  }
+  return list;
+}
+
+void TF_PesquisaGlobal5Report::prepare() {
+  TParametrosPesquisa& p = parametrosPesquisa;
+  const bool multiple = p.utilizaMultiplasSelecao;
+  pnlMultiplasSelecao->setVisible(multiple);
+  activeFromText_ = p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(u"ATIVO");
+  if (activeFromText_) p.nomeCampoAtivo = QStringLiteral("ATIVO");
+  MontarConsulta();
+  const int limit = multiple ? kMaxColumnsMultiple : kMaxColumnsSingle;
+  if (query().fieldCount() > limit) {
+    ShowMessage(MessageKind::Error,
+                QStringLiteral("A consulta da pesquisa tem %1 colunas; %2 aceita no máximo %3.")
+                    .arg(query().fieldCount())
+                    .arg(multiple ? QStringLiteral("a seleção múltipla") : QStringLiteral("a seleção simples"))
+                    .arg(limit));
+    Abort();
+  }
+  // The letters ATIVO in the text (INATIVO, a table name) do not make a flag column.
+  if (activeFromText_ && query().fieldIndex(p.nomeCampoAtivo) < 0) p.nomeCampoAtivo.clear();
+  pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
+  activeColumn_ = p.nomeCampoAtivo.isEmpty() ? -1 : query().fieldIndex(p.nomeCampoAtivo);
+  setToolButtonVisible(B_Localiza, true);
+  Panel1->setVisible(true);
+  Pesquisar1->setEnabled(true);
+  bindColumns();
+  selectEntry(ComboBox1, p.DefaultField.toInt());
+  selectEntry(ComboBox2, p.DefaultOperator.toInt());
+  setProperty("Tag", 1);
+  layoutGrid();
+}
+
+void TF_PesquisaGlobal5Report::bindColumns() {
+  const bool multiple = parametrosPesquisa.utilizaMultiplasSelecao;
+  fillColumnList();
+  int a = -1, s = -1;
+  for (int i = 0; i < ComboBox1->count(); ++i) {
+    const QString name = ComboBox1->itemText(i).toUpper();
+    if (name == parametrosPesquisa.nomeCampoAtivo) a = i;
+    if (multiple && name == u"SEL") s = i;
+  }
+  selColumn_ = s;
+  Model->setCheckColumn(multiple ? (s >= 0 ? s : 0) : -1);
+  for (int c = 0; c < query().fieldCount(); ++c) cxGrid1->setColumnHidden(c, c == a);
+  if (a >= 0) ComboBox1->removeItem(a);
+  const int n = ComboBox1->count();
+  QHeaderView* header = cxGrid1->horizontalHeader();
+  if (n > 3) {
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    cxGrid1->resizeColumnsToContents();
+  } else {
+    header->setSectionResizeMode(QHeaderView::Stretch);
+  }
+  if (multiple && Model->checkColumn() >= 0) {
+    header->setSectionResizeMode(Model->checkColumn(), QHeaderView::Fixed);
+    cxGrid1->setColumnWidth(Model->checkColumn(), 41);
+  }
+  if (s >= 0) ComboBox1->removeItem(s > a && a >= 0 ? s - 1 : s);
+}
+
+void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event) {
+  TPesquisaGlobalBase::showEvent(event);
+  layoutGrid();
+  if (event->spontaneous()) return;
+  showing_ = true;
+  guarded([this] {
+    if (property("Tag").toInt() == 1) {
+      Word_Search->setFocus();
+      Word_Search->selectAll();
+    } else {
+      cxGrid1->setFocus();
+    }
+    chkInativos->setChecked(false);
+    chkAtivos->setChecked(true);
+    B_LocalizaClick();
+  });
+  showing_ = false;
+}
+
+void TF_PesquisaGlobal5Report::B_LocalizaClick() {
+  const TParametrosPesquisa& p = parametrosPesquisa;
+  const bool activePanel = pnlAtivo->isVisibleTo(this);
+  if (activePanel && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+    ShowMessage(MessageKind::Information,
+                QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+    return;
+  }
+  {
+    WaitCursor wait;
+    // Rebuilt from the caller's statement: the ticks of the last opening go with it.
+    QStringList lines = SearchStatement::wrapAliased(p.Sql);
+    SearchStatement::replaceCondition(lines, conditionLine());
+    if (activePanel) {
+      if (chkAtivos->isChecked() && !chkInativos->isChecked())
+        lines.append(QStringLiteral(" AND ") + p.nomeCampoAtivo + QStringLiteral(" = 1 "));
+      else if (chkInativos->isChecked() && !chkAtivos->isChecked())
+        lines.append(QStringLiteral(" AND ") + p.nomeCampoAtivo + QStringLiteral(" = 0 "));
+      else
+        lines.append(QString());
+    }
+    query().close();
+    query().setSql(lines);
+    reopen();
+  }
+  if (query().recordCount() == 1) {
+    B_OK->click();
+    return;
+  }
+  if (query().recordCount() >= 2) {
+    cxGrid1->setCurrentIndex(Model->index(0, 0));
+    Abort();
+  }
+}
+
+std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::collect() {
+  auto list = std::make_unique<QStringList>();
+  const bool multiple = parametrosPesquisa.utilizaMultiplasSelecao;
+  const int column = parametrosPesquisa.ResultField.toInt() - (multiple ? 0 : 1);
+  valueAt(0, column);  // an index outside the result is an error, also for an empty one
+  auto add = [&](int row) {
+    if (query().cellValue(row, column).isNull()) return false;  // a null ends the list
+    list->append(query().cellText(row, column));
+    return true;
+  };
+  if (multiple) {
+    if (query().recordCount() == 1) {
+      add(0);
+    } else {
+      for (int row = 0; row < query().recordCount(); ++row) {
+        const QVariant sel = selColumn_ >= 0 ? query().cellValue(row, selColumn_) : QVariant();
+        if (!sel.isNull() && sel.toLongLong() == 1 && !add(row)) break;
+      }
+    }
+  } else if (query().recordCount() > 0) {
+    const QModelIndex current = cxGrid1->currentIndex();
+    add(current.isValid() ? current.row() : 0);
+  }
+  return list;
+}
+
+void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick() {
+  if (query().recordCount() == 0) return;
+  if (parametrosPesquisa.utilizaMultiplasSelecao) {
+    const QModelIndex current = cxGrid1->currentIndex();
+    Model->setTicked(current.isValid() ? current.row() : 0, true);
+  }
+  B_OK->click();
+}
+
+void TF_PesquisaGlobal5Report::tickEvery(Tick tick) {
+  if (query().recordCount() == 0 || Model->checkColumn() < 0) return;
+  const QModelIndex remembered = cxGrid1->currentIndex();
+  for (int row = 0; row < query().recordCount(); ++row) {
+    bool value = tick == Tick::All;
+    if (tick == Tick::Invert) value = !Model->isTicked(row);
+    Model->setTicked(row, value);
+  }
+  if (remembered.isValid()) cxGrid1->setCurrentIndex(remembered);
+}
+
+void TF_PesquisaGlobal5Report::b_SelecionarTodosClick() { tickEvery(Tick::All); }
+void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick() { tickEvery(Tick::None); }
+void TF_PesquisaGlobal5Report::b_InverterSelecaoClick() { tickEvery(Tick::Invert); }
+
+}

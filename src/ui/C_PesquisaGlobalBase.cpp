@@ -1,0 +1,243 @@
+#include "C_PesquisaGlobalBase.h"
+
+#include "ApplicationContext.h"
+#include "C_Form5.h"
+#include "DataSource.h"
+#include "HandlerGuard.h"
+#include "Query.h"
+#include "SearchGridModel.h"
+#include "SearchStatement.h"
+#include "SilentAbort.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <stdexcept>
+
+namespace tarvo {
+
+TPesquisaGlobalBase::TPesquisaGlobalBase(const QString& objectName, int clientWidth,
+                                         int clientHeight, QWidget* parent)
+    : TF_Global_Form5(parent) {
+  setObjectName(objectName);
+  setWindowTitle(QStringLiteral("Pesquisa "));
+  setFixedSize(clientWidth, clientHeight);
+  ApplicationContext::prepareWindow(this);
+  Model = new SearchGridModel(nullptr, this);
+
+  B_OK = addToolButton("B_OK", QStringLiteral("&OK"), QString(), 60);
+  B_Cancela = addToolButton("B_Cancela", QStringLiteral("&Cancela"), QString(), 70);
+  connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
+  connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
+  Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+  Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+  Pesquisar1->setShortcutContext(Qt::WindowShortcut);
+  addAction(Pesquisar1);
+  connectGuarded(Pesquisar1, &QAction::triggered, this, [this] { runSearch(); });
+  PopupMenu1->addSeparator();
+  // Enter and Esc are handled as keys of the window (keyPressEvent): the menu shows them.
+  OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+  OK1->setObjectName(QStringLiteral("OK1"));
+  connectGuarded(OK1, &QAction::triggered, this, [this] { B_OK->click(); });
+  Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+  Cancela1->setObjectName(QStringLiteral("Cancela1"));
+  connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
+}
+
+TPesquisaGlobalBase::~TPesquisaGlobalBase() = default;
+
+Query& TPesquisaGlobalBase::query() const {
+  if (!Query_) {
+    Query_ = std::make_unique<Query>(QStringLiteral("Data_Base"));
+    auto* self = const_cast<TPesquisaGlobalBase*>(this);
+    DataSource1 = new DataSource(Query_.get(), self);
+    Model->setQuery(Query_.get());
+    connect(DataSource1, &DataSource::dataChanged, Model, &SearchGridModel::reload);
+  }
+  return *Query_;
+}
+
+QToolButton* TPesquisaGlobalBase::addToolButton(const char* name, const QString& caption,
+                                                const QString& hint, int width) {
+  QToolButton* b = TF_Single_Form5::makeToolButton(QString::fromLatin1(name), caption, hint, width);
+  addToolBarWidget(b);
+  return b;
+}
+
+// A widget in a tool bar shows and hides through its action.
+void TPesquisaGlobalBase::setToolButtonVisible(QToolButton* button, bool visible) {
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == button) a->setVisible(visible);
+}
+
+// The window template writes white on the strip; the panels below it read black.
+void TPesquisaGlobalBase::useBlackText(QWidget* panel) {
+  QPalette p = panel->palette();
+  p.setColor(QPalette::WindowText, Qt::black);
+  panel->setPalette(p);
+}
+
+void TPesquisaGlobalBase::B_OKClick() { closeWith(1); }
+void TPesquisaGlobalBase::B_CancelaClick() { closeWith(2); }
+
+void TPesquisaGlobalBase::closeWith(int code) {
+  if (showing_)
+    QMetaObject::invokeMethod(this, [this, code] { done(code); }, Qt::QueuedConnection);
+  else
+    done(code);
+}
+
+void TPesquisaGlobalBase::buildSearchPanel(int top, int height) {
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFrameShape(QFrame::StyledPanel);
+  Panel1->setGeometry(0, top, width(), height);
+  useBlackText(Panel1);
+
+  ComboBox1 = new QComboBox(Panel1);
+  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+  ComboBox2 = new QComboBox(Panel1);
+  ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+  Word_Search = new QLineEdit(Panel1);
+  Word_Search->setObjectName(QStringLiteral("Word_Search"));
+  Word_Search->installEventFilter(this);
+  searchOnEnter_.append(Word_Search);
+  RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
+  RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+  RadioMaiuscula->setChecked(true);
+  RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
+  RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+  RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
+  RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+
+  const int radiosLeft = width() - 100;
+  ComboBox1->setGeometry(8, 8, 150, 22);
+  ComboBox2->setGeometry(164, 8, 100, 22);
+  Word_Search->setGeometry(8, 36, radiosLeft - 16, 22);
+  RadioMaiuscula->setGeometry(radiosLeft, 4, 95, 18);
+  RadioMinuscula->setGeometry(radiosLeft, 22, 95, 18);
+  RadioIdentico->setGeometry(radiosLeft, 40, 95, 18);
+  setFocusProxy(nullptr);
+}
+
+void TPesquisaGlobalBase::fillOperators(const char* const* operators, int count) {
+  ComboBox2->clear();
+  for (int i = 0; i < count; ++i) ComboBox2->addItem(QString::fromUtf8(operators[i]));
+}
+
+void TPesquisaGlobalBase::fillColumnList() {
+  ComboBox1->clear();
+  for (int c = 0; c < query().fieldCount(); ++c) ComboBox1->addItem(query().fieldName(c));
+}
+
+void TPesquisaGlobalBase::selectEntry(QComboBox* box, int oneBased) {
+  const int i = oneBased - 1;
+  box->setCurrentIndex(i >= 0 && i < box->count() ? i : -1);
+}
+
+SearchPredicate::CaseMode TPesquisaGlobalBase::caseMode() const {
+  if (RadioMaiuscula->isChecked()) return SearchPredicate::CaseMode::Upper;
+  if (RadioMinuscula->isChecked()) return SearchPredicate::CaseMode::Lower;
+  return SearchPredicate::CaseMode::Identical;
+}
+
+QString TPesquisaGlobalBase::conditionLine() const {
+  return SearchPredicate::conditionLine(ComboBox1->currentText(), caseMode(),
+                                        ComboBox2->currentText(), Word_Search->text());
+}
+
+void TPesquisaGlobalBase::setupGrid(QTableView* g) {
+  g->setModel(Model);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  g->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(g, &QWidget::customContextMenuRequested, this,
+          [this, g](const QPoint& p) { PopupMenu1->popup(g->viewport()->mapToGlobal(p)); });
+  QFont bold = g->horizontalHeader()->font();
+  bold.setBold(true);
+  g->horizontalHeader()->setFont(bold);
+  g->horizontalHeader()->setSectionsClickable(true);
+  g->horizontalHeader()->setHighlightSections(false);
+  g->verticalHeader()->setDefaultSectionSize(18);
+  g->verticalHeader()->setFixedWidth(12);
+  g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void TPesquisaGlobalBase::reopen() {
+  try {
+    query().open();
+  } catch (...) {
+    DataSource1->refresh();
+    throw;
+  }
+  DataSource1->refresh();
+  afterOpen();
+  if (query().recordCount() > 0) grid()->setCurrentIndex(Model->index(0, 0));
+}
+
+void TPesquisaGlobalBase::closeQuery() {
+  if (!Query_) return;
+  query().close();
+  DataSource1->refresh();
+}
+
+QVariant TPesquisaGlobalBase::valueAt(int row, int column) const {
+  if (column < 0 || column >= query().fieldCount())
+    throw std::out_of_range(QStringLiteral("Coluna de resultado %1 fora da consulta, que tem %2 colunas.")
+                                .arg(column + 1)
+                                .arg(query().fieldCount())
+                                .toStdString());
+  if (row < 0 || row >= query().recordCount()) return QVariant();
+  return query().cellValue(row, column);
+}
+
+void TPesquisaGlobalBase::searchFromText() {
+  try {
+    runSearch();
+  } catch (const SilentAbort&) {
+    // two or more rows: the search ended quietly; the user goes on in the grid
+  }
+  if (isVisible()) grid()->setFocus();
+}
+
+bool TPesquisaGlobalBase::eventFilter(QObject* watched, QEvent* event) {
+  if (searchOnEnter_.contains(watched) && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      guarded([this] { searchFromText(); });
+      return true;
+    }
+  }
+  return TF_Global_Form5::eventFilter(watched, event);
+}
+
+void TPesquisaGlobalBase::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    guarded([this] { B_OK->click(); });
+    return;
+  }
+  if (key == Qt::Key_Escape) {
+    guarded([this] { B_Cancela->click(); });
+    return;
+  }
+  TF_Global_Form5::keyPressEvent(event);
+}
+
+}

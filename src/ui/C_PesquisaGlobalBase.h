@@ -1,0 +1,97 @@
+#pragma once
+#include "C_Global_Form5.h"
+#include "SearchPredicate.h"
+
+#include <QList>
+#include <QVariant>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QTableView;
+class QToolButton;
+
+namespace tarvo {
+
+class DataSource;
+class Query;
+class SearchGridModel;
+
+// pgSingle: browse and pick only; pgWordSearch: the search panel is offered.
+enum pgStyle { pgSingle, pgWordSearch };
+
+// What the search dialogs share: the white tool-bar strip with "&OK" and "&Cancela", the
+// query with its grid, the search panel (column, operator, text, case buttons) and the
+// keys. Each dialog adds its own search, ordering and result.
+class TPesquisaGlobalBase : public TF_Global_Form5 {
+  Q_OBJECT
+public:
+  TPesquisaGlobalBase(const QString& objectName, int clientWidth, int clientHeight,
+                      QWidget* parent = nullptr);
+  ~TPesquisaGlobalBase() override;
+
+  // "Query", the dialog's statement on Data_Base, and its data source: made on first use,
+  // since the dialogs are created at load before the data module makes Data_Base.
+  mutable std::unique_ptr<Query> Query_;
+  mutable DataSource* DataSource1 = nullptr;
+  SearchGridModel* Model = nullptr;
+  QFrame* Panel1 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
+  QLineEdit* Word_Search = nullptr;
+  QRadioButton* RadioMaiuscula = nullptr;
+  QRadioButton* RadioMinuscula = nullptr;
+  QRadioButton* RadioIdentico = nullptr;
+  QToolButton* B_OK = nullptr;
+  QToolButton* B_Cancela = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Pesquisar1 = nullptr;
+  QAction* OK1 = nullptr;
+  QAction* Cancela1 = nullptr;
+
+  Query& query() const;
+  // The grid the dialog shows its rows in.
+  virtual QTableView* grid() const = 0;
+
+  void B_OKClick();
+  void B_CancelaClick();
+
+  static QString Predicado(const QString& operador, const QString& valor) {
+    return SearchPredicate::Predicado(operador, valor);
+  }
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // The search bound to F3, and to Enter in the search text (then the grid gets the focus).
+  virtual void runSearch() = 0;
+  void searchFromText();
+
+  void buildSearchPanel(int top, int height);
+  void fillOperators(const char* const* operators, int count);
+  void fillColumnList();  // ComboBox1: the result's column names in order
+  static void selectEntry(QComboBox* box, int oneBased);
+  SearchPredicate::CaseMode caseMode() const;
+  QString conditionLine() const;
+  void setupGrid(QTableView* grid);
+  void reopen();  // opens the statement and shows the new rows
+  virtual void afterOpen() {}  // QueryAfterOpen
+  void closeQuery();
+  QVariant valueAt(int row, int column) const;  // 0-based; index error outside
+  QToolButton* addToolButton(const char* name, const QString& caption, const QString& hint,
+                             int width);
+  static void useBlackText(QWidget* panel);
+  void setToolButtonVisible(QToolButton* button, bool visible);
+  // Closes with OK: at once inside the modal loop, queued while the window is being shown.
+  void closeWith(int code);
+  bool showing_ = false;
+  // Widgets where Enter searches instead of confirming.
+  QList<QObject*> searchOnEnter_;
+};
+
+}

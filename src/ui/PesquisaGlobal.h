@@ -1,0 +1,15 @@
+#pragma once
+// The search dialogs for C++ callers: the four long-lived instances live from the
+// library's load to LibExit.
+//
+//   QVariant code = F_PesquisaGlobal5->Open("select codigo_empresa, razao_social from empresa",
+//                                           1, 2, 3, pgWordSearch, "razao_social");
+//
+//   F_PesquisaGlobal5Report->parametrosPesquisa.Sql = "select 0 sel, codigo, nome from ...";
+//   F_PesquisaGlobal5Report->parametrosPesquisa.utilizaMultiplasSelecao = true;
+//   std::unique_ptr<QStringList> ticked = F_PesquisaGlobal5Report->Open();  // null: cancelled
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
+#include "C_PesquisaGlobal5Report.h"
+#include "SearchPredicate.h"

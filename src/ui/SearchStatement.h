@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace tarvo {
+
+// The statement a search dialog runs: the caller's SELECT wrapped in one of its own, with
+// two comment lines marking where the search condition and the ordering go. A search
+// replaces only what lies between the markers, an ordering only what follows the second,
+// so each survives the other.
+namespace SearchStatement {
+
+inline const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
+inline const QString kOrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
+
+// "SELECT * FROM (", sql, ")", the WHERE marker, the ORDER BY marker.
+QStringList wrap(const QString& sql);
+// The multi-selection form: "SELECT T.*  FROM (", sql, ") T ", the two markers.
+QStringList wrapAliased(const QString& sql);
+
+// Index of the last line containing the marker, -1 when none does.
+int lastLineWith(const QStringList& lines, const QString& marker);
+
+// Puts the condition line right after the WHERE marker, in place of the old one.
+void replaceCondition(QStringList& lines, const QString& condition);
+// Replaces the ORDER BY marker and everything after it by the marker and the order line.
+void replaceOrdering(QStringList& lines, const QString& orderLine);
+
+// "ORDER BY "column"" (inner double quotes doubled).
+QString orderByLine(const QString& column);
+
+}  // namespace SearchStatement
+
+}  // namespace tarvo

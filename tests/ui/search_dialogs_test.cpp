@@ -1,0 +1,413 @@
+// The single-selection search dialogs against the demo data: the wrapped statement line by
+// line through open, search and ordering; the automatic confirmation; ROWID; the ordering
+// toggles of TF_PesquisaGlobal and its failure path; GetResults; typed text that tries to
+// change the statement.
+#include "Database.h"
+#include "HandlerGuard.h"
+#include "PesquisaGlobal.h"
+#include "Query.h"
+#include "SearchGridModel.h"
+#include "ScriptedUser.h"
+#include "StatementLog.h"
+#include "TestEnvironment.h"
+#include "DBGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using tarvo::test::ScriptedUser;
+
+namespace {
+
+const QString kEmpresas = QStringLiteral(
+    "select codigo_empresa, razao_social, cgc from tarvo_fis.empresa");
+
+QStringList wrapped(const QStringList& tail) {
+  QStringList lines{"SELECT * FROM (", kEmpresas, ")"};
+  return lines + tail;
+}
+
+// Failures that reach the handler of unhandled failures, kept for the test to look at.
+class SearchDialogs : public testing::Test {
+protected:
+  void SetUp() override {
+    conn_ = tarvo::test::connectRaw();
+    db_ = std::make_unique<Database>(QStringLiteral("Data_Base"));
+    db_->adopt(conn_.get());
+    setExceptionHook([this](const std::exception& e) { failures_.push_back(QString::fromUtf8(e.what())); });
+  }
+  void TearDown() override {
+    setExceptionHook({});
+    db_.reset();
+  }
+
+  static void typeAndSearch(TPesquisaGlobalBase* d, const QString& text) {
+    d->Word_Search->setFocus();
+    d->Word_Search->setText(text);
+    QTest::keyClick(d->Word_Search, Qt::Key_Return);
+  }
+
+  tarvo::test::PgConnPtr conn_;
+  std::unique_ptr<Database> db_;
+  std::vector<QString> failures_;
+};
+
+TEST_F(SearchDialogs, Pesquisa5StatementThroughOpenSearchOrderAndSearchAgain) {
+  TF_PesquisaGlobal5 dialog;
+  ScriptedUser user;
+  QStringList afterOpen, afterSearch, afterOrder, afterSecondSearch;
+  int rowsAfterSearch = -1;
+  QString columnShown, operatorShown;
+  user.actIn("F_PesquisaGlobal5", [&](QDialog*) {
+    afterOpen = dialog.query().sql();
+    columnShown = dialog.ComboBox1->currentText();
+    operatorShown = dialog.ComboBox2->currentText();
+    EXPECT_TRUE(dialog.Word_Search->hasFocus());
+    EXPECT_FALSE(dialog.B_Localiza->isEnabled());
+    typeAndSearch(&dialog, QStringLiteral("tarvo"));
+    afterSearch = dialog.query().sql();
+    rowsAfterSearch = dialog.query().recordCount();
+    EXPECT_TRUE(dialog.DBGrid1->hasFocus());
+    EXPECT_EQ(dialog.DBGrid1->currentIndex().row(), 0);
+    dialog.DBGrid1->horizontalHeader()->sectionClicked(0);
+    afterOrder = dialog.query().sql();
+    dialog.RadioIdentico->setChecked(true);
+    dialog.ComboBox2->setCurrentText(QStringLiteral("Finalizado"));
+    typeAndSearch(&dialog, QStringLiteral("Porto"));  // one row: closes with it
+    afterSecondSearch = dialog.query().sql();
+  });
+  const QVariant result = dialog.Open(kEmpresas, 1, 2, 3, pgWordSearch, QStringLiteral(" razao_social "));
+
+  EXPECT_EQ(afterOpen, wrapped({"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"razao_social\""}));
+  EXPECT_EQ(columnShown, "razao_social");
+  EXPECT_EQ(operatorShown, "Contendo");
+  EXPECT_EQ(afterSearch, wrapped({"/* Clausula WHERE */", "WHERE Upper(\"razao_social\") LIKE Upper('%TARVO%') ",
+                                  "/* Clausula ORDER BY */", "ORDER BY \"razao_social\""}));
+  EXPECT_EQ(rowsAfterSearch, 3);
+  EXPECT_EQ(afterOrder, wrapped({"/* Clausula WHERE */", "WHERE Upper(\"razao_social\") LIKE Upper('%TARVO%') ",
+                                 "/* Clausula ORDER BY */", "ORDER BY \"codigo_empresa\""}));
+  EXPECT_EQ(afterSecondSearch, wrapped({"/* Clausula WHERE */", "WHERE \"razao_social\" LIKE '%Porto' ",
+                                        "/* Clausula ORDER BY */", "ORDER BY \"codigo_empresa\""}));
+  EXPECT_EQ(result.toInt(), 6);
+  EXPECT_FALSE(dialog.query().isOpen());
+  EXPECT_TRUE(failures_.empty());
+  user.verify();
+}
+
+struct SearchCase {
+  const char* name;
+  const char* radio;  // RadioMaiuscula, RadioMinuscula, RadioIdentico
+  const char* op;
+  const char* text;
+  int rows;           // rows after the search; 1 closes the dialog
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
+class Pesquisa5Search : public SearchDialogs, public testing::WithParamInterface<SearchCase> {};
+
+// One row closes and returns it; two rows stay with the first current; none stays empty.
+TEST_P(Pesquisa5Search, FindsWhatTheDatabaseHolds) {
+  const SearchCase& c = GetParam();
+  TF_PesquisaGlobal5 dialog;
+  ScriptedUser user;
+  int rows = -1;
+  bool openAfterSearch = false;
+  user.actIn("F_PesquisaGlobal5", [&](QDialog*) {
+    dialog.findChild<QRadioButton*>(QString::fromLatin1(c.radio))->setChecked(true);
+    dialog.ComboBox2->setCurrentText(QString::fromUtf8(c.op));
+    typeAndSearch(&dialog, QString::fromUtf8(c.text));
+    rows = dialog.query().recordCount();
+    openAfterSearch = dialog.isVisible();
+    if (openAfterSearch) dialog.B_Cancela->click();
+  });
+  const QVariant result = dialog.Open(kEmpresas, 2, 2, 1, pgWordSearch);
+  EXPECT_EQ(rows, c.rows);
+  EXPECT_EQ(openAfterSearch, c.rows != 1);
+  EXPECT_EQ(result.isNull(), c.rows != 1);
+  EXPECT_TRUE(failures_.empty()) << failures_.front().toStdString();
+  user.verify();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pesquisa5Search,
+    testing::Values(
+        SearchCase{"maiusculas_acentos", "RadioMaiuscula", "Contendo", "são joão", 1},
+        SearchCase{"minusculas_acentos", "RadioMinuscula", "Contendo", "INDústria", 1},
+        SearchCase{"maiusculas_iniciado", "RadioMaiuscula", "Iniciado", "comercial", 3},
+        SearchCase{"identico_caixa_errada", "RadioIdentico", "Iniciado", "comercial", 0},
+        SearchCase{"identico", "RadioIdentico", "Contendo", "Ltda", 2},
+        SearchCase{"aspa_simples", "RadioIdentico", "Contendo", "'", 0},
+        SearchCase{"vazio_contendo_todas", "RadioMaiuscula", "Contendo", "", 6},
+        SearchCase{"vazio_igual_nenhuma", "RadioMaiuscula", "=", "", 0},
+        SearchCase{"percent_curinga", "RadioIdentico", "Iniciado", "Comercial%Centro", 1},
+        SearchCase{"underscore_curinga", "RadioIdentico", "Finalizado", "_orto", 1},
+        SearchCase{"maior", "RadioIdentico", ">", "D", 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SearchDialogs, Pesquisa5DefaultFieldCountsRowidAndItsColumnStaysHidden) {
+  TF_PesquisaGlobal5 dialog;
+  ScriptedUser user;
+  QStringList entries;
+  QString selected;
+  std::vector<bool> hidden;
+  user.actIn("F_PesquisaGlobal5", [&](QDialog*) {
+    for (int i = 0; i < dialog.ComboBox1->count(); ++i) entries << dialog.ComboBox1->itemText(i);
+    selected = dialog.ComboBox1->currentText();
+    dialog.DBGrid1->horizontalHeader()->sectionClicked(2);  // reopened: still hidden
+    for (int c = 0; c < dialog.Model->columnCount(); ++c) hidden.push_back(dialog.DBGrid1->isColumnHidden(c));
+    dialog.DBGrid1->setCurrentIndex(dialog.Model->index(1, 1));
+    QTest::keyClick(dialog.DBGrid1, Qt::Key_Return);
+  });
+  const QVariant result = dialog.Open(
+      "select ctid::text \"ROWID\", codigo_empresa, razao_social from tarvo_fis.empresa", 2, 3, 1,
+      pgWordSearch);
+  EXPECT_EQ(entries, (QStringList{"codigo_empresa", "razao_social"}));
+  EXPECT_EQ(selected, "razao_social");
+  EXPECT_EQ(hidden, (std::vector<bool>{true, false, false}));
+  // Ordered by razao_social, the second row is "Comercial Tarvo Filial Porto"; ResultField 2
+  // counts the ROWID column.
+  EXPECT_EQ(result.toInt(), 6);
+  user.verify();
+}
+
+TEST_F(SearchDialogs, Pesquisa5SingleStyleHidesTheSearchAndCancelGivesNull) {
+  TF_PesquisaGlobal5 dialog;
+  ScriptedUser user;
+  user.actIn("F_PesquisaGlobal5", [&](QDialog*) {
+    EXPECT_FALSE(dialog.Panel1->isVisible());
+    EXPECT_FALSE(dialog.B_Localiza->isVisible());
+    EXPECT_FALSE(dialog.Pesquisar1->isEnabled());
+    EXPECT_TRUE(dialog.DBGrid1->hasFocus());
+    QTest::keyClick(dialog.DBGrid1, Qt::Key_F3);  // disabled: nothing happens
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(dialog.DBGrid1, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(dialog.Open(kEmpresas, 1, 1, 1, pgSingle).isNull());
+  user.verify();
+}
+
+TEST_F(SearchDialogs, ResultFieldOutsideTheRowIsAClearError) {
+  TF_PesquisaGlobal5 dialog;
+  ScriptedUser user;
+  user.actIn("F_PesquisaGlobal5", [&](QDialog*) { dialog.B_OK->click(); });
+  try {
+    dialog.Open(kEmpresas, 4, 1, 1, pgSingle);
+    ADD_FAILURE() << "no error";
+  } catch (const std::out_of_range& e) {
+    EXPECT_STREQ(e.what(), "Coluna de resultado 4 fora da consulta, que tem 3 colunas.");
+  }
+  EXPECT_FALSE(dialog.query().isOpen());
+  user.verify();
+}
+
+TEST_F(SearchDialogs, Pesquisa5RejectedSearchGoesToTheHandlerAndTheDialogStays) {
+  TF_PesquisaGlobal5 dialog;
+  ScriptedUser user;
+  bool open = false;
+  QStringList statement;
+  user.actIn("F_PesquisaGlobal5", [&](QDialog*) {
+    dialog.ComboBox1->setCurrentText("codigo_empresa");
+    dialog.RadioIdentico->setChecked(true);
+    dialog.ComboBox2->setCurrentText(">");
+    typeAndSearch(&dialog, QStringLiteral("abc"));  // numeric > 'abc' is rejected
+    open = dialog.isVisible();
+    statement = dialog.query().sql();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    dialog.B_Cancela->click();
+  });
+  dialog.Open(kEmpresas, 1, 1, 1, pgWordSearch);
+  EXPECT_TRUE(open);
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_TRUE(statement.contains("WHERE \"codigo_empresa\" > 'abc' "));
+  user.verify();
+}
+
+TEST_F(SearchDialogs, Pesquisa2NeverConfirmsBySearchAndOrdersAscendingOnly) {
+  TF_PesquisaGlobal2 dialog;
+  ScriptedUser user;
+  QStringList operators, afterClicks;
+  int rows = -1;
+  user.actIn("F_PesquisaGlobal2", [&](QDialog*) {
+    for (int i = 0; i < dialog.ComboBox2->count(); ++i) operators << dialog.ComboBox2->itemText(i);
+    EXPECT_EQ(dialog.ComboBox2->currentText(), "Contendo");
+    EXPECT_TRUE(dialog.Word_Search->hasFocus());
+    typeAndSearch(&dialog, QStringLiteral("padaria"));
+    rows = dialog.query().recordCount();
+    dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
+    dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
+    afterClicks = dialog.query().sql();
+    QTest::keyClick(dialog.DBGrid1, Qt::Key_Return);
+  });
+  const QVariant result = dialog.Open(kEmpresas, 2, 2, 1, pgWordSearch);
+  EXPECT_EQ(operators, (QStringList{"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"}));
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(afterClicks, wrapped({"/* Clausula WHERE */", "WHERE Upper(\"razao_social\") LIKE Upper('%PADARIA%') ",
+                                  "/* Clausula ORDER BY */", "ORDER BY \"razao_social\""}));
+  EXPECT_EQ(result.toString(), QStringLiteral("Padaria São João ltda"));
+  user.verify();
+}
+
+// TF_PesquisaGlobal: the caller's own statement, the search value through :WordSearch.
+class PesquisaGlobal : public SearchDialogs {
+protected:
+  void prepare(TF_PesquisaGlobal& d, const QString& sql, bool wordSearch) {
+    d.query().setSql({sql});
+    d.ResultField = 1;
+    d.WordSearch = wordSearch;
+  }
+};
+
+TEST_F(PesquisaGlobal, SearchFillsTheParameterAndTitleClicksToggleTheOrder) {
+  TF_PesquisaGlobal dialog;
+  prepare(dialog,
+          "select codigo_empresa, razao_social from tarvo_fis.empresa where upper(razao_social) like :WordSearch",
+          true);
+  dialog.Word_Search->setText("left over");
+  ScriptedUser user;
+  int rowsOnShow = -1, rowsFound = -1;
+  QStringList texts;
+  QStringList firstColumn;
+  user.actIn("F_PesquisaGlobal", [&](QDialog*) {
+    rowsOnShow = dialog.query().recordCount();
+    EXPECT_EQ(dialog.Word_Search->text(), "");
+    EXPECT_TRUE(dialog.Word_Search->hasFocus());
+    dialog.RadioButton2->setChecked(true);
+    typeAndSearch(&dialog, QStringLiteral(" comercial "));
+    rowsFound = dialog.query().recordCount();
+    for (int i = 0; i < 3; ++i) {
+      dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
+      texts << dialog.query().sql().join("|");
+      firstColumn << dialog.query().cellText(0, 1);
+    }
+    dialog.DBGrid1->setCurrentIndex(dialog.Model->index(2, 0));
+    dialog.DBGrid1->setFocus();
+    QTest::keyClick(dialog.DBGrid1, Qt::Key_Return);
+  });
+  const QVariant result = dialog.Open();
+  EXPECT_EQ(rowsOnShow, 6);
+  EXPECT_EQ(rowsFound, 3);
+  EXPECT_EQ(texts.value(0), "select codigo_empresa, razao_social from tarvo_fis.empresa  where upper(razao_social) like :WordSearch order by \"razao_social\" ASC /* ORDER ASC */");
+  EXPECT_TRUE(texts.value(1).endsWith(":WordSearch order by \"razao_social\" DESC /* ORDER DESC */")) << texts.value(1).toStdString();
+  EXPECT_TRUE(texts.value(2).endsWith(":WordSearch order by \"razao_social\" ASC /* ORDER ASC */")) << texts.value(2).toStdString();
+  EXPECT_EQ(firstColumn, (QStringList{"Comercial Tarvo Filial Centro", "Comercial Tarvo Ltda", "Comercial Tarvo Filial Centro"}));
+  EXPECT_EQ(result.toInt(), 1);  // third row ascending: Comercial Tarvo Ltda
+  EXPECT_EQ(dialog.GetResults(1).toInt(), 1);
+  EXPECT_EQ(dialog.GetResults(2).toString(), "Comercial Tarvo Ltda");
+  for (int bad : {0, 3}) {
+    try {
+      dialog.GetResults(bad);
+      ADD_FAILURE() << "no error for " << bad;
+    } catch (const std::out_of_range& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("fora do resultado"))) << e.what();
+    }
+  }
+  EXPECT_TRUE(failures_.empty());
+  user.verify();
+}
+
+TEST_F(PesquisaGlobal, RejectedOrderingSaysErroNoFiltroAndPutsTheStatementBack) {
+  TF_PesquisaGlobal dialog;
+  // Two result columns of one name: ordering by that name is ambiguous to the database.
+  prepare(dialog, "select codigo_empresa x, razao_social x from tarvo_fis.empresa", false);
+  ScriptedUser user;
+  QStringList before, after;
+  int rowsAfter = -1;
+  user.actIn("F_PesquisaGlobal", [&](QDialog*) {
+    EXPECT_FALSE(dialog.Panel1->isVisible());
+    EXPECT_FALSE(dialog.Pesquisar1->isEnabled());
+    before = dialog.query().sql();
+    dialog.DBGrid1->horizontalHeader()->sectionClicked(0);
+    after = dialog.query().sql();
+    rowsAfter = dialog.query().recordCount();
+    dialog.B_Cancela->click();
+  });
+  user.answer(MessageKind::Error, "Erro no filtro!");
+  EXPECT_TRUE(dialog.Open().isNull());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(rowsAfter, 6);
+  EXPECT_TRUE(failures_.empty());
+  user.verify();
+}
+
+// Text typed by a user that tries to change the statement: every search runs as the one
+// statement it was, and the database is the same afterwards. The search runs over a table of
+// this test's own, so that other tests writing the ERP tables meanwhile do not move the
+// checksum; the ERP schemas are covered by their relations.
+class TypedText : public SearchDialogs {
+protected:
+  std::string checksum() {
+    return tarvo::test::scalarRaw(conn_.get(),
+        "select md5(string_agg(x, '|' order by x)) from ("
+        " select 'rel:' || n.nspname || '.' || c.relname x from pg_class c join pg_namespace n on n.oid = c.relnamespace"
+        "  where n.nspname in ('tarvo', 'tarvo_fis', 'compat', 'oracle')"
+        " union all select 'role:' || rolname from pg_roles"
+        " union all select 'busca:' || t::text from public.busca_injecao t"
+        " union all select 'x:' || t::text from public.x t) s");
+  }
+};
+
+TEST_F(TypedText, NothingTypedChangesWhatTheStatementDoes) {
+  tarvo::test::execRaw(conn_.get(),
+      "create table if not exists public.x (id int); "
+      "insert into public.x select 1 where not exists (select 1 from public.x); "
+      "create table if not exists public.busca_injecao as "
+      " select codigo_empresa, razao_social, cgc from tarvo_fis.empresa where codigo_empresa <= 6");
+  const std::string before = checksum();
+  const QString select = QStringLiteral("select codigo_empresa, razao_social, cgc from public.busca_injecao");
+  const QStringList corpus{
+      "'", "''", "'''", "x'; drop table x; --", "'; drop table x; --", "') or 1=1 --",
+      "' or '1'='1", "'/*", "*/ drop table x /*", "-- comment", "a; delete from x; select '",
+      "\\", "\\'", "\\'; drop table x; --", "%", "_", "%_%", "%' or razao_social like '%",
+      "ação ÇÃO ü 日本 🙂", ":WordSearch", ":1", "$1", "/* Clausula WHERE */", "/* Clausula ORDER BY */",
+      "\" or 1=1 --", "'||(select 1)||'", "E'\\x27'", "$$; drop table x; $$",
+      QString(10000, u'\'') , QString(10000, u'a'),
+  };
+  const char* const operators[] = {"Contendo", "=", "<>"};
+  for (const char* op : operators) {
+    for (int mode = 0; mode < 3; ++mode) {
+      TF_PesquisaGlobal2 dialog;
+      ScriptedUser user;
+      std::vector<int> rows;
+      user.actIn("F_PesquisaGlobal2", [&](QDialog*) {
+        (mode == 0 ? dialog.RadioMaiuscula : mode == 1 ? dialog.RadioMinuscula : dialog.RadioIdentico)->setChecked(true);
+        dialog.ComboBox2->setCurrentText(QString::fromLatin1(op));
+        for (const QString& text : corpus) {
+          StatementLog::instance().startCapture();
+          typeAndSearch(&dialog, text);
+          const auto entries = StatementLog::instance().takeCaptured();
+          ASSERT_EQ(entries.size(), 1u) << text.left(40).toStdString();
+          EXPECT_FALSE(entries[0].outcome.startsWith("error")) << text.left(40).toStdString() << ": "
+                                                                << entries[0].outcome.toStdString();
+          rows.push_back(dialog.query().recordCount());
+        }
+        dialog.B_Cancela->click();
+      });
+      dialog.Open(select, 1, 2, 1, pgWordSearch);
+      // Only a pattern that really occurs matches: never all six rows through a trick.
+      for (size_t i = 0; i < rows.size(); ++i) {
+        const QString text = corpus[qsizetype(i)];
+        const bool everything = QString::fromLatin1(op) != "=" &&
+                                (text == "%" || text == "_" || text == "%_%" || QString::fromLatin1(op) == "<>");
+        if (!everything) {
+          EXPECT_LT(rows[i], 6) << op << " " << mode << " " << text.left(40).toStdString();
+        }
+      }
+      EXPECT_TRUE(failures_.empty()) << failures_.front().toStdString();
+      user.verify();
+    }
+  }
+  EXPECT_EQ(checksum(), before);
+  EXPECT_EQ(tarvo::test::scalarRaw(conn_.get(), "select count(*) from public.x"), "1");
+  EXPECT_EQ(tarvo::test::scalarRaw(conn_.get(), "select count(*) from public.busca_injecao"), "6");
+}
+
+}  // namespace
