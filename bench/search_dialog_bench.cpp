@@ -66,6 +66,10 @@ public:
     dialog->done(2);
     return ModalResult::Cancel;
   }
+  ModalResult printDialog(QPrinter&) override {
+    std::fprintf(stderr, "unexpected print dialog\n");
+    std::exit(1);
+  }
   int rows = -1;
   QStringList statements;
 };

@@ -107,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsultasErp, CostOriginIsOfferedOnlyWithCostAccountingOn) {
   PgSession db;
+  // The posting-window tests add an origin and switch cost accounting while they hold
+  // this lock; the list is read only between their runs.
+  db.exec("select pg_advisory_lock(9101)");
   db.exec("BEGIN");
   const std::vector<std::string> base{"0", "1", "2", "3", "4"};
   auto comCusto = base;

@@ -375,6 +375,10 @@ public:
     });
     return modalResultFromCode(window->exec());
   }
+  ModalResult printDialog(QPrinter&) override {
+    ADD_FAILURE() << "unexpected print dialog";
+    return ModalResult::Cancel;
+  }
   int shown = 0;
 };
 
