@@ -23,6 +23,10 @@ void Dialogs::install(Dialogs* dialogs) { replacement() = dialogs; }
 
 Dialogs* Dialogs::installed() { return replacement(); }
 
+ModalResult Dialogs::printDialog(QPrinter&) {
+  return ModalResult::Cancel;
+}
+
 ModalResult modalResultFromCode(int code) {
   switch (code) {
     case 1: return ModalResult::Ok;

@@ -23,7 +23,8 @@ public:
   virtual ModalResult showModal(QDialog* window) = 0;
   // The system print dialog over a set-up printer (printer, copies, page range, print to
   // a PDF file). Ok: the printer holds the user's choices; Cancel: print nothing.
-  virtual ModalResult printDialog(QPrinter& printer) = 0;
+  // A service that cannot print answers Cancel.
+  virtual ModalResult printDialog(QPrinter& printer);
 
   static Dialogs& current();
   // Installs a replacement (tests); nullptr restores the production service.
