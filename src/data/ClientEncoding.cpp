@@ -68,7 +68,7 @@ ClientEncoding ClientEncoding::named(const QString& serverName) {
 
 QByteArray ClientEncoding::encode(const QString& text) const {
   if (isUtf8()) return text.toUtf8();
-  QStringEncoder encoder(converterName_.constData(), QStringConverter::Flag::Stateless);
+  QStringEncoder encoder(converterName_.constData());  // fresh, so hasError() is this text's
   QByteArray bytes = encoder.encode(text);
   if (encoder.hasError())
     throw DataLayerError(
