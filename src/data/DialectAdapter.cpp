@@ -229,16 +229,31 @@ void lowerCapitalQuotedNames(SqlTokens& t) {
   }
 }
 
-// Oracle's q'[...]' to the standard spelling, the only one the server knows.
+bool isAlternativeQuote(const SqlToken& tok) {
+  if (tok.kind != K::String || tok.text.startsWith(u'\'')) return false;
+  const bool national = tok.text[0] == u'n' || tok.text[0] == u'N';
+  const QChar q = tok.text[national ? 1 : 0];
+  return q == u'q' || q == u'Q';  // N'...' is standard already
+}
+
+// Oracle's q'[...]' to the standard spelling, the only one the server knows. A literal
+// next to it is kept apart by a blank: 'a''b' would read as one literal.
 void standardiseStringLiterals(SqlTokens& t) {
-  for (auto& tok : t) {
-    if (tok.kind != K::String || tok.text.startsWith(u'\'')) continue;
-    const bool national = tok.text[0] == u'n' || tok.text[0] == u'N';
-    const QChar q = tok.text[national ? 1 : 0];
-    if (q != u'q' && q != u'Q') continue;  // N'...' is standard already
-    tok.text = (national ? QStringLiteral("N") : QString()) +
-               standardStringLiteral(stringLiteralValue(tok.text));
+  if (std::none_of(t.begin(), t.end(), isAlternativeQuote)) return;
+  SqlTokens out;
+  out.reserve(t.size());
+  for (int i = 0; i < int(t.size()); ++i) {
+    if (!isAlternativeQuote(t[i])) {
+      out.push_back(std::move(t[i]));
+      continue;
+    }
+    const bool national = t[i].text[0] == u'n' || t[i].text[0] == u'N';
+    if (!national && !out.empty() && out.back().text.endsWith(u'\'')) out.push_back(space());
+    out.push_back({K::String, (national ? QStringLiteral("N") : QString()) +
+                                  standardStringLiteral(stringLiteralValue(t[i].text))});
+    if (i + 1 < int(t.size()) && t[i + 1].text.startsWith(u'\'')) out.push_back(space());
   }
+  t = std::move(out);
 }
 
 bool endsLikeAWord(const SqlTokens& out) {
