@@ -24,6 +24,7 @@ public:
 
   SqlTokens run() {
     SqlTokens out;
+    out.reserve(size_t(s_.size() / 3));  // about one token per three characters of SQL
     while (pos_ < s_.size()) out.push_back(next());
     return out;
   }
