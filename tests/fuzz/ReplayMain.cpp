@@ -4,6 +4,8 @@
 #include <QFile>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -18,7 +20,11 @@ int main(int argc, char** argv) {
         return 1;
       }
       const QByteArray bytes = file.readAll();
-      LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+      // Exactly as many bytes as the input has (QByteArray keeps a terminating zero), so
+      // that a sanitizer sees a read past the end, as it does under libFuzzer.
+      const auto exact = std::make_unique<uint8_t[]>(size_t(bytes.size()));
+      std::memcpy(exact.get(), bytes.constData(), size_t(bytes.size()));
+      LLVMFuzzerTestOneInput(exact.get(), size_t(bytes.size()));
       ++files;
     }
   }
