@@ -2,6 +2,8 @@
 
 #include "SqlLexer.h"
 
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace tarvo {
@@ -71,23 +73,51 @@ void addDeleteFrom(SqlTokens& t) {
   t.insert(t.begin() + target, {word(QStringLiteral("FROM")), space()});
 }
 
+// For each "(" the index of its ")" and the other way round (-1 when unbalanced).
+std::vector<int> matchingParens(const SqlTokens& t) {
+  std::vector<int> match(t.size(), -1), open;
+  for (int k = 0; k < int(t.size()); ++k) {
+    if (t[k].isSymbol("(")) {
+      open.push_back(k);
+    } else if (t[k].isSymbol(")") && !open.empty()) {
+      match[k] = open.back();
+      match[open.back()] = k;
+      open.pop_back();
+    }
+  }
+  return match;
+}
+
+// Each rule below reads the tokens once and writes a new list: inserting into or erasing
+// from the middle of the list would make long statements cost quadratic time.
+
 // owner.package.routine -> owner.package$routine(), and bare SYSDATE -> SYSDATE()
 void rewriteRoutineNames(SqlTokens& t) {
+  SqlTokens out;
+  out.reserve(t.size());
   for (int i = 0; i < int(t.size()); ++i) {
-    if (t[i].kind != K::Word) continue;
-    const bool afterDot = i > 0 && t[i - 1].isSymbol(".");
-    const bool threePart = !afterDot && i + 4 < int(t.size()) && t[i + 1].isSymbol(".") &&
+    const bool afterDot = !out.empty() && out.back().isSymbol(".");
+    if (t[i].kind != K::Word || afterDot) {
+      out.push_back(std::move(t[i]));
+      continue;
+    }
+    const bool threePart = i + 4 < int(t.size()) && t[i + 1].isSymbol(".") &&
                            t[i + 2].kind == K::Word && t[i + 3].isSymbol(".") &&
                            t[i + 4].kind == K::Word &&
                            !(i + 5 < int(t.size()) && t[i + 5].isSymbol("."));
+    const bool sysdate = !threePart && t[i].isWord("SYSDATE");
     if (threePart) {
-      t[i].text = t[i].text + u'.' + t[i + 2].text + u'$' + t[i + 4].text;
-      t.erase(t.begin() + i + 1, t.begin() + i + 5);
-    } else if (afterDot || !t[i].isWord("SYSDATE")) {
-      continue;
+      out.push_back(word(t[i].text + u'.' + t[i + 2].text + u'$' + t[i + 4].text));
+      i += 4;
+    } else {
+      out.push_back(std::move(t[i]));
     }
-    if (!sigIs(t, nextSig(t, i), "(")) t.insert(t.begin() + i + 1, {symbol("("), symbol(")")});
+    if ((threePart || sysdate) && !sigIs(t, nextSig(t, i), "(")) {
+      out.push_back(symbol("("));
+      out.push_back(symbol(")"));
+    }
   }
+  t = std::move(out);
 }
 
 bool closesWithoutAlias(const SqlTokens& t, int close) {
@@ -105,6 +135,8 @@ bool closesWithoutAlias(const SqlTokens& t, int close) {
 
 // FROM( select ... ) WHERE ... -> FROM( select ... ) tarvo_dt1 WHERE ...
 void aliasDerivedTables(SqlTokens& t) {
+  const std::vector<int> match = matchingParens(t);
+  std::vector<int> aliasAfter(t.size(), 0);  // alias number to add after that ")"
   int count = 0;
   for (int i = 0; i < int(t.size()); ++i) {
     if (!t[i].isSymbol("(")) continue;
@@ -113,45 +145,77 @@ void aliasDerivedTables(SqlTokens& t) {
     const int inner = nextSig(t, i);
     if (inner < 0 || !(t[inner].isWord("SELECT") || t[inner].isWord("WITH") || t[inner].isSymbol("(")))
       continue;
-    const int close = matchingParen(t, i);
+    const int close = match[i];
     if (close < 0 || !closesWithoutAlias(t, close)) continue;
-    SqlTokens alias{space(), word(QStringLiteral("tarvo_dt%1").arg(++count))};
-    if (close + 1 < int(t.size()) && t[close + 1].kind != K::Space) alias.push_back(space());
-    t.insert(t.begin() + close + 1, alias.begin(), alias.end());
+    aliasAfter[close] = ++count;
   }
+  if (count == 0) return;
+  SqlTokens out;
+  out.reserve(t.size() + 3 * count);
+  for (int i = 0; i < int(t.size()); ++i) {
+    const bool nextIsSpace = i + 1 < int(t.size()) && t[i + 1].kind == K::Space;
+    const bool atEnd = i + 1 == int(t.size());
+    out.push_back(std::move(t[i]));
+    if (!aliasAfter[i]) continue;
+    out.push_back(space());
+    out.push_back(word(QStringLiteral("tarvo_dt%1").arg(aliasAfter[i])));
+    if (!atEnd && !nextIsSpace) out.push_back(space());
+  }
+  t = std::move(out);
 }
 
-// A set operator or ORDER BY earlier on the same query level as position i.
-bool levelHasSetOrOrder(const SqlTokens& t, int i) {
-  int depth = 0;
-  for (int k = i - 1; k >= 0; --k) {
-    if (t[k].isSymbol(")")) ++depth;
-    else if (t[k].isSymbol("(")) {
-      if (depth == 0) return false;
-      --depth;
-    } else if (depth == 0 && (t[k].isWord("UNION") || t[k].isWord("INTERSECT") ||
-                              t[k].isWord("MINUS") || t[k].isWord("EXCEPT") || t[k].isWord("ORDER"))) {
-      return true;
+bool isSetOperatorOrOrder(const SqlToken& tok) {
+  return tok.isWord("UNION") || tok.isWord("INTERSECT") || tok.isWord("MINUS") ||
+         tok.isWord("EXCEPT") || tok.isWord("ORDER");
+}
+
+// What must stay of the tokens between WHERE and the 1 of "ROWNUM = 1": the comments, and
+// the line breaks, so that line numbers hold.
+void keepCommentsAndLineBreaks(const SqlTokens& t, int from, int to, SqlTokens& out) {
+  for (int k = from; k < to; ++k) {
+    if (t[k].kind == K::LineComment || t[k].kind == K::BlockComment) {
+      out.push_back(space());
+      out.push_back(t[k]);
+    } else if (t[k].kind == K::Space) {
+      const auto breaks = t[k].text.count(u'\n');
+      if (breaks) out.push_back({K::Space, QString(breaks, u'\n')});
     }
   }
-  return false;
+  // A line comment runs to the end of its line: the 1 must start a new one.
+  if (out.back().kind == K::LineComment) out.push_back({K::Space, QStringLiteral("\n")});
 }
 
 // WHERE ROWNUM = 1 at the end of a query level -> LIMIT 1
 void rownumToLimit(SqlTokens& t) {
+  SqlTokens out;
+  out.reserve(t.size());
+  // Per open query level: has it seen a set operator or ORDER BY yet?
+  std::vector<bool> levelHasSetOrOrder{false};
   for (int i = 0; i < int(t.size()); ++i) {
-    if (!t[i].isWord("WHERE")) continue;
-    const int rn = nextSig(t, i), eq = nextSig(t, rn), one = nextSig(t, eq);
-    if (rn < 0 || eq < 0 || one < 0) continue;
-    if (!t[rn].isWord("ROWNUM") || !t[eq].isSymbol("=") || t[one].kind != K::Number || t[one].text != u"1")
-      continue;
-    const int after = nextSig(t, one);
-    if (after >= 0 && !t[after].isSymbol(")") && !t[after].isSymbol(";")) continue;
-    if (levelHasSetOrOrder(t, i)) continue;
-    t[i].text = QStringLiteral("LIMIT");
-    t.erase(t.begin() + i + 1, t.begin() + one + 1);
-    t.insert(t.begin() + i + 1, {space(), SqlToken{K::Number, QStringLiteral("1")}});
+    const SqlToken& tok = t[i];
+    if (tok.isSymbol("(")) {
+      levelHasSetOrOrder.push_back(false);
+    } else if (tok.isSymbol(")")) {
+      if (levelHasSetOrOrder.size() > 1) levelHasSetOrOrder.pop_back();
+    } else if (isSetOperatorOrOrder(tok)) {
+      levelHasSetOrOrder.back() = true;
+    } else if (tok.isWord("WHERE") && !levelHasSetOrOrder.back()) {
+      const int rn = nextSig(t, i), eq = rn < 0 ? -1 : nextSig(t, rn), one = eq < 0 ? -1 : nextSig(t, eq);
+      const bool rownumOne = one >= 0 && t[rn].isWord("ROWNUM") && t[eq].isSymbol("=") &&
+                             t[one].kind == K::Number && t[one].text == u"1";
+      const int after = rownumOne ? nextSig(t, one) : -1;
+      if (rownumOne && (after < 0 || t[after].isSymbol(")") || t[after].isSymbol(";"))) {
+        out.push_back(word(QStringLiteral("LIMIT")));
+        keepCommentsAndLineBreaks(t, i + 1, one, out);
+        if (out.back().kind != K::Space) out.push_back(space());
+        out.push_back(SqlToken{K::Number, QStringLiteral("1")});
+        i = one;
+        continue;
+      }
+    }
+    out.push_back(tok);
   }
+  t = std::move(out);
 }
 
 // "NOME" -> "nome"
@@ -165,19 +229,61 @@ void lowerCapitalQuotedNames(SqlTokens& t) {
   }
 }
 
-// :name -> $n; returns the names in $ order.
+bool isAlternativeQuote(const SqlToken& tok) {
+  if (tok.kind != K::String || tok.text.startsWith(u'\'')) return false;
+  const bool national = tok.text[0] == u'n' || tok.text[0] == u'N';
+  const QChar q = tok.text[national ? 1 : 0];
+  return q == u'q' || q == u'Q';  // N'...' is standard already
+}
+
+// Oracle's q'[...]' to the standard spelling, the only one the server knows. A literal
+// next to it is kept apart by a blank: 'a''b' would read as one literal.
+void standardiseStringLiterals(SqlTokens& t) {
+  if (std::none_of(t.begin(), t.end(), isAlternativeQuote)) return;
+  SqlTokens out;
+  out.reserve(t.size());
+  for (int i = 0; i < int(t.size()); ++i) {
+    if (!isAlternativeQuote(t[i])) {
+      out.push_back(std::move(t[i]));
+      continue;
+    }
+    const bool national = t[i].text[0] == u'n' || t[i].text[0] == u'N';
+    if (!national && !out.empty() && out.back().text.endsWith(u'\'')) out.push_back(space());
+    out.push_back({K::String, (national ? QStringLiteral("N") : QString()) +
+                                  standardStringLiteral(stringLiteralValue(t[i].text))});
+    if (i + 1 < int(t.size()) && t[i + 1].text.startsWith(u'\'')) out.push_back(space());
+  }
+  t = std::move(out);
+}
+
+bool endsLikeAWord(const SqlTokens& out) {
+  if (out.empty() || out.back().text.isEmpty()) return false;
+  const QChar last = out.back().text.back();
+  return last.isLetterOrNumber() || last == u'_' || last == u'$' || last == u'#';
+}
+
+// :name -> $n; returns the names in $ order. "SELECT:a" keeps the two apart: "SELECT $1".
 QStringList numberBinds(SqlTokens& t, bool rewrite) {
   QStringList names;
+  QHash<QString, int> numbers;
+  SqlTokens out;
+  if (rewrite) out.reserve(t.size());
   for (auto& tok : t) {
-    if (tok.kind != K::Bind) continue;
-    const QString name = tok.bindName();
-    qsizetype n = names.indexOf(name);
-    if (n < 0) {
-      names.append(name);
-      n = names.size() - 1;
+    if (tok.kind == K::Bind) {
+      const QString name = tok.bindName();
+      auto it = numbers.find(name);
+      if (it == numbers.end()) {
+        names.append(name);
+        it = numbers.insert(name, int(names.size()));
+      }
+      if (rewrite) {
+        if (endsLikeAWord(out)) out.push_back(space());
+        tok.text = u'$' + QString::number(it.value());
+      }
     }
-    if (rewrite) tok.text = u'$' + QString::number(n + 1);
+    if (rewrite) out.push_back(std::move(tok));
   }
+  if (rewrite) t = std::move(out);
   return names;
 }
 
@@ -263,6 +369,7 @@ AdaptedStatement adaptPiece(SqlTokens t, bool inBlock) {
   aliasDerivedTables(t);
   rownumToLimit(t);
   lowerCapitalQuotedNames(t);
+  standardiseStringLiterals(t);
   if (inBlock) {
     const int nameEnd = routineNameEnd(t);
     if (nameEnd >= 0) {
@@ -282,9 +389,13 @@ bool isNullStatement(const SqlTokens& t) { return isAlone(t, "NULL"); }
 
 QStringList AdaptedBatch::paramNames() const {
   QStringList all;
+  QSet<QString> seen;
   for (const auto& s : statements)
     for (const auto& n : s.paramNames)
-      if (!all.contains(n)) all.append(n);
+      if (!seen.contains(n)) {
+        seen.insert(n);
+        all.append(n);
+      }
   return all;
 }
 
@@ -310,23 +421,19 @@ AdaptedBatch DialectAdapter::adapt(const QString& oracleText) const {
 }
 
 QString DialectAdapter::maskSecrets(const QString& oracleText) {
-  SqlTokens t = SqlLexer::tokenize(oracleText);
-  bool masked = false;
+  const SqlTokens t = SqlLexer::tokenize(oracleText);
   for (int i = 0; i < int(t.size()); ++i) {
     if (!t[i].isWord("IDENTIFIED")) continue;
     const int by = nextSig(t, i);
     if (by < 0 || !t[by].isWord("BY")) continue;
-    int k = by + 1;
-    while (k < int(t.size()) && t[k].kind == K::Space) ++k;
-    // The password runs up to the next blank or ";" (a leading digit makes it two tokens).
-    int stop = k;
-    while (stop < int(t.size()) && t[stop].kind != K::Space && !t[stop].isSymbol(";")) ++stop;
-    if (stop == k) continue;
-    t.erase(t.begin() + k, t.begin() + stop);
-    t.insert(t.begin() + k, SqlToken{K::Word, QStringLiteral("********")});
-    masked = true;
+    // A password may hold anything (blanks, ";", quotes, line breaks): all that follows
+    // BY is taken for it, and the text is rebuilt from the tokens before it only.
+    SqlTokens kept(t.begin(), t.begin() + by + 1);
+    kept.push_back(space());
+    kept.push_back(SqlToken{K::Word, QStringLiteral("********")});
+    return SqlLexer::join(kept);
   }
-  return masked ? SqlLexer::join(t) : oracleText;
+  return oracleText;
 }
 
 }

@@ -35,7 +35,9 @@ struct AdaptedBatch {
 //  - WHERE ROWNUM = 1 closing a query level (no ORDER BY, no set operator) becomes LIMIT 1;
 //  - SET ROLE r IDENTIFIED BY p becomes SET ROLE r: the password is never sent;
 //  - a quoted name in capitals ("NOME") becomes lower case ("nome"), as the stand-in
-//    folds names to lower case where Oracle folds them to capitals.
+//    folds names to lower case where Oracle folds them to capitals;
+//  - Oracle's q'[...]' literals get the standard spelling '...' (same value).
+// Every rule takes one pass over the tokens: time grows linearly with the text.
 // Two-part names (t.col) are left alone except as a whole block piece, where they name a
 // routine. For an Oracle server the text goes unchanged as one statement.
 class DialectAdapter {
@@ -46,8 +48,8 @@ public:
 
   AdaptedBatch adapt(const QString& oracleText) const;
 
-  // The text with every "IDENTIFIED BY <password>" password replaced by "********", for
-  // the statement log and error texts.
+  // The text with everything after "IDENTIFIED BY" (the password, whatever it holds)
+  // replaced by "********", for the statement log and error texts.
   static QString maskSecrets(const QString& oracleText);
 
 private:

@@ -145,7 +145,7 @@ QDateTime PgValueCodec::parseTimestamp(const char* s, int len) {
   if (!date.isValid()) return {};
   int h = 0, mi = 0, sec = 0, ms = 0, pos = 10;
   if (len > 10) {
-    if (s[10] != ' ' || !digits(s, len, 11, 2, h) || s[13] != ':' || !digits(s, len, 14, 2, mi) ||
+    if (len < 19 || s[10] != ' ' || !digits(s, len, 11, 2, h) || s[13] != ':' || !digits(s, len, 14, 2, mi) ||
         s[16] != ':' || !digits(s, len, 17, 2, sec))
       return {};
     pos = 19;

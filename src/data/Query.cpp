@@ -62,7 +62,7 @@ double Field::asFloat() const {
     default: break;
   }
   double d = 0;
-  if (!PgValueCodec::parseDouble(s, len, d)) notConvertible(QString::fromUtf8(s, len), "number");
+  if (!PgValueCodec::parseDouble(s, len, d)) notConvertible(q_->decodeText(s, len), "number");
   return d;
 }
 
@@ -206,6 +206,8 @@ PGresult* Query::run(bool expectRows) {
 
 void Query::takeResult(PGresult* r) {
   result_ = r;
+  // The cells are in the encoding the connection spoke when they came.
+  encoding_ = ClientEncoding::of(database().handle());
   rows_ = PQntuples(r);
   row_ = 0;
   eof_ = rows_ == 0;
@@ -214,7 +216,7 @@ void Query::takeResult(PGresult* r) {
   names_.clear();
   for (int c = 0; c < n; ++c) {
     kinds_[c] = PgValueCodec::columnKind(PQftype(r, c));
-    names_.append(QString::fromUtf8(PQfname(r, c)));
+    names_.append(encoding_.decode(PQfname(r, c)));
   }
 }
 
@@ -320,7 +322,7 @@ QString Query::cellText(int row, int column) const {
                                       : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
     case ColumnKind::Boolean: return PgValueCodec::parseBool(s, len) ? QStringLiteral("True") : QStringLiteral("False");
-    default: return QString::fromUtf8(s, len);
+    default: return encoding_.decode(s, len);
   }
 }
 
@@ -332,12 +334,12 @@ QVariant Query::cellValue(int row, int column) const {
   switch (kinds_[column]) {
     case ColumnKind::Integer: {
       qint64 i = 0;
-      return PgValueCodec::parseInt64(s, len, i) ? QVariant(i) : QVariant(QString::fromUtf8(s, len));
+      return PgValueCodec::parseInt64(s, len, i) ? QVariant(i) : QVariant(encoding_.decode(s, len));
     }
     case ColumnKind::Numeric:
     case ColumnKind::Float: {
       double d = 0;
-      return PgValueCodec::parseDouble(s, len, d) ? QVariant(d) : QVariant(QString::fromUtf8(s, len));
+      return PgValueCodec::parseDouble(s, len, d) ? QVariant(d) : QVariant(encoding_.decode(s, len));
     }
     case ColumnKind::Boolean: return QVariant(PgValueCodec::parseBool(s, len));
     case ColumnKind::Date: return QVariant(PgValueCodec::parseDate(s, len));
@@ -345,7 +347,7 @@ QVariant Query::cellValue(int row, int column) const {
     case ColumnKind::TimestampTz: return QVariant(PgValueCodec::parseTimestamp(s, len));
     case ColumnKind::Text: break;
   }
-  return QVariant(QString::fromUtf8(s, len));
+  return QVariant(encoding_.decode(s, len));
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "BoundValue.h"
+#include "ClientEncoding.h"
 #include "DialectAdapter.h"
 #include "PgValueCodec.h"
 
@@ -105,6 +106,7 @@ public:
   // Internals for Field.
   ColumnKind columnKind(int column) const { return kinds_[column]; }
   const char* rawCell(int row, int column, int& length) const;  // null when there is no such row
+  QString decodeText(const char* s, int length) const { return encoding_.decode(s, length); }
   bool cellIsNull(int row, int column) const;
   QString cellText(int row, int column) const;
   QVariant cellValue(int row, int column) const;
@@ -126,6 +128,7 @@ private:
   int row_ = 0;
   bool eof_ = true;
   std::vector<ColumnKind> kinds_;
+  ClientEncoding encoding_;
   QStringList names_;
   std::map<std::pair<int, int>, QVariant> local_;
   QString adaptedFor_;  // the Oracle text adaptedBatch_ was made from

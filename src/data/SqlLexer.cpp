@@ -8,12 +8,23 @@ bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 bool isSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
 
+QChar closingDelimiter(QChar open) {
+  switch (open.unicode()) {
+    case u'[': return u']';
+    case u'{': return u'}';
+    case u'<': return u'>';
+    case u'(': return u')';
+    default: return open;
+  }
+}
+
 class Scanner {
 public:
   explicit Scanner(const QString& text) : s_(text) {}
 
   SqlTokens run() {
     SqlTokens out;
+    out.reserve(size_t(s_.size() / 3));  // about one token per three characters of SQL
     while (pos_ < s_.size()) out.push_back(next());
     return out;
   }
@@ -37,6 +48,21 @@ private:
       }
       ++i;
     }
+    return s_.size();
+  }
+
+  // Oracle's alternative quoting q'X...X' (also nq'...'): X is any character but a blank;
+  // an opening bracket closes with its partner. Returns where the literal ends, or -1 when
+  // s_[pos_] does not start one.
+  qsizetype alternativeQuoteEnd() const {
+    qsizetype q = pos_;
+    if (at(q) == u'n' || at(q) == u'N') ++q;
+    if ((at(q) != u'q' && at(q) != u'Q') || at(q + 1) != u'\'') return -1;
+    const qsizetype open = q + 2;
+    if (open >= s_.size() || isSpace(s_[open])) return -1;
+    const QChar close = closingDelimiter(s_[open]);
+    for (qsizetype i = open + 1; i + 1 < s_.size(); ++i)
+      if (s_[i] == close && s_[i + 1] == u'\'') return i + 2;
     return s_.size();
   }
 
@@ -80,6 +106,7 @@ private:
     }
     if (c == u'\'') return take(K::String, quotedEnd(c));
     if (c == u'"') return take(K::QuotedName, quotedEnd(c));
+    if (const qsizetype end = alternativeQuoteEnd(); end > 0) return take(K::String, end);
     if (isWordStart(c)) return take(K::Word, whileWord(pos_));
     if (c.isDigit() || (c == u'.' && n.isDigit())) return take(K::Number, numberEnd());
     if (c == u':') {
@@ -109,6 +136,43 @@ QString SqlLexer::join(const SqlTokens& tokens) {
   QString out;
   for (const auto& t : tokens) out += t.text;
   return out;
+}
+
+
+QString stringLiteralValue(const QString& literal) {
+  qsizetype i = 0;
+  if (literal.startsWith(u'n') || literal.startsWith(u'N')) ++i;
+  if ((literal.mid(i, 1) == u"q" || literal.mid(i, 1) == u"Q") && literal.mid(i + 1, 1) == u"'") {
+    const qsizetype open = i + 2;
+    if (open >= literal.size()) return {};
+    const qsizetype n = literal.size();
+    const bool terminated = n >= open + 3 && literal[n - 1] == u'\'' &&
+                            literal[n - 2] == closingDelimiter(literal[open]);
+    return literal.mid(open + 1, n - open - 1 - (terminated ? 2 : 0));
+  }
+  QString value;
+  for (qsizetype k = literal.indexOf(u'\'') + 1; k > 0 && k < literal.size(); ++k) {
+    if (literal[k] != u'\'') {
+      value += literal[k];
+      continue;
+    }
+    if (k + 1 < literal.size() && literal[k + 1] == u'\'') {
+      value += u'\'';
+      ++k;
+      continue;
+    }
+    break;
+  }
+  return value;
+}
+
+QString standardStringLiteral(const QString& value) {
+  QString out(u'\'');
+  for (QChar c : value) {
+    if (c == u'\'') out += u'\'';
+    out += c;
+  }
+  return out + u'\'';
 }
 
 }

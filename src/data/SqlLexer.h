@@ -11,7 +11,7 @@ struct SqlToken {
     Space,         // blanks and line breaks
     LineComment,   // "--" up to (not including) the line break
     BlockComment,  // "/* ... */"
-    String,        // '...' with '' inside
+    String,        // '...' with '' inside, or Oracle's q'[...]' (also n'...', nq'...')
     QuotedName,    // "..." with "" inside
     Word,          // identifier or keyword (letters, digits, _, $, #)
     Number,
@@ -28,6 +28,12 @@ struct SqlToken {
   bool isSymbol(const char* symbol) const { return kind == Kind::Symbol && text == QLatin1String(symbol); }
   QString bindName() const { return text.mid(1).toUpper(); }  // only for Bind
 };
+
+// The value of a String token's literal: quotes removed, '' read as ', q'[...]' unwrapped.
+// An unterminated literal gives what is there.
+QString stringLiteralValue(const QString& literal);
+// The standard spelling '...' of a value, quotes doubled.
+QString standardStringLiteral(const QString& value);
 
 using SqlTokens = std::vector<SqlToken>;
 

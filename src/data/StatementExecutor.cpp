@@ -1,5 +1,6 @@
 #include "StatementExecutor.h"
 
+#include "ClientEncoding.h"
 #include "DatabaseError.h"
 #include "PgValueCodec.h"
 
@@ -16,9 +17,21 @@ bool succeeded(const PGresult* r) {
   return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
 }
 
-std::string field(const PGresult* r, int code) {
-  const char* v = PQresultErrorField(r, code);
-  return v ? v : "";
+// The server's texts come in the connection's encoding; ours are UTF-8.
+ClientEncoding encodingForMessages(PGconn* conn) {
+  try {
+    return ClientEncoding::of(conn);
+  } catch (const std::exception&) {
+    return ClientEncoding();
+  }
+}
+
+std::string utf8(const ClientEncoding& encoding, const char* text) {
+  return text ? encoding.decode(text).toStdString() : std::string();
+}
+
+std::string field(const ClientEncoding& encoding, const PGresult* r, int code) {
+  return utf8(encoding, PQresultErrorField(r, code));
 }
 
 // Pieces from i up to the next COMMIT / ROLLBACK or the end.
@@ -34,12 +47,15 @@ void quietly(PGconn* conn, const std::string& sql) { PQclear(PQexec(conn, sql.c_
 }
 
 void StatementExecutor::raise(PGconn* conn, const PGresult* r) {
-  if (PQstatus(conn) == CONNECTION_BAD) throw BrokenConnection(PQerrorMessage(conn));
-  if (!r) throw DatabaseError(PQerrorMessage(conn), "");
-  std::string primary = field(r, PG_DIAG_MESSAGE_PRIMARY);
-  if (primary.empty()) primary = PQresultErrorMessage(r);
-  throw DatabaseError(primary, field(r, PG_DIAG_SQLSTATE), field(r, PG_DIAG_MESSAGE_DETAIL),
-                      field(r, PG_DIAG_MESSAGE_HINT), field(r, PG_DIAG_CONSTRAINT_NAME));
+  const ClientEncoding encoding = encodingForMessages(conn);
+  if (PQstatus(conn) == CONNECTION_BAD) throw BrokenConnection(utf8(encoding, PQerrorMessage(conn)));
+  if (!r) throw DatabaseError(utf8(encoding, PQerrorMessage(conn)), "");
+  std::string primary = field(encoding, r, PG_DIAG_MESSAGE_PRIMARY);
+  if (primary.empty()) primary = utf8(encoding, PQresultErrorMessage(r));
+  throw DatabaseError(primary, field(encoding, r, PG_DIAG_SQLSTATE),
+                      field(encoding, r, PG_DIAG_MESSAGE_DETAIL),
+                      field(encoding, r, PG_DIAG_MESSAGE_HINT),
+                      field(encoding, r, PG_DIAG_CONSTRAINT_NAME));
 }
 
 void StatementExecutor::command(PGconn* conn, const char* sql) {
@@ -54,6 +70,7 @@ bool StatementExecutor::inTransaction(PGconn* conn) {
 }
 
 PgResultPtr StatementExecutor::run(const AdaptedStatement& statement) {
+  const ClientEncoding encoding = ClientEncoding::of(conn_);
   const int n = int(statement.paramNames.size());
   std::vector<Oid> types(n);
   std::vector<QByteArray> texts(n);
@@ -63,10 +80,11 @@ PgResultPtr StatementExecutor::run(const AdaptedStatement& statement) {
     if (!v) throw DataLayerError("no value was bound to the parameter :" + statement.paramNames[k].toStdString());
     types[k] = PgValueCodec::parameterOid(v->type);
     if (v->isNull) continue;
-    texts[k] = PgValueCodec::formatParameter(*v);
+    texts[k] = v->type == ParamType::String ? encoding.encode(v->value.toString())
+                                            : PgValueCodec::formatParameter(*v);
     values[k] = texts[k].constData();
   }
-  const QByteArray sql = statement.text.toUtf8();
+  const QByteArray sql = encoding.encode(statement.text);
   PgResultPtr r(PQexecParams(conn_, sql.constData(), n, types.data(), values.data(), nullptr,
                              nullptr, 0));
   if (!r || !succeeded(r.get())) raise(conn_, r.get());

@@ -8,7 +8,9 @@ namespace tarvo {
 
 // A statement monitor for support engineers and tests. Off by default; on when the
 // environment variable TARVO_SQL_LOG names a file, or when a test starts capturing.
-// Holds the Oracle text exactly as the library sent it, never the adapted one.
+// Holds the Oracle text exactly as the library sent it, never the adapted one. The file is
+// readable by its owner only; continuation lines of a multi-line outcome or value start
+// with "--  | ".
 struct StatementLogEntry {
   QString oracleText;       // lines joined with "\n", as the caller built them
   QStringList boundValues;  // "name=value (type)", secrets masked
@@ -32,6 +34,7 @@ private:
   bool capturing_ = false;
   std::vector<StatementLogEntry> captured_;
   QString filePath_;
+  bool permissionsChecked_ = false;
 };
 
 }

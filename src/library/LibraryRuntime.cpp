@@ -69,21 +69,23 @@ void LibraryRuntime::DBSync(std::uintptr_t handle) {
 
 void LibraryRuntime::Ex_F_ProcessarContabilizacao(bool modal) {
   ensureLoaded();
-  auto* form = ApplicationContext::instance().own(CreateForm<TF_ProcessarContabilizacao>());
-  F_ProcessarContabilizacao = form;
+  // Until the window is shown it belongs to this call: a failure (the clock query) frees it.
+  std::unique_ptr<TF_ProcessarContabilizacao> form(CreateForm<TF_ProcessarContabilizacao>());
+  F_ProcessarContabilizacao = form.get();
   const QDateTime server = DataHoraServidor();
   const QDateTime local = QDateTime::currentDateTime();
   if (!modal) {
-    form->show();
+    ApplicationContext::instance().own(form.get())->show();
+    form.release();
     return;
   }
-  std::unique_ptr<TF_ProcessarContabilizacao> destroyOnReturn(form);
+  ApplicationContext::prepareWindow(form.get());
   if (clockSkewTooLarge(server, local)) {
     ShowMessage(MessageKind::Warning,
                 QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     return;
   }
-  Dialogs::current().showModal(form);
+  Dialogs::current().showModal(form.get());
 }
 
 void LibraryRuntime::LibExit() {

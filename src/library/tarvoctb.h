@@ -3,11 +3,14 @@
  * Calling order: load the library; write the hand-over rows (tarvo.tarvo_session, names
  * prefixed "*BDE*") through the session whose handle is passed; DBSync; then
  * Ex_F_ProcessarContabilizacao as often as needed; LibExit; unload.
- * Every call must come from the host's GUI thread (the thread that first called the library).
+ * Every call must come from the host's GUI thread: the thread of the host's QApplication, or,
+ * in a host without one, the process's main thread. A call from any other thread is refused
+ * (TARVO_REFUSED) before it touches anything of the library.
  * A call after LibExit starts the library afresh, as after unloading and loading it again.
  *
  * Failures never unwind into the host: each export returns TARVO_OK or an error code, and
- * TarvoLastError() gives the failure's text (UTF-8) until the next export call.
+ * TarvoLastError() gives the text (UTF-8) of the last call made on the calling thread, until
+ * that thread's next call.
  */
 #ifndef TARVOCTB_H
 #define TARVOCTB_H

@@ -1,5 +1,6 @@
 #include "ApplicationContext.h"
 
+#include "DisplayProbe.h"
 #include "FontMapping.h"
 #include "HandlerGuard.h"
 
@@ -14,6 +15,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace tarvo {
 
@@ -22,11 +24,6 @@ namespace {
 std::unique_ptr<ApplicationContext>& holder() {
   static std::unique_ptr<ApplicationContext> context;
   return context;
-}
-
-bool envSet(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
 }
 
 // QApplication keeps references to argc and argv for its whole life.
@@ -85,6 +82,12 @@ void ApplicationContext::startApplication() {
     addPluginPaths();
     return;
   }
+  // A QApplication belongs to the thread that made it for good: made on a worker it would
+  // refuse the host's GUI thread and crash when it is destroyed.
+  if (gettid() != getpid())
+    throw ApplicationContextError(
+        "A biblioteca precisa ser iniciada pela thread principal do programa; a chamada de "
+        "outra thread foi recusada.");
   checkDisplayAvailable();
   addPluginPaths();
   ownedApp_ = std::make_unique<QApplication>(g_argc, g_argv);
@@ -183,10 +186,8 @@ QString ApplicationContext::libraryDirectory() {
 }
 
 void ApplicationContext::checkDisplayAvailable() {
-  if (envSet("QT_QPA_PLATFORM") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY")) return;
-  throw ApplicationContextError(
-      "Nenhuma tela disponível: defina DISPLAY (ou WAYLAND_DISPLAY) ou QT_QPA_PLATFORM "
-      "(por exemplo, offscreen) para que a biblioteca possa abrir suas janelas.");
+  const QString problem = DisplayProbe::problem();
+  if (!problem.isEmpty()) throw ApplicationContextError(problem.toStdString());
 }
 
 }  // namespace tarvo

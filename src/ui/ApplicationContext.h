@@ -74,7 +74,8 @@ public:
 
   // Where the library's own binary lives (found with dladdr), for its Qt plugins.
   static QString libraryDirectory();
-  // Checks that an own QApplication could start here. Throws ApplicationContextError.
+  // Checks that an own QApplication could start here: the display Qt would use answers.
+  // Throws ApplicationContextError.
   static void checkDisplayAvailable();
 
 private:

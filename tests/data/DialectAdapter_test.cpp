@@ -324,6 +324,23 @@ const std::vector<AdapterRow> kRows = {
      {{Kind::Call, "CALL tarvo.proc_x(1, 'a;b')", {}}}},
     {"rollback piece", "BEGIN delete t; rollback; END;", true,
      {{Kind::Statement, "delete FROM t", {}}, {Kind::Rollback, "ROLLBACK", {}}}},
+    {"a comment between WHERE and ROWNUM stays", "select a from t where /* first */ rownum = 1", false,
+     {{Kind::Statement, "select a from t LIMIT /* first */ 1", {}}}},
+    {"a line comment between WHERE and ROWNUM keeps its line",
+     "select a from t where -- first\nrownum /* eq */ = 1", false,
+     {{Kind::Statement, "select a from t LIMIT -- first\n /* eq */ 1", {}}}},
+    {"q-quoted literal: a bind inside is text", "select q'[it's :x]' a, :y from dual", false,
+     {{Kind::Statement, "select 'it''s :x' a, $1 from dual", {"Y"}}}},
+    {"national q-quoted literal with braces", "select nQ'{a}b:c}' from dual where x = :d", false,
+     {{Kind::Statement, "select N'a}b:c' from dual where x = $1", {"D"}}}},
+    {"q-quote with a plain delimiter and a semicolon in a block",
+     "BEGIN insert into t values (q'#a;b#'); insert into t values (:v); END;", true,
+     {{Kind::Statement, "insert into t values ('a;b')", {}},
+      {Kind::Statement, "insert into t values ($1)", {"V"}}}},
+    {"a bind right after a keyword stays apart", "SELECT:a FROM dual WHERE x IN(:b)", false,
+     {{Kind::Statement, "SELECT $1 FROM dual WHERE x IN($2)", {"A", "B"}}}},
+    {"a bind after an operator gets no blank", "select 1+:a, x||:b, f(:c) from dual", false,
+     {{Kind::Statement, "select 1+$1, x||$2, f($3) from dual", {"A", "B", "C"}}}},
 };
 
 class AdapterTable : public testing::TestWithParam<AdapterRow> {};
@@ -367,9 +384,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MaskRow{"SET ROLE TARVO_USER IDENTIFIED BY ABCDEFGHIJKLMNOPQRSTUVWXYZ123",
                 "SET ROLE TARVO_USER IDENTIFIED BY ********"},
-        MaskRow{"set role tarvo_user identified  by 9XYZ;", "set role tarvo_user identified  by ********;"},
+        MaskRow{"set role tarvo_user identified  by 9XYZ;", "set role tarvo_user identified  by ********"},
         MaskRow{"select 'IDENTIFIED BY secret' from dual", "select 'IDENTIFIED BY secret' from dual"},
-        MaskRow{"SET ROLE TARVO_USER IDENTIFIED BY ", "SET ROLE TARVO_USER IDENTIFIED BY "}));
+        MaskRow{"SET ROLE TARVO_USER IDENTIFIED BY ", "SET ROLE TARVO_USER IDENTIFIED BY ********"},
+        // Whatever the password holds, all of it is hidden.
+        MaskRow{"SET ROLE R IDENTIFIED BY two words", "SET ROLE R IDENTIFIED BY ********"},
+        MaskRow{"SET ROLE R IDENTIFIED BY ;starts with a semicolon", "SET ROLE R IDENTIFIED BY ********"},
+        MaskRow{"SET ROLE R IDENTIFIED BY it's \"quoted\"", "SET ROLE R IDENTIFIED BY ********"},
+        MaskRow{"SET ROLE R IDENTIFIED BY --dashes\nnext line", "SET ROLE R IDENTIFIED BY ********"},
+        MaskRow{"SET ROLE R IDENTIFIED /* c */ BY\n\tpass /* x */ word", "SET ROLE R IDENTIFIED /* c */ BY ********"}));
 
 TEST(OracleDialect, SendsTheTextUnchanged) {
   const QString text = "BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;";

@@ -5,6 +5,9 @@
 #include "HandlerGuard.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QThread>
@@ -198,6 +201,7 @@ struct DisplayCase {
   const char* platform;
   const char* display;
   const char* wayland;
+  const char* session;
   bool available;
 };
 
@@ -206,7 +210,8 @@ void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 class ApplicationContextDisplay : public testing::TestWithParam<DisplayCase> {
 protected:
   void SetUp() override {
-    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) saved_.emplace_back(v, qgetenv(v));
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+      saved_.emplace_back(v, qgetenv(v));
   }
   void TearDown() override {
     for (auto& [name, value] : saved_) {
@@ -222,16 +227,23 @@ protected:
     else
       qunsetenv(name);
   }
+  void setUp(const DisplayCase& c) {
+    setOrUnset("QT_QPA_PLATFORM", c.platform);
+    setOrUnset("DISPLAY", c.display);
+    setOrUnset("WAYLAND_DISPLAY", c.wayland);
+    setOrUnset("XDG_SESSION_TYPE", c.session);
+  }
 
 private:
   std::vector<std::pair<const char*, QByteArray>> saved_;
 };
 
-TEST_P(ApplicationContextDisplay, RefusesClearlyWithoutAnyDisplay) {
+// Display numbers no X server uses here.
+constexpr const char* kNoXServer = ":97";
+
+TEST_P(ApplicationContextDisplay, RefusesClearlyWithoutAReachableDisplay) {
   const auto& c = GetParam();
-  setOrUnset("QT_QPA_PLATFORM", c.platform);
-  setOrUnset("DISPLAY", c.display);
-  setOrUnset("WAYLAND_DISPLAY", c.wayland);
+  setUp(c);
   if (c.available) {
     EXPECT_NO_THROW(ApplicationContext::checkDisplayAvailable());
   } else {
@@ -239,18 +251,42 @@ TEST_P(ApplicationContextDisplay, RefusesClearlyWithoutAnyDisplay) {
       ApplicationContext::checkDisplayAvailable();
       ADD_FAILURE() << "no error without a display";
     } catch (const ApplicationContextError& e) {
-      EXPECT_NE(std::string(e.what()).find("QT_QPA_PLATFORM"), std::string::npos);
+      EXPECT_NE(std::string(e.what()).find("QT_QPA_PLATFORM"), std::string::npos) << e.what();
+      if (c.display && *c.display)
+        EXPECT_NE(std::string(e.what()).find(c.display), std::string::npos) << e.what();
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, ApplicationContextDisplay,
-    testing::Values(DisplayCase{"nothing", nullptr, nullptr, nullptr, false},
-                    DisplayCase{"all_empty", "", "", "", false},
-                    DisplayCase{"x11", nullptr, ":0", nullptr, true},
-                    DisplayCase{"wayland", nullptr, nullptr, "wayland-0", true},
-                    DisplayCase{"offscreen", "offscreen", nullptr, nullptr, true}),
+    testing::Values(
+        DisplayCase{"nothing", nullptr, nullptr, nullptr, nullptr, false},
+        DisplayCase{"all_empty", "", "", "", nullptr, false},
+        DisplayCase{"x11_unreachable", nullptr, kNoXServer, nullptr, nullptr, false},
+        DisplayCase{"xcb_asked_unreachable", "xcb", kNoXServer, nullptr, nullptr, false},
+        DisplayCase{"wayland_socket_missing", nullptr, nullptr, "tarvo-no-such-wayland", "wayland", false},
+        DisplayCase{"wayland_alone_is_not_used_by_xcb", nullptr, nullptr, "wayland-0", nullptr, false},
+        DisplayCase{"offscreen", "offscreen", nullptr, nullptr, nullptr, true},
+        DisplayCase{"fallback_list_reaching_offscreen", "xcb;offscreen", kNoXServer, nullptr, nullptr, true},
+        DisplayCase{"offscreen_with_options", "offscreen:fontengine=freetype", nullptr, nullptr, nullptr, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A real X server (Xvfb) answers the probe.
+TEST_F(ApplicationContextDisplay, AcceptsAnXServerThatAnswers) {
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+  const QString number = QString::number(90 + QCoreApplication::applicationPid() % 7);
+  QProcess server;
+  server.start(xvfb, {u':' + number, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  ASSERT_TRUE(server.waitForStarted());
+  const QString socket = QStringLiteral("/tmp/.X11-unix/X") + number;
+  for (int i = 0; i < 100 && !QFile::exists(socket); ++i) QThread::msleep(50);
+  setUp({"xvfb", nullptr, nullptr, nullptr, nullptr, true});
+  qputenv("DISPLAY", (u':' + number).toLatin1());
+  EXPECT_NO_THROW(ApplicationContext::checkDisplayAvailable());
+  server.terminate();
+  server.waitForFinished();
+}
 
 }  // namespace

@@ -1,0 +1,75 @@
+// The lexer and the PostgreSQL adapter on any text: the tokens join back to the input, and
+// the adapter never changes, invents or drops a literal, a quoted name or (outside a
+// block's framing) a comment.
+#include "DialectAdapter.h"
+#include "FuzzCheck.h"
+#include "SqlLexer.h"
+
+#include <algorithm>
+#include <cstdint>
+
+using namespace tarvo;
+using tarvo::fuzz::check;
+using K = SqlToken::Kind;
+
+namespace {
+
+struct Protected {
+  QStringList literals, quotedNames, comments;
+};
+
+Protected protectedParts(const SqlTokens& tokens) {
+  Protected p;
+  for (const SqlToken& t : tokens) {
+    if (t.kind == K::String) p.literals << stringLiteralValue(t.text);
+    if (t.kind == K::QuotedName) p.quotedNames << t.text;
+    if (t.kind == K::LineComment || t.kind == K::BlockComment) p.comments << t.text;
+  }
+  return p;
+}
+
+// The one change a quoted name may see: all capitals to lower case.
+QString expectedQuotedName(const QString& name) {
+  const QString inner = name.mid(1, name.size() - 2);
+  const bool lower = std::any_of(inner.begin(), inner.end(), [](QChar c) { return c.isLower(); });
+  const bool upper = std::any_of(inner.begin(), inner.end(), [](QChar c) { return c.isUpper(); });
+  return name.size() >= 3 && upper && !lower ? u'"' + inner.toLower() + u'"' : name;
+}
+
+bool isSubsequence(const QStringList& part, const QStringList& whole) {
+  qsizetype k = 0;
+  for (const QString& s : whole)
+    if (k < part.size() && part[k] == s) ++k;
+  return k == part.size();
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+  const SqlTokens tokens = SqlLexer::tokenize(text);
+  check(SqlLexer::join(tokens) == text, "tokens join back to the input", text);
+  check(std::none_of(tokens.begin(), tokens.end(), [](const SqlToken& t) { return t.text.isEmpty(); }),
+        "no empty token", text);
+
+  const AdaptedBatch batch = DialectAdapter().adapt(text);
+  // A role password and all that follows it are dropped on purpose.
+  if (std::any_of(tokens.begin(), tokens.end(), [](const SqlToken& t) { return t.isWord("IDENTIFIED"); }))
+    return 0;
+  Protected in = protectedParts(tokens), out;
+  for (const AdaptedStatement& st : batch.statements) {
+    const Protected part = protectedParts(SqlLexer::tokenize(st.text));
+    out.literals << part.literals;
+    out.quotedNames << part.quotedNames;
+    out.comments << part.comments;
+  }
+  check(out.literals == in.literals, "literals unchanged", text);
+  QStringList expectedNames;
+  for (const QString& n : in.quotedNames) expectedNames << expectedQuotedName(n);
+  check(out.quotedNames == expectedNames, "quoted names unchanged (capitals lowered)", text);
+  if (batch.isBlock)
+    check(isSubsequence(out.comments, in.comments), "a block's comments never changed or invented", text);
+  else
+    check(out.comments == in.comments, "comments unchanged", text);
+  return 0;
+}
