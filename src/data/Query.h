@@ -3,6 +3,7 @@
 #include "ClientEncoding.h"
 #include "DialectAdapter.h"
 #include "PgValueCodec.h"
+#include "QueryObserver.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -53,7 +54,7 @@ public:
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
-  // The connection; DataLayerError once that connection object has been destroyed.
+  // The connection; ConnectionUnavailable once that connection object has been destroyed.
   Database& database() const;
   // Called by a Database being destroyed: the query closes and runs no more.
   void detachFromDatabase();
@@ -96,8 +97,14 @@ public:
   QString fieldName(int column) const;
   int fieldIndex(const QString& name) const;  // -1 when absent; ignores case
   Field field(const QString& name) const;     // DataLayerError when absent
+  Field field(const char* name) const;        // the same, for plain ASCII names
   Field field(int column) const;
   Field operator[](const QString& name) const { return field(name); }
+
+  // Followers of the query's state (data-aware controls). An observer that dies first
+  // removes itself; one still attached when the query dies is told so.
+  void addObserver(QueryObserver* observer);
+  void removeObserver(QueryObserver* observer);
 
   // Local edits: a value for one cell of the open result that never reaches the
   // database (ticks in a search grid). Lost on close.
@@ -119,6 +126,9 @@ private:
   void record(const QString& text, const AdaptedBatch& batch, double ms, const QString& outcome) const;
   void takeResult(PGresult* r);
   bool onRow() const { return result_ && row_ < rows_; }
+  void notifyStateChanged();
+  template <typename Name>
+  int indexOfName(Name name) const;
 
   Database* db_;
   QStringList sql_;
@@ -133,6 +143,7 @@ private:
   std::map<std::pair<int, int>, QVariant> local_;
   QString adaptedFor_;  // the Oracle text adaptedBatch_ was made from
   AdaptedBatch adaptedBatch_;
+  std::vector<QueryObserver*> observers_;
 };
 
 }

@@ -1,7 +1,9 @@
 #include "StatementExecutor.h"
 
+#include "BrokenConnection.h"
 #include "ClientEncoding.h"
 #include "DatabaseError.h"
+#include "UnboundParameter.h"
 #include "PgValueCodec.h"
 
 #include <vector>
@@ -77,7 +79,7 @@ PgResultPtr StatementExecutor::run(const AdaptedStatement& statement) {
   std::vector<const char*> values(n, nullptr);
   for (int k = 0; k < n; ++k) {
     const BoundValue* v = lookup_(statement.paramNames[k]);
-    if (!v) throw DataLayerError("no value was bound to the parameter :" + statement.paramNames[k].toStdString());
+    if (!v) throw UnboundParameter("Nenhum valor foi atribuído ao parâmetro :" + statement.paramNames[k].toStdString() + " da instrução.");
     types[k] = PgValueCodec::parameterOid(v->type);
     if (v->isNull) continue;
     texts[k] = v->type == ParamType::String ? encoding.encode(v->value.toString())

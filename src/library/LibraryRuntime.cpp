@@ -8,6 +8,7 @@
 #include "OnlineInconsistencyBranch.h"
 #include "PesquisaGlobal.h"
 #include "U_Erro.h"
+#include "ServerClockCheck.h"
 #include "U_ProcessarContabilizacao.h"
 #include "U_TARVO.h"
 
@@ -21,13 +22,6 @@
 namespace tarvo {
 
 namespace {
-
-// The server may differ from the workstation by up to 3 hours (0.125 day), inclusive.
-constexpr qint64 kMaxClockSkewMs = 3LL * 60 * 60 * 1000;
-
-bool clockSkewTooLarge(const QDateTime& server, const QDateTime& local) {
-  return std::llabs(local.msecsTo(server)) > kMaxClockSkewMs;
-}
 
 template <typename T>
 void destroyReference(T*& reference) {
@@ -75,12 +69,14 @@ void LibraryRuntime::Ex_F_ProcessarContabilizacao(bool modal) {
   const QDateTime server = DataHoraServidor();
   const QDateTime local = QDateTime::currentDateTime();
   if (!modal) {
+    // Closed, it is freed with its queries and filter; the reference clears itself.
+    form->setAttribute(Qt::WA_DeleteOnClose);
     ApplicationContext::instance().own(form.get())->show();
     form.release();
     return;
   }
   ApplicationContext::prepareWindow(form.get());
-  if (clockSkewTooLarge(server, local)) {
+  if (ServerClockCheck::tooFarApart(server, local)) {
     ShowMessage(MessageKind::Warning,
                 QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     return;

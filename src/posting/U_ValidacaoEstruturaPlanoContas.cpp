@@ -1,6 +1,6 @@
 #include "U_ValidacaoEstruturaPlanoContas.h"
+#include "WindowStyle.h"
 
-#include "Colours.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
@@ -137,9 +137,7 @@ void TF_ValidacaoEstruturaPlanoContas::buildControls() {
   font.setPixelSize(kLabelFontPixels);
   font.setBold(true);
   Lbl_ValidacaoPlanoContas->setFont(font);
-  QPalette palette = Lbl_ValidacaoPlanoContas->palette();
-  palette.setColor(QPalette::WindowText, kNavy);
-  Lbl_ValidacaoPlanoContas->setPalette(palette);
+  WindowStyle::setColour(Lbl_ValidacaoPlanoContas, QPalette::WindowText, WindowStyle::navy());
 
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -3,6 +3,7 @@
 #include "DisplayProbe.h"
 #include "FontMapping.h"
 #include "HandlerGuard.h"
+#include "ShortDateFormat.h"
 
 #include <QApplication>
 #include <QDir>
@@ -158,20 +159,25 @@ void ApplicationContext::onRelease(std::function<void()> step) {
 void ApplicationContext::installEventFilter(QObject* watched, QObject* filter) {
   if (!watched || !filter) return;
   watched->installEventFilter(filter);
+  // Filters that died with their window need no removal any more.
+  std::erase_if(filters_, [](const auto& f) { return !f.first || !f.second; });
   filters_.emplace_back(watched, filter);
+}
+
+void ApplicationContext::installApplicationEventFilter(QObject* filter) {
+  if (ApplicationContext* context = existing())
+    context->installEventFilter(QCoreApplication::instance(), filter);
+  else
+    QCoreApplication::instance()->installEventFilter(filter);  // a window built without the library
 }
 
 bool ApplicationContext::translatorLoaded() const { return translator_ != nullptr; }
 
-QString ApplicationContext::dateFormat() { return QStringLiteral("dd/MM/yyyy"); }
+QString ApplicationContext::dateFormat() { return ShortDateFormat::pattern(); }
 
-QString ApplicationContext::formatDate(const QDate& date) {
-  return date.isValid() ? date.toString(dateFormat()) : QString();
-}
+QString ApplicationContext::formatDate(const QDate& date) { return ShortDateFormat::format(date); }
 
-QDate ApplicationContext::parseDate(const QString& text) {
-  return QDate::fromString(text.trimmed(), dateFormat());
-}
+QDate ApplicationContext::parseDate(const QString& text) { return ShortDateFormat::parse(text); }
 
 void ApplicationContext::prepareWindow(QWidget* window) {
   if (window) window->setAttribute(Qt::WA_QuitOnClose, false);

@@ -59,12 +59,15 @@ public:
   void onRelease(std::function<void()> step);
   // Event filters are tracked so that release() removes them again.
   void installEventFilter(QObject* watched, QObject* filter);
+  // A filter on the whole application (a window's key preview), through the context when
+  // there is one.
+  static void installApplicationEventFilter(QObject* filter);
 
   bool translatorLoaded() const;
   const QStringList& addedLibraryPaths() const { return libraryPaths_; }
   const QStringList& mappedFonts() const { return mappedFonts_; }
 
-  // The library's short date format, "dd/mm/yyyy", for every date<->text conversion.
+  // The library's short date format (its home is ShortDateFormat, usable without widgets).
   static QString dateFormat();  // in Qt's notation: "dd/MM/yyyy"
   static QString formatDate(const QDate& date);  // invalid date: ""
   static QDate parseDate(const QString& text);   // invalid text: invalid date
