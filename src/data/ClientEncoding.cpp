@@ -1,6 +1,6 @@
 #include "ClientEncoding.h"
 
-#include "DatabaseError.h"
+#include "EncodingError.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -29,7 +29,7 @@ constexpr KnownEncoding kKnown[] = {
     {"GB18030", "GB18030"},     {"BIG5", "Big5"}};
 
 [[noreturn]] void unsupported(const QString& name) {
-  throw DataLayerError(
+  throw EncodingError(
       QStringLiteral("A codificação de caracteres da conexão (%1) não é suportada pela "
                      "biblioteca; use UTF8 ou LATIN1, por exemplo.")
           .arg(name.isEmpty() ? QStringLiteral("desconhecida") : name)
@@ -71,7 +71,7 @@ QByteArray ClientEncoding::encode(const QString& text) const {
   QStringEncoder encoder(converterName_.constData());  // fresh, so hasError() is this text's
   QByteArray bytes = encoder.encode(text);
   if (encoder.hasError())
-    throw DataLayerError(
+    throw EncodingError(
         QStringLiteral("O texto a enviar ao servidor tem caracteres que a codificação da "
                        "conexão (%1) não representa.")
             .arg(serverName_)

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "HandlerGuard.h"
 #include "Query.h"
+#include "SelectionError.h"
 #include "U_ProcessarContabilizacao.h"
 
 #include <QFrame>
@@ -280,7 +281,7 @@ void TF_ValidacaoEstruturaPlanoContas::Q_PlanoContaEstruturaInvalidaBeforeOpen()
   if (!read)
     throw WindowGone{};
   if (!chosen)
-    throw DataLayerError("no company is chosen in the posting window");
+    throw SelectionError("Nenhuma empresa selecionada na janela de contabilização.");
   Q_PlanoContaEstruturaInvalida->setFloat(QStringLiteral("CODIGO_EMPRESA"), company);
 }
 
