@@ -98,6 +98,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
                              .arg(kSelectedRowBackground.green())
                              .arg(kSelectedRowBackground.blue()));
   Model->setForeground([this](int row) { return textColour(row); });
+  // The grid forgets hidden columns whenever the model is reset (every reopening).
+  connect(Model, &QAbstractItemModel::modelReset, this, [this] { hideActiveColumn(); });
   connectGuarded(cxGrid1, &QAbstractItemView::doubleClicked, this,
                  [this](const QModelIndex& index) {
                    // A click on the check box itself only ticks.
@@ -108,6 +110,10 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
 }
 
 QTableView* TF_PesquisaGlobal5Report::grid() const { return cxGrid1; }
+
+void TF_PesquisaGlobal5Report::hideActiveColumn() {
+  for (int c = 0; c < Model->columnCount(); ++c) cxGrid1->setColumnHidden(c, c == activeColumn_);
+}
 
 void TF_PesquisaGlobal5Report::InicializarParametros() { parametrosPesquisa = TParametrosPesquisa{}; }
 
@@ -194,7 +200,7 @@ void TF_PesquisaGlobal5Report::bindColumns() {
   }
   selColumn_ = s;
   Model->setCheckColumn(multiple ? (s >= 0 ? s : 0) : -1);
-  for (int c = 0; c < query().fieldCount(); ++c) cxGrid1->setColumnHidden(c, c == a);
+  hideActiveColumn();
   if (a >= 0) ComboBox1->removeItem(a);
   const int n = ComboBox1->count();
   QHeaderView* header = cxGrid1->horizontalHeader();

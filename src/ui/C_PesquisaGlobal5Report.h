@@ -74,6 +74,8 @@ private:
   void tickEvery(Tick tick);
   QColor textColour(int row) const;
 
+  void hideActiveColumn();
+
   int selColumn_ = -1;
   int activeColumn_ = -1;
   bool activeFromText_ = false;
