@@ -37,8 +37,8 @@ create table tarvo_ctb.posting_run (
   finished_at     timestamptz,
   codigo_empresa  numeric       not null,
   id_filial       numeric       not null,
-  data_inicial    date          not null,
-  data_final      date          not null,
+  data_inicial    date,         -- a simulation passes the period unchecked: it may lack a date
+  data_final      date,
   id_origem       numeric       not null,
   outcome         text          not null default 'running'
                                 constraint ck_posting_run_outcome check (outcome in
