@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "DateEdit.h"
 #include "HandlerGuard.h"
+#include "PostingLists.h"
 #include "Query.h"
 #include "U_TARVO.h"
 
@@ -32,78 +33,6 @@ constexpr int kDateEditWidth = 140;
 constexpr int kDividerWidth = 8;
 constexpr int kProcessarWidth = 65;
 constexpr int kInconsistenciaWidth = 94;
-
-// Companies the user may post for, leaving out those that are a plain branch of another.
-const QStringList kCompanyList = {
-    QStringLiteral("SELECT /*6033*/ * FROM("),
-    QStringLiteral("SELECT CODIGO_EMPRESA,"),
-    QStringLiteral("       RAZAO_SOCIAL,"),
-    QStringLiteral("       to_char(CODIGO_EMPRESA,'00') || '-' || RAZAO_SOCIAL EMPRESA,"),
-    QStringLiteral("       CGC,"),
-    QStringLiteral("       INSCRICAO_ESTADUAL"),
-    QStringLiteral("  FROM TARVO_FIS.EMPRESA"),
-    QStringLiteral("WHERE CODIGO_EMPRESA NOT IN ("),
-    QStringLiteral("SELECT CODIGO_EMPRESA_FILIAL FROM TARVO_FIS.FILIAL WHERE CODIGO_EMPRESA <> "
-                   "CODIGO_EMPRESA_FILIAL AND COLIGADA = 0)"),
-    QStringLiteral("ORDER BY RAZAO_SOCIAL"),
-    QStringLiteral(")"),
-    QStringLiteral("WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
-};
-
-// The company's associated-company entries first, then its branches, then the two fixed
-// entries. One company code, four occurrences.
-const QStringList kBranchList = {
-    QStringLiteral("SELECT /*6033*/ * FROM ("),
-    QStringLiteral("SELECT (F.ID_FILIAL + 1) ID_FILIAL,"),
-    QStringLiteral("       F.CODIGO_EMPRESA,"),
-    QStringLiteral("       F.CODIGO_EMPRESA_FILIAL,"),
-    QStringLiteral("       F.CODIGO_FILIAL,"),
-    QStringLiteral("       '('||TO_CHAR(F.CODIGO_FILIAL,'09')||') '||E.RAZAO_SOCIAL RAZAO_SOCIAL,"),
-    QStringLiteral("       0 ordenar"),
-    QStringLiteral("  FROM TARVO_FIS.FILIAL F, TARVO_FIS.EMPRESA E"),
-    QStringLiteral(" WHERE (F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)"),
-    QStringLiteral("AND (F.CODIGO_EMPRESA_FILIAL = DECODE(:CODIGO_EMPRESA,0,F.CODIGO_EMPRESA,:CODIGO_EMPRESA))"),
-    QStringLiteral("AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
-    QStringLiteral("AND COLIGADA = 1"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT (F.ID_FILIAL + 1) ID_FILIAL,"),
-    QStringLiteral("       F.CODIGO_EMPRESA,"),
-    QStringLiteral("       F.CODIGO_EMPRESA_FILIAL,"),
-    QStringLiteral("       F.CODIGO_FILIAL,"),
-    QStringLiteral("       '('||TO_CHAR(F.CODIGO_FILIAL,'09')||') '||E.RAZAO_SOCIAL RAZAO_SOCIAL,"),
-    QStringLiteral("       1 ordenar"),
-    QStringLiteral("  FROM TARVO_FIS.FILIAL F, TARVO_FIS.EMPRESA E"),
-    QStringLiteral(" WHERE (F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)"),
-    QStringLiteral("AND (F.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA,0,F.CODIGO_EMPRESA,:CODIGO_EMPRESA))"),
-    QStringLiteral("AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
-    QStringLiteral("AND COLIGADA = 0"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT (1),(1),(1),(1), '<Matriz>', 1 FROM DUAL"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT (0),(0),(0),(0), '<Todas>', 1 FROM DUAL"),
-    QStringLiteral(")"),
-    QStringLiteral("ORDER BY ordenar,RAZAO_SOCIAL"),
-};
-
-// Origin 15 (cost accounting) only where the configuration turns it on.
-const QStringList kOriginList = {
-    QStringLiteral("select /*6033*/ * from("),
-    QStringLiteral("select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,"),
-    QStringLiteral("id_origem origem"),
-    QStringLiteral("from tarvo_fis.origem"),
-    QStringLiteral("where id_origem not in (0,9,15,99)"),
-    QStringLiteral("union all"),
-    QStringLiteral("select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,"),
-    QStringLiteral("id_origem origem"),
-    QStringLiteral("from tarvo_fis.origem, tarvo.config_tarvo c"),
-    QStringLiteral("where id_origem in (15)"),
-    QStringLiteral("AND nvl(c.utiliza_ctb_custo,0) = 1"),
-    QStringLiteral("union all"),
-    QStringLiteral("select '<Todas>' descricao,"),
-    QStringLiteral("0 origem"),
-    QStringLiteral("from dual"),
-    QStringLiteral(")order by origem"),
-};
 
 // The owner when the session's company is a plain branch of another, else the company.
 const QStringList kCompanyPreselection = {
@@ -166,17 +95,17 @@ void TF_ProcessarContabilizacao::buildToolBarButtons() {
 
 void TF_ProcessarContabilizacao::buildQueries() {
   Q_Empresa = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_Empresa->setSql(kCompanyList);
+  Q_Empresa->setSql(PostingLists::companies());
   DSEmpresa = new DataSource(Q_Empresa.get(), this);
   DSEmpresa->setObjectName(QStringLiteral("DSEmpresa"));
 
   Q_Filial = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_Filial->setSql(kBranchList);
+  Q_Filial->setSql(PostingLists::branches());
   DSFilial = new DataSource(Q_Filial.get(), this);
   DSFilial->setObjectName(QStringLiteral("DSFilial"));
 
   Q_Origem = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_Origem->setSql(kOriginList);
+  Q_Origem->setSql(PostingLists::origins());
   DSOrigem = new DataSource(Q_Origem.get(), this);
   DSOrigem->setObjectName(QStringLiteral("DSOrigem"));
 }
