@@ -105,11 +105,13 @@ RecordedPostingRun::Result RecordedPostingRun::recorded(bool simulation) {
                                  selection.endDate.value_or(QDate()), workstation_);
   if (!result.refusal.isEmpty()) {
     record.start(selection);
+    result.runId = record.id();
     record.finishQuietly(PostingRunRecord::kRefused, result.refusal);
     host_.notify(PostingRunHost::Notice::Error, result.refusal);
     return result;
   }
   record.start(selection);
+  result.runId = record.id();
   // The simulation generates only when no pre-check finding is pending.
   const bool generates = !simulation || pendingFindings_ == 0;
   try {

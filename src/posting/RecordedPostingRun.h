@@ -20,6 +20,7 @@ public:
     QString refusal;                        // who holds the scope, when refused
     double entries = -1;                    // journal entries generated; -1 unknown or none
     qint64 durationMs = 0;
+    double runId = 0;                       // the record's id (0 when none was written)
   };
 
   RecordedPostingRun(Database& db, PostingRunHost& host, double& pendingFindings, QString program,
