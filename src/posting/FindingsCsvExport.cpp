@@ -41,12 +41,6 @@ QString cellText(const Field& f) {
 
 }
 
-QStringList FindingsCsvExport::findingsStatement() {
-  return {QStringLiteral("select i.*,"), QStringLiteral("substr(i.descricao_erro, 1, 250) descricao"),
-          QStringLiteral("from tarvo_fis.inconsistencia_contabilizacao i"), QStringLiteral("order by i.data,"),
-          QStringLiteral("i.especie")};
-}
-
 int FindingsCsvExport::write(Query& findings, const QString& path) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) fail(path, file.errorString());

@@ -14,9 +14,6 @@ public:
   // Q_Inconsistencia's columns (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO,
   // DESCRICAO_ERRO). Leaves the query's cursor on its first row. Returns the rows written.
   static int write(Query& findings, const QString& path);
-
-  // The statement that reads the whole inconsistency table in the viewer's order.
-  static QStringList findingsStatement();
 };
 
 }

@@ -23,6 +23,8 @@ void Dialogs::install(Dialogs* dialogs) { replacement() = dialogs; }
 
 Dialogs* Dialogs::installed() { return replacement(); }
 
+QString Dialogs::saveFileName(QWidget*, const QString&, const QString&, const QString&) { return {}; }
+
 ModalResult modalResultFromCode(int code) {
   switch (code) {
     case 1: return ModalResult::Ok;

@@ -24,6 +24,10 @@ public:
   // The system print dialog over a set-up printer (printer, copies, page range, print to
   // a PDF file). Ok: the printer holds the user's choices; Cancel: print nothing.
   virtual ModalResult printDialog(QPrinter& printer) = 0;
+  // The system's save-file dialog: the path chosen, or empty when cancelled. A service that
+  // shows nothing answers "cancelled".
+  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
+                               const QString& filter);
 
   static Dialogs& current();
   // Installs a replacement (tests); nullptr restores the production service.

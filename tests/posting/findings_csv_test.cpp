@@ -2,6 +2,7 @@
 #include "CsvWriter.h"
 #include "Database.h"
 #include "FindingsCsvExport.h"
+#include "U_ProcessarContabilizacaoInconsistencia.h"
 #include "Query.h"
 #include "TestEnvironment.h"
 
@@ -109,7 +110,7 @@ TEST_F(FindingsCsvExportTest, EveryRowWithTheWholeDescriptionInTheViewersOrder) 
              QStringLiteral("Documento desbalanceado: débitos de 500,00 e créditos de 450,00."));
 
   Query findings(*db_);
-  findings.setSql(FindingsCsvExport::findingsStatement());
+  findings.setSql(TF_ProcessarContabilizacaoInconsistencia::statementLines());
   findings.open();
   findings.moveTo(2);
   QTemporaryDir dir;
@@ -134,7 +135,7 @@ TEST_F(FindingsCsvExportTest, EveryRowWithTheWholeDescriptionInTheViewersOrder) 
 
 TEST_F(FindingsCsvExportTest, AnEmptyTableGivesTheHeaderAloneAndAnUnwritablePathAClearError) {
   Query findings(*db_);
-  findings.setSql(FindingsCsvExport::findingsStatement());
+  findings.setSql(TF_ProcessarContabilizacaoInconsistencia::statementLines());
   findings.open();
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("vazio.csv"));
