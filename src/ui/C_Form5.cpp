@@ -1,6 +1,7 @@
 #include "C_Form5.h"
 
 #include "DBGrid.h"
+#include "Colours.h"
 #include "HandlerGuard.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@ namespace {
 constexpr QChar kEnter(13);
 constexpr QChar kNoKey(0);
 constexpr int kSairWidth = 65;
-const QColor kNavy(0, 0, 128);
 
 bool isEscape(const QKeyEvent* key) {
   return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;

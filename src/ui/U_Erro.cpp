@@ -2,6 +2,7 @@
 
 #include "ApplicationContext.h"
 #include "C_Global_Form5.h"
+#include "Colours.h"
 #include "Dialogs.h"
 #include "ErrorDialogArt.h"
 #include "HandlerGuard.h"
@@ -21,7 +22,6 @@ TF_Erro* F_Erro = nullptr;
 
 namespace {
 
-const QColor kNavy(0, 0, 128);
 
 QFont eightPoint(bool bold = false) {
   QFont font(QStringLiteral("MS Sans Serif"));

@@ -1,0 +1,112 @@
+#include "GuiThreadHandOff.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+namespace tarvo {
+
+struct GuiThreadHandOff::Sender::State {
+  std::mutex mutex;
+  std::condition_variable done;
+  struct Queued {
+    Task task;
+    std::uint64_t number;
+  };
+  std::deque<Queued> queue;
+  std::uint64_t handed = 0;    // tasks queued so far
+  std::uint64_t finished = 0;  // tasks run (or dropped) so far, in order
+  bool shutDown = false;
+  bool wakeUpPending = false;
+  QObject* receiver = nullptr;
+  static const QEvent::Type kWakeUp;
+
+  // Under the mutex. The wake-up is posted while the mutex is held, and shutting down
+  // takes the mutex, so no event is ever posted to a receiver that is being destroyed.
+  std::uint64_t enqueue(Task task) {
+    const std::uint64_t number = ++handed;
+    queue.push_back({std::move(task), number});
+    if (!wakeUpPending) {
+      wakeUpPending = true;
+      QCoreApplication::postEvent(receiver, new QEvent(kWakeUp));
+    }
+    return number;
+  }
+};
+
+const QEvent::Type GuiThreadHandOff::Sender::State::kWakeUp =
+    static_cast<QEvent::Type>(QEvent::registerEventType());
+
+GuiThreadHandOff::GuiThreadHandOff(QObject* parent)
+    : QObject(parent), state_(std::make_shared<Sender::State>()) {
+  state_->receiver = this;
+}
+
+GuiThreadHandOff::~GuiThreadHandOff() { shutDown(); }
+
+bool GuiThreadHandOff::Sender::post(Task task) const {
+  std::lock_guard lock(state_->mutex);
+  if (state_->shutDown)
+    return false;
+  state_->enqueue(std::move(task));
+  return true;
+}
+
+bool GuiThreadHandOff::Sender::call(Task task) const {
+  std::unique_lock lock(state_->mutex);
+  if (state_->shutDown)
+    return false;
+  const std::uint64_t number = state_->enqueue(std::move(task));
+  state_->done.wait(lock, [&] { return state_->shutDown || state_->finished >= number; });
+  return state_->finished >= number;
+}
+
+void GuiThreadHandOff::shutDown() {
+  std::deque<Sender::State::Queued> dropped;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->shutDown)
+      return;
+    state_->shutDown = true;
+    dropped.swap(state_->queue);
+  }
+  state_->done.notify_all();
+  // Dropped tasks die here, on the GUI thread, outside the lock.
+}
+
+void GuiThreadHandOff::customEvent(QEvent* event) {
+  if (event->type() == Sender::State::kWakeUp)
+    runQueued();
+}
+
+void GuiThreadHandOff::runQueued() {
+  if (running_)
+    return;  // an earlier task is still running in a nested event loop: it goes on after it
+  running_ = true;
+  const std::shared_ptr<Sender::State> state = state_;
+  const QPointer<GuiThreadHandOff> alive(this);
+  for (;;) {
+    Sender::State::Queued next;
+    {
+      std::lock_guard lock(state->mutex);
+      if (state->shutDown || state->queue.empty()) {
+        state->wakeUpPending = false;
+        break;
+      }
+      next = std::move(state->queue.front());
+      state->queue.pop_front();
+    }
+    // A task must not throw (no exception crosses the event loop); the caller wraps it.
+    next.task();
+    {
+      std::lock_guard lock(state->mutex);
+      state->finished = next.number;
+    }
+    state->done.notify_all();
+    if (!alive)
+      return;  // a task ended our owner's life; its destructor shut the queue down
+  }
+  running_ = false;
+}
+
+}  // namespace tarvo
