@@ -5,6 +5,7 @@
 #include "DateEdit.h"
 #include "HandlerGuard.h"
 #include "Query.h"
+#include "SelectionError.h"
 #include "U_TARVO.h"
 
 #include <QApplication>
@@ -127,6 +128,17 @@ const QStringList kAssociatedCompany = {
 
 // The "<Todas>" entry of the branch and origin lists.
 constexpr double kAll = 0;
+
+// Raised when a selection is read from a closed or empty list (after a new DBSync, say).
+constexpr const char* kNoCompany =
+    "Nenhuma empresa selecionada: a lista de empresas está fechada ou vazia. "
+    "Feche a janela e abra-a novamente.";
+constexpr const char* kNoBranch =
+    "Nenhuma filial selecionada: a lista de filiais está fechada ou vazia. "
+    "Feche a janela e abra-a novamente.";
+constexpr const char* kNoOrigin =
+    "Nenhuma origem selecionada: a lista de origens está fechada ou vazia. "
+    "Feche a janela e abra-a novamente.";
 
 }  // namespace
 
@@ -253,16 +265,15 @@ void TF_ProcessarContabilizacao::showEvent(QShowEvent* event) {
     guarded([this] { FormShow(); });
 }
 
-void TF_ProcessarContabilizacao::reopenList(Query& query, DataSource& source) {
+// The data source tells the boxes when the list closes and when it opens again.
+void TF_ProcessarContabilizacao::reopenList(Query& query) {
   query.close();
-  source.refresh();
   query.open();
-  source.refresh();
 }
 
 void TF_ProcessarContabilizacao::FormShow() {
-  reopenList(*Q_Empresa, *DSEmpresa);
-  reopenList(*Q_Origem, *DSOrigem);
+  reopenList(*Q_Empresa);
+  reopenList(*Q_Origem);
   DBLookupComboBox3->setKeyValue(kAll);
   const QDate today = QDate::currentDate();
   AdrockDateTimeEdit1->setDate(today);
@@ -285,7 +296,7 @@ void TF_ProcessarContabilizacao::preselectCompany() {
 void TF_ProcessarContabilizacao::DBLookupComboBox1CloseUp() {
   const double company = companyCode();
   Q_Filial->setFloat(QStringLiteral("CODIGO_EMPRESA"), company);
-  reopenList(*Q_Filial, *DSFilial);
+  reopenList(*Q_Filial);
   Q_Filial->first();
   if (EmpresaColigada(company)) {
     // The company's own associated-company entry sorts first.
@@ -315,26 +326,30 @@ void TF_ProcessarContabilizacao::b_inconsitenciaClick() {
   // The inconsistency simulation is not built yet: the button does nothing until it is.
 }
 
+const Query& TF_ProcessarContabilizacao::listWithRows(const Query& list, const char* missingSelection) {
+  if (!list.isOpen() || list.isEmpty())
+    throw SelectionError(missingSelection);
+  return list;
+}
+
 double TF_ProcessarContabilizacao::companyCode() const {
-  if (!Q_Empresa->isOpen() || Q_Empresa->eof())
-    return 0;  // an empty company list reads as no company
-  return Q_Empresa->field(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+  return listWithRows(*Q_Empresa, kNoCompany).field(QStringLiteral("CODIGO_EMPRESA")).asFloat();
 }
 
 QString TF_ProcessarContabilizacao::companyText() const {
-  if (!Q_Empresa->isOpen() || Q_Empresa->eof())
-    return {};
-  return Q_Empresa->field(QStringLiteral("EMPRESA")).asString();
+  return listWithRows(*Q_Empresa, kNoCompany).field(QStringLiteral("EMPRESA")).asString();
 }
 
-QVariant TF_ProcessarContabilizacao::branchKey() const {
-  return DBLookupComboBox2->keyValue();
+double TF_ProcessarContabilizacao::branchKey() const {
+  listWithRows(*Q_Filial, kNoBranch);
+  const QVariant key = DBLookupComboBox2->keyValue();
+  if (key.isNull())
+    throw SelectionError(kNoBranch);
+  return key.toDouble();
 }
 
 double TF_ProcessarContabilizacao::origin() const {
-  if (!Q_Origem->isOpen() || Q_Origem->eof())
-    return 0;
-  return Q_Origem->field(QStringLiteral("ORIGEM")).asFloat();
+  return listWithRows(*Q_Origem, kNoOrigin).field(QStringLiteral("ORIGEM")).asFloat();
 }
 
 std::optional<QDate> TF_ProcessarContabilizacao::startDate() const {

@@ -44,10 +44,11 @@ public:
   DateEdit* AdrockDateTimeEdit1 = nullptr;
   DateEdit* AdrockDateTimeEdit2 = nullptr;
 
-  // The selection, read at the moment it is needed; nothing is cached.
+  // The selection, read at the moment it is needed; nothing is cached. A closed or empty
+  // list, or a branch box without a key, raises SelectionError: never 0, which means "all".
   double companyCode() const;                // CODIGO_EMPRESA of Q_Empresa's current row
   QString companyText() const;               // EMPRESA of Q_Empresa's current row
-  QVariant branchKey() const;                // key value of the branch box; null if none
+  double branchKey() const;                  // key value of the branch box
   double origin() const;                     // ORIGEM of Q_Origem's current row
   std::optional<QDate> startDate() const;    // none when the editor is empty
   std::optional<QDate> endDate() const;
@@ -78,7 +79,8 @@ private:
                                   const QString& listField, int left, int top, int width);
   DateEdit* makeDateEdit(const char* name, int left, int top);
 
-  void reopenList(Query& query, DataSource& source);
+  static void reopenList(Query& query);
+  static const Query& listWithRows(const Query& list, const char* missingSelection);
   void preselectCompany();
   bool EmpresaColigada(double codigoEmpresa);
 
