@@ -5,6 +5,7 @@
 #include "DataModule_Library.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
+#include "OnlineInconsistencyBranch.h"
 #include "U_Erro.h"
 #include "U_ProcessarContabilizacao.h"
 #include "U_TARVO.h"
@@ -51,6 +52,7 @@ void LibraryRuntime::ensureLoaded() {
 void LibraryRuntime::createLongLivedObjects() {
   auto& context = ApplicationContext::instance();
   F_Erro = context.own(new TF_Erro());
+  F_Erro->setInconsistencyBranch(ShowOnlineInconsistencies);
   DataModule_Library = new TDataModule_Library();
 }
 

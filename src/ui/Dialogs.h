@@ -2,6 +2,7 @@
 #include <QString>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace tarvo {
@@ -20,6 +21,9 @@ public:
                               MessageButtons buttons = MessageButtons::Ok) = 0;
   // Shows a window modally and returns when it closes.
   virtual ModalResult showModal(QDialog* window) = 0;
+  // The system print dialog over a set-up printer (printer, copies, page range, print to
+  // a PDF file). Ok: the printer holds the user's choices; Cancel: print nothing.
+  virtual ModalResult printDialog(QPrinter& printer) = 0;
 
   static Dialogs& current();
   // Installs a replacement (tests); nullptr restores the production service.

@@ -3,8 +3,14 @@
 #include "ApplicationContext.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
 
 namespace tarvo {
 
@@ -54,6 +60,30 @@ ModalResult QtDialogs::showModal(QDialog* window) {
   if (!window) return ModalResult::None;
   ApplicationContext::prepareWindow(window);
   return modalResultFromCode(window->exec());
+}
+
+QString QtDialogs::defaultPrintFileName(const QPrinter& printer) {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  const QString name = printer.docName().isEmpty() ? QStringLiteral("Report") : printer.docName();
+  return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+ModalResult QtDialogs::printDialog(QPrinter& printer) {
+  QPrintDialog dialog(&printer);
+  ApplicationContext::prepareWindow(&dialog);
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+  if (printer.outputFileName().isEmpty()) {
+    // Qt proposes the working folder; the user's documents folder is where people look.
+    // The dialog fills its file box when it shows, so the proposal follows right after.
+    const QString proposed = defaultPrintFileName(printer);
+    QTimer::singleShot(0, &dialog, [&dialog, proposed] {
+      if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) file->setText(proposed);
+    });
+  }
+  return dialog.exec() == QDialog::Accepted ? ModalResult::Ok : ModalResult::Cancel;
 }
 
 }  // namespace tarvo

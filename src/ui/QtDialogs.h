@@ -10,8 +10,13 @@ public:
   ModalResult message(MessageKind kind, const QString& text,
                       MessageButtons buttons = MessageButtons::Ok) override;
   ModalResult showModal(QDialog* window) override;
+  // Offers printing to a PDF file named after the document ("Report.pdf") in the user's
+  // documents folder.
+  ModalResult printDialog(QPrinter& printer) override;
 
   static QString titleFor(MessageKind kind);
+  // The file the print dialog proposes when the user prints to a file.
+  static QString defaultPrintFileName(const QPrinter& printer);
 };
 
 }  // namespace tarvo

@@ -1,6 +1,7 @@
 #include "ScriptedUser.h"
 
 #include <QDialog>
+#include <QPrinter>
 #include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -46,14 +47,20 @@ ScriptedUser& ScriptedUser::answer(MessageKind kind, const QString& text, ModalR
 
 ScriptedUser& ScriptedUser::answerIf(const QString& description, MessagePredicate accepts,
                                      ModalResult reply) {
-  Step step{Step::What::Message, description, std::move(accepts), reply, {}, {}};
+  Step step{Step::What::Message, description, std::move(accepts), reply, {}, {}, {}};
   steps_.push_back(std::move(step));
   return *this;
 }
 
 ScriptedUser& ScriptedUser::actIn(const QString& window, WindowAction action) {
   Step step{Step::What::Window, QStringLiteral("modal window ") + window, {}, ModalResult::None,
-            window, std::move(action)};
+            window, std::move(action), {}};
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedUser& ScriptedUser::answerPrintDialog(PrintAction action) {
+  Step step{Step::What::PrintDialog, QStringLiteral("print dialog"), {}, ModalResult::None, {}, {}, std::move(action)};
   steps_.push_back(std::move(step));
   return *this;
 }
@@ -143,6 +150,34 @@ ModalResult ScriptedUser::showModal(QDialog* window) {
     result = runScripted(window, step);
   } else {
     result = runUnscripted(window);
+  }
+  shown_[index].result = result;
+  return result;
+}
+
+ModalResult ScriptedUser::printDialog(QPrinter& printer) {
+  const size_t index = shown_.size();
+  shown_.push_back({Shown::What::PrintDialog, MessageKind::Plain, MessageButtons::Ok, printer.docName(),
+                    QStringLiteral("QPrintDialog"), ModalResult::None, false});
+  ModalResult result = ModalResult::Cancel;
+  if (nextStepIs(Step::What::PrintDialog)) {
+    const Step step = std::move(steps_.front());
+    steps_.pop_front();
+    shown_[index].scripted = true;
+    try {
+      result = step.print(printer);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "The scripted print dialog threw: " << e.what();
+      result = ModalResult::Cancel;
+    }
+    if (result != ModalResult::Ok && result != ModalResult::Cancel) {
+      ADD_FAILURE() << "The print dialog answers only Ok or Cancel, not " << resultName(result);
+      result = ModalResult::Cancel;
+    }
+  } else {
+    ADD_FAILURE() << "Unscripted print dialog for \"" << str(printer.docName()) << '"'
+                  << (steps_.empty() ? std::string(" (script finished)")
+                                     : " (expected " + str(steps_.front().description) + ")");
   }
   shown_[index].result = result;
   return result;

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QDialog;
+class QPrinter;
 
 namespace tarvo::test {
 
@@ -19,10 +20,13 @@ class ScriptedUser : public Dialogs {
 public:
   using MessagePredicate = std::function<bool(MessageKind kind, const QString& text)>;
   using WindowAction = std::function<void(QDialog* window)>;
+  // Plays the print dialog: sets up the printer as a user would (file name, page range,
+  // copies) and returns Ok to print or Cancel.
+  using PrintAction = std::function<ModalResult(QPrinter& printer)>;
 
   // One thing the code under test showed.
   struct Shown {
-    enum class What { Message, Window } what;
+    enum class What { Message, Window, PrintDialog } what;
     MessageKind kind = MessageKind::Plain;  // messages
     MessageButtons buttons = MessageButtons::Ok;
     QString text;                           // the message, or the window's objectName
@@ -43,6 +47,8 @@ public:
   // Expect a modal window whose objectName or class is `window`; run `action` inside its
   // event loop. The action must close the window.
   ScriptedUser& actIn(const QString& window, WindowAction action);
+  // Expect the print dialog; `action` answers it.
+  ScriptedUser& answerPrintDialog(PrintAction action);
 
   // Fails the test for every step not yet consumed, then forgets them.
   void verify();
@@ -55,17 +61,19 @@ public:
   ModalResult message(MessageKind kind, const QString& text,
                       MessageButtons buttons = MessageButtons::Ok) override;
   ModalResult showModal(QDialog* window) override;
+  ModalResult printDialog(QPrinter& printer) override;
 
   static QString kindName(MessageKind kind);
 
 private:
   struct Step {
-    enum class What { Message, Window } what;
+    enum class What { Message, Window, PrintDialog } what;
     QString description;
     MessagePredicate accepts;
     ModalResult reply = ModalResult::None;
     QString window;
     WindowAction action;
+    PrintAction print;
   };
 
   bool nextStepIs(Step::What what) const;

@@ -19,6 +19,11 @@ ModalResult ScreenshotDialogs::message(MessageKind, const QString& text, Message
   return buttons == MessageButtons::YesNo ? ModalResult::Yes : ModalResult::Ok;
 }
 
+ModalResult ScreenshotDialogs::printDialog(QPrinter&) {
+  problems_ << QStringLiteral("print dialog");
+  return ModalResult::Cancel;
+}
+
 ModalResult ScreenshotDialogs::showModal(QDialog* window) {
   const QString path = outputs_.value(window->objectName());
   // Give the window time to be mapped and painted by the X server before grabbing it.

@@ -25,6 +25,7 @@ public:
   ModalResult message(MessageKind kind, const QString& text,
                       MessageButtons buttons = MessageButtons::Ok) override;
   ModalResult showModal(QDialog* window) override;
+  ModalResult printDialog(QPrinter& printer) override;  // cancelled: screenshots print nothing
 
   const QStringList& saved() const { return saved_; }
   const QStringList& problems() const { return problems_; }

@@ -1,0 +1,144 @@
+#include "U_ProcessarContabilizacaoInconsistencia.h"
+
+#include "ApplicationContext.h"
+#include "DataSource.h"
+#include "Dialogs.h"
+#include "GroupingGrid.h"
+#include "HandlerGuard.h"
+#include "InconsistencyReport.h"
+#include "Query.h"
+#include "QueryTableModel.h"
+#include "U_TARVO.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace tarvo {
+
+TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
+
+namespace {
+
+constexpr int kDividerWidth = 8;
+constexpr int kImprimeWidth = 65;
+
+const QList<GridColumn> kColumns = {
+    {QStringLiteral("cxGrid1DBTableView1CODIGO_EMPRESA"), QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 76},
+    {QStringLiteral("cxGrid1DBTableView1DATA"), QStringLiteral("DATA"), QStringLiteral("Data"), 74},
+    {QStringLiteral("cxGrid1DBTableView1CHAVE"), QStringLiteral("CHAVE"), QStringLiteral("Chave"), 69},
+    {QStringLiteral("cxGrid1DBTableView1ESPECIE"), QStringLiteral("ESPECIE"), QStringLiteral("Espécie"), 126},
+    {QStringLiteral("cxGrid1DBTableView1DOCUMENTO"), QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 146},
+    {QStringLiteral("cxGrid1DBTableView1DESCRICAO"), QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 0},
+};
+
+// "Total:" followed by the count with pt-BR thousands separators ("Total:1.234").
+QString totalText(int rows) {
+  return QStringLiteral("Total:") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(rows);
+}
+
+}  // namespace
+
+QStringList TF_ProcessarContabilizacaoInconsistencia::statementLines() {
+  return {QStringLiteral("select i.*,"), QStringLiteral("substr(i.descricao_erro, 1, 250) descricao"),
+          QStringLiteral("from tarvo_fis.inconsistencia_contabilizacao i"), QStringLiteral("order by i.data,"),
+          QStringLiteral("i.especie")};
+}
+
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
+    : TF_Single_Form5(parent) {
+  setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
+  setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
+  setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+  resize(kClientWidth, kClientHeight);
+  buildToolBarButtons();
+  // The query is open as soon as the window exists: a failure here reaches the caller.
+  Q_Inconsistencia = std::make_unique<Query>(QStringLiteral("Data_Base"));
+  Q_Inconsistencia->setSql(statementLines());
+  Q_Inconsistencia->open();
+  DS_Inconsistencia = new DataSource(Q_Inconsistencia.get(), this);
+  DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
+  buildGrid();
+}
+
+TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() {
+  // The grid reads the query's result: it goes first.
+  delete cxGrid1;
+  cxGrid1 = nullptr;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::buildToolBarButtons() {
+  ToolButton1 = makeToolBarDivider(QStringLiteral("ToolButton1"), kDividerWidth);
+  addToolBarWidget(ToolButton1);
+  B_Imprime = makeToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                             QStringLiteral("Imprimir o relatório"), kImprimeWidth);
+  addToolBarWidget(B_Imprime);
+  connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(); });
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
+  auto* model = new QueryTableModel(*Q_Inconsistencia, kColumns, this);
+  cxGrid1 = new GroupingGrid(model, QueryTableModel::SortRole, this);
+  cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+  for (int c = 0; c < kColumns.size(); ++c)
+    if (kColumns[c].width > 0) cxGrid1->setColumnWidth(c, kColumns[c].width);
+  cxGrid1->setFooterSummary(0, totalText);
+  connect(DS_Inconsistencia, &DataSource::dataChanged, model, &QueryTableModel::refresh);
+  // Fills the client area under the tool-bar strip.
+  auto* area = new QVBoxLayout(this);
+  area->setContentsMargins(0, kToolBarStripHeight, 0, 0);
+  area->addWidget(cxGrid1);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
+  TF_Single_Form5::FormCreate();
+  sEmpresaContabil = NomeEmpresa(EmpresaAtual());
+  sPeriodoContabil = ApplicationContext::formatDate(DataHoraServidor().date()) + QStringLiteral(" a ") +
+                     ApplicationContext::formatDate(DataHoraServidor().date());
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::reopen() {
+  Q_Inconsistencia->close();
+  Q_Inconsistencia->open();
+  DS_Inconsistencia->refresh();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::showEvent(QShowEvent* event) {
+  // The callers reopen the query before showing: the grid reads it anew.
+  if (!event->spontaneous()) guarded([this] { DS_Inconsistencia->refresh(); });
+  TF_Single_Form5::showEvent(event);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(InconsistencyReport& report) const {
+  report.pplbEmpresa = sEmpresaContabil;
+  report.pplbPeriodo = sPeriodoContabil;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
+  QPrinter printer(QPrinter::HighResolution);
+  InconsistencyReport::setUpPrinter(printer);
+  if (Dialogs::current().printDialog(printer) != ModalResult::Ok) return;
+
+  InconsistencyReport Relatorio(*Q_Inconsistencia);
+  Relatorio.beforePrint = [this](InconsistencyReport& r) { RelatorioBeforePrint(r); };
+  QProgressDialog cancel(QStringLiteral("Imprimindo..."), QStringLiteral("Cancelar"), 0, 0, this);
+  cancel.setObjectName(QStringLiteral("CancelPrinting"));
+  cancel.setWindowTitle(QStringLiteral("Impressão"));
+  cancel.setWindowModality(Qt::WindowModal);
+  cancel.setMinimumDuration(0);
+  ApplicationContext::prepareWindow(&cancel);
+  cancel.show();
+  Relatorio.pagePrinted = [&cancel](int pages) {
+    cancel.setLabelText(QStringLiteral("Imprimindo página %1...").arg(pages + 1));
+    QCoreApplication::processEvents();
+    return !cancel.wasCanceled();
+  };
+  Relatorio.print(printer);
+}
+
+}  // namespace tarvo

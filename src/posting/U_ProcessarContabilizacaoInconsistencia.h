@@ -1,0 +1,58 @@
+#pragma once
+#include "C_Form5.h"
+
+#include <QString>
+#include <memory>
+
+class QToolButton;
+
+namespace tarvo {
+
+class DataSource;
+class GroupingGrid;
+class InconsistencyReport;
+class Query;
+
+// Lists the rows of the inconsistency table in a grid and prints them as a report headed
+// by a company and a period. It has no selection of its own: callers fill and empty the
+// table, create the window, reopen Q_Inconsistencia, may set the two heading texts, show
+// it modally and delete it.
+class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
+  Q_OBJECT
+public:
+  explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
+  ~TF_ProcessarContabilizacaoInconsistencia() override;
+
+  QWidget* ToolButton1 = nullptr;
+  QToolButton* B_Imprime = nullptr;
+  std::unique_ptr<Query> Q_Inconsistencia;  // open from creation, read-only
+  DataSource* DS_Inconsistencia = nullptr;
+  GroupingGrid* cxGrid1 = nullptr;
+
+  QString sEmpresaContabil;  // the company printed in the report heading
+  QString sPeriodoContabil;  // the period printed in the report heading
+
+  // Closes and reopens Q_Inconsistencia and refreshes the grid. Callers that reopen the
+  // query themselves need not call it: the grid refreshes when the window is shown.
+  void reopen();
+
+  void B_ImprimeClick();
+  void RelatorioBeforePrint(InconsistencyReport& report) const;
+
+  static QStringList statementLines();
+  static constexpr int kClientWidth = 885;
+  static constexpr int kClientHeight = 560;
+
+protected:
+  void FormCreate() override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void buildToolBarButtons();
+  void buildGrid();
+};
+
+// The viewer while it exists (created and deleted by its callers).
+extern TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia;
+
+}  // namespace tarvo

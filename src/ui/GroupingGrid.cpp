@@ -1,0 +1,317 @@
+#include "GroupingGrid.h"
+
+#include "ColumnFilterProxyModel.h"
+#include "GroupingProxyModel.h"
+#include "HandlerGuard.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace tarvo {
+
+namespace {
+
+const char* const kCaptionMime = "application/x-tarvo-grid-column";
+constexpr int kBarHeight = 22;
+
+int columnFromMime(const QMimeData* mime) {
+  if (!mime || !mime->hasFormat(QString::fromLatin1(kCaptionMime))) return -1;
+  bool ok = false;
+  const int column = mime->data(QString::fromLatin1(kCaptionMime)).toInt(&ok);
+  return ok ? column : -1;
+}
+
+}  // namespace
+
+GroupingGrid::GroupingGrid(QAbstractItemModel* rows, int sortRole, QWidget* parent)
+    : QWidget(parent), rows_(rows) {
+  sortFilter_ = new ColumnFilterProxyModel(this);
+  sortFilter_->setSortRole(sortRole);
+  sortFilter_->setSourceModel(rows_);
+  grouping_ = new GroupingProxyModel(sortRole, this);
+  grouping_->setSourceModel(sortFilter_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  buildGroupByBox();
+  buildFilterRow();
+  buildView();
+  buildFooter();
+  buildHeaderMenu();
+  layout->addWidget(groupByBox_);
+  layout->addWidget(filterRow_);
+  layout->addWidget(view_, 1);
+  layout->addWidget(footer_);
+  setAcceptDrops(true);
+
+  const auto changed = [this] { updateFooter(); };
+  connect(sortFilter_, &QAbstractItemModel::modelReset, this, changed);
+  connect(sortFilter_, &QAbstractItemModel::layoutChanged, this, changed);
+  connect(sortFilter_, &QAbstractItemModel::rowsInserted, this, changed);
+  connect(sortFilter_, &QAbstractItemModel::rowsRemoved, this, changed);
+  updateGroupByBox();
+}
+
+GroupingGrid::~GroupingGrid() = default;
+
+QString GroupingGrid::groupByHint() {
+  return QStringLiteral("Arraste o cabeçalho de uma coluna para cá para agrupar por ela");
+}
+
+void GroupingGrid::buildGroupByBox() {
+  groupByBox_ = new QFrame(this);
+  groupByBox_->setObjectName(QStringLiteral("GroupByBox"));
+  groupByBox_->setFrameShape(QFrame::StyledPanel);
+  groupByBox_->setMinimumHeight(kBarHeight + 8);
+  auto* row = new QHBoxLayout(groupByBox_);
+  row->setContentsMargins(6, 2, 6, 2);
+  groupByLabel_ = new QLabel(groupByBox_);
+  groupByLabel_->setObjectName(QStringLiteral("GroupByLabel"));
+  ungroupButton_ = new QToolButton(groupByBox_);
+  ungroupButton_->setObjectName(QStringLiteral("UngroupButton"));
+  ungroupButton_->setText(QStringLiteral("Desagrupar"));
+  ungroupButton_->setToolTip(QStringLiteral("Desfazer o agrupamento"));
+  ungroupButton_->setAutoRaise(true);
+  ungroupButton_->setFocusPolicy(Qt::NoFocus);
+  row->addWidget(groupByLabel_);
+  row->addWidget(ungroupButton_);
+  row->addStretch(1);
+  connectGuarded(ungroupButton_, &QToolButton::clicked, this, [this](bool) { groupByColumn(-1); });
+}
+
+void GroupingGrid::buildView() {
+  view_ = new QTreeView(this);
+  view_->setObjectName(QStringLiteral("GridView"));
+  view_->setModel(grouping_);
+  view_->setUniformRowHeights(true);  // needed for a large result to scroll fluidly
+  view_->setRootIsDecorated(false);
+  view_->setItemsExpandable(true);
+  view_->setAllColumnsShowFocus(true);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setSortingEnabled(false);  // sorting is the proxy's, whatever model the view shows
+  QHeaderView* header = view_->header();
+  header->setSectionsMovable(true);
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(true);
+  header->setSortIndicator(-1, Qt::AscendingOrder);
+  header->setStretchLastSection(true);
+  header->setDefaultAlignment(Qt::AlignCenter);
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  header->viewport()->installEventFilter(this);
+  connectGuarded(header, &QHeaderView::sectionClicked, this, [this](int column) {
+    const QHeaderView* h = view_->header();
+    const Qt::SortOrder order = h->sortIndicatorSection() == column && h->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    sortByColumn(column, order);
+  });
+  const auto place = [this] { placeUnderSections(); };
+  connect(header, &QHeaderView::sectionResized, this, place);
+  connect(header, &QHeaderView::sectionMoved, this, place);
+  connect(header, &QHeaderView::geometriesChanged, this, place);
+  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, place);
+}
+
+void GroupingGrid::buildFilterRow() {
+  filterRow_ = new QWidget(this);
+  filterRow_->setObjectName(QStringLiteral("FilterRow"));
+  filterRow_->setFixedHeight(kBarHeight);
+  for (int c = 0; c < rows_->columnCount(); ++c) {
+    auto* edit = new QLineEdit(filterRow_);
+    edit->setObjectName(QStringLiteral("Filter%1").arg(c));
+    edit->setPlaceholderText(QStringLiteral("Filtrar"));
+    edit->setClearButtonEnabled(true);
+    filterEdits_.push_back(edit);
+    connectGuarded(edit, &QLineEdit::textChanged, this, [this, c](const QString& text) { setFilter(c, text); });
+  }
+}
+
+void GroupingGrid::buildFooter() {
+  footer_ = new QWidget(this);
+  footer_->setObjectName(QStringLiteral("Footer"));
+  footer_->setFixedHeight(kBarHeight);
+  footerLabel_ = new QLabel(footer_);
+  footerLabel_->setObjectName(QStringLiteral("FooterSummary"));
+  footerLabel_->setFrameShape(QFrame::StyledPanel);
+  footerLabel_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+}
+
+void GroupingGrid::buildHeaderMenu() {
+  headerMenu_ = new QMenu(this);
+  headerMenu_->setObjectName(QStringLiteral("HeaderMenu"));
+  const auto add = [this](const char* name, const QString& text, std::function<void()> act) {
+    QAction* a = headerMenu_->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    connectGuarded(a, &QAction::triggered, this, [act = std::move(act)](bool) { act(); });
+  };
+  add("SortAscending", QStringLiteral("Ordenar crescente"), [this] { sortByColumn(menuColumn_, Qt::AscendingOrder); });
+  add("SortDescending", QStringLiteral("Ordenar decrescente"), [this] { sortByColumn(menuColumn_, Qt::DescendingOrder); });
+  add("ClearSorting", QStringLiteral("Remover ordenação"), [this] { clearSorting(); });
+  headerMenu_->addSeparator();
+  add("GroupByColumn", QStringLiteral("Agrupar por esta coluna"), [this] { groupByColumn(menuColumn_); });
+  add("Ungroup", QStringLiteral("Desagrupar"), [this] { groupByColumn(-1); });
+  connectGuarded(view_->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    menuColumn_ = view_->header()->logicalIndexAt(at);
+    if (menuColumn_ >= 0) headerMenu_->popup(view_->header()->mapToGlobal(at));
+  });
+}
+
+QLineEdit* GroupingGrid::filterEdit(int column) const {
+  return column >= 0 && size_t(column) < filterEdits_.size() ? filterEdits_[column] : nullptr;
+}
+
+void GroupingGrid::setFooterSummary(int column, std::function<QString(int)> format) {
+  footerColumn_ = column;
+  footerFormat_ = std::move(format);
+  updateFooter();
+  placeUnderSections();
+}
+
+void GroupingGrid::setColumnWidth(int column, int width) {
+  view_->header()->resizeSection(column, width);
+}
+
+void GroupingGrid::sortByColumn(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= rows_->columnCount()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  sortFilter_->sort(column, order);
+  QApplication::restoreOverrideCursor();
+  view_->header()->setSortIndicator(column, order);
+}
+
+void GroupingGrid::clearSorting() {
+  // Column -1 gives the rows back in the source's order.
+  sortFilter_->sort(-1, Qt::AscendingOrder);
+  view_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void GroupingGrid::setFilter(int column, const QString& text) {
+  QLineEdit* edit = filterEdit(column);
+  if (!edit) return;
+  if (edit->text() != text) edit->setText(text);  // comes back here through textChanged
+  else sortFilter_->setColumnFilter(column, text);
+}
+
+void GroupingGrid::groupByColumn(int column) {
+  if (column >= rows_->columnCount()) return;
+  grouping_->setGroupColumn(column < 0 ? -1 : column);
+  view_->setRootIsDecorated(grouping_->groupColumn() >= 0);
+  for (int g = 0; g < grouping_->groupCount(); ++g) view_->setFirstColumnSpanned(g, QModelIndex(), true);
+  updateGroupByBox();
+}
+
+int GroupingGrid::groupColumn() const { return grouping_->groupColumn(); }
+
+int GroupingGrid::visibleRowCount() const { return sortFilter_->rowCount(); }
+
+void GroupingGrid::updateGroupByBox() {
+  const int column = grouping_->groupColumn();
+  ungroupButton_->setVisible(column >= 0);
+  groupByLabel_->setText(column < 0 ? groupByHint()
+                                    : QStringLiteral("Agrupado por: ") +
+                                          rows_->headerData(column, Qt::Horizontal).toString());
+}
+
+void GroupingGrid::updateFooter() {
+  if (footerFormat_) footerLabel_->setText(footerFormat_(visibleRowCount()));
+  // The group rows span every column again after a rebuild.
+  for (int g = 0; g < grouping_->groupCount(); ++g) view_->setFirstColumnSpanned(g, QModelIndex(), true);
+}
+
+// The filter boxes and the footer follow the columns: width, order, horizontal scrolling.
+void GroupingGrid::placeUnderSections() {
+  const QHeaderView* header = view_->header();
+  const int offset = view_->viewport()->mapTo(this, QPoint(0, 0)).x();
+  for (size_t c = 0; c < filterEdits_.size(); ++c) {
+    const int logical = int(c);
+    QLineEdit* edit = filterEdits_[c];
+    if (header->isSectionHidden(logical)) {
+      edit->hide();
+      continue;
+    }
+    edit->setGeometry(offset + header->sectionViewportPosition(logical), 0, header->sectionSize(logical), kBarHeight);
+    edit->show();
+  }
+  if (footerColumn_ >= 0 && footerColumn_ < header->count())
+    footerLabel_->setGeometry(offset + header->sectionViewportPosition(footerColumn_), 0,
+                              header->sectionSize(footerColumn_), kBarHeight);
+}
+
+bool GroupingGrid::overGroupByBox(const QPoint& globalPos) const {
+  return groupByBox_->rect().contains(groupByBox_->mapFromGlobal(globalPos));
+}
+
+// A caption dragged up out of the header becomes a drag that the group-by area accepts;
+// the header first forgets the press, so it neither moves nor sorts the column.
+bool GroupingGrid::eventFilter(QObject* watched, QEvent* event) {
+  QHeaderView* header = view_->header();
+  if (watched != header->viewport()) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    pressedSection_ = mouse->button() == Qt::LeftButton ? header->logicalIndexAt(mouse->position().toPoint()) : -1;
+    pressPos_ = mouse->position().toPoint();
+  } else if (event->type() == QEvent::MouseButtonRelease) {
+    pressedSection_ = -1;
+  } else if (event->type() == QEvent::MouseMove && pressedSection_ >= 0) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if ((mouse->buttons() & Qt::LeftButton) && mouse->position().y() < -QApplication::startDragDistance()) {
+      const int column = pressedSection_;
+      pressedSection_ = -1;
+      guarded([&] { startCaptionDrag(column); });
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void GroupingGrid::startCaptionDrag(int column) {
+  QHeaderView* header = view_->header();
+  QWidget* target = header->viewport();
+  // Back to the pressed point and released there without a click: the header's own
+  // move or click ends as if nothing happened.
+  QMouseEvent back(QEvent::MouseMove, pressPos_, target->mapToGlobal(pressPos_), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(target, &back);
+  header->setSectionsClickable(false);
+  QMouseEvent release(QEvent::MouseButtonRelease, pressPos_, target->mapToGlobal(pressPos_), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+  header->setSectionsClickable(true);
+
+  auto* mime = new QMimeData;
+  mime->setData(QString::fromLatin1(kCaptionMime), QByteArray::number(column));
+  mime->setText(rows_->headerData(column, Qt::Horizontal).toString());
+  auto* drag = new QDrag(this);
+  drag->setMimeData(mime);
+  drag->exec(Qt::MoveAction);
+}
+
+void GroupingGrid::dragEnterEvent(QDragEnterEvent* event) {
+  if (columnFromMime(event->mimeData()) >= 0) event->acceptProposedAction();
+}
+
+void GroupingGrid::dropEvent(QDropEvent* event) {
+  guarded([&] {
+    const int column = columnFromMime(event->mimeData());
+    if (column < 0 || !overGroupByBox(mapToGlobal(event->position().toPoint()))) return;
+    groupByColumn(column);
+    event->acceptProposedAction();
+  });
+}
+
+}  // namespace tarvo
