@@ -3,10 +3,15 @@
 #include "DBLookupComboBox.h"
 #include "DataSource.h"
 #include "DateEdit.h"
+#include "Dialogs.h"
+#include "FindingsViewer.h"
 #include "HandlerGuard.h"
+#include "InconsistencyViewerWindow.h"
+#include "PostingRun.h"
 #include "Query.h"
 #include "SelectionError.h"
 #include "U_TARVO.h"
+#include "U_ValidacaoEstruturaPlanoContas.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -318,12 +323,69 @@ bool TF_ProcessarContabilizacao::EmpresaColigada(double codigoEmpresa) {
   return !q.isEmpty();
 }
 
+// Both operations read the selection as it stands once the focused control has finished
+// its input; their own messages end them (the run's outcome needs no further step here).
 void TF_ProcessarContabilizacao::b_processarClick() {
-  // The posting run is not built yet: the button does nothing until it is.
+  finishInput();
+  PostingRun(Q_Empresa->database(), *this, V_EstruturaPlanoContaValida).post();
 }
 
 void TF_ProcessarContabilizacao::b_inconsitenciaClick() {
-  // The inconsistency simulation is not built yet: the button does nothing until it is.
+  finishInput();
+  PostingRun(Q_Empresa->database(), *this, V_EstruturaPlanoContaValida).simulate();
+}
+
+// Clears the active control: a typed date becomes the editor's value, leaving the company
+// box runs the company change.
+void TF_ProcessarContabilizacao::finishInput() {
+  if (QWidget* active = focusWidget()) active->clearFocus();
+}
+
+bool TF_ProcessarContabilizacao::branchListLoaded() const {
+  return Q_Filial->isOpen() && !Q_Filial->isEmpty() && !DBLookupComboBox2->keyValue().isNull();
+}
+
+PostingSelection TF_ProcessarContabilizacao::selection() {
+  PostingSelection s;
+  s.companyCode = companyCode();
+  s.companyText = companyText();
+  if (branchListLoaded()) s.branchKey = branchKey();
+  s.origin = origin();
+  s.startDate = startDate();
+  s.endDate = endDate();
+  return s;
+}
+
+void TF_ProcessarContabilizacao::notify(Notice kind, const QString& text) {
+  ShowMessage(kind == Notice::Error ? MessageKind::Error : MessageKind::Information, text);
+}
+
+bool TF_ProcessarContabilizacao::confirm(const QString& text) {
+  return ShowMessage(MessageKind::Information, text, MessageButtons::YesNo) == ModalResult::Yes;
+}
+
+void TF_ProcessarContabilizacao::focus(Field field) {
+  QWidget* target = field == Field::StartDate ? static_cast<QWidget*>(AdrockDateTimeEdit1)
+                                              : static_cast<QWidget*>(DBLookupComboBox1);
+  target->setFocus(Qt::OtherFocusReason);
+}
+
+// The validation window reads the company from F_ProcessarContabilizacao itself.
+void TF_ProcessarContabilizacao::validateChartStructure(double) {
+  std::unique_ptr<TF_ValidacaoEstruturaPlanoContas> validation(
+      CreateForm<TF_ValidacaoEstruturaPlanoContas>());
+  Dialogs::current().showModal(validation.get());
+}
+
+std::unique_ptr<FindingsViewer> TF_ProcessarContabilizacao::createFindingsViewer() {
+  return std::make_unique<InconsistencyViewerWindow>();
+}
+
+void TF_ProcessarContabilizacao::setBusy(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
 }
 
 const Query& TF_ProcessarContabilizacao::listWithRows(const Query& list, const char* missingSelection) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "C_Form5.h"
+#include "PostingRunHost.h"
 
 #include <QDate>
 #include <QVariant>
@@ -17,8 +18,9 @@ class DBLookupComboBox;
 class Query;
 
 // The posting window: the user picks company, branch, period and origin, then starts the
-// posting run or the inconsistency simulation from the tool bar.
-class TF_ProcessarContabilizacao : public TF_Single_Form5 {
+// posting run or the inconsistency simulation from the tool bar. It is the posting run's
+// host: the run asks it for the selection, the answers, the validation and the viewer.
+class TF_ProcessarContabilizacao : public TF_Single_Form5, private PostingRunHost {
   Q_OBJECT
 public:
   explicit TF_ProcessarContabilizacao(QWidget* parent = nullptr);
@@ -70,6 +72,17 @@ protected:
   virtual void b_inconsitenciaClick();
 
 private:
+  // PostingRunHost
+  PostingSelection selection() override;
+  void notify(Notice kind, const QString& text) override;
+  bool confirm(const QString& text) override;
+  void focus(Field field) override;
+  void validateChartStructure(double companyCode) override;
+  std::unique_ptr<FindingsViewer> createFindingsViewer() override;
+  void setBusy(bool busy) override;
+  bool branchListLoaded() const;
+  void finishInput();
+
   void buildToolBarButtons();
   void buildQueries();
   void buildControls();
