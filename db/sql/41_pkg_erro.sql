@@ -70,6 +70,8 @@ insert into tarvo.mensagem_erro_regra (ordem, padrao, mensagem, usa_texto_origin
    E'Objeto do banco de dados não encontrado.\nVerifique com o suporte a versão do banco de dados.', false),
   -- Errors the routines raise on purpose carry their own text for the user.
   (80, 'SQLSTATE: P0001|ORA-20[0-9]{3}', null, true),
+  -- So do the posting window's refusals to read a selection from a closed or empty list.
+  (81, '^Nenhuma (empresa|filial|origem) selecionada: ', null, true),
   (1000, '^',
    E'Ocorreu um erro inesperado.\nUse "Copiar informações técnicas" e envie as informações ao suporte.', false);
 

@@ -7,6 +7,7 @@
 #include "StatementLog.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace tarvo {
@@ -108,6 +109,10 @@ Query::Query(const QString& databaseName) : Query(databaseNamed(databaseName)) {
 Query::Query(Database& db) : db_(&db) { db_->registerQuery(this); }
 
 Query::~Query() {
+  // Observers learn of the end first, so that closing reaches nobody.
+  const std::vector<QueryObserver*> observers = std::move(observers_);
+  observers_.clear();
+  for (QueryObserver* o : observers) o->queryDestroyed();
   close();
   if (db_) db_->unregisterQuery(this);
 }
@@ -225,6 +230,7 @@ void Query::takeResult(PGresult* r) {
 void Query::open() {
   close();
   takeResult(run(true));
+  notifyStateChanged();
 }
 
 void Query::execute() {
@@ -233,6 +239,7 @@ void Query::execute() {
 }
 
 void Query::close() {
+  const bool wasOpen = result_ != nullptr;
   if (result_) PQclear(result_);
   result_ = nullptr;
   rows_ = 0;
@@ -241,6 +248,22 @@ void Query::close() {
   kinds_.clear();
   names_.clear();
   local_.clear();
+  if (wasOpen) notifyStateChanged();
+}
+
+void Query::addObserver(QueryObserver* observer) {
+  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+    observers_.push_back(observer);
+}
+
+void Query::removeObserver(QueryObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Query::notifyStateChanged() {
+  // A copy: an observer may detach itself while it is told.
+  const std::vector<QueryObserver*> observers = observers_;
+  for (QueryObserver* o : observers) o->queryStateChanged();
 }
 
 void Query::first() {

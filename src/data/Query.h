@@ -2,6 +2,7 @@
 #include "BoundValue.h"
 #include "DialectAdapter.h"
 #include "PgValueCodec.h"
+#include "QueryObserver.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -98,6 +99,11 @@ public:
   Field field(int column) const;
   Field operator[](const QString& name) const { return field(name); }
 
+  // Followers of the query's state (data-aware controls). An observer that dies first
+  // removes itself; one still attached when the query dies is told so.
+  void addObserver(QueryObserver* observer);
+  void removeObserver(QueryObserver* observer);
+
   // Local edits: a value for one cell of the open result that never reaches the
   // database (ticks in a search grid). Lost on close.
   void setLocalValue(int row, int column, const QVariant& value);
@@ -117,6 +123,7 @@ private:
   void record(const QString& text, const AdaptedBatch& batch, double ms, const QString& outcome) const;
   void takeResult(PGresult* r);
   bool onRow() const { return result_ && row_ < rows_; }
+  void notifyStateChanged();
 
   Database* db_;
   QStringList sql_;
@@ -130,6 +137,7 @@ private:
   std::map<std::pair<int, int>, QVariant> local_;
   QString adaptedFor_;  // the Oracle text adaptedBatch_ was made from
   AdaptedBatch adaptedBatch_;
+  std::vector<QueryObserver*> observers_;
 };
 
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace tarvo {
 
@@ -23,13 +24,15 @@ public:
     StoppedByClosing,     // a fiscal-year closing forbids the period
     Declined,             // the confirmation was answered No
     Posted,               // generated and committed
-    BranchNotLoaded,      // simulation: no branch list yet; nothing ran
+    BranchNotLoaded,      // no branch list yet (no company chosen); nothing ran
     Simulated,            // simulation shown and rolled back
   };
   struct Result {
+    Result(Outcome o, int f = 0, QString identificador = {})
+        : outcome(o), findings(f), closingIdentifier(std::move(identificador)) {}
     Outcome outcome;
-    int findings = 0;             // rows of the inconsistency table the viewer read
-    QString closingIdentifier;    // StoppedByClosing: the closing fiscal year's identificador
+    int findings;               // rows of the inconsistency table the viewer read
+    QString closingIdentifier;  // StoppedByClosing: the closing fiscal year's identificador
   };
 
   // pendingFindings is the window's V_EstruturaPlanoContaValida: the row count left by the
@@ -50,6 +53,7 @@ public:
   static QString closingWithoutFindingMessage(const QString& identificador);
 
 private:
+  Result refuseWithoutBranch();
   Result stopWithFindings(Outcome outcome, const PostingSelection& selection);
   int showFindings(const PostingSelection& selection);
   double countFindings();

@@ -23,9 +23,6 @@ public:
   // The selection as it stands now. Throws when a list behind it is closed or empty: an
   // unknown selection must never be read as "all".
   virtual PostingSelection selection() = 0;
-  // False while the branch list has not been loaded (no company chosen yet). The simulation
-  // refuses to run then.
-  virtual bool branchListLoaded() = 0;
 
   // A message the user acknowledges (OK).
   virtual void notify(Notice kind, const QString& text) = 0;

@@ -37,7 +37,6 @@ public:
   CountingHost(PostingRunHost& inner, std::function<void()> beforeShow)
       : inner_(inner), beforeShow_(std::move(beforeShow)) {}
   PostingSelection selection() override { return inner_.selection(); }
-  bool branchListLoaded() override { return inner_.branchListLoaded(); }
   void notify(Notice kind, const QString& text) override { inner_.notify(kind, text); }
   bool confirm(const QString& text) override { return inner_.confirm(text); }
   void focus(Field field) override { inner_.focus(field); }
@@ -53,6 +52,12 @@ private:
 };
 
 bool periodChecked(const PostingSelection& s) { return s.startDate && s.endDate && *s.endDate >= *s.startDate; }
+
+// What the run itself refuses (a period it rejects, a branch list never loaded) is refused
+// there, before anything is locked or recorded.
+bool runnable(const PostingSelection& s, bool simulation) {
+  return s.branchKey && (simulation || periodChecked(s));
+}
 
 double quietCount(Database& db, const PostingSelection& s) {
   try {
@@ -85,13 +90,13 @@ const char* RecordedPostingRun::outcomeCode(PostingRun::Outcome outcome) {
 }
 
 RecordedPostingRun::Result RecordedPostingRun::post() {
-  // A period the run refuses is refused before anything is taken or recorded.
-  if (!periodChecked(host_.selection())) return {PostingRun(db_, host_, pendingFindings_).post(), {}, -1, 0};
+  if (!runnable(host_.selection(), false)) return {PostingRun(db_, host_, pendingFindings_).post(), {}, -1, 0, 0};
   return recorded(false);
 }
 
 RecordedPostingRun::Result RecordedPostingRun::simulate() {
-  if (!host_.branchListLoaded()) return {PostingRun(db_, host_, pendingFindings_).simulate(), {}, -1, 0};
+  if (!runnable(host_.selection(), true))
+    return {PostingRun(db_, host_, pendingFindings_).simulate(), {}, -1, 0, 0};
   return recorded(true);
 }
 

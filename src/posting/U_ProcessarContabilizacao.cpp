@@ -3,10 +3,17 @@
 #include "DBLookupComboBox.h"
 #include "DataSource.h"
 #include "DateEdit.h"
+#include "Dialogs.h"
+#include "FindingsViewer.h"
 #include "HandlerGuard.h"
+#include "InconsistencyViewerWindow.h"
 #include "PostingLists.h"
+#include "PostingRun.h"
+#include "RecordedPostingRun.h"
 #include "Query.h"
+#include "SelectionError.h"
 #include "U_TARVO.h"
+#include "U_ValidacaoEstruturaPlanoContas.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,6 +63,17 @@ const QStringList kAssociatedCompany = {
 
 // The "<Todas>" entry of the branch and origin lists.
 constexpr double kAll = 0;
+
+// Raised when a selection is read from a closed or empty list (after a new DBSync, say).
+constexpr const char* kNoCompany =
+    "Nenhuma empresa selecionada: a lista de empresas está fechada ou vazia. "
+    "Feche a janela e abra-a novamente.";
+constexpr const char* kNoBranch =
+    "Nenhuma filial selecionada: a lista de filiais está fechada ou vazia. "
+    "Feche a janela e abra-a novamente.";
+constexpr const char* kNoOrigin =
+    "Nenhuma origem selecionada: a lista de origens está fechada ou vazia. "
+    "Feche a janela e abra-a novamente.";
 
 }  // namespace
 
@@ -182,16 +200,15 @@ void TF_ProcessarContabilizacao::showEvent(QShowEvent* event) {
     guarded([this] { FormShow(); });
 }
 
-void TF_ProcessarContabilizacao::reopenList(Query& query, DataSource& source) {
+// The data source tells the boxes when the list closes and when it opens again.
+void TF_ProcessarContabilizacao::reopenList(Query& query) {
   query.close();
-  source.refresh();
   query.open();
-  source.refresh();
 }
 
 void TF_ProcessarContabilizacao::FormShow() {
-  reopenList(*Q_Empresa, *DSEmpresa);
-  reopenList(*Q_Origem, *DSOrigem);
+  reopenList(*Q_Empresa);
+  reopenList(*Q_Origem);
   DBLookupComboBox3->setKeyValue(kAll);
   const QDate today = QDate::currentDate();
   AdrockDateTimeEdit1->setDate(today);
@@ -214,7 +231,7 @@ void TF_ProcessarContabilizacao::preselectCompany() {
 void TF_ProcessarContabilizacao::DBLookupComboBox1CloseUp() {
   const double company = companyCode();
   Q_Filial->setFloat(QStringLiteral("CODIGO_EMPRESA"), company);
-  reopenList(*Q_Filial, *DSFilial);
+  reopenList(*Q_Filial);
   Q_Filial->first();
   if (EmpresaColigada(company)) {
     // The company's own associated-company entry sorts first.
@@ -236,34 +253,101 @@ bool TF_ProcessarContabilizacao::EmpresaColigada(double codigoEmpresa) {
   return !q.isEmpty();
 }
 
+// Both operations read the selection as it stands once the focused control has finished
+// its input; their own messages end them (the run's outcome needs no further step here).
+// Each runs under the scope lock and leaves a run record.
 void TF_ProcessarContabilizacao::b_processarClick() {
-  // The posting run is not built yet: the button does nothing until it is.
+  finishInput();
+  recordedRun().post();
 }
 
 void TF_ProcessarContabilizacao::b_inconsitenciaClick() {
-  // The inconsistency simulation is not built yet: the button does nothing until it is.
+  finishInput();
+  recordedRun().simulate();
+}
+
+RecordedPostingRun TF_ProcessarContabilizacao::recordedRun() {
+  return RecordedPostingRun(Q_Empresa->database(), *this, V_EstruturaPlanoContaValida, QStringLiteral("tarvo-ctb"),
+                            RecordedPostingRun::localWorkstation());
+}
+
+// Clears the active control: a typed date becomes the editor's value, leaving the company
+// box runs the company change.
+void TF_ProcessarContabilizacao::finishInput() {
+  if (QWidget* active = focusWidget()) active->clearFocus();
+}
+
+bool TF_ProcessarContabilizacao::branchListLoaded() const {
+  return Q_Filial->isOpen() && !Q_Filial->isEmpty() && !DBLookupComboBox2->keyValue().isNull();
+}
+
+PostingSelection TF_ProcessarContabilizacao::selection() {
+  PostingSelection s;
+  s.companyCode = companyCode();
+  s.companyText = companyText();
+  if (branchListLoaded()) s.branchKey = branchKey();
+  s.origin = origin();
+  s.startDate = startDate();
+  s.endDate = endDate();
+  return s;
+}
+
+void TF_ProcessarContabilizacao::notify(Notice kind, const QString& text) {
+  ShowMessage(kind == Notice::Error ? MessageKind::Error : MessageKind::Information, text);
+}
+
+bool TF_ProcessarContabilizacao::confirm(const QString& text) {
+  return ShowMessage(MessageKind::Information, text, MessageButtons::YesNo) == ModalResult::Yes;
+}
+
+void TF_ProcessarContabilizacao::focus(Field field) {
+  QWidget* target = field == Field::StartDate ? static_cast<QWidget*>(AdrockDateTimeEdit1)
+                                              : static_cast<QWidget*>(DBLookupComboBox1);
+  target->setFocus(Qt::OtherFocusReason);
+}
+
+// The validation window reads the company from F_ProcessarContabilizacao itself.
+void TF_ProcessarContabilizacao::validateChartStructure(double) {
+  std::unique_ptr<TF_ValidacaoEstruturaPlanoContas> validation(
+      CreateForm<TF_ValidacaoEstruturaPlanoContas>());
+  Dialogs::current().showModal(validation.get());
+}
+
+std::unique_ptr<FindingsViewer> TF_ProcessarContabilizacao::createFindingsViewer() {
+  return std::make_unique<InconsistencyViewerWindow>();
+}
+
+void TF_ProcessarContabilizacao::setBusy(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+const Query& TF_ProcessarContabilizacao::listWithRows(const Query& list, const char* missingSelection) {
+  if (!list.isOpen() || list.isEmpty())
+    throw SelectionError(missingSelection);
+  return list;
 }
 
 double TF_ProcessarContabilizacao::companyCode() const {
-  if (!Q_Empresa->isOpen() || Q_Empresa->eof())
-    return 0;  // an empty company list reads as no company
-  return Q_Empresa->field(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+  return listWithRows(*Q_Empresa, kNoCompany).field(QStringLiteral("CODIGO_EMPRESA")).asFloat();
 }
 
 QString TF_ProcessarContabilizacao::companyText() const {
-  if (!Q_Empresa->isOpen() || Q_Empresa->eof())
-    return {};
-  return Q_Empresa->field(QStringLiteral("EMPRESA")).asString();
+  return listWithRows(*Q_Empresa, kNoCompany).field(QStringLiteral("EMPRESA")).asString();
 }
 
-QVariant TF_ProcessarContabilizacao::branchKey() const {
-  return DBLookupComboBox2->keyValue();
+double TF_ProcessarContabilizacao::branchKey() const {
+  listWithRows(*Q_Filial, kNoBranch);
+  const QVariant key = DBLookupComboBox2->keyValue();
+  if (key.isNull())
+    throw SelectionError(kNoBranch);
+  return key.toDouble();
 }
 
 double TF_ProcessarContabilizacao::origin() const {
-  if (!Q_Origem->isOpen() || Q_Origem->eof())
-    return 0;
-  return Q_Origem->field(QStringLiteral("ORIGEM")).asFloat();
+  return listWithRows(*Q_Origem, kNoOrigin).field(QStringLiteral("ORIGEM")).asFloat();
 }
 
 std::optional<QDate> TF_ProcessarContabilizacao::startDate() const {

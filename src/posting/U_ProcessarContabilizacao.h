@@ -1,5 +1,6 @@
 #pragma once
 #include "C_Form5.h"
+#include "PostingRunHost.h"
 
 #include <QDate>
 #include <QVariant>
@@ -15,10 +16,12 @@ class DataSource;
 class DateEdit;
 class DBLookupComboBox;
 class Query;
+class RecordedPostingRun;
 
 // The posting window: the user picks company, branch, period and origin, then starts the
-// posting run or the inconsistency simulation from the tool bar.
-class TF_ProcessarContabilizacao : public TF_Single_Form5 {
+// posting run or the inconsistency simulation from the tool bar. It is the posting run's
+// host: the run asks it for the selection, the answers, the validation and the viewer.
+class TF_ProcessarContabilizacao : public TF_Single_Form5, private PostingRunHost {
   Q_OBJECT
 public:
   explicit TF_ProcessarContabilizacao(QWidget* parent = nullptr);
@@ -44,10 +47,11 @@ public:
   DateEdit* AdrockDateTimeEdit1 = nullptr;
   DateEdit* AdrockDateTimeEdit2 = nullptr;
 
-  // The selection, read at the moment it is needed; nothing is cached.
+  // The selection, read at the moment it is needed; nothing is cached. A closed or empty
+  // list, or a branch box without a key, raises SelectionError: never 0, which means "all".
   double companyCode() const;                // CODIGO_EMPRESA of Q_Empresa's current row
   QString companyText() const;               // EMPRESA of Q_Empresa's current row
-  QVariant branchKey() const;                // key value of the branch box; null if none
+  double branchKey() const;                  // key value of the branch box
   double origin() const;                     // ORIGEM of Q_Origem's current row
   std::optional<QDate> startDate() const;    // none when the editor is empty
   std::optional<QDate> endDate() const;
@@ -69,6 +73,18 @@ protected:
   virtual void b_inconsitenciaClick();
 
 private:
+  // PostingRunHost
+  PostingSelection selection() override;
+  void notify(Notice kind, const QString& text) override;
+  bool confirm(const QString& text) override;
+  void focus(Field field) override;
+  void validateChartStructure(double companyCode) override;
+  std::unique_ptr<FindingsViewer> createFindingsViewer() override;
+  void setBusy(bool busy) override;
+  bool branchListLoaded() const;
+  void finishInput();
+  RecordedPostingRun recordedRun();
+
   void buildToolBarButtons();
   void buildQueries();
   void buildControls();
@@ -78,7 +94,8 @@ private:
                                   const QString& listField, int left, int top, int width);
   DateEdit* makeDateEdit(const char* name, int left, int top);
 
-  void reopenList(Query& query, DataSource& source);
+  static void reopenList(Query& query);
+  static const Query& listWithRows(const Query& list, const char* missingSelection);
   void preselectCompany();
   bool EmpresaColigada(double codigoEmpresa);
 

@@ -68,7 +68,7 @@ void DBLookupComboBox::showKeyValue() {
   const QSignalBlocker quiet(this);
   const int row = rowOfKey(keyValue_);
   setCurrentIndex(row);
-  if (row >= 0)
+  if (row >= 0 && source_ && source_->dataSet())
     source_->dataSet()->moveTo(row);
 }
 

@@ -4,6 +4,7 @@
 #include "HandlerGuard.h"
 #include "Query.h"
 #include "ScriptedUser.h"
+#include "SelectionError.h"
 #include "StatementLog.h"
 #include "TestEnvironment.h"
 #include "U_ProcessarContabilizacao.h"
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -261,12 +263,12 @@ TEST_F(PostingWindowTest, ShowingPreselectsTheSessionsCompanyOrItsOwner) {
     }
     if (c.branchLoaded) {
       EXPECT_TRUE(form->Q_Filial->isOpen());
-      EXPECT_EQ(form->branchKey().toDouble(), c.branchKey);
+      EXPECT_EQ(form->branchKey(), c.branchKey);
       EXPECT_FALSE(branchBox()->currentText().isEmpty());
     } else {
       EXPECT_FALSE(form->Q_Filial->isOpen());
       EXPECT_EQ(branchBox()->count(), 0);
-      EXPECT_TRUE(form->branchKey().isNull());
+      EXPECT_THROW(form->branchKey(), SelectionError);
     }
     EXPECT_EQ(branchBox()->isEnabled(), !c.branchLocked);
     EXPECT_EQ(originBox()->currentText(), QStringLiteral("<Todas>"));
@@ -302,7 +304,7 @@ TEST_F(PostingWindowTest, AnAssociatedCompanyLocksTheBranchBoxAndAnOrdinaryOneUn
   EXPECT_FALSE(branchBox()->isEnabled());
   EXPECT_EQ(branchBox()->boxColour(), TF_ProcessarContabilizacao::inactiveBorderColour());
   EXPECT_NE(branchBox()->boxColour(), window);
-  EXPECT_EQ(form->branchKey().toDouble(), kAssociatedId + 1);
+  EXPECT_EQ(form->branchKey(), kAssociatedId + 1);
   EXPECT_TRUE(branchBox()->currentText().contains(QStringLiteral("TESTE COLIGADA")));
   EXPECT_EQ(form->Q_Filial->currentRow(), 0);
 
@@ -310,7 +312,7 @@ TEST_F(PostingWindowTest, AnAssociatedCompanyLocksTheBranchBoxAndAnOrdinaryOneUn
   EXPECT_EQ(form->companyCode(), kOwner);
   EXPECT_TRUE(branchBox()->isEnabled());
   EXPECT_EQ(branchBox()->boxColour(), window);
-  EXPECT_EQ(form->branchKey().toDouble(), 0);
+  EXPECT_EQ(form->branchKey(), 0);
   EXPECT_EQ(branchBox()->currentText(), QStringLiteral("<Todas>"));
 }
 
@@ -329,16 +331,66 @@ TEST_F(PostingWindowTest, LeavingTheCompanyBoxWithoutAChoiceResetsTheBranch) {
   for (const auto& w : ways) {
     SCOPED_TRACE(w.how);
     choose(branchBox(), QStringLiteral("TESTE FILIAL"));
-    ASSERT_EQ(form->branchKey().toDouble(), kPlainBranchId + 1);
+    ASSERT_EQ(form->branchKey(), kPlainBranchId + 1);
     StatementLog::instance().startCapture();
     w.leave();
     const auto sent = StatementLog::instance().takeCaptured();
     EXPECT_EQ(form->companyCode(), kOwner);  // unchanged
-    EXPECT_EQ(form->branchKey().toDouble(), 0);
+    EXPECT_EQ(form->branchKey(), 0);
     EXPECT_EQ(branchBox()->currentText(), QStringLiteral("<Todas>"));
     ASSERT_FALSE(sent.empty());  // the branch list was reloaded
     EXPECT_TRUE(sent.front().oracleText.startsWith(QStringLiteral("SELECT /*6033*/ * FROM (\n")));
   }
+}
+
+// What a repeated DBSync does to an open window: every data set of the connection closes.
+TEST_F(PostingWindowTest, ClosedListsEmptyTheirBoxesAndTheSelectionIsNeverReadAsAll) {
+  showFormFor(kOwner);
+  ASSERT_GT(companyBox()->count(), 0);
+  database_->closeDataSets();
+  for (DBLookupComboBox* box : {companyBox(), branchBox(), originBox()}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    EXPECT_EQ(box->count(), 0);
+    EXPECT_TRUE(box->currentText().isEmpty());
+  }
+  struct Getter { const char* name; std::function<void()> read; const char* text; };
+  const std::vector<Getter> getters = {
+      {"companyCode", [&] { form->companyCode(); }, "Nenhuma empresa selecionada"},
+      {"companyText", [&] { form->companyText(); }, "Nenhuma empresa selecionada"},
+      {"branchKey", [&] { form->branchKey(); }, "Nenhuma filial selecionada"},
+      {"origin", [&] { form->origin(); }, "Nenhuma origem selecionada"},
+  };
+  for (const auto& g : getters) {
+    SCOPED_TRACE(g.name);
+    try {
+      g.read();
+      ADD_FAILURE() << "a closed list was read";
+    } catch (const SelectionError& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QString::fromUtf8(g.text))) << e.what();
+    }
+  }
+
+  // The user leaves the emptied company box: the company change fails, and no branch list
+  // is loaded for "all companies".
+  std::vector<std::string> reported;
+  setExceptionHook([&](const std::exception& e) { reported.emplace_back(e.what()); });
+  StatementLog::instance().startCapture();
+  companyBox()->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(companyBox(), Qt::Key_Tab);
+  const auto sent = StatementLog::instance().takeCaptured();
+  setExceptionHook({});
+  EXPECT_TRUE(sent.empty()) << sent.front().oracleText.toStdString();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported.front().rfind("Nenhuma empresa selecionada", 0), 0u) << reported.front();
+  EXPECT_EQ(branchBox()->count(), 0);
+}
+
+TEST_F(PostingWindowTest, AnEmptyListIsNoSelection) {
+  showFormFor(kOwner);
+  form->Q_Origem->setSql({QStringLiteral("select 'x' descricao, 1 origem from dual where 1 = 0")});
+  form->Q_Origem->open();
+  EXPECT_EQ(originBox()->count(), 0);
+  EXPECT_THROW(form->origin(), SelectionError);
 }
 
 TEST_F(PostingWindowTest, BranchListAlwaysHoldsMatrizAndTodas) {
