@@ -80,6 +80,8 @@ QString PostingRun::closingWithoutFindingMessage(const QString& identificador) {
 // The posting run. Each statement commits by itself (no transaction is opened), so the
 // findings of a stopped run stay for the simulation and the viewer.
 PostingRun::Result PostingRun::post() {
+  // Without a branch list there is no branch key to pass, and none may stand for "all".
+  if (!host_.branchListLoaded()) return refuseWithoutBranch();
   const PostingSelection selection = host_.selection();
   if (!selection.startDate || !selection.endDate) {
     host_.notify(PostingRunHost::Notice::Error, kInvalidPeriod);
@@ -91,8 +93,6 @@ PostingRun::Result PostingRun::post() {
     host_.focus(PostingRunHost::Field::StartDate);
     return {Outcome::InvalidPeriod};
   }
-  // Without a branch list there is no branch key to pass, and none may stand for "all".
-  if (!selection.branchKey) return refuseWithoutBranch();
 
   V_EstruturaPlanoContaValida = 0;
   PrePostingChecks checks(db_);
@@ -173,9 +173,9 @@ int PostingRun::showFindings(const PostingSelection& selection) {
 // The simulation: the same generation inside a transaction that is always undone. Pending
 // findings of a run that a pre-check stopped are shown as they are, without generating.
 PostingRun::Result PostingRun::simulate() {
-  const PostingSelection selection = host_.selection();
-  if (!selection.branchKey) return refuseWithoutBranch();
+  if (!host_.branchListLoaded()) return refuseWithoutBranch();
   std::unique_ptr<FindingsViewer> viewer = host_.createFindingsViewer();
+  const PostingSelection selection = host_.selection();
   // Declared after the viewer: on failure the transaction is undone first, then the
   // viewer is released, before the error goes on.
   SimulationTransaction transaction(db_);
@@ -213,7 +213,7 @@ void PostingRun::generate(const PostingSelection& selection, bool commit) {
   Query q(db_);
   q.setSql(generationBlock(commit));
   q.setFloat(QStringLiteral("codigo_empresa"), selection.companyCode);
-  q.setFloat(QStringLiteral("id_filial"), selection.branchKey.value());
+  q.setFloat(QStringLiteral("id_filial"), selection.branchKey);
   q.setDate(QStringLiteral("data_inicial"), selection.startDate.value_or(QDate()));
   q.setDateTime(QStringLiteral("data_final"),
                 selection.endDate ? QDateTime(*selection.endDate, QTime(0, 0)) : QDateTime());

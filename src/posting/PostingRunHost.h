@@ -23,6 +23,9 @@ public:
   // The selection as it stands now. Throws when a list behind it is closed or empty: an
   // unknown selection must never be read as "all".
   virtual PostingSelection selection() = 0;
+  // False while there is no branch list (no company chosen yet, or the list was closed):
+  // there is then no branch key to pass, and neither operation runs.
+  virtual bool branchListLoaded() = 0;
 
   // A message the user acknowledges (OK).
   virtual void notify(Notice kind, const QString& text) = 0;

@@ -10,9 +10,7 @@ namespace tarvo {
 struct PostingSelection {
   double companyCode = 0;  // CODIGO_EMPRESA; read from a real list row, never a stand-in
   QString companyText;     // the company as shown ("01-Comercial Tarvo Ltda"), for headings
-  // 0 all branches, 1 head office, else ID_FILIAL + 1; none while the branch list is not
-  // loaded (no company chosen yet): never read as "all".
-  std::optional<double> branchKey;
+  double branchKey = 0;    // 0 all branches, 1 head office, else ID_FILIAL + 1
   double origin = 0;       // 0 all origins, else ID_ORIGEM
   std::optional<QDate> startDate;  // none: the editor is empty
   std::optional<QDate> endDate;

@@ -277,7 +277,7 @@ void TF_ProcessarContabilizacao::finishInput() {
   if (QWidget* active = focusWidget()) active->clearFocus();
 }
 
-bool TF_ProcessarContabilizacao::branchListLoaded() const {
+bool TF_ProcessarContabilizacao::branchListLoaded() {
   return Q_Filial->isOpen() && !Q_Filial->isEmpty() && !DBLookupComboBox2->keyValue().isNull();
 }
 
@@ -285,7 +285,7 @@ PostingSelection TF_ProcessarContabilizacao::selection() {
   PostingSelection s;
   s.companyCode = companyCode();
   s.companyText = companyText();
-  if (branchListLoaded()) s.branchKey = branchKey();
+  s.branchKey = branchKey();
   s.origin = origin();
   s.startDate = startDate();
   s.endDate = endDate();

@@ -81,7 +81,7 @@ private:
   void validateChartStructure(double companyCode) override;
   std::unique_ptr<FindingsViewer> createFindingsViewer() override;
   void setBusy(bool busy) override;
-  bool branchListLoaded() const;
+  bool branchListLoaded() override;
   void finishInput();
   RecordedPostingRun recordedRun();
 
