@@ -81,7 +81,10 @@ int PostCommand::run() {
                 {QStringLiteral("branch"), o_.branchKey},
                 {QStringLiteral("origin"), o_.origin},
                 {QStringLiteral("from"), isoDate(o_.start)},
-                {QStringLiteral("to"), isoDate(o_.end)}};
+                {QStringLiteral("to"), isoDate(o_.end)},
+                {QStringLiteral("run_id"), QJsonValue()},
+                {QStringLiteral("entries"), QJsonValue()},
+                {QStringLiteral("findings"), QJsonValue()}};
     const QString badFile = checkOutputFiles();
     if (!badFile.isEmpty()) return refuse(badFile);
   }
@@ -165,8 +168,9 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
   double pendingFindings = 0;  // a new process has no finding pending from an earlier run
   RecordedPostingRun run(db, host, pendingFindings, QString::fromLatin1(kProgram),
                          RecordedPostingRun::localWorkstation());
-  progress.step(o_.simulate ? QStringLiteral("Simulando a contabilização de %1...").arg(companyText)
-                            : QStringLiteral("Processando a contabilização de %1...").arg(companyText));
+  progress.step((o_.simulate ? QStringLiteral("Simulando a contabilização de %1...")
+                             : QStringLiteral("Processando a contabilização de %1..."))
+                    .arg(companyText.trimmed()));
   const RecordedPostingRun::Result r = o_.simulate ? run.simulate() : run.post();
   progress.finish();
 

@@ -21,6 +21,7 @@ public:
   TerminalPostingHost(Database& db, TerminalProgress& progress, PostingSelection selection, Files files);
 
   PostingSelection selection() override { return selection_; }
+  bool branchListLoaded() override { return true; }
   void notify(Notice kind, const QString& text) override;
   bool confirm(const QString& text) override;
   void focus(Field) override {}

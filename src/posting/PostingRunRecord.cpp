@@ -22,7 +22,7 @@ void PostingRunRecord::bindSelection(Query& q) const {
   q.setString(QStringLiteral("programa"), program_);
   q.setString(QStringLiteral("estacao"), workstation_);
   q.setFloat(QStringLiteral("codigo_empresa"), selection_.companyCode);
-  q.setFloat(QStringLiteral("id_filial"), selection_.branchKey.value());
+  q.setFloat(QStringLiteral("id_filial"), selection_.branchKey);
   bindDates(q, selection_);
   q.setFloat(QStringLiteral("id_origem"), selection_.origin);
 }
@@ -76,7 +76,7 @@ double PostingRunRecord::countEntries(Database& db, const PostingSelection& sele
             QStringLiteral("       :data_inicial, :data_final, :id_origem) qtde"),
             QStringLiteral("  from dual")});
   q.setFloat(QStringLiteral("codigo_empresa"), selection.companyCode);
-  q.setFloat(QStringLiteral("id_filial"), selection.branchKey.value());
+  q.setFloat(QStringLiteral("id_filial"), selection.branchKey);
   bindDates(q, selection);
   q.setFloat(QStringLiteral("id_origem"), selection.origin);
   q.open();

@@ -37,6 +37,7 @@ public:
   CountingHost(PostingRunHost& inner, std::function<void()> beforeShow)
       : inner_(inner), beforeShow_(std::move(beforeShow)) {}
   PostingSelection selection() override { return inner_.selection(); }
+  bool branchListLoaded() override { return inner_.branchListLoaded(); }
   void notify(Notice kind, const QString& text) override { inner_.notify(kind, text); }
   bool confirm(const QString& text) override { return inner_.confirm(text); }
   void focus(Field field) override { inner_.focus(field); }
@@ -53,11 +54,7 @@ private:
 
 bool periodChecked(const PostingSelection& s) { return s.startDate && s.endDate && *s.endDate >= *s.startDate; }
 
-// What the run itself refuses (a period it rejects, a branch list never loaded) is refused
-// there, before anything is locked or recorded.
-bool runnable(const PostingSelection& s, bool simulation) {
-  return s.branchKey && (simulation || periodChecked(s));
-}
+
 
 double quietCount(Database& db, const PostingSelection& s) {
   try {
@@ -90,12 +87,14 @@ const char* RecordedPostingRun::outcomeCode(PostingRun::Outcome outcome) {
 }
 
 RecordedPostingRun::Result RecordedPostingRun::post() {
-  if (!runnable(host_.selection(), false)) return {PostingRun(db_, host_, pendingFindings_).post(), {}, -1, 0, 0};
+  // What the run itself refuses (no branch list, a period it rejects) is refused there,
+  // before anything is locked or recorded.
+  if (!host_.branchListLoaded() || !periodChecked(host_.selection())) return {PostingRun(db_, host_, pendingFindings_).post(), {}, -1, 0, 0};
   return recorded(false);
 }
 
 RecordedPostingRun::Result RecordedPostingRun::simulate() {
-  if (!runnable(host_.selection(), true))
+  if (!host_.branchListLoaded())
     return {PostingRun(db_, host_, pendingFindings_).simulate(), {}, -1, 0, 0};
   return recorded(true);
 }
