@@ -69,6 +69,8 @@ void LibraryRuntime::Ex_F_ProcessarContabilizacao(bool modal) {
   const QDateTime server = DataHoraServidor();
   const QDateTime local = QDateTime::currentDateTime();
   if (!modal) {
+    // Closed, it is freed with its queries and filter; the reference clears itself.
+    form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
     return;
   }

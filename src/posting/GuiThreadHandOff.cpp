@@ -75,8 +75,15 @@ void GuiThreadHandOff::shutDown() {
 }
 
 void GuiThreadHandOff::customEvent(QEvent* event) {
-  if (event->type() == Sender::State::kWakeUp)
+  if (event->type() != Sender::State::kWakeUp)
+    return;
+  try {
     runQueued();
+  } catch (...) {
+    // Nothing may cross the event loop. Tasks catch their own failures; only the queue's
+    // locking could fail here, and no handler could do better than to drop it.
+    running_ = false;
+  }
 }
 
 void GuiThreadHandOff::runQueued() {

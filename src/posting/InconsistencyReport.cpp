@@ -180,7 +180,8 @@ private:
         consumed = line.y();
         top = partTop;
       }
-      if (drawing()) line.draw(painter_, QPointF(mm(kDescription.left), top));
+      // draw() adds the line's own position within the layout.
+      if (drawing()) line.draw(painter_, QPointF(mm(kDescription.left), top - line.y()));
     }
     y_ = partTop + band - consumed;
     return true;

@@ -155,7 +155,16 @@ void ApplicationContext::onRelease(std::function<void()> step) {
 void ApplicationContext::installEventFilter(QObject* watched, QObject* filter) {
   if (!watched || !filter) return;
   watched->installEventFilter(filter);
+  // Filters that died with their window need no removal any more.
+  std::erase_if(filters_, [](const auto& f) { return !f.first || !f.second; });
   filters_.emplace_back(watched, filter);
+}
+
+void ApplicationContext::installApplicationEventFilter(QObject* filter) {
+  if (ApplicationContext* context = existing())
+    context->installEventFilter(QCoreApplication::instance(), filter);
+  else
+    QCoreApplication::instance()->installEventFilter(filter);  // a window built without the library
 }
 
 bool ApplicationContext::translatorLoaded() const { return translator_ != nullptr; }

@@ -59,6 +59,9 @@ public:
   void onRelease(std::function<void()> step);
   // Event filters are tracked so that release() removes them again.
   void installEventFilter(QObject* watched, QObject* filter);
+  // A filter on the whole application (a window's key preview), through the context when
+  // there is one.
+  static void installApplicationEventFilter(QObject* filter);
 
   bool translatorLoaded() const;
   const QStringList& addedLibraryPaths() const { return libraryPaths_; }

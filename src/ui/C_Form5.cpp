@@ -1,5 +1,6 @@
 #include "C_Form5.h"
 
+#include "ApplicationContext.h"
 #include "DBGrid.h"
 #include "Colours.h"
 #include "HandlerGuard.h"
@@ -51,8 +52,9 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
 
   buildCloseButton();
   buildPopupMenu();
-  // Key preview: the window sees every key of its controls before they do.
-  qApp->installEventFilter(this);
+  // Key preview: the window sees every key of its controls before they do. Through the
+  // context, so that the release removes it should the window outlive the library.
+  ApplicationContext::installApplicationEventFilter(this);
 }
 
 TF_Single_Form5::~TF_Single_Form5() {

@@ -30,6 +30,9 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
   setFocusPolicy(Qt::StrongFocus);
   connectGuarded(this, &QComboBox::activated, this, [this](int index) { chooseRow(index); });
+  // The list's frame: a popup window of its own.
+  dropDown_ = view()->window();
+  dropDown_->installEventFilter(this);
 }
 
 void DBLookupComboBox::setListSource(DataSource* source) {
@@ -98,21 +101,25 @@ QColor DBLookupComboBox::boxColour() const {
   return palette().color(QPalette::Active, QPalette::Button);
 }
 
-void DBLookupComboBox::hidePopup() {
-  // Qt also calls this when the box merely hides; only a drop-down that was open closes up.
-  const bool wasOpen = view() && view()->isVisible();
-  QComboBox::hidePopup();
-  if (!wasOpen)
-    return;
-  // A click on a row hides the list first and chooses the row right after; close-up
-  // handlers must see the choice, so they run once the click is done.
-  QMetaObject::invokeMethod(this, [this] { emit closeUp(); }, Qt::QueuedConnection);
+bool DBLookupComboBox::eventFilter(QObject* watched, QEvent* event) {
+  // The drop-down closes by a choice, by Esc, by a click elsewhere or by hidePopup(); every
+  // way hides its frame. A click on a row hides the list first and chooses the row right
+  // after; close-up handlers must see the choice, so they run once the click is done.
+  if (watched == dropDown_ && event->type() == QEvent::Hide)
+    QMetaObject::invokeMethod(this, [this] { emit closeUp(); }, Qt::QueuedConnection);
+  return QComboBox::eventFilter(watched, event);
+}
+
+bool DBLookupComboBox::dropDownIsOpen() const {
+  return dropDown_ && dropDown_->isVisible();
 }
 
 void DBLookupComboBox::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
-  // Opening the own drop-down or switching to another application is no exit.
-  if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+  // Opening the own drop-down (its list takes the focus) or switching to another
+  // application is no exit.
+  if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason ||
+      dropDownIsOpen())
     return;
   emit exited();
 }

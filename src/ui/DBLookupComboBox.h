@@ -29,25 +29,26 @@ public:
   void setBoxColour(const QColor& colour);
   QColor boxColour() const;
 
-  void hidePopup() override;
-
 signals:
   void closeUp();  // the drop-down closed, with or without a choice
   void exited();   // the focus left the box for another control
 
 protected:
   void focusOutEvent(QFocusEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void rebuildItems();
   int rowOfKey(const QVariant& key) const;
   void chooseRow(int row);
   void showKeyValue();
+  bool dropDownIsOpen() const;
 
   DataSource* source_ = nullptr;
   QString keyField_;
   QString listField_;
   QVariant keyValue_;
+  QWidget* dropDown_ = nullptr;
 };
 
 }

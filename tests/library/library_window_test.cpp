@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
@@ -91,6 +93,19 @@ TEST_F(LibraryWindow, ARepeatedDBSyncEmptiesTheListsOfAnOpenWindowAndNothingRead
   EXPECT_FALSE(sentAfter.contains(kBranchListHead)) << sentAfter.toStdString();
   EXPECT_EQ(box(window, "DBLookupComboBox2")->count(), 0);
   EXPECT_TRUE(window->isVisible()) << "the window stays open";
+}
+
+TEST_F(LibraryWindow, AClosedNonModalWindowIsFreed) {
+  ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+  QPointer<QWidget> window = postingWindow();
+  ASSERT_FALSE(window.isNull());
+  window->findChild<QToolButton*>(QStringLiteral("B_Sair"))->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull()) << "a closed non-modal window lives on until LibExit";
+  // A new window after it works as the first did.
+  ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+  EXPECT_NE(postingWindow(), nullptr);
 }
 
 }

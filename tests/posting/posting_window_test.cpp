@@ -393,6 +393,34 @@ TEST_F(PostingWindowTest, AnEmptyListIsNoSelection) {
   EXPECT_THROW(form->origin(), SelectionError);
 }
 
+// Opening the company drop-down with the mouse from another control changes nothing yet;
+// closing it, with Esc as with a choice, runs the company change.
+TEST_F(PostingWindowTest, TheCompanyChangeRunsWhenTheDropDownClosesAndNotWhenItOpens) {
+  showFormFor(kOwner);
+  choose(branchBox(), QStringLiteral("TESTE FILIAL"));
+  form->AdrockDateTimeEdit1->setFocus(Qt::OtherFocusReason);
+  QCoreApplication::processEvents();
+
+  StatementLog::instance().startCapture();
+  QTest::mouseClick(companyBox(), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(companyBox()->view()->isVisible());
+  const auto whileOpen = StatementLog::instance().takeCaptured();
+  EXPECT_TRUE(whileOpen.empty()) << whileOpen.front().oracleText.toStdString();
+  EXPECT_EQ(form->branchKey(), kPlainBranchId + 1);
+
+  StatementLog::instance().startCapture();
+  QTest::keyClick(QApplication::activePopupWidget()->focusWidget(), Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  const auto afterClose = StatementLog::instance().takeCaptured();
+  ASSERT_FALSE(companyBox()->view()->isVisible());
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_FALSE(afterClose.empty()) << "Esc closed the drop-down without the company change";
+  EXPECT_TRUE(afterClose.front().oracleText.startsWith(QStringLiteral("SELECT /*6033*/ * FROM (\n")));
+  EXPECT_EQ(form->branchKey(), 0);
+  EXPECT_EQ(form->companyCode(), kOwner);
+}
+
 TEST_F(PostingWindowTest, BranchListAlwaysHoldsMatrizAndTodas) {
   showFormFor(kOwner);
   for (double company : {kOwner, kAssociated, kLonely}) {

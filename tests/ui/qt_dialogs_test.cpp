@@ -3,6 +3,12 @@
 #include "Dialogs.h"
 #include "QtDialogs.h"
 
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -147,12 +153,54 @@ TEST(QtDialogs, InstallingNullRestoresTheProductionService) {
   struct Fake : Dialogs {
     ModalResult message(MessageKind, const QString&, MessageButtons) override { return ModalResult::Yes; }
     ModalResult showModal(QDialog*) override { return ModalResult::Ok; }
+    ModalResult printDialog(QPrinter&) override { return ModalResult::Cancel; }
   } fake;
   Dialogs::install(&fake);
   EXPECT_EQ(&Dialogs::current(), &fake);
   Dialogs::install(nullptr);
   EXPECT_EQ(Dialogs::installed(), nullptr);
   EXPECT_NE(dynamic_cast<QtDialogs*>(&Dialogs::current()), nullptr);
+}
+
+// The real print dialog: offers printing to a PDF file named after the document in the
+// user's documents folder; cancelling it is Cancel, accepting it Ok.
+TEST(QtDialogs, PrintDialogProposesThePdfFileInTheDocumentsFolder) {
+  for (const bool accept : {false, true}) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Report"));
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Report.pdf";
+    QString proposed;
+    QString title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+      if (!file || file->text().isEmpty()) return;
+      poll.stop();
+      proposed = file->text();
+      title = dialog->windowTitle();
+      if (accept) dialog->accept();
+      else dialog->reject();
+    });
+    poll.start(20);
+    const ModalResult result = Dialogs::current().printDialog(printer);
+    const QString fallback = QtDialogs::defaultPrintFileName(printer);
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(result, accept ? ModalResult::Ok : ModalResult::Cancel);
+    EXPECT_TRUE(expected.startsWith(home.path())) << expected.toStdString();
+    EXPECT_EQ(proposed, expected);
+    EXPECT_EQ(fallback, expected);
+    if (accept) {
+      // No system printer here: the file is the destination the dialog hands back.
+      EXPECT_EQ(printer.outputFileName(), expected);
+      EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -126,6 +127,35 @@ INSTANTIATE_TEST_SUITE_P(
         UnscriptedMessageCase{"wrong_kind", MessageKind::Warning, "outra coisa",
                               MessageButtons::Ok, ModalResult::Ok, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScriptedUser, PrintDialogIsAnsweredByTheScriptAndRecorded) {
+  ScriptedUser user;
+  user.answerPrintDialog([](QPrinter& printer) {
+    printer.setOutputFileName("/tmp/x.pdf");
+    return ModalResult::Ok;
+  });
+  QPrinter printer;
+  printer.setDocName("Report");
+  EXPECT_EQ(Dialogs::current().printDialog(printer), ModalResult::Ok);
+  EXPECT_EQ(printer.outputFileName(), "/tmp/x.pdf");
+  ASSERT_EQ(user.shown().size(), 1u);
+  EXPECT_EQ(user.shown()[0].what, ScriptedUser::Shown::What::PrintDialog);
+  EXPECT_EQ(user.shown()[0].text, "Report");
+  EXPECT_TRUE(user.shown()[0].scripted);
+}
+
+TEST(ScriptedUser, UnscriptedPrintDialogFailsAndPrintsNothing) {
+  ModalResult result = ModalResult::Ok;
+  EXPECT_NONFATAL_FAILURE(
+      {
+        ScriptedUser user;
+        QPrinter printer;
+        printer.setDocName("Report");
+        result = Dialogs::current().printDialog(printer);
+      },
+      "Unscripted print dialog for \"Report\"");
+  EXPECT_EQ(result, ModalResult::Cancel);
+}
 
 TEST(ScriptedUser, StepsLeftAtTheEndFailTheTest) {
   EXPECT_NONFATAL_FAILURE(

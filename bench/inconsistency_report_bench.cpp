@@ -1,0 +1,120 @@
+// 10k findings written as the PDF report, against LibreOffice headless converting the same
+// rows from a CSV file to PDF (soffice --headless --convert-to pdf), alternating the two
+// sides in one run; goal <= 0.1. Without LibreOffice it says so and prints our time alone.
+// Needs PG* pointing at a cluster (scripts/bench starts one) and QT_QPA_PLATFORM=offscreen.
+#include "BenchTiming.h"
+#include "Database.h"
+#include "InconsistencyReport.h"
+#include "Query.h"
+#include "U_ProcessarContabilizacaoInconsistencia.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <string>
+
+using namespace tarvo;
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kRounds = 3;
+
+void exec(PGconn* c, const char* sql) {
+  PGresult* r = PQexec(c, sql);
+  if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
+    std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
+    std::exit(1);
+  }
+  PQclear(r);
+}
+
+QString csvField(QString s) { return u'"' + s.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+// The same rows, in the report's order and with its columns, as LibreOffice's input.
+void writeCsv(const Query& q, const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) std::exit(1);
+  QTextStream out(&file);
+  out << "Empresa,Data,Chave,Espécie,Documento,Descrição\n";
+  const char* fields[] = {"CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO"};
+  for (int row = 0; row < q.recordCount(); ++row) {
+    QStringList cells;
+    for (const char* f : fields) cells << csvField(q.cellText(row, q.fieldIndex(QString::fromLatin1(f))));
+    out << cells.join(u',') << '\n';
+  }
+}
+
+int pdfPages(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {pdf});
+  p.waitForFinished();
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+    if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  PGconn* conn = PQconnectdb("");
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(conn));
+    return 1;
+  }
+  exec(conn, "set client_min_messages = warning");
+  exec(conn, "delete from tarvo_fis.inconsistencia_contabilizacao");
+  exec(conn, ("select demo.generate_inconsistencies(" + std::to_string(kRows) + ")").c_str());
+  Database db(QStringLiteral("Data_Base"));
+  db.adopt(conn);
+  Query q(db);
+  q.setSql(TF_ProcessarContabilizacaoInconsistencia::statementLines());
+  q.open();
+
+  QTemporaryDir dir;
+  const QString ourPdf = dir.filePath(QStringLiteral("report.pdf"));
+  const QString csv = dir.filePath(QStringLiteral("inconsistencias.csv"));
+  writeCsv(q, csv);
+  const auto ours = [&] {
+    InconsistencyReport::writePdf(ourPdf, QStringLiteral("ATACADO BENCHMARK LTDA"),
+                                  QStringLiteral("01/01/2025 a 31/12/2025"), q);
+  };
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  const auto libreOffice = [&] {
+    QProcess p;
+    p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                      QStringLiteral("--outdir"), dir.path(), csv});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+      std::fprintf(stderr, "soffice failed: %s\n", p.readAllStandardError().constData());
+      std::exit(1);
+    }
+  };
+
+  std::vector<double> ourTimes, theirTimes;
+  ours();  // warm: fonts loaded, rows cached
+  if (!soffice.isEmpty()) libreOffice();
+  for (int round = 0; round < kRounds; ++round) {
+    ourTimes.push_back(bench::millisecondsOf(ours));
+    if (!soffice.isEmpty()) theirTimes.push_back(bench::millisecondsOf(libreOffice));
+  }
+  const double o = bench::median(ourTimes);
+  std::printf("report of 10k findings to PDF: %.1f ms (median of %d), %d pages, %lld bytes\n", o, kRounds,
+              pdfPages(ourPdf), static_cast<long long>(QFileInfo(ourPdf).size()));
+  if (soffice.isEmpty()) {
+    std::printf("LibreOffice (soffice) is not installed: no reference measured\n");
+    std::printf("ratio inconsistency_report_pdf_10k: n/a (goal <= 0.1)\n");
+  } else {
+    const double t = bench::median(theirTimes);
+    std::printf("LibreOffice headless, the same rows from CSV to PDF: %.1f ms (median of %d)\n", t, kRounds);
+    std::printf("ratio inconsistency_report_pdf_10k: %.3f (goal <= 0.1)\n", o / t);
+  }
+  exec(conn, "delete from tarvo_fis.inconsistencia_contabilizacao");
+  return 0;
+}

@@ -1,0 +1,103 @@
+// The inconsistency viewer opened and painted over 100k findings, against libpq alone
+// reading the same rows (every field of every row), alternating the two sides in one run.
+// Prints the median times, the ratio (goal <= 1.5) and the memory each side holds per row.
+// Needs PG* pointing at a cluster (scripts/bench starts one) and QT_QPA_PLATFORM=offscreen.
+#include "BenchTiming.h"
+#include "Database.h"
+#include "Query.h"
+#include "U_ProcessarContabilizacaoInconsistencia.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <malloc.h>
+#include <memory>
+#include <string>
+
+using namespace tarvo;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kRounds = 7;
+const char* const kSelect =
+    "select i.*, substr(i.descricao_erro, 1, 250) descricao from tarvo_fis.inconsistencia_contabilizacao i "
+    "order by i.data, i.especie";
+
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+void exec(PGconn* c, const char* sql) {
+  PGresult* r = PQexec(c, sql);
+  if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
+    std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
+    std::exit(1);
+  }
+  PQclear(r);
+}
+
+// What hand-written code does: run the statement and touch every field of every row.
+size_t libpqAlone(PGconn* c, size_t* heldBytes) {
+  const size_t before = heapInUse();
+  PGresult* r = PQexec(c, kSelect);
+  if (heldBytes) *heldBytes = heapInUse() - before;
+  size_t sum = 0;
+  const int rows = PQntuples(r), fields = PQnfields(r);
+  for (int i = 0; i < rows; ++i)
+    for (int f = 0; f < fields; ++f) sum += PQgetlength(r, i, f) + (PQgetisnull(r, i, f) ? 0 : 1);
+  if (rows != kRows) {
+    std::fprintf(stderr, "expected %d rows, got %d\n", kRows, rows);
+    std::exit(1);
+  }
+  PQclear(r);
+  return sum;
+}
+
+// The viewer as a caller opens it: created (query open, heading lookups), shown, painted.
+void viewerOpened(size_t* heldBytes) {
+  const size_t before = heapInUse();
+  std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> viewer(
+      CreateForm<TF_ProcessarContabilizacaoInconsistencia>());
+  viewer->show();
+  QApplication::processEvents();
+  viewer->repaint();
+  if (heldBytes) *heldBytes = heapInUse() - before;
+  if (viewer->Q_Inconsistencia->recordCount() != kRows) {
+    std::fprintf(stderr, "the viewer read %d rows\n", viewer->Q_Inconsistencia->recordCount());
+    std::exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  PGconn* conn = PQconnectdb("");
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(conn));
+    return 1;
+  }
+  exec(conn, "set client_min_messages = warning");
+  exec(conn, "delete from tarvo_fis.inconsistencia_contabilizacao");
+  exec(conn, ("select demo.generate_inconsistencies(" + std::to_string(kRows) + ")").c_str());
+  Database db(QStringLiteral("Data_Base"));
+  db.adopt(conn);
+
+  // One round of each first, so that neither side pays for a cold cache.
+  libpqAlone(conn, nullptr);
+  viewerOpened(nullptr);
+  std::vector<double> ours, reference;
+  size_t oursBytes = 0, referenceBytes = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    ours.push_back(bench::millisecondsOf([&] { viewerOpened(round == 0 ? &oursBytes : nullptr); }));
+    reference.push_back(bench::millisecondsOf([&] { libpqAlone(conn, round == 0 ? &referenceBytes : nullptr); }));
+  }
+  const double o = bench::median(ours), r = bench::median(reference);
+  std::printf("viewer open and painted, 100k findings: %.1f ms (median of %d)\n", o, kRounds);
+  std::printf("libpq alone reading the same rows:      %.1f ms (median of %d)\n", r, kRounds);
+  std::printf("memory per row: viewer %.0f bytes, libpq result %.0f bytes\n", double(oursBytes) / kRows,
+              double(referenceBytes) / kRows);
+  std::printf("ratio inconsistency_viewer_open_100k: %.3f (goal <= 1.5)\n", o / r);
+  exec(conn, "delete from tarvo_fis.inconsistencia_contabilizacao");
+  return 0;
+}

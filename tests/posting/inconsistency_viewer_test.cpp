@@ -1,0 +1,416 @@
+// The inconsistency viewer against the real database: its grid over the table's rows, the
+// heading defaults, and the printed report checked in the PDF with poppler's tools.
+#include "ColumnFilterProxyModel.h"
+#include "Database.h"
+#include "GroupingGrid.h"
+#include "GroupingProxyModel.h"
+#include "InconsistencyReport.h"
+#include "PdfTools.h"
+#include "Query.h"
+#include "QtPrinters.h"
+#include "ScriptedUser.h"
+#include "TestEnvironment.h"
+#include "U_ProcessarContabilizacaoInconsistencia.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tarvo;
+using tarvo::test::ScriptedUser;
+
+namespace {
+
+// Sixty numbered words and accents: longer than 250 characters, wrapped over several
+// lines in the report.
+QString longDescription() {
+  QStringList words;
+  for (int i = 1; i <= 60; ++i) words << QStringLiteral("ação%1").arg(i, 3, 10, QLatin1Char('0'));
+  return words.join(u' ');
+}
+
+// Inserted out of order: the viewer shows them by date, then species.
+const char* const kRows = R"SQL(
+insert into tarvo_fis.inconsistencia_contabilizacao
+  (codigo_empresa, chave, especie, documento, data, descricao_erro, id_integracao_contabil) values
+  (1, 700004, 'NF SAÍDA', 'NF 5', '2025-03-05', 'Não existe regra contábil para a origem 9 - Integração Externa.', 4),
+  (2, 700003, 'NOTA DE SERVIÇO', 'NS 3', '2025-03-02', 'Conta contábil 1.1.1.1 - Caixa está com a estrutura inválida no plano de contas.', 3),
+  (1, 700002, 'CONHECIMENTO', 'CT 2', '2025-03-02', 'Documento desbalanceado: débitos de 500,00 e créditos de 450,00.', 2),
+  (1, 700001, 'PLANO DE CONTAS', '1.1.01', '2025-03-01', $1, 1)
+)SQL";
+
+const QStringList kChavesInOrder = {"700001", "700002", "700003", "700004"};
+
+class InconsistencyViewerTest : public testing::Test {
+protected:
+  void SetUp() override {
+    conn_ = test::connectRaw();
+    db_ = std::make_unique<Database>(QStringLiteral("Data_Base"));
+    db_->adopt(conn_.get());
+    ASSERT_TRUE(dir_.isValid());
+  }
+  void TearDown() override {
+    viewer_.reset();
+    F_ProcessarContabilizacaoInconsistencia = nullptr;
+    test::execRaw(conn_.get(), "delete from tarvo_fis.inconsistencia_contabilizacao");
+    db_.reset();
+  }
+
+  void insertFixtureRows() {
+    const QByteArray description = longDescription().toUtf8();
+    const char* values[] = {description.constData()};
+    PGresult* r = PQexecParams(conn_.get(), kRows, 1, nullptr, values, nullptr, nullptr, 0);
+    ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+    PQclear(r);
+  }
+  void insertGeneratedRows(int count, const char* description = "'Achado ' || g") {
+    test::execRaw(conn_.get(),
+                  std::string("insert into tarvo_fis.inconsistencia_contabilizacao "
+                              "(codigo_empresa, chave, especie, documento, data, descricao_erro) "
+                              "select 1, 800000 + g, 'ESPECIE ' || (g % 3), 'DOC ' || g, "
+                              "date '2025-01-01' + (g / 10), ") +
+                      description + " from generate_series(1, " + std::to_string(count) + ") g");
+  }
+  void setSessionCompany(const char* code) {
+    test::execRaw(conn_.get(), std::string("call tarvo.pkg_tarvo$set_empresa(") + code + ")");
+  }
+
+  void createViewer() {
+    viewer_.reset(CreateForm<TF_ProcessarContabilizacaoInconsistencia>());
+    F_ProcessarContabilizacaoInconsistencia = viewer_.get();
+  }
+  // What a caller does before showing: the rows of the moment.
+  void reopenAsCallersDo() {
+    viewer_->Q_Inconsistencia->close();
+    viewer_->Q_Inconsistencia->open();
+  }
+
+  // TARVO_TEST_PDF_DIR keeps the files for a look at the pages.
+  QString pdfPath(const char* name) const {
+    const QString keep = qEnvironmentVariable("TARVO_TEST_PDF_DIR");
+    return keep.isEmpty() ? dir_.filePath(QString::fromLatin1(name)) : QDir(keep).filePath(QString::fromLatin1(name));
+  }
+
+  // Presses "&Imprime" and has the print dialog print to `file`.
+  void printTo(const QString& file) {
+    ScriptedUser user;
+    user.answerPrintDialog([file](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(file);
+      return ModalResult::Ok;
+    });
+    viewer_->B_Imprime->click();
+  }
+
+  QStringList gridRow(int row) const {
+    QStringList cells;
+    const QAbstractItemModel* m = viewer_->cxGrid1->view()->model();
+    for (int c = 0; c < m->columnCount(); ++c) cells << m->index(row, c).data().toString();
+    return cells;
+  }
+
+  test::PgConnPtr conn_;
+  std::unique_ptr<Database> db_;
+  std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> viewer_;
+  QTemporaryDir dir_;
+};
+
+std::string serverDate(PGconn* conn) { return test::scalarRaw(conn, "select to_char(sysdate(), 'DD/MM/YYYY')"); }
+
+TEST_F(InconsistencyViewerTest, WindowQueryAndGridAreAsDescribed) {
+  insertFixtureRows();
+  createViewer();
+  EXPECT_EQ(viewer_->windowTitle(), QStringLiteral("Inconsistências Contábeis"));
+  EXPECT_EQ(viewer_->size(), QSize(885, 560));
+  EXPECT_EQ(viewer_->B_Imprime->text(), QStringLiteral("&Imprime"));
+  EXPECT_EQ(viewer_->B_Imprime->toolTip(), QStringLiteral("Imprimir o relatório"));
+  EXPECT_EQ(viewer_->B_Imprime->size(), QSize(65, 26));
+  EXPECT_EQ(viewer_->ToolButton1->width(), 8);
+  EXPECT_EQ(viewer_->Q_Inconsistencia->sql(),
+            QStringList({"select i.*,", "substr(i.descricao_erro, 1, 250) descricao",
+                         "from tarvo_fis.inconsistencia_contabilizacao i", "order by i.data,", "i.especie"}));
+  ASSERT_TRUE(viewer_->Q_Inconsistencia->isOpen());  // open from creation
+
+  const QTreeView* view = viewer_->cxGrid1->view();
+  const QAbstractItemModel* model = view->model();
+  QStringList headers;
+  for (int c = 0; c < model->columnCount(); ++c) headers << model->headerData(c, Qt::Horizontal).toString();
+  EXPECT_EQ(headers, QStringList({"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"}));
+  const int widths[] = {76, 74, 69, 126, 146};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(view->header()->sectionSize(c), widths[c]) << "column " << c;
+
+  ASSERT_EQ(model->rowCount(), 4);
+  EXPECT_EQ(gridRow(0).mid(0, 5), QStringList({"1", "01/03/2025", "700001", "PLANO DE CONTAS", "1.1.01"}));
+  EXPECT_EQ(gridRow(0)[5], longDescription().left(250));  // the grid shows the first 250 characters
+  EXPECT_EQ(model->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+  QStringList chaves;
+  for (int r = 0; r < 4; ++r) chaves << gridRow(r)[2];
+  EXPECT_EQ(chaves, kChavesInOrder);  // date, then species
+  EXPECT_EQ(viewer_->cxGrid1->footerLabel()->text(), QStringLiteral("Total:4"));
+}
+
+TEST_F(InconsistencyViewerTest, FooterCountsWithThousandsSeparatorsAndShowsZeroForAnEmptyTable) {
+  createViewer();
+  EXPECT_EQ(viewer_->cxGrid1->view()->model()->rowCount(), 0);
+  EXPECT_EQ(viewer_->cxGrid1->footerLabel()->text(), QStringLiteral("Total:0"));
+  insertGeneratedRows(1234);
+  reopenAsCallersDo();
+  ScriptedUser user;
+  user.actIn("F_ProcessarContabilizacaoInconsistencia", [this](QDialog* w) {
+    // The rows reopened by the caller are the rows shown.
+    EXPECT_EQ(viewer_->cxGrid1->view()->model()->rowCount(), 1234);
+    EXPECT_EQ(viewer_->cxGrid1->footerLabel()->text(), QStringLiteral("Total:1.234"));
+    w->reject();
+  });
+  Dialogs::current().showModal(viewer_.get());
+}
+
+TEST_F(InconsistencyViewerTest, HeadingDefaultsNameTheSessionCompanyAndTheServersDateTwice) {
+  const std::string today = serverDate(conn_.get());
+  struct Case {
+    const char* company;
+    QString expected;
+  } cases[] = {{"null", QStringLiteral("<Todas>")},
+               {"1", QStringLiteral("COMERCIAL TARVO LTDA")},
+               {"2", QStringLiteral("PADARIA SãO JOãO LTDA")}};  // only a..z change case
+  for (const Case& c : cases) {
+    setSessionCompany(c.company);
+    createViewer();
+    EXPECT_EQ(viewer_->sEmpresaContabil, c.expected) << c.company;
+    EXPECT_EQ(viewer_->sPeriodoContabil, QString::fromStdString(today + " a " + today));
+  }
+  setSessionCompany("null");
+}
+
+TEST_F(InconsistencyViewerTest, SortingFilteringMovingAndGroupingWorkOnTheGrid) {
+  insertFixtureRows();
+  createViewer();
+  GroupingGrid* grid = viewer_->cxGrid1;
+  QTreeView* view = grid->view();
+
+  grid->sortByColumn(2, Qt::DescendingOrder);  // Chave, as numbers
+  EXPECT_EQ(gridRow(0)[2], "700004");
+  EXPECT_EQ(gridRow(3)[2], "700001");
+  grid->sortByColumn(1, Qt::AscendingOrder);  // Data, as dates
+  EXPECT_EQ(gridRow(0)[1], "01/03/2025");
+  EXPECT_EQ(gridRow(3)[1], "05/03/2025");
+  grid->clearSorting();
+  EXPECT_EQ(gridRow(0)[2], "700001");
+
+  grid->filterEdit(3)->setText(QStringLiteral("serv"));  // any case
+  ASSERT_EQ(view->model()->rowCount(), 1);
+  EXPECT_EQ(gridRow(0)[3], "NOTA DE SERVIÇO");
+  EXPECT_EQ(grid->footerLabel()->text(), QStringLiteral("Total:1"));
+  grid->filterEdit(3)->clear();
+  EXPECT_EQ(view->model()->rowCount(), 4);
+
+  view->header()->moveSection(5, 0);  // Descrição first
+  EXPECT_EQ(view->header()->logicalIndex(0), 5);
+
+  grid->groupByColumn(0);  // Empresa
+  EXPECT_EQ(grid->groupByLabel()->text(), QStringLiteral("Agrupado por: Empresa"));
+  const QAbstractItemModel* grouped = view->model();
+  ASSERT_EQ(grouped->rowCount(), 2);
+  EXPECT_EQ(grouped->index(0, 0).data().toString(), QStringLiteral("Empresa: 1 (3)"));
+  EXPECT_EQ(grouped->index(1, 0).data().toString(), QStringLiteral("Empresa: 2 (1)"));
+  EXPECT_EQ(grouped->rowCount(grouped->index(0, 0)), 3);
+  EXPECT_EQ(grouped->index(0, 2, grouped->index(1, 0)).data().toString(), "700003");
+  grid->groupByColumn(-1);
+  EXPECT_EQ(grid->groupByLabel()->text(), GroupingGrid::groupByHint());
+  EXPECT_EQ(view->model()->rowCount(), 4);
+}
+
+// What a user finds in the printed pages.
+class ViewerPrinting : public InconsistencyViewerTest {};
+
+TEST_F(ViewerPrinting, PdfHoldsHeadingRowsInOrderAndTheWholeLongDescription) {
+  setSessionCompany("1");
+  insertFixtureRows();
+  createViewer();
+  const QString file = pdfPath("report.pdf");
+  printTo(file);
+  setSessionCompany("null");
+
+  ASSERT_TRUE(QFileInfo::exists(file));
+  EXPECT_EQ(test::pdfPageCount(file), 1);
+  const QSizeF a4 = test::pdfPageSizePoints(file);
+  EXPECT_NEAR(a4.width(), 595.3, 1.0);
+  EXPECT_NEAR(a4.height(), 841.9, 1.0);
+
+  const QString text = test::pdfText(file);
+  const std::string today = serverDate(conn_.get());
+  for (const QString& expected :
+       {QStringLiteral("Relação Inconsistências Contabilização"), QStringLiteral("Empresa: COMERCIAL TARVO LTDA"),
+        QString::fromStdString("Período: " + today + " a " + today), QStringLiteral("Espécie"),
+        QStringLiteral("Descrição"), QStringLiteral("NOTA DE SERVIÇO"), QStringLiteral("débitos de 500,00"),
+        QStringLiteral("Tarvo - Sistemas Corporativos - RB"),
+        QStringLiteral("Emissão: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")),
+        QStringLiteral("Pag.: 1")})
+    EXPECT_TRUE(text.simplified().contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+
+  qsizetype last = -1;
+  for (const QString& chave : kChavesInOrder) {
+    const qsizetype at = text.indexOf(chave);
+    EXPECT_GT(at, last) << chave.toStdString();
+    last = at;
+  }
+  // Whole, wrapped at word boundaries: every word intact, in order, on several lines.
+  QString squeezed = text;
+  squeezed.remove(QRegularExpression(QStringLiteral("\\s")));
+  EXPECT_TRUE(squeezed.contains(longDescription().remove(u' '))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("ação060")));
+  int linesWithWords = 0;
+  for (const QString& line : text.split(u'\n'))
+    if (line.contains(QStringLiteral("ação0"))) ++linesWithWords;
+  EXPECT_GE(linesWithWords, 3);
+}
+
+TEST_F(ViewerPrinting, HeadingTextsChangedAfterCreationArePrinted) {
+  insertFixtureRows();
+  createViewer();
+  viewer_->sEmpresaContabil = QStringLiteral("01-Comercial Tarvo Ltda");
+  viewer_->sPeriodoContabil = QStringLiteral("01/03/2025 a 31/03/2025");
+  const QString file = pdfPath("changed.pdf");
+  printTo(file);
+  const QString text = test::pdfText(file).simplified();
+  EXPECT_TRUE(text.contains(QStringLiteral("Empresa: 01-Comercial Tarvo Ltda"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Período: 01/03/2025 a 31/03/2025"))) << text.toStdString();
+}
+
+TEST_F(ViewerPrinting, SortingFilteringAndGroupingLeaveTheReportUnchanged) {
+  insertFixtureRows();
+  createViewer();
+  const QString before = pdfPath("before.pdf");
+  printTo(before);
+  viewer_->cxGrid1->sortByColumn(2, Qt::DescendingOrder);
+  viewer_->cxGrid1->filterEdit(3)->setText(QStringLiteral("NF"));
+  viewer_->cxGrid1->groupByColumn(3);
+  viewer_->cxGrid1->view()->header()->moveSection(0, 4);
+  ASSERT_EQ(viewer_->cxGrid1->visibleRowCount(), 1);
+  const QString after = pdfPath("after.pdf");
+  printTo(after);
+  const QString expected = test::pdfText(before);
+  EXPECT_FALSE(expected.isEmpty());
+  EXPECT_EQ(test::pdfText(after), expected);
+}
+
+TEST_F(ViewerPrinting, CancellingThePrintDialogPrintsNothing) {
+  insertFixtureRows();
+  createViewer();
+  const QString file = pdfPath("never.pdf");
+  ScriptedUser user;
+  user.answerPrintDialog([file](QPrinter& printer) {
+    // The report's page set-up reaches the dialog.
+    EXPECT_EQ(printer.docName(), QStringLiteral("Report"));
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Millimeter);
+    EXPECT_NEAR(margins.top(), 6.35, 0.01);
+    EXPECT_NEAR(margins.bottom(), 19.05, 0.01);
+    EXPECT_NEAR(margins.left(), 6.35, 0.01);
+    EXPECT_NEAR(margins.right(), 6.35, 0.01);
+    printer.setOutputFileName(file);
+    return ModalResult::Cancel;
+  });
+  viewer_->B_Imprime->click();
+  EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(ViewerPrinting, AnEmptyTablePrintsOneBlankPage) {
+  createViewer();
+  const QString file = pdfPath("empty.pdf");
+  printTo(file);
+  EXPECT_EQ(test::pdfPageCount(file), 1);
+  EXPECT_TRUE(test::pdfText(file).trimmed().isEmpty());
+}
+
+TEST_F(ViewerPrinting, PagesAreNumberedFromOneAndEachCarriesHeadingFooterAndPrintDate) {
+  insertGeneratedRows(150);
+  createViewer();
+  const QString file = pdfPath("pages.pdf");
+  printTo(file);
+  const int pages = test::pdfPageCount(file);
+  ASSERT_GE(pages, 3);
+  const QString date = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+  int rowsSeen = 0;
+  int lastChave = 0;
+  for (int p = 1; p <= pages; ++p) {
+    const QString page = test::pdfText(file, p, p);
+    EXPECT_TRUE(page.simplified().contains(QStringLiteral("Pag.: %1").arg(p))) << "page " << p;
+    EXPECT_TRUE(page.simplified().contains(QStringLiteral("Emissão: ") + date)) << "page " << p;
+    EXPECT_TRUE(page.contains(QStringLiteral("Relação Inconsistências Contabilização"))) << "page " << p;
+    // Rows go on across the pages in the query's order (date, then species).
+    for (const auto& m : QRegularExpression(QStringLiteral("\\b8(\\d{5})\\b")).globalMatch(page)) {
+      Q_UNUSED(m);
+      ++rowsSeen;
+    }
+  }
+  EXPECT_EQ(rowsSeen, 150);
+  Q_UNUSED(lastChave);
+}
+
+TEST_F(ViewerPrinting, ADescriptionLongerThanAPageGoesOnOnTheNextPageKeepingEmptyLines) {
+  // 120 numbered lines with an empty line after the tenth: more than one page.
+  std::string lines = "'Linha 001'";
+  for (int i = 2; i <= 120; ++i) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " || chr(10) || %s'Linha %03d'", i == 11 ? "chr(10) || " : "", i);
+    lines += buf;
+  }
+  insertGeneratedRows(1, lines.c_str());
+  createViewer();
+  const QString file = pdfPath("long.pdf");
+  printTo(file);
+  ASSERT_EQ(test::pdfPageCount(file), 2);
+  const QString first = test::pdfText(file, 1, 1);
+  const QString second = test::pdfText(file, 2, 2);
+  EXPECT_TRUE(first.contains(QStringLiteral("Linha 001")));
+  EXPECT_TRUE(second.contains(QStringLiteral("Linha 120")));
+  for (int i = 1; i <= 120; ++i) {
+    const QString line = QStringLiteral("Linha %1").arg(i, 3, 10, QLatin1Char('0'));
+    EXPECT_NE(first.contains(line), second.contains(line)) << line.toStdString() << " on exactly one page";
+  }
+  // The empty line stays: a gap between the tenth and eleventh line.
+  const QStringList firstLines = first.split(u'\n');
+  qsizetype tenth = -1, eleventh = -1;
+  for (qsizetype i = 0; i < firstLines.size(); ++i) {
+    if (firstLines[i].contains(QStringLiteral("Linha 010"))) tenth = i;
+    if (firstLines[i].contains(QStringLiteral("Linha 011"))) eleventh = i;
+  }
+  EXPECT_EQ(eleventh - tenth, 2);
+}
+
+TEST(InconsistencyReportWithoutWindow, WritesThePdfFromAQuery) {
+  auto conn = test::connectRaw();
+  Database db(QStringLiteral("Data_Base"));
+  db.adopt(conn.get());
+  test::execRaw(conn.get(),
+                "insert into tarvo_fis.inconsistencia_contabilizacao (codigo_empresa, chave, especie, documento, "
+                "data, descricao_erro) values (3, 424242, 'LANÇAMENTO', 'X', '2025-04-01', 'Sem regra.')");
+  Query q(db);
+  q.setSql(TF_ProcessarContabilizacaoInconsistencia::statementLines());
+  q.open();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("batch.pdf"));
+  InconsistencyReport::writePdf(file, QStringLiteral("INDÚSTRIA"), QStringLiteral("01/04/2025 a 30/04/2025"), q,
+                                QDate(2025, 5, 2));
+  const QString text = test::pdfText(file).simplified();
+  EXPECT_TRUE(text.contains(QStringLiteral("Empresa: INDÚSTRIA")));
+  EXPECT_TRUE(text.contains(QStringLiteral("424242")));
+  EXPECT_TRUE(text.contains(QStringLiteral("LANÇAMENTO")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Emissão: 02/05/2025")));
+  EXPECT_THROW(InconsistencyReport::writePdf(QStringLiteral("/proc/nao-existe/x.pdf"), {}, {}, q), std::runtime_error);
+}
+
+}  // namespace

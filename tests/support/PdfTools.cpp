@@ -1,0 +1,54 @@
+#include "PdfTools.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace tarvo::test {
+
+namespace {
+
+QString run(const QString& program, const QStringList& arguments) {
+  QProcess p;
+  p.start(program, arguments);
+  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString info(const QString& pdf, const QString& key) {
+  const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(key), QRegularExpression::MultilineOption);
+  const auto m = line.match(run(QStringLiteral("pdfinfo"), {pdf}));
+  return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+}  // namespace
+
+int pdfPageCount(const QString& pdf) { return info(pdf, QStringLiteral("Pages")).toInt(); }
+
+QSizeF pdfPageSizePoints(const QString& pdf) {
+  const auto m = QRegularExpression(QStringLiteral("([0-9.]+) x ([0-9.]+) pts"))
+                     .match(info(pdf, QStringLiteral("Page size")));
+  return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+QString pdfText(const QString& pdf, int firstPage, int lastPage) {
+  QStringList args{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+  if (firstPage > 0) args << QStringLiteral("-f") << QString::number(firstPage);
+  if (lastPage > 0) args << QStringLiteral("-l") << QString::number(lastPage);
+  args << pdf << QStringLiteral("-");
+  return run(QStringLiteral("pdftotext"), args);
+}
+
+QString pdfToPng(const QString& pdf, int page, const QString& pngBase, int dpi) {
+  run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                   QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                   QString::number(page), QStringLiteral("-singlefile"), pdf, pngBase});
+  const QString png = pngBase + QStringLiteral(".png");
+  return QFileInfo::exists(png) ? png : QString();
+}
+
+}  // namespace tarvo::test

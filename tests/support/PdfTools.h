@@ -1,0 +1,14 @@
+#pragma once
+#include <QSizeF>
+#include <QString>
+
+namespace tarvo::test {
+
+// Poppler's command line tools over a PDF file written by a test. Each fails the test
+// (and returns an empty value) when the tool fails.
+int pdfPageCount(const QString& pdf);
+QSizeF pdfPageSizePoints(const QString& pdf);                          // of the first page
+QString pdfText(const QString& pdf, int firstPage = 0, int lastPage = 0);  // -layout; 0: all
+QString pdfToPng(const QString& pdf, int page, const QString& pngBase, int dpi = 100);  // the PNG's path
+
+}  // namespace tarvo::test
