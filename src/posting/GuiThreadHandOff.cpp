@@ -74,9 +74,9 @@ void GuiThreadHandOff::shutDown() {
   // Dropped tasks die here, on the GUI thread, outside the lock.
 }
 
-void GuiThreadHandOff::customEvent(QEvent* event) {
-  if (event->type() != Sender::State::kWakeUp)
-    return;
+// Only wake-ups are sent here. The event itself is not read: all that the worker hands
+// over travels under the state's mutex, the one synchronisation both sides see.
+void GuiThreadHandOff::customEvent(QEvent* /*event*/) {
   try {
     runQueued();
   } catch (...) {
