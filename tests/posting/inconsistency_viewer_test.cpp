@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -303,6 +304,27 @@ TEST_F(ViewerPrinting, SortingFilteringAndGroupingLeaveTheReportUnchanged) {
   const QString expected = test::pdfText(before);
   EXPECT_FALSE(expected.isEmpty());
   EXPECT_EQ(test::pdfText(after), expected);
+}
+
+TEST_F(ViewerPrinting, ImprimeInTheShownWindowPrintsAndEscClosesIt) {
+  insertFixtureRows();
+  createViewer();
+  const QString file = pdfPath("shown.pdf");
+  ScriptedUser user;
+  user.actIn("F_ProcessarContabilizacaoInconsistencia", [](QDialog* w) {
+    auto* viewer = static_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
+    QTest::mouseClick(viewer->B_Imprime, Qt::LeftButton);
+    viewer->cxGrid1->view()->setFocus();
+    QTest::keyClick(viewer->cxGrid1->view(), Qt::Key_Escape);
+  });
+  user.answerPrintDialog([file](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return ModalResult::Ok;
+  });
+  EXPECT_EQ(Dialogs::current().showModal(viewer_.get()), ModalResult::Cancel);
+  EXPECT_EQ(test::pdfPageCount(file), 1);
+  EXPECT_TRUE(test::pdfText(file).contains(QStringLiteral("700004")));
 }
 
 TEST_F(ViewerPrinting, CancellingThePrintDialogPrintsNothing) {
