@@ -108,6 +108,7 @@ public:
   tarvo::ModalResult showModal(QDialog* window) override {
     return tarvo::modalResultFromCode(window->exec());
   }
+  tarvo::ModalResult printDialog(QPrinter&) override { return tarvo::ModalResult::Cancel; }
   QStringList messages;
 };
 
