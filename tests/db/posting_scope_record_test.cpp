@@ -30,6 +30,14 @@ void release(PgSession& s) { s.exec("call tarvo_ctb.pkg_posting_scope$release()"
 
 class PostingScope : public ::testing::Test {
 protected:
+  // Each case runs as a process of its own, possibly in parallel: one scope test at a time.
+  static void SetUpTestSuite() {
+    serial_ = std::make_unique<PgSession>(PgSession::As::Owner);
+    serial_->exec("select pg_advisory_lock(9401)");
+  }
+  static void TearDownTestSuite() { serial_.reset(); }
+  static inline std::unique_ptr<PgSession> serial_;
+
   void SetUp() override {
     // Bounded time: no statement of these tests may hang.
     for (PgSession* s : {&a, &b}) s->exec("set statement_timeout = '20s'");
@@ -138,8 +146,9 @@ TEST_F(PostingScope, AClosedConnectionFreesTheScope) {
 }
 
 TEST_F(PostingScope, AllCompaniesOverlapEveryCompany) {
-  ASSERT_EQ(acquire(a, "0", "2025-03-01", "2025-03-31"), "<null>");
-  const std::string answer = acquire(b, kOtherCompany, "2025-03-05", "2025-03-05");
+  // A period no other test uses: a scope of every company would refuse them all.
+  ASSERT_EQ(acquire(a, "0", "1901-03-01", "1901-03-31"), "<null>");
+  const std::string answer = acquire(b, kOtherCompany, "1901-03-05", "1901-03-05");
   EXPECT_NE(answer.find("todas as empresas"), std::string::npos) << answer;
 }
 
@@ -248,6 +257,8 @@ TEST(PostingRunRecord, ARunStartedInsideATransactionThatRolledBackIsWrittenWhole
 
 TEST(PostingRunRecord, EntriesAreCountedWithTheGenerationsSelectionRules) {
   PgSession s;
+  // Inside a transaction rolled back at the end: the demo data stay unposted for other tests.
+  s.exec("begin");
   // Company 1, March 2025 of the demo data: 18 entries once posted; head office (key 1) only 12.
   s.exec("call tarvo_fis.pkg_contabilizacao$gera_contabilizacao(1, 0, date '2025-03-01', timestamp '2025-03-31', 0)");
   auto count = [&](const char* branch, const char* origin) {
@@ -258,15 +269,15 @@ TEST(PostingRunRecord, EntriesAreCountedWithTheGenerationsSelectionRules) {
   const std::string headOffice = count("1", "0");
   const std::string branch2 = count("2", "0");
   const std::string sales = count("0", "1");
-  PgSession owner(PgSession::As::Owner);
-  EXPECT_EQ(all, owner.scalar("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 1 "
-                              "and data >= '2025-03-01' and data < '2025-04-01'"));
+  EXPECT_EQ(all, s.scalar("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 1 "
+                          "and data >= '2025-03-01' and data < '2025-04-01'"));
   EXPECT_EQ(std::stoi(headOffice) + std::stoi(branch2) +
                 std::stoi(count("3", "0")) + std::stoi(count("4", "0")),
             std::stoi(all));
-  EXPECT_EQ(sales, owner.scalar("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 1 "
-                                "and id_origem = 1 and data >= '2025-03-01' and data < '2025-04-01'"));
+  EXPECT_EQ(sales, s.scalar("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 1 "
+                            "and id_origem = 1 and data >= '2025-03-01' and data < '2025-04-01'"));
   EXPECT_GT(std::stoi(all), 0);
+  s.exec("rollback");
 }
 
 }

@@ -314,7 +314,11 @@ TEST_F(TarvoPost, AHeldScopeRefusesTheRunWithExitTwoAndSaysWhoHoldsIt) {
   EXPECT_EQ(checksum(), before);
   EXPECT_EQ(recordOutcome(o.json.value("run_id").toDouble()).substr(0, 8), "refused/");
 
-  holder.reset();  // the session's end frees the scope
+  // The session's end frees the scope (closing a connection ends its backend a moment later).
+  const std::string pid = std::to_string(PQbackendPID(holder.get()));
+  holder.reset();
+  for (int i = 0; i < 200 && committed("select count(*) from pg_stat_activity where pid = " + pid) != "0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_EQ(run(selection("9501") << QStringLiteral("--simulate")).exitCode, 0);
 }
 

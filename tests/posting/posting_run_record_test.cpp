@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 
 using namespace tarvo;
@@ -90,7 +91,12 @@ TEST_F(PostingRunRecordWindow, AScopeHeldByAnotherSessionStopsBothOperationsAndS
   clickInconsistencias();  // no viewer: nothing of it runs
   EXPECT_EQ(lastRecord(kGera).substr(0, 8), "refused/");
 
-  holder.reset();  // the holder's session ends: the scope is free at once
+  // The holder's session ends (closing a connection ends its backend a moment later).
+  const std::string pid = std::to_string(PQbackendPID(holder.get()));
+  holder.reset();
+  auto c = connectRaw();
+  for (int i = 0; i < 200 && scalarRaw(c.get(), "select count(*) from pg_stat_activity where pid = " + pid) != "0"; ++i)
+    QTest::qWait(25);
   ViewerSeen seen;
   expectViewer(seen);
   clickInconsistencias();
