@@ -82,6 +82,8 @@ const char* kEncerramento =
 
 TEST(ConsultasErp, CompanyListHoldsPermittedCompaniesThatAreNoPlainBranch) {
   PgSession db;
+  // The posting tests add permitted companies of their own while they run, holding this lock.
+  db.exec("select pg_advisory_lock(9101)");
   EXPECT_EQ(db.column("select empresa from (" + std::string(kEmpresas) + ") x order by empresa"),
             (std::vector<std::string>{" 01-Comercial Tarvo Ltda", " 02-Padaria São João ltda",
                                       " 03-Indústria Coligada Norte S.A."}));
