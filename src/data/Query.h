@@ -53,7 +53,7 @@ public:
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
-  // The connection; DataLayerError once that connection object has been destroyed.
+  // The connection; ConnectionUnavailable once that connection object has been destroyed.
   Database& database() const;
   // Called by a Database being destroyed: the query closes and runs no more.
   void detachFromDatabase();
