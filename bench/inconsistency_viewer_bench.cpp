@@ -4,6 +4,7 @@
 // Needs PG* pointing at a cluster (scripts/bench starts one) and QT_QPA_PLATFORM=offscreen.
 #include "BenchTiming.h"
 #include "Database.h"
+#include "GroupingGrid.h"
 #include "Query.h"
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
@@ -97,6 +98,26 @@ int main(int argc, char** argv) {
   std::printf("libpq alone reading the same rows:      %.1f ms (median of %d)\n", r, kRounds);
   std::printf("memory per row: viewer %.0f bytes, libpq result %.0f bytes\n", double(oursBytes) / kRows,
               double(referenceBytes) / kRows);
+  // What a click on a caption costs on the same rows (figures only, no goal).
+  {
+    std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> viewer(
+        CreateForm<TF_ProcessarContabilizacaoInconsistencia>());
+    viewer->show();
+    QApplication::processEvents();
+    const char* names[] = {"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"};
+    for (int column : {2, 1, 5}) {
+      const double ms = bench::millisecondsOf([&] {
+        viewer->cxGrid1->sortByColumn(column, Qt::DescendingOrder);
+        viewer->repaint();
+      });
+      std::printf("sorting the grid by %s: %.1f ms\n", names[column], ms);
+    }
+    const double grouping = bench::millisecondsOf([&] {
+      viewer->cxGrid1->groupByColumn(3);
+      viewer->repaint();
+    });
+    std::printf("grouping the grid by Espécie: %.1f ms\n", grouping);
+  }
   std::printf("ratio inconsistency_viewer_open_100k: %.3f (goal <= 1.5)\n", o / r);
   exec(conn, "delete from tarvo_fis.inconsistencia_contabilizacao");
   return 0;

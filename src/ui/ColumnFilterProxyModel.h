@@ -1,6 +1,7 @@
 #pragma once
 #include <QSortFilterProxyModel>
 #include <QStringList>
+#include <vector>
 
 namespace tarvo {
 
@@ -16,11 +17,23 @@ public:
   QString columnFilter(int column) const;
   bool hasFilters() const;
 
+  // Reads the column's sort values once (numbers, dates or texts) and sorts on them:
+  // asking the model for two values per comparison made a click on a caption of a 100k
+  // rows grid take seconds. The values are dropped when the sort ends.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
 protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+  void readSortKeys(int column);
+  void dropSortKeys();
+
   QStringList filters_;
+  enum class KeyKind { None, Number, Text } keyKind_ = KeyKind::None;
+  std::vector<double> numberKeys_;  // dates as their milliseconds; nulls as -infinity
+  std::vector<QString> textKeys_;
 };
 
 }  // namespace tarvo

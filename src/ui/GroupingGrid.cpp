@@ -65,7 +65,16 @@ GroupingGrid::GroupingGrid(QAbstractItemModel* rows, int sortRole, QWidget* pare
   updateGroupByBox();
 }
 
-GroupingGrid::~GroupingGrid() = default;
+// The children outlive this object's members while QWidget's destructor hides them; the
+// header must not call back into a half-destroyed grid.
+GroupingGrid::~GroupingGrid() {
+  view_->header()->viewport()->removeEventFilter(this);
+  view_->header()->disconnect(this);
+  view_->horizontalScrollBar()->disconnect(this);
+  sortFilter_->disconnect(this);
+}
+
+QString GroupingGrid::captionMimeType() { return QString::fromLatin1(kCaptionMime); }
 
 QString GroupingGrid::groupByHint() {
   return QStringLiteral("Arraste o cabeçalho de uma coluna para cá para agrupar por ela");
@@ -261,7 +270,11 @@ bool GroupingGrid::overGroupByBox(const QPoint& globalPos) const {
 bool GroupingGrid::eventFilter(QObject* watched, QEvent* event) {
   QHeaderView* header = view_->header();
   if (watched != header->viewport()) return QWidget::eventFilter(watched, event);
-  if (event->type() == QEvent::MouseButtonPress) {
+  if (event->type() == QEvent::Paint) {
+    // The stretched last section changes size without telling anyone: what the header
+    // paints is where the boxes go.
+    guarded([this] { placeUnderSections(); });
+  } else if (event->type() == QEvent::MouseButtonPress) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     pressedSection_ = mouse->button() == Qt::LeftButton ? header->logicalIndexAt(mouse->position().toPoint()) : -1;
     pressPos_ = mouse->position().toPoint();

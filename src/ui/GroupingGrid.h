@@ -48,6 +48,7 @@ public:
   int visibleRowCount() const;  // rows left by the filters
 
   static QString groupByHint();  // the area's text while nothing is grouped
+  static QString captionMimeType();  // what a caption dragged out of the header carries
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

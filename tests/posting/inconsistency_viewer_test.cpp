@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -305,6 +306,27 @@ TEST_F(ViewerPrinting, SortingFilteringAndGroupingLeaveTheReportUnchanged) {
   EXPECT_EQ(test::pdfText(after), expected);
 }
 
+TEST_F(ViewerPrinting, ImprimeInTheShownWindowPrintsAndEscClosesIt) {
+  insertFixtureRows();
+  createViewer();
+  const QString file = pdfPath("shown.pdf");
+  ScriptedUser user;
+  user.actIn("F_ProcessarContabilizacaoInconsistencia", [](QDialog* w) {
+    auto* viewer = static_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
+    QTest::mouseClick(viewer->B_Imprime, Qt::LeftButton);
+    viewer->cxGrid1->view()->setFocus();
+    QTest::keyClick(viewer->cxGrid1->view(), Qt::Key_Escape);
+  });
+  user.answerPrintDialog([file](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return ModalResult::Ok;
+  });
+  EXPECT_EQ(Dialogs::current().showModal(viewer_.get()), ModalResult::Cancel);
+  EXPECT_EQ(test::pdfPageCount(file), 1);
+  EXPECT_TRUE(test::pdfText(file).contains(QStringLiteral("700004")));
+}
+
 TEST_F(ViewerPrinting, CancellingThePrintDialogPrintsNothing) {
   insertFixtureRows();
   createViewer();
@@ -389,6 +411,51 @@ TEST_F(ViewerPrinting, ADescriptionLongerThanAPageGoesOnOnTheNextPageKeepingEmpt
     if (firstLines[i].contains(QStringLiteral("Linha 011"))) eleventh = i;
   }
   EXPECT_EQ(eleventh - tenth, 2);
+}
+
+// The print dialog's choices reach the pages: a page range, copies, and the cancel
+// dialog stopping the job.
+TEST_F(ViewerPrinting, PageRangeCopiesAndCancellingWhilePagesGoOut) {
+  insertGeneratedRows(150);
+  createViewer();
+  Query& rows = *viewer_->Q_Inconsistencia;
+  const auto printWith = [&](const char* name, auto setUp, std::function<bool(int)> pagePrinted = {}) {
+    QPrinter printer(QPrinter::HighResolution);
+    InconsistencyReport::setUpPrinter(printer);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath(name));
+    setUp(printer);
+    InconsistencyReport report(rows);
+    report.pagePrinted = std::move(pagePrinted);
+    const bool done = report.print(printer);
+    return std::make_pair(done, pdfPath(name));
+  };
+  int all = 0;
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    InconsistencyReport::setUpPrinter(printer);
+    all = InconsistencyReport(rows).pageCount(printer);
+  }
+  ASSERT_GE(all, 3);
+
+  const auto [rangeDone, range] = printWith("range.pdf", [](QPrinter& p) { p.setFromTo(2, 3); });
+  EXPECT_TRUE(rangeDone);
+  ASSERT_EQ(test::pdfPageCount(range), 2);
+  EXPECT_TRUE(test::pdfText(range, 1, 1).simplified().contains(QStringLiteral("Pag.: 2")));
+  EXPECT_TRUE(test::pdfText(range, 2, 2).simplified().contains(QStringLiteral("Pag.: 3")));
+
+  const auto [copiesDone, copies] = printWith("copies.pdf", [](QPrinter& p) { p.setCopyCount(2); });
+  EXPECT_TRUE(copiesDone);
+  EXPECT_EQ(test::pdfPageCount(copies), 2 * all);
+  EXPECT_TRUE(test::pdfText(copies, all + 1, all + 1).simplified().contains(QStringLiteral("Pag.: 1")));
+
+  std::vector<int> reported;
+  const auto [cancelDone, cancelled] = printWith("cancelled.pdf", [](QPrinter&) {}, [&](int pages) {
+    reported.push_back(pages);
+    return pages < 2;  // the user cancels while the second page goes out
+  });
+  EXPECT_FALSE(cancelDone);
+  EXPECT_EQ(reported, (std::vector<int>{1, 2}));
 }
 
 TEST(InconsistencyReportWithoutWindow, WritesThePdfFromAQuery) {

@@ -1,0 +1,150 @@
+// The grid of the viewer over a plain model: sorting by value, the filter row, grouping
+// through the group-by area and the caption menu, the footer following the filters.
+#include "ColumnFilterProxyModel.h"
+#include "GroupingGrid.h"
+#include "GroupingProxyModel.h"
+#include "QtPrinters.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+constexpr int kSortRole = Qt::UserRole + 1;
+
+// Species and amounts; the amounts sort as numbers (2 before 10), not as text.
+std::unique_ptr<QStandardItemModel> sample() {
+  auto model = std::make_unique<QStandardItemModel>(0, 2);
+  model->setHorizontalHeaderLabels({"Espécie", "Valor"});
+  const std::pair<const char*, int> rows[] = {{"NF", 10}, {"CT", 2}, {"NF", 7}, {"Ação", 30}, {"CT", 100}};
+  for (const auto& [especie, valor] : rows) {
+    auto* e = new QStandardItem(QString::fromUtf8(especie));
+    e->setData(QString::fromUtf8(especie), kSortRole);
+    auto* v = new QStandardItem(QString::number(valor));
+    v->setData(valor, kSortRole);
+    model->appendRow({e, v});
+  }
+  return model;
+}
+
+QStringList column(const QAbstractItemModel* m, int c, const QModelIndex& parent = {}) {
+  QStringList values;
+  for (int r = 0; r < m->rowCount(parent); ++r) values << m->index(r, c, parent).data().toString();
+  return values;
+}
+
+// QApplication delivers drop events only during a real drag; the test hands them over
+// directly, as the drag would.
+class DroppableGrid : public GroupingGrid {
+public:
+  using GroupingGrid::GroupingGrid;
+  using GroupingGrid::dragEnterEvent;
+  using GroupingGrid::dropEvent;
+};
+
+class GroupingGridTest : public testing::Test {
+protected:
+  void SetUp() override {
+    grid.setFooterSummary(0, [](int n) { return QStringLiteral("Total:%1").arg(n); });
+    grid.resize(600, 300);
+    grid.show();
+  }
+  std::unique_ptr<QStandardItemModel> model = sample();
+  DroppableGrid grid{model.get(), kSortRole};
+};
+
+TEST_F(GroupingGridTest, SortsByValueAndBackToTheSourceOrder) {
+  const QAbstractItemModel* shown = grid.view()->model();
+  grid.sortByColumn(1, Qt::AscendingOrder);
+  EXPECT_EQ(column(shown, 1), QStringList({"2", "7", "10", "30", "100"}));
+  EXPECT_EQ(grid.view()->header()->sortIndicatorSection(), 1);
+  emit grid.view()->header()->sectionClicked(1);  // a click on the same caption turns the order
+  EXPECT_EQ(column(shown, 1), QStringList({"100", "30", "10", "7", "2"}));
+  grid.clearSorting();
+  EXPECT_EQ(column(shown, 1), QStringList({"10", "2", "7", "30", "100"}));
+}
+
+TEST_F(GroupingGridTest, FilterRowNarrowsTheRowsAndTheFooterCountsThem) {
+  grid.filterEdit(0)->setText("nf");
+  EXPECT_EQ(column(grid.view()->model(), 1), QStringList({"10", "7"}));
+  EXPECT_EQ(grid.footerLabel()->text(), "Total:2");
+  grid.filterEdit(1)->setText("1");
+  EXPECT_EQ(column(grid.view()->model(), 1), QStringList({"10"}));
+  grid.filterEdit(0)->clear();
+  grid.filterEdit(1)->clear();
+  EXPECT_EQ(grid.footerLabel()->text(), "Total:5");
+}
+
+TEST_F(GroupingGridTest, FilterBoxesAndFooterFollowTheColumns) {
+  QHeaderView* header = grid.view()->header();
+  header->resizeSection(0, 120);
+  header->moveSection(1, 0);
+  QCoreApplication::processEvents();  // the last section stretches on the next round
+  const int offset = grid.view()->viewport()->mapTo(&grid, QPoint(0, 0)).x();
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(grid.filterEdit(c)->x(), offset + header->sectionViewportPosition(c)) << c;
+    EXPECT_EQ(grid.filterEdit(c)->width(), header->sectionSize(c)) << c;
+  }
+  EXPECT_EQ(grid.footerLabel()->x(), offset + header->sectionViewportPosition(0));
+  EXPECT_EQ(grid.footerLabel()->width(), header->sectionSize(0));
+  EXPECT_GT(header->sectionSize(0), 120);  // now the last section, stretched
+}
+
+TEST_F(GroupingGridTest, ACaptionDroppedOnTheGroupByAreaGroupsTheRows) {
+  QMimeData mime;
+  mime.setData(GroupingGrid::captionMimeType(), "0");
+  const QPoint outside = grid.view()->viewport()->mapTo(&grid, QPoint(10, 10));
+  QDropEvent missed(outside, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  grid.dropEvent(&missed);
+  EXPECT_EQ(grid.groupColumn(), -1);
+
+  const QPoint onTheArea = grid.groupByBox()->mapTo(&grid, grid.groupByBox()->rect().center());
+  QDragEnterEvent enter(onTheArea, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  grid.dragEnterEvent(&enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent dropped(onTheArea, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  grid.dropEvent(&dropped);
+  ASSERT_EQ(grid.groupColumn(), 0);
+  EXPECT_EQ(grid.groupByLabel()->text(), QStringLiteral("Agrupado por: Espécie"));
+  const QAbstractItemModel* shown = grid.view()->model();
+  EXPECT_EQ(column(shown, 0), QStringList({"Espécie: Ação (1)", "Espécie: CT (2)", "Espécie: NF (2)"}));
+  EXPECT_EQ(column(shown, 1, shown->index(1, 0)), QStringList({"2", "100"}));  // source order inside
+  EXPECT_EQ(grid.footerLabel()->text(), "Total:5");
+}
+
+TEST_F(GroupingGridTest, CaptionMenuGroupsSortsAndUngroups) {
+  QHeaderView* header = grid.view()->header();
+  const QPoint valor(header->sectionViewportPosition(1) + 5, header->height() / 2);
+  const auto choose = [&](const char* action) {
+    emit header->customContextMenuRequested(valor);
+    QAction* a = grid.headerMenu()->findChild<QAction*>(QString::fromLatin1(action));
+    ASSERT_NE(a, nullptr) << action;
+    a->trigger();
+    grid.headerMenu()->close();
+  };
+  choose("SortDescending");
+  EXPECT_EQ(column(grid.view()->model(), 1).first(), "100");
+  choose("GroupByColumn");
+  const QAbstractItemModel* shown = grid.view()->model();
+  ASSERT_EQ(grid.groupColumn(), 1);
+  EXPECT_EQ(shown->rowCount(), 5);
+  EXPECT_EQ(shown->index(0, 0).data().toString(), "Valor: 2 (1)");  // groups by value, numbers as numbers
+  EXPECT_EQ(shown->index(4, 0).data().toString(), "Valor: 100 (1)");
+  choose("Ungroup");
+  EXPECT_EQ(grid.groupColumn(), -1);
+  EXPECT_EQ(grid.groupByLabel()->text(), GroupingGrid::groupByHint());
+  EXPECT_EQ(grid.view()->model()->rowCount(), 5);
+}
+
+}  // namespace
