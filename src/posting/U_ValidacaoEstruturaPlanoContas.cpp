@@ -1,6 +1,7 @@
 #include "U_ValidacaoEstruturaPlanoContas.h"
 
 #include "Colours.h"
+#include "DataLayerError.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
