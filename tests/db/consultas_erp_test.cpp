@@ -109,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsultasErp, CostOriginIsOfferedOnlyWithCostAccountingOn) {
   PgSession db;
+  // The posting window tests switch cost accounting and add an origin while they hold this lock.
+  db.exec("select pg_advisory_lock(9101)");
   db.exec("BEGIN");
   const std::vector<std::string> base{"0", "1", "2", "3", "4"};
   auto comCusto = base;
