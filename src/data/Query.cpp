@@ -295,15 +295,37 @@ QString Query::fieldName(int column) const {
   return names_[column];
 }
 
-int Query::fieldIndex(const QString& name) const {
-  for (qsizetype c = 0; c < names_.size(); ++c)
-    if (names_[c].compare(name, Qt::CaseInsensitive) == 0) return int(c);
+// Field names are looked up once per field read, row after row: compare the lengths first
+// and plain ASCII letters by hand; only other characters take Qt's case folding.
+template <typename Name>
+int Query::indexOfName(Name name) const {
+  for (qsizetype c = 0; c < names_.size(); ++c) {
+    const QString& candidate = names_[c];
+    if (candidate.size() != name.size()) continue;
+    bool same = true;
+    for (qsizetype i = 0; same && i < name.size(); ++i) {
+      const char16_t a = candidate[i].unicode();
+      const char16_t b = QChar(name[i]).unicode();
+      if (a == b) continue;
+      if (a < 128 && b < 128) same = (a | 0x20) == (b | 0x20) && ((a | 0x20) >= 'a' && (a | 0x20) <= 'z');
+      else same = QStringView(candidate).mid(i, 1).compare(QString(QChar(b)), Qt::CaseInsensitive) == 0;
+    }
+    if (same) return int(c);
+  }
   return -1;
 }
+
+int Query::fieldIndex(const QString& name) const { return indexOfName(QStringView(name)); }
 
 Field Query::field(const QString& name) const {
   const int c = fieldIndex(name);
   if (c < 0) throw DataLayerError("O campo '" + name.toStdString() + "' não existe no resultado.");
+  return Field(this, c);
+}
+
+Field Query::field(const char* name) const {
+  const int c = indexOfName(QLatin1StringView(name));
+  if (c < 0) throw DataLayerError("O campo '" + std::string(name) + "' não existe no resultado.");
   return Field(this, c);
 }
 

@@ -96,6 +96,7 @@ public:
   QString fieldName(int column) const;
   int fieldIndex(const QString& name) const;  // -1 when absent; ignores case
   Field field(const QString& name) const;     // DataLayerError when absent
+  Field field(const char* name) const;        // the same, for plain ASCII names
   Field field(int column) const;
   Field operator[](const QString& name) const { return field(name); }
 
@@ -124,6 +125,8 @@ private:
   void takeResult(PGresult* r);
   bool onRow() const { return result_ && row_ < rows_; }
   void notifyStateChanged();
+  template <typename Name>
+  int indexOfName(Name name) const;
 
   Database* db_;
   QStringList sql_;
