@@ -1,7 +1,9 @@
 // What the user waits for when the ERP opens the posting function: load the library,
 // DBSync, the posting window shown. Measured against a bare Qt program that shows one
-// window, each as a whole process (both pay for starting Qt), in the same run.
+// window, each as a whole process (both pay for starting Qt), the two alternating in one
+// run; the figure is the median of the per-pair ratios.
 // Needs the throwaway cluster (scripts/bench starts it) and QT_QPA_PLATFORM=offscreen.
+#include "PairedRatio.h"
 #include "tarvoctb.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,47 +70,33 @@ int childLibrary() {
   return 0;
 }
 
-void runChild(benchmark::State& state, const char* mode) {
+// Runs one child process to its end; its wall time in seconds, or a negative value.
+double secondsOfChild(const char* mode) {
+  const auto start = std::chrono::steady_clock::now();
+  char* args[] = {selfPath.data(), const_cast<char*>(mode), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, selfPath.c_str(), nullptr, nullptr, args, environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+PairedRatio openRatio;
+
+// Each iteration is one pair: the bare program, then the library's road.
+void BM_BareThenLibrary(benchmark::State& state) {
   for (auto _ : state) {
-    char* args[] = {selfPath.data(), const_cast<char*>(mode), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, selfPath.c_str(), nullptr, nullptr, args, environ) != 0) {
-      state.SkipWithError("cannot start the child");
-      return;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const double bare = secondsOfChild("--child=bare");
+    const double library = secondsOfChild("--child=library");
+    if (bare < 0 || library < 0) {
       state.SkipWithError("child failed");
       return;
     }
+    openRatio.add(bare, library);
   }
 }
-
-void BM_BareQtWindow(benchmark::State& state) { runChild(state, "--child=bare"); }
-void BM_LibraryLoadSyncShow(benchmark::State& state) { runChild(state, "--child=library"); }
-BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
-BENCHMARK(BM_LibraryLoadSyncShow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const double t = r.GetAdjustedRealTime();
-      if (r.benchmark_name().find("Bare") != std::string::npos) bare_ = t;
-      else library_ = t;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    if (bare_ > 0 && library_ > 0)
-      std::printf("ratio library/bare = %.2f (goal <= 2.00)\n", library_ / bare_);
-  }
-
-private:
-  double bare_ = 0, library_ = 0;
-};
+BENCHMARK(BM_BareThenLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 }
 
@@ -119,7 +108,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--child=library") == 0) return childLibrary();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
+  openRatio.print("library_open", 2.0);
   return 0;
 }

@@ -138,13 +138,20 @@ int main(int argc, char** argv) {
 
     std::vector<double> ratios;
     double lastRun = 0, lastRaw = 0;
+    // Each side replaces the same ~1M entries: a vacuum before each (not timed) gives both
+    // the same table to start from.
+    const auto level = [&] { check(rawConn, PQexec(rawConn, "vacuum analyze tarvo_fis.lancamento_contabil"), "vacuum"); };
     for (int i = 0; i < pairs; ++i) {
-      // Alternate which side goes first, so that table growth and caches hit both alike.
+      // Alternate which side goes first, so that caches and machine noise hit both alike.
       if (i % 2 == 0) {
+        level();
         lastRaw = runBlockAlone(rawConn);
+        level();
         lastRun = runPosting(db);
       } else {
+        level();
         lastRun = runPosting(db);
+        level();
         lastRaw = runBlockAlone(rawConn);
       }
       ratios.push_back(lastRun / lastRaw);

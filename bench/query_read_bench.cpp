@@ -1,14 +1,15 @@
 // Reading a 100k-row result through Query (adapter, typed fields by name) against libpq
-// alone reading the same rows, in one run. Prints the ratio; the goal is <= 1.3.
+// alone reading the same rows. The two sides alternate (libpq, Query, libpq, Query, ...)
+// and the figure is the median of the per-pair ratios; the goal is <= 1.1.
 // Needs PG* pointing at a cluster (scripts/bench starts one).
 #include "Database.h"
+#include "PairedRatio.h"
 #include "Query.h"
 
 #include <benchmark/benchmark.h>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
-#include <map>
-#include <set>
 #include <string>
 
 namespace {
@@ -55,77 +56,65 @@ void parseTimestamp(const char* s, int* out) {
   out[3] = num(11, 2); out[4] = num(14, 2); out[5] = num(17, 2);
 }
 
-void BM_LibpqAlone(benchmark::State& state) {
-  PGconn* c = rawConnection();
-  for (auto _ : state) {
-    PGresult* r = PQexecParams(c, kSelect, 0, nullptr, nullptr, nullptr, nullptr, 0);
-    const int n = PQntuples(r);
-    RawRow row{};
-    double sum = 0;
-    for (int i = 0; i < n; ++i) {
-      const char* id = PQgetvalue(r, i, 0);
-      std::from_chars(id, id + PQgetlength(r, i, 0), row.id);
-      const char* v = PQgetvalue(r, i, 1);
-      std::from_chars(v, v + PQgetlength(r, i, 1), row.valor);
-      row.nome.assign(PQgetvalue(r, i, 2), PQgetlength(r, i, 2));
-      parseTimestamp(PQgetvalue(r, i, 3), row.dt);
-      sum += row.valor + double(row.id) + double(row.nome.size()) + row.dt[5];
-    }
-    benchmark::DoNotOptimize(sum);
-    PQclear(r);
-    if (n != kRows) state.SkipWithError("wrong row count");
+// One reading of every row with libpq alone; returns the rows read.
+int readWithLibpq() {
+  PGresult* r = PQexecParams(rawConnection(), kSelect, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  const int n = PQntuples(r);
+  RawRow row{};
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const char* id = PQgetvalue(r, i, 0);
+    std::from_chars(id, id + PQgetlength(r, i, 0), row.id);
+    const char* v = PQgetvalue(r, i, 1);
+    std::from_chars(v, v + PQgetlength(r, i, 1), row.valor);
+    row.nome.assign(PQgetvalue(r, i, 2), PQgetlength(r, i, 2));
+    parseTimestamp(PQgetvalue(r, i, 3), row.dt);
+    sum += row.valor + double(row.id) + double(row.nome.size()) + row.dt[5];
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  benchmark::DoNotOptimize(sum);
+  PQclear(r);
+  return n;
 }
 
-void BM_QueryThroughDataLayer(benchmark::State& state) {
+// The same through the data layer, as the library's code reads rows.
+int readWithQuery() {
+  tarvo::Query q("Data_Base");
+  q.addLine("select id, valor, nome, data");
+  q.addLine("  from bench_leitura order by id");
+  q.open();
+  double sum = 0;
+  for (; !q.eof(); q.next()) {
+    const qint64 id = q.field("ID").asInteger();
+    const double valor = q.field("VALOR").asFloat();
+    const QString nome = q.field("NOME").asString();
+    const QDateTime data = q.field("DATA").asDateTime();
+    sum += valor + double(id) + double(nome.size()) + data.time().second();
+  }
+  benchmark::DoNotOptimize(sum);
+  return q.recordCount();
+}
+
+double secondsOf(int (*read)(), benchmark::State& state) {
+  const auto start = std::chrono::steady_clock::now();
+  if (read() != kRows) state.SkipWithError("wrong row count");
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+PairedRatio queryRatio;
+
+// Each iteration is one pair: libpq, then Query.
+void BM_LibpqThenQuery(benchmark::State& state) {
   tarvo::Database db("Data_Base");
   db.adopt(rawConnection());
   for (auto _ : state) {
-    tarvo::Query q("Data_Base");
-    q.addLine("select id, valor, nome, data");
-    q.addLine("  from bench_leitura order by id");
-    q.open();
-    double sum = 0;
-    for (; !q.eof(); q.next()) {
-      const qint64 id = q.field("ID").asInteger();
-      const double valor = q.field("VALOR").asFloat();
-      const QString nome = q.field("NOME").asString();
-      const QDateTime data = q.field("DATA").asDateTime();
-      sum += valor + double(id) + double(nome.size()) + data.time().second();
-    }
-    benchmark::DoNotOptimize(sum);
-    if (q.recordCount() != kRows) state.SkipWithError("wrong row count");
+    const double libpq = secondsOf(readWithLibpq, state);
+    const double query = secondsOf(readWithQuery, state);
+    queryRatio.add(libpq, query);
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * 2 * kRows);
 }
 
-BENCHMARK(BM_LibpqAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3)->UseRealTime();
-BENCHMARK(BM_QueryThroughDataLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3)->UseRealTime();
-
-// Keeps each benchmark's time per iteration to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With repetitions the median counts; otherwise the single run.
-    for (const Run& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") perIteration_[name] = r.GetAdjustedRealTime();
-      else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians_.count(name)) perIteration_[name] = r.GetAdjustedRealTime();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians_.insert(name);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double time(const std::string& prefix) const {
-    for (const auto& [name, t] : perIteration_)
-      if (name.rfind(prefix, 0) == 0) return t;
-    return 0;
-  }
-
-private:
-  std::map<std::string, double> perIteration_;
-  std::set<std::string> medians_;
-};
+BENCHMARK(BM_LibpqThenQuery)->Unit(benchmark::kMillisecond)->Iterations(31)->UseRealTime();
 
 }
 
@@ -133,12 +122,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   // The table is built and read once before timing, so neither side pays for a cold cache.
   PQclear(PQexec(rawConnection(), kSelect));
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double libpq = reporter.time("BM_LibpqAlone");
-  const double query = reporter.time("BM_QueryThroughDataLayer");
-  if (libpq > 0 && query > 0)
-    std::printf("\nratio Query / libpq alone (100k rows, every field): %.3f  (goal <= 1.3)\n", query / libpq);
+  benchmark::RunSpecifiedBenchmarks();
+  queryRatio.print("query_read", 1.1);
   PQclear(PQexec(rawConnection(), "drop table if exists bench_leitura"));
   PQfinish(rawConnection());
   benchmark::Shutdown();

@@ -1,7 +1,8 @@
 // The structure validation window re-validating 1,000 roots (worker thread, root query,
 // emptying, one routine call and commit per root, the bar and label handed to the GUI
 // thread) against the same 1,000 routine calls made through libpq alone, in one run, the two
-// sides alternating. The window's fixed 600 ms pause is left out. Goal: ratio <= 1.2.
+// sides alternating; the ratio is the median of the rounds' ratios. The window's fixed
+// 600 ms pause is left out. Goal: ratio <= 1.2.
 // Needs PG* pointing at a cluster with the database stand-in (scripts/bench starts one).
 #include "Database.h"
 #include "Dialogs.h"
@@ -105,10 +106,10 @@ public:
     messages << text;
     return tarvo::ModalResult::Ok;
   }
+  tarvo::ModalResult printDialog(QPrinter&) override { return tarvo::ModalResult::Cancel; }
   tarvo::ModalResult showModal(QDialog* window) override {
     return tarvo::modalResultFromCode(window->exec());
   }
-  tarvo::ModalResult printDialog(QPrinter&) override { return tarvo::ModalResult::Cancel; }
   QStringList messages;
 };
 
@@ -129,30 +130,42 @@ double seconds(std::chrono::steady_clock::duration d) {
 
 double libpqSeconds = 0;
 double windowSeconds = 0;
+std::vector<double> roundRatios;  // window / libpq of each round's adjacent pair
 
 void BM_ValidationWindowAgainstLibpqAlone(benchmark::State& state) {
   const std::vector<std::string> order = roots();
   int round = 0;
   for (auto _ : state) {
-    // Alternate which side goes first, so drift hits both.
+    double taken[2] = {0, 0};  // libpq, window
+    // Alternate which side goes first, so drift hits both; each side starts from the same
+    // freshly vacuumed chart.
     for (int side = 0; side < 2; ++side) {
       const bool window = (side + round) % 2 == 0;
       state.PauseTiming();
       markInvalid();
+      exec("vacuum tarvo_fis.conta_contabil");
       state.ResumeTiming();
       const auto start = std::chrono::steady_clock::now();
       if (window) validateThroughWindow();
       else validateThroughLibpq(order);
-      const double s = seconds(std::chrono::steady_clock::now() - start);
-      (window ? windowSeconds : libpqSeconds) += s;
+      taken[window ? 1 : 0] = seconds(std::chrono::steady_clock::now() - start);
     }
+    libpqSeconds += taken[0];
+    windowSeconds += taken[1];
+    roundRatios.push_back(taken[1] / taken[0]);
     ++round;
   }
   state.counters["janela_s"] = windowSeconds / round;
   state.counters["libpq_s"] = libpqSeconds / round;
 }
 
-BENCHMARK(BM_ValidationWindowAgainstLibpqAlone)->Iterations(6)->Unit(benchmark::kSecond)->UseRealTime();
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+BENCHMARK(BM_ValidationWindowAgainstLibpqAlone)->Iterations(8)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
@@ -182,9 +195,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
   }
   tarvo::Dialogs::install(nullptr);
-  if (libpqSeconds > 0)
-    std::printf("\nratio structure validation window / libpq alone (1000 roots): %.3f (goal <= 1.2)\n",
-                windowSeconds / libpqSeconds);
+  if (libpqSeconds > 0) {
+    // The median of the rounds' ratios: the shared machine's load shifts between rounds.
+    std::printf("\nsums of all rounds: window %.2f s, libpq alone %.2f s (%.3f)\n", windowSeconds,
+                libpqSeconds, windowSeconds / libpqSeconds);
+    std::printf("ratio structure validation window / libpq alone (1000 roots): %.3f (goal <= 1.2)\n",
+                median(roundRatios));
+  }
   database.close();
   removeChart();
   PQfinish(rawConnection());

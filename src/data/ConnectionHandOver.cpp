@@ -1,7 +1,7 @@
 #include "ConnectionHandOver.h"
 
 #include "DataModule_Library.h"
-#include "DatabaseError.h"
+#include "ConnectionUnavailable.h"
 #include "U_TARVO.h"
 
 namespace tarvo {
@@ -15,7 +15,7 @@ int LanguageFromParameter(const ParameterList& params) {
 }
 
 void HandOverConnection(TDataModule_Library& module, PGconn* handle) {
-  if (!handle) throw DataLayerError("DBSync: no database handle was passed");
+  if (!handle) throw ConnectionUnavailable("DBSync: o programa não passou a conexão de banco de dados (handle nulo).");
   Database& db = module.Database1;
   db.close();  // closes the open data sets first
   db.adopt(handle);

@@ -1,8 +1,8 @@
 #pragma once
 #include "Database.h"
 #include "DeploymentSettings.h"
-#include "Localizer.h"
-#include "TranslationDispatcher.h"
+#include "TcxLocalizer.h"
+#include "TsiLangDispatcher.h"
 
 namespace tarvo {
 

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "ConnectionUnavailable.h"
+#include "DataLayerError.h"
 #include "DatabaseError.h"
 #include "DialectAdapter.h"
 #include "Query.h"
@@ -53,7 +55,7 @@ Database::Database(const QString& connectionName) : name_(connectionName) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   const QString key = name_.toUpper();
-  if (r.byName.count(key)) throw DataLayerError("a database named " + name_.toStdString() + " already exists");
+  if (r.byName.count(key)) throw DataLayerError("Já existe uma conexão de banco de dados chamada " + name_.toStdString() + ".");
   r.byName[key] = this;
 }
 
@@ -79,7 +81,7 @@ Database* Database::byName(const QString& connectionName) {
 }
 
 void Database::setParams(const ParameterList& params) {
-  if (conn_) throw DataLayerError("the parameters of " + name_.toStdString() + " cannot change while it holds a connection");
+  if (conn_) throw DataLayerError("Os parâmetros de " + name_.toStdString() + " não podem mudar enquanto ela mantém uma conexão.");
   params_ = params;
 }
 
@@ -90,7 +92,7 @@ void Database::setParamsText(const QString& text) {
 }
 
 void Database::adopt(PGconn* handle) {
-  if (!handle) throw DataLayerError("no connection handle to adopt");
+  if (!handle) throw ConnectionUnavailable("Nenhuma conexão de banco de dados foi recebida: o handle é nulo.");
   close();
   conn_ = handle;
   adopted_ = true;
@@ -142,7 +144,7 @@ void Database::close() {
 
 void Database::startTransaction() {
   PGconn* c = ensureConnected();
-  if (StatementExecutor::inTransaction(c)) throw DataLayerError("a transaction is already active on " + name_.toStdString());
+  if (StatementExecutor::inTransaction(c)) throw DataLayerError("Já existe uma transação ativa em " + name_.toStdString() + ".");
   StatementExecutor::command(c, "BEGIN");
 }
 
@@ -151,7 +153,7 @@ void Database::commit() {
   // The server answers COMMIT of an aborted transaction with a silent ROLLBACK.
   if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
     StatementExecutor::command(conn_, "ROLLBACK");
-    throw DatabaseError("current transaction is aborted, nothing was committed", "25P02");
+    throw DatabaseError("A transação foi interrompida por um erro anterior; nada foi gravado.", "25P02");
   }
   StatementExecutor::command(conn_, "COMMIT");
 }

@@ -13,11 +13,6 @@ std::string composeWhat(const std::string& primary, const std::string& sqlstate,
   return text;
 }
 
-std::string trimmedLibpq(std::string m) {
-  while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
-  return m;
-}
-
 }
 
 DatabaseError::DatabaseError(const std::string& primary, const std::string& sqlstate,
@@ -25,10 +20,5 @@ DatabaseError::DatabaseError(const std::string& primary, const std::string& sqls
                              const std::string& constraint)
     : std::runtime_error(composeWhat(primary, sqlstate, detail, hint)),
       primary_(primary), sqlstate_(sqlstate), detail_(detail), hint_(hint), constraint_(constraint) {}
-
-BrokenConnection::BrokenConnection(const std::string& libpqMessage)
-    : DatabaseError("A conexão com o servidor de banco de dados foi perdida "
-                    "(the connection to the database server was lost).",
-                    "08006", trimmedLibpq(libpqMessage)) {}
 
 }

@@ -5,8 +5,8 @@
 
 namespace tarvo {
 
-// A statement the server rejected, or a connection that failed.
-// what() is the text users and the error-message lookup see: the server's primary
+// A statement the server rejected, or a connection to it that failed: the server's own
+// words. what() is the text users and the error-message lookup see: the server's primary
 // message, then "DETAIL: ..." / "HINT: ..." lines when the server sent them, then a last
 // line "SQLSTATE: xxxxx". The pieces stay available on their own.
 class DatabaseError : public std::runtime_error {
@@ -23,19 +23,6 @@ public:
 
 private:
   std::string primary_, sqlstate_, detail_, hint_, constraint_;
-};
-
-// The connection to the server is gone (SQLSTATE class 08). The text says so plainly.
-class BrokenConnection : public DatabaseError {
-public:
-  explicit BrokenConnection(const std::string& libpqMessage);
-  bool connectionBroken() const noexcept override { return true; }
-};
-
-// Misuse of the data layer (unknown connection name, unknown field, reading past the end).
-class DataLayerError : public std::logic_error {
-public:
-  using std::logic_error::logic_error;
 };
 
 }

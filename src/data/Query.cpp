@@ -1,7 +1,9 @@
 #include "Query.h"
 
 #include "Database.h"
-#include "DatabaseError.h"
+#include "ConnectionUnavailable.h"
+#include "DataLayerError.h"
+#include "ShortDateFormat.h"
 #include "StatementExecutor.h"
 #include "StatementFaults.h"
 #include "StatementLog.h"
@@ -16,7 +18,7 @@ namespace {
 
 Database& databaseNamed(const QString& name) {
   Database* db = Database::byName(name);
-  if (!db) throw DataLayerError("unknown database " + name.toStdString());
+  if (!db) throw ConnectionUnavailable("Não existe a conexão de banco de dados \"" + name.toStdString() + "\".");
   return *db;
 }
 
@@ -34,7 +36,7 @@ QString parameterKey(const QString& name) {
 }
 
 [[noreturn]] void notConvertible(const QString& text, const char* what) {
-  throw DataLayerError("'" + text.toStdString() + "' is not a valid " + what);
+  throw DataLayerError("'" + text.toStdString() + "' não é " + what + " válido.");
 }
 
 }
@@ -64,7 +66,7 @@ double Field::asFloat() const {
     default: break;
   }
   double d = 0;
-  if (!PgValueCodec::parseDouble(s, len, d)) notConvertible(QString::fromUtf8(s, len), "number");
+  if (!PgValueCodec::parseDouble(s, len, d)) notConvertible(QString::fromUtf8(s, len), "um número");
   return d;
 }
 
@@ -118,7 +120,7 @@ Query::~Query() {
 }
 
 Database& Query::database() const {
-  if (!db_) throw DataLayerError("the query's database connection no longer exists");
+  if (!db_) throw ConnectionUnavailable("A conexão de banco de dados desta consulta não existe mais.");
   return *db_;
 }
 
@@ -194,10 +196,10 @@ PGresult* Query::run(bool expectRows) {
       const auto it = params_.find(n);
       return it == params_.end() ? nullptr : &it->second;
     });
-    if (expectRows && batch.isBlock) throw DataLayerError("a block returns no rows");
+    if (expectRows && batch.isBlock) throw DataLayerError("Um bloco BEGIN ... END; não retorna linhas para abrir.");
     PgResultPtr r = exec.runBatch(batch);
     if (expectRows && (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK))
-      throw DataLayerError("the statement returned no rows to open");
+      throw DataLayerError("A instrução não retornou linhas para abrir.");
     if (logging) {
       const QString outcome = r && PQresultStatus(r.get()) == PGRES_TUPLES_OK
                                   ? QStringLiteral("%1 rows").arg(PQntuples(r.get()))
@@ -289,30 +291,52 @@ int Query::recordCount() const { return rows_; }
 int Query::fieldCount() const { return result_ ? PQnfields(result_) : 0; }
 
 QString Query::fieldName(int column) const {
-  if (column < 0 || column >= names_.size()) throw DataLayerError("no field at position " + std::to_string(column));
+  if (column < 0 || column >= names_.size()) throw DataLayerError("Não há campo na posição " + std::to_string(column) + ".");
   return names_[column];
 }
 
-int Query::fieldIndex(const QString& name) const {
-  for (qsizetype c = 0; c < names_.size(); ++c)
-    if (names_[c].compare(name, Qt::CaseInsensitive) == 0) return int(c);
+// Field names are looked up once per field read, row after row: compare the lengths first
+// and plain ASCII letters by hand; only other characters take Qt's case folding.
+template <typename Name>
+int Query::indexOfName(Name name) const {
+  for (qsizetype c = 0; c < names_.size(); ++c) {
+    const QString& candidate = names_[c];
+    if (candidate.size() != name.size()) continue;
+    bool same = true;
+    for (qsizetype i = 0; same && i < name.size(); ++i) {
+      const char16_t a = candidate[i].unicode();
+      const char16_t b = QChar(name[i]).unicode();
+      if (a == b) continue;
+      if (a < 128 && b < 128) same = (a | 0x20) == (b | 0x20) && ((a | 0x20) >= 'a' && (a | 0x20) <= 'z');
+      else same = QStringView(candidate).mid(i, 1).compare(QString(QChar(b)), Qt::CaseInsensitive) == 0;
+    }
+    if (same) return int(c);
+  }
   return -1;
 }
 
+int Query::fieldIndex(const QString& name) const { return indexOfName(QStringView(name)); }
+
 Field Query::field(const QString& name) const {
   const int c = fieldIndex(name);
-  if (c < 0) throw DataLayerError("field '" + name.toStdString() + "' not found");
+  if (c < 0) throw DataLayerError("O campo '" + name.toStdString() + "' não existe no resultado.");
+  return Field(this, c);
+}
+
+Field Query::field(const char* name) const {
+  const int c = indexOfName(QLatin1StringView(name));
+  if (c < 0) throw DataLayerError("O campo '" + std::string(name) + "' não existe no resultado.");
   return Field(this, c);
 }
 
 Field Query::field(int column) const {
-  if (column < 0 || column >= fieldCount()) throw DataLayerError("no field at position " + std::to_string(column));
+  if (column < 0 || column >= fieldCount()) throw DataLayerError("Não há campo na posição " + std::to_string(column) + ".");
   return Field(this, column);
 }
 
 void Query::setLocalValue(int row, int column, const QVariant& value) {
   if (!result_ || row < 0 || row >= rows_ || column < 0 || column >= fieldCount())
-    throw DataLayerError("no such cell in the open result");
+    throw DataLayerError("A célula não existe no resultado aberto.");
   local_[{row, column}] = value;
 }
 
@@ -339,13 +363,9 @@ QString Query::cellText(int row, int column) const {
   if (!s) return QString();
   switch (kinds_[column]) {
     case ColumnKind::Numeric: return PgValueCodec::trimNumeric(s, len);
-    case ColumnKind::Date: return PgValueCodec::parseDate(s, len).toString(QStringLiteral("dd/MM/yyyy"));
+    case ColumnKind::Date: return ShortDateFormat::format(PgValueCodec::parseDate(s, len));
     case ColumnKind::Timestamp:
-    case ColumnKind::TimestampTz: {
-      const QDateTime dt = PgValueCodec::parseTimestamp(s, len);
-      return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                                      : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
+    case ColumnKind::TimestampTz: return ShortDateFormat::format(PgValueCodec::parseTimestamp(s, len));
     case ColumnKind::Boolean: return PgValueCodec::parseBool(s, len) ? QStringLiteral("True") : QStringLiteral("False");
     default: return QString::fromUtf8(s, len);
   }

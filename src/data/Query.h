@@ -53,7 +53,7 @@ public:
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
-  // The connection; DataLayerError once that connection object has been destroyed.
+  // The connection; ConnectionUnavailable once that connection object has been destroyed.
   Database& database() const;
   // Called by a Database being destroyed: the query closes and runs no more.
   void detachFromDatabase();
@@ -96,6 +96,7 @@ public:
   QString fieldName(int column) const;
   int fieldIndex(const QString& name) const;  // -1 when absent; ignores case
   Field field(const QString& name) const;     // DataLayerError when absent
+  Field field(const char* name) const;        // the same, for plain ASCII names
   Field field(int column) const;
   Field operator[](const QString& name) const { return field(name); }
 
@@ -124,6 +125,8 @@ private:
   void takeResult(PGresult* r);
   bool onRow() const { return result_ && row_ < rows_; }
   void notifyStateChanged();
+  template <typename Name>
+  int indexOfName(Name name) const;
 
   Database* db_;
   QStringList sql_;

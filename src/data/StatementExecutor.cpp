@@ -1,6 +1,7 @@
 #include "StatementExecutor.h"
 
-#include "DatabaseError.h"
+#include "BrokenConnection.h"
+#include "UnboundParameter.h"
 #include "PgValueCodec.h"
 
 #include <vector>
@@ -60,7 +61,7 @@ PgResultPtr StatementExecutor::run(const AdaptedStatement& statement) {
   std::vector<const char*> values(n, nullptr);
   for (int k = 0; k < n; ++k) {
     const BoundValue* v = lookup_(statement.paramNames[k]);
-    if (!v) throw DataLayerError("no value was bound to the parameter :" + statement.paramNames[k].toStdString());
+    if (!v) throw UnboundParameter("Nenhum valor foi atribuído ao parâmetro :" + statement.paramNames[k].toStdString() + " da instrução.");
     types[k] = PgValueCodec::parameterOid(v->type);
     if (v->isNull) continue;
     texts[k] = PgValueCodec::formatParameter(*v);

@@ -20,7 +20,8 @@ using PgResultPtr = std::unique_ptr<PGresult, PgResultDeleter>;
 //    back on failure, committed at the end or by the block's own COMMIT). A lone piece runs
 //    by itself: one statement is atomic anyway, and a procedure that commits inside can
 //    only run outside an explicit transaction.
-// Failures raise DatabaseError, or BrokenConnection when the connection is gone.
+// Failures raise DatabaseError, or BrokenConnection when the connection is gone; a
+// parameter without a value raises UnboundParameter before anything is sent.
 class StatementExecutor {
 public:
   using Lookup = std::function<const BoundValue*(const QString& upperName)>;

@@ -8,6 +8,7 @@
 #include "OnlineInconsistencyBranch.h"
 #include "U_Erro.h"
 #include "U_ProcessarContabilizacao.h"
+#include "ServerClockCheck.h"
 #include "U_TARVO.h"
 
 #include <QApplication>
@@ -20,13 +21,6 @@
 namespace tarvo {
 
 namespace {
-
-// The server may differ from the workstation by up to 3 hours (0.125 day), inclusive.
-constexpr qint64 kMaxClockSkewMs = 3LL * 60 * 60 * 1000;
-
-bool clockSkewTooLarge(const QDateTime& server, const QDateTime& local) {
-  return std::llabs(local.msecsTo(server)) > kMaxClockSkewMs;
-}
 
 template <typename T>
 void destroyReference(T*& reference) {
@@ -75,7 +69,7 @@ void LibraryRuntime::Ex_F_ProcessarContabilizacao(bool modal) {
     return;
   }
   std::unique_ptr<TF_ProcessarContabilizacao> destroyOnReturn(form);
-  if (clockSkewTooLarge(server, local)) {
+  if (ServerClockCheck::tooFarApart(server, local)) {
     ShowMessage(MessageKind::Warning,
                 QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     return;

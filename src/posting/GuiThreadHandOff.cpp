@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QThread>
 
 namespace tarvo {
 
@@ -19,6 +20,7 @@ struct GuiThreadHandOff::Sender::State {
   bool shutDown = false;
   bool wakeUpPending = false;
   QObject* receiver = nullptr;
+  QThread* guiThread = nullptr;
   static const QEvent::Type kWakeUp;
 
   // Under the mutex. The wake-up is posted while the mutex is held, and shutting down
@@ -40,6 +42,7 @@ const QEvent::Type GuiThreadHandOff::Sender::State::kWakeUp =
 GuiThreadHandOff::GuiThreadHandOff(QObject* parent)
     : QObject(parent), state_(std::make_shared<Sender::State>()) {
   state_->receiver = this;
+  state_->guiThread = thread();
 }
 
 GuiThreadHandOff::~GuiThreadHandOff() { shutDown(); }
@@ -53,6 +56,11 @@ bool GuiThreadHandOff::Sender::post(Task task) const {
 }
 
 bool GuiThreadHandOff::Sender::call(Task task) const {
+  if (QThread::currentThread() == state_->guiThread) {
+    // Waiting for our own thread would never end: run it in place, as it would run there.
+    task();
+    return true;
+  }
   std::unique_lock lock(state_->mutex);
   if (state_->shutDown)
     return false;

@@ -4,6 +4,7 @@
 #include "FindingsViewer.h"
 #include "PrePostingChecks.h"
 #include "Query.h"
+#include "ShortDateFormat.h"
 #include "SimulationTransaction.h"
 
 #include <QDateTime>
@@ -21,8 +22,6 @@ const QString kViewFindings = QStringLiteral(
 const QString kConfirm = QStringLiteral("Confirma o Processamento do Movimento Contábil ?");
 const QString kDone = QStringLiteral("Processamento concluído !");
 const QString kBranchMissing = QStringLiteral("É necessário informar a Filial!");
-
-const QString kPeriodDateFormat = QStringLiteral("dd/MM/yyyy");
 
 // The host's wait cursor while statements run.
 class BusyScope {
@@ -64,7 +63,7 @@ QStringList PostingRun::generationBlock(bool commit) {
 
 QString PostingRun::periodText(const PostingSelection& selection) {
   const auto text = [](const std::optional<QDate>& d) {
-    return d && d->isValid() ? d->toString(kPeriodDateFormat) : QString();
+    return d ? ShortDateFormat::format(*d) : QString();
   };
   return text(selection.startDate) + QStringLiteral(" a ") + text(selection.endDate);
 }

@@ -2,6 +2,7 @@
 
 #include "ChartStructureRevalidation.h"
 #include "Colours.h"
+#include "DataLayerError.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
@@ -298,8 +299,12 @@ void TF_ValidacaoEstruturaPlanoContas::AtualizarEstruturaRaiz(const QString& cla
   }
 }
 
+// Handed over without waiting: the next change the worker waits for (the next root's label
+// repaint, or the bar going to its maximum) comes after it in the queue, so the bar shows
+// the position before the worker makes its next statement, at one thread switch per root
+// instead of two.
 void TF_ValidacaoEstruturaPlanoContas::AtualizarProgresso(int position) {
-  if (!onGuiThread([this, position] { ProgressBar1->setValue(position); }))
+  if (!gui_->post([this, position] { quietly([&] { ProgressBar1->setValue(position); }); }))
     throw WindowGone{};
 }
 

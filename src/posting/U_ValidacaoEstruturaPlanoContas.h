@@ -24,8 +24,10 @@ class Query;
 //
 // Threads. The worker runs every statement of the re-validation; each change to the window
 // is handed to the GUI thread through a GuiThreadHandOff and carried out there in the order
-// handed (label and bar changes and a root's error message are waited for; the completion
-// message and the closing are not). The GUI thread never waits for the worker.
+// handed. The worker waits for the label changes, the bar's range, the company read and a
+// root's error message; the bar's position after a root (carried out before the next waited
+// change), the completion message and the closing go without waiting. The GUI thread never
+// waits for the worker.
 //
 // The connection has one user at a time: while the window is shown the caller waits inside
 // the modal showing, and nothing this window runs on the GUI thread touches the database

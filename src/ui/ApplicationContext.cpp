@@ -2,6 +2,7 @@
 
 #include "FontMapping.h"
 #include "HandlerGuard.h"
+#include "ShortDateFormat.h"
 
 #include <QApplication>
 #include <QDir>
@@ -169,15 +170,11 @@ void ApplicationContext::installApplicationEventFilter(QObject* filter) {
 
 bool ApplicationContext::translatorLoaded() const { return translator_ != nullptr; }
 
-QString ApplicationContext::dateFormat() { return QStringLiteral("dd/MM/yyyy"); }
+QString ApplicationContext::dateFormat() { return ShortDateFormat::pattern(); }
 
-QString ApplicationContext::formatDate(const QDate& date) {
-  return date.isValid() ? date.toString(dateFormat()) : QString();
-}
+QString ApplicationContext::formatDate(const QDate& date) { return ShortDateFormat::format(date); }
 
-QDate ApplicationContext::parseDate(const QString& text) {
-  return QDate::fromString(text.trimmed(), dateFormat());
-}
+QDate ApplicationContext::parseDate(const QString& text) { return ShortDateFormat::parse(text); }
 
 void ApplicationContext::prepareWindow(QWidget* window) {
   if (window) window->setAttribute(Qt::WA_QuitOnClose, false);

@@ -67,7 +67,7 @@ public:
   const QStringList& addedLibraryPaths() const { return libraryPaths_; }
   const QStringList& mappedFonts() const { return mappedFonts_; }
 
-  // The library's short date format, "dd/mm/yyyy", for every date<->text conversion.
+  // The library's short date format (its home is ShortDateFormat, usable without widgets).
   static QString dateFormat();  // in Qt's notation: "dd/MM/yyyy"
   static QString formatDate(const QDate& date);  // invalid date: ""
   static QDate parseDate(const QString& text);   // invalid text: invalid date

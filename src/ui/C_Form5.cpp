@@ -4,6 +4,7 @@
 #include "DBGrid.h"
 #include "Colours.h"
 #include "HandlerGuard.h"
+#include "WindowStyle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,9 +47,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  QPalette p = palette();
-  p.setColor(QPalette::WindowText, Qt::black);
-  setPalette(p);
+  WindowStyle::setColour(this, QPalette::WindowText, Qt::black);
 
   buildCloseButton();
   buildPopupMenu();
@@ -71,12 +70,8 @@ QToolButton* TF_Single_Form5::makeToolButton(const QString& objectName, const QS
   b->setAutoRaise(true);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   b->setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
-  QFont f(QStringLiteral("MS Sans Serif"), 8);
-  f.setBold(true);
-  b->setFont(f);
-  QPalette p = b->palette();
-  p.setColor(QPalette::ButtonText, kNavy);
-  b->setPalette(p);
+  b->setFont(WindowStyle::eightPoint(true));
+  WindowStyle::setColour(b, QPalette::ButtonText, WindowStyle::navy());
   return b;
 }
 

@@ -1,6 +1,7 @@
 #include "C_Global_Form5.h"
 
 #include "HandlerGuard.h"
+#include "WindowStyle.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -20,18 +21,11 @@ constexpr int kToolBarTop = 5;
 constexpr int kToolBarHeight = 30;
 constexpr int kBevelHeight = 3;
 
-void paintWhite(QWidget* w) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, Qt::white);
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
-
 QFrame* whitePanel(QWidget* parent, const char* name) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(QString::fromLatin1(name));
   panel->setFrameShape(QFrame::NoFrame);
-  paintWhite(panel);
+  WindowStyle::paintWhite(panel);
   return panel;
 }
 
@@ -43,7 +37,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent) {
   // text in "MS Sans Serif" 8 points.
   setFixedSize(kClientWidth, kClientHeight);
   setSizeGripEnabled(false);
-  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  setFont(WindowStyle::eightPoint());
   QPalette p = palette();
   p.setColor(QPalette::Window, p.color(QPalette::Button));
   p.setColor(QPalette::WindowText, Qt::white);
@@ -64,7 +58,7 @@ void TF_Global_Form5::buildToolBarStrip() {
       "QToolBar#ToolBar1 { background: white; border: 0px; padding: 0px; spacing: 0px; }"));
   ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
   ToolBar1->layout()->setSpacing(0);
-  paintWhite(ToolBar1);
+  WindowStyle::paintWhite(ToolBar1);
 
   Bevel_Panel = new QFrame(Panel_ToolBar);
   Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));

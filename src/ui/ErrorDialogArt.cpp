@@ -1,5 +1,7 @@
 #include "ErrorDialogArt.h"
 
+#include "WindowStyle.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPolygon>
@@ -48,7 +50,7 @@ QPixmap ErrorDialogArt::exclamationDisc() {
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(navy());
+  painter.setBrush(WindowStyle::navy());
   painter.drawEllipse(QRectF(0.5, 1.0, 47.0, 47.0));
   painter.setBrush(Qt::white);
   const double cx = 24.0;

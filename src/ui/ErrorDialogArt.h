@@ -21,7 +21,6 @@ public:
   static QColor lightEdge() { return {147, 201, 255}; }
   static QColor darkEdge() { return {0, 49, 98}; }
   static QColor band() { return {0, 128, 255}; }
-  static QColor navy() { return {0, 0, 128}; }
 
   static QPixmap frame();
   static QPixmap exclamationDisc();

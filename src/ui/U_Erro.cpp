@@ -6,7 +6,10 @@
 #include "Dialogs.h"
 #include "ErrorDialogArt.h"
 #include "HandlerGuard.h"
+#include "ConnectionUnavailable.h"
+#include "DatabaseError.h"
 #include "Query.h"
+#include "WindowStyle.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -22,20 +25,6 @@ TF_Erro* F_Erro = nullptr;
 
 namespace {
 
-
-QFont eightPoint(bool bold = false) {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPointSize(8);
-  font.setBold(bold);
-  return font;
-}
-
-void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(role, colour);
-  widget->setPalette(palette);
-}
-
 }  // namespace
 
 TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
@@ -43,8 +32,8 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
   setWindowTitle(QStringLiteral("Mensagem"));
   setFixedSize(479, 208);
   setAutoFillBackground(true);
-  setTextColour(this, QPalette::Window, Qt::white);
-  setFont(eightPoint());
+  WindowStyle::setColour(this, QPalette::Window, Qt::white);
+  setFont(WindowStyle::eightPoint());
   ApplicationContext::prepareWindow(this);
   createComponents();
 }
@@ -63,8 +52,8 @@ void TF_Erro::createComponents() {
   SpeedButton1->setAutoRaise(true);
   SpeedButton1->setCursor(Qt::PointingHandCursor);
   SpeedButton1->setFocusPolicy(Qt::NoFocus);
-  SpeedButton1->setFont(eightPoint(true));
-  setTextColour(SpeedButton1, QPalette::ButtonText, kNavy);
+  SpeedButton1->setFont(WindowStyle::eightPoint(true));
+  WindowStyle::setColour(SpeedButton1, QPalette::ButtonText, WindowStyle::navy());
   connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this](bool) { SpeedButton1Click(); });
 
   Image2 = new QLabel(this);
@@ -87,9 +76,9 @@ void TF_Erro::createMemo() {
   Memo1->setWordWrapMode(QTextOption::WordWrap);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setFont(eightPoint());
-  setTextColour(Memo1, QPalette::Text, kNavy);
-  setTextColour(Memo1, QPalette::Base, Qt::white);
+  Memo1->setFont(WindowStyle::eightPoint());
+  WindowStyle::setColour(Memo1, QPalette::Text, WindowStyle::navy());
+  WindowStyle::setColour(Memo1, QPalette::Base, Qt::white);
   // The read-only memo still takes the focus, so that Enter reaches "Fechar"; it shows no
   // caret.
   Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -144,13 +133,22 @@ void TF_Erro::showError(const QString& message) {
   QString displayed;
   try {
     displayed = lookUpMessage(message);
-  } catch (const std::exception&) {
-    // No message from the database (connection lost, the routine raised): the user is
-    // shown the technical text rather than nothing.
-    displayed = message;
+  } catch (const std::exception& lookupFailure) {
+    // No message from the database: a short sentence fits the memo; the whole technical
+    // text stays for "Copiar informações técnicas".
+    displayed = lookupFailedMessage(lookupFailure);
   }
   setMemoText(displayed);
   Dialogs::current().showModal(this);
+}
+
+QString TF_Erro::lookupFailedMessage(const std::exception& lookupFailure) {
+  const auto* database = dynamic_cast<const DatabaseError*>(&lookupFailure);
+  const bool unreachable = (database && database->connectionBroken()) ||
+                           dynamic_cast<const ConnectionUnavailable*>(&lookupFailure);
+  return (unreachable ? QStringLiteral("O servidor de banco de dados não pôde ser acessado.")
+                      : QStringLiteral("O servidor de banco de dados não informou a mensagem deste erro.")) +
+         QStringLiteral("\nUse \"Copiar informações técnicas\" e envie as informações ao suporte.");
 }
 
 QString TF_Erro::lookUpMessage(const QString& message) {

@@ -60,6 +60,7 @@ private:
   void createPopupMenu();
   void showError(const QString& message);
   static QString lookUpMessage(const QString& message);
+  static QString lookupFailedMessage(const std::exception& lookupFailure);
   void setMemoText(const QString& text);
 
   QString memoText_;

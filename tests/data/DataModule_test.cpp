@@ -131,11 +131,15 @@ TEST(DataModule, ConfiguredParametersAndDispatcher) {
   s.password = "senha do usuario";
   TDataModule_Library module(emptyDir(), s);
   const ParameterList& p = module.Database1.params();
-  EXPECT_EQ(p.value("server name"), "tarvo_servico");
-  EXPECT_EQ(p.value("USER NAME"), "tarvo_demo");
-  EXPECT_EQ(p.value("PASSWORD"), "senha do usuario");
-  EXPECT_EQ(p.value("DEFAULT COMPANY"), "1");
-  EXPECT_EQ(p.value("SQLPASSTHRU MODE"), "SHARED AUTOCOMMIT");
+  const QStringList expected = {
+      "SERVER NAME=tarvo_servico", "NET PROTOCOL=TNS", "OPEN MODE=READ/WRITE",
+      "SCHEMA CACHE SIZE=8", "LANGDRIVER=BLLT1PT0", "SQLQRYMODE=SERVER",
+      "SQLPASSTHRU MODE=SHARED AUTOCOMMIT", "SCHEMA CACHE TIME=-1", "MAX ROWS=-1",
+      "BATCH COUNT=200", "ENABLE SCHEMA CACHE=FALSE", "SCHEMA CACHE DIR=", "ENABLE BCD=FALSE",
+      "ENABLE INTEGERS=FALSE", "LIST SYNONYMS=NONE", "ROWSET SIZE=20", "BLOBS TO CACHE=6144",
+      "BLOB SIZE=8192", "USER NAME=tarvo_demo", "PASSWORD=senha do usuario", "DEFAULT COMPANY=1"};
+  EXPECT_EQ(p.lines(), expected);
+  EXPECT_EQ(p.value("server name"), "tarvo_servico");  // looked up without regard to case
   EXPECT_FALSE(module.Database1.connected());
   EXPECT_EQ(Database::byName("data_base"), &module.Database1);
   EXPECT_EQ(module.siLangDispatcher_Main.activeLanguage(), 1);

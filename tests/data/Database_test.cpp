@@ -1,7 +1,9 @@
 // Database against the real server: registry, own and adopted connections, transactions,
 // blocks run all-or-nothing, a lost connection.
 #include "DataTestSupport.h"
-#include "DatabaseError.h"
+#include "BrokenConnection.h"
+#include "ConnectionUnavailable.h"
+#include "DataLayerError.h"
 #include "TransactionGuard.h"
 
 #include <QThread>
@@ -30,7 +32,7 @@ TEST(DatabaseRegistry, FindsAConnectionByNameIgnoringCase) {
     Query q("data_base");
     EXPECT_EQ(&q.database(), &db);
     EXPECT_THROW(Database("DATA_base"), DataLayerError);
-    EXPECT_THROW(Query("Outra_Base"), DataLayerError);
+    EXPECT_THROW(Query("Outra_Base"), ConnectionUnavailable);
   }
   EXPECT_EQ(Database::byName("Data_Base"), nullptr);
 }
@@ -43,8 +45,8 @@ TEST(DatabaseRegistry, AQueryOutlivingItsConnectionIsDetachedNotDangling) {
   ASSERT_TRUE(q.isOpen());
   db.reset();  // a window still open when the library releases its data module
   EXPECT_FALSE(q.isOpen());
-  EXPECT_THROW(q.open(), DataLayerError);
-  EXPECT_THROW(q.database(), DataLayerError);
+  EXPECT_THROW(q.open(), ConnectionUnavailable);
+  EXPECT_THROW(q.database(), ConnectionUnavailable);
 }  // destroying the query afterwards must not touch the dead connection
 
 TEST(DatabaseOwnConnection, OpensOnFirstUseAndRunsAfterConnectOnce) {
@@ -270,8 +272,10 @@ TEST(DatabaseBrokenConnection, AKilledBackendRaisesAClearError) {
     EXPECT_TRUE(e.connectionBroken());
     EXPECT_EQ(e.sqlstate(), "08006");
     const std::string what = e.what();
-    EXPECT_NE(what.find("A conexão com o servidor de banco de dados foi perdida"), std::string::npos) << what;
-    EXPECT_NE(what.find("connection to the database server was lost"), std::string::npos) << what;
+    // Portuguese for the user, libpq's own words kept for support.
+    EXPECT_EQ(e.primary(), "A conexão com o servidor de banco de dados foi perdida.");
+    EXPECT_FALSE(e.detail().empty());
+    EXPECT_NE(what.find(e.detail()), std::string::npos) << what;
   }
   EXPECT_THROW(q.open(), BrokenConnection);  // and stays so
 }

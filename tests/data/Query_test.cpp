@@ -1,6 +1,8 @@
 // Query against the real server: binding, fields, cursor, local edits, errors, the log.
 #include "DataTestSupport.h"
+#include "DataLayerError.h"
 #include "DatabaseError.h"
+#include "UnboundParameter.h"
 
 #include <QLocale>
 #include <clocale>
@@ -133,7 +135,12 @@ TEST_F(QueryTest, ParameterNamesIgnoreCaseAndTheLeadingColon) {
 TEST_F(QueryTest, AParameterWithoutValueIsRefused) {
   Query q(db);
   q.addLine("select :esquecido from dual");
-  EXPECT_THROW(q.open(), DataLayerError);
+  try {
+    q.open();
+    FAIL() << "opened";
+  } catch (const UnboundParameter& e) {
+    EXPECT_STREQ(e.what(), "Nenhum valor foi atribuído ao parâmetro :ESQUECIDO da instrução.");
+  }
 }
 
 // ---- fields ----------------------------------------------------------------------------

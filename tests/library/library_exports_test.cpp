@@ -28,7 +28,7 @@ void closeWindow(QWidget* w) { static_cast<QDialog*>(w)->reject(); }
 
 using LibraryExports = LibraryHostFixture;
 
-TEST_F(LibraryExports, DBSyncTakesTheHandOverRowsAndCreatesNoApplicationOfTheHost) {
+TEST_F(LibraryExports, DBSyncTakesTheHandOverRowsAndBringsItsOwnApplicationToAPlainHost) {
   writeHandOver({{"LANGUAGE", "2"}, {"DEFAULT COMPANY", "1"}});
   ASSERT_EQ(sessionRows(), 2);
   ASSERT_EQ(dbSync(), TARVO_OK) << lastError();

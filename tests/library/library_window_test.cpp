@@ -108,5 +108,28 @@ TEST_F(LibraryWindow, AClosedNonModalWindowIsFreed) {
   EXPECT_NE(postingWindow(), nullptr);
 }
 
+TEST_F(LibraryWindow, AFailingClockQueryEndsTheCallWithAFailureAndShowsNoWindow) {
+  ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  // The host's own session is in a failed transaction: every statement on it fails.
+  execRaw(host_.get(), "begin");
+  EXPECT_ANY_THROW(execRaw(host_.get(), "select 1/0"));
+  for (bool modal : {true, false}) {
+    SCOPED_TRACE(modal ? "modal" : "non-modal");
+    ModalWindowDriver user;  // no window and no message may come up
+    user.start();
+    EXPECT_EQ(openWindow(modal), TARVO_FAILED);
+    user.stop();
+    EXPECT_NE(lastError().find("25P02"), std::string::npos) << lastError();
+    EXPECT_TRUE(user.seen().isEmpty()) << user.seen().join(", ").toStdString();
+    EXPECT_EQ(postingWindow(), nullptr);
+  }
+  execRaw(host_.get(), "rollback");
+  // The library goes on working, and its release frees what the failed calls created.
+  ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+  EXPECT_NE(postingWindow(), nullptr);
+  ASSERT_EQ(libExit(), TARVO_OK) << lastError();
+  EXPECT_EQ(QApplication::instance(), nullptr) << "every window was freed with the application";
+}
+
 }
 }

@@ -19,72 +19,72 @@ namespace {
 
 const char* const kFixture = R"SQL(
 insert into tarvo_fis.empresa (codigo_empresa, razao_social) values
-  (9301, 'TESTE RUN GERA'), (9302, 'TESTE RUN ESTRUTURA'), (9303, 'TESTE RUN ENCERRADA'),
-  (9304, 'TESTE RUN REVALIDA'), (9305, 'TESTE RUN RECUSA');
-insert into tarvo.empresas_permitidas (codigo_empresa) values (9301), (9302), (9303), (9304), (9305);
+  (9601, 'TESTE RUN GERA'), (9602, 'TESTE RUN ESTRUTURA'), (9603, 'TESTE RUN ENCERRADA'),
+  (9604, 'TESTE RUN REVALIDA'), (9605, 'TESTE RUN RECUSA');
+insert into tarvo.empresas_permitidas (codigo_empresa) values (9601), (9602), (9603), (9604), (9605);
 insert into tarvo_fis.origem (id_origem, descricao) values (1, 'Vendas'), (9, 'Integração Externa')
   on conflict (id_origem) do nothing;
 insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
   (1, 'Venda - total do documento'), (2, 'Venda - receita'), (12, 'Integração - título')
   on conflict (id_operacao) do nothing;
--- Sound charts: '1' > '1.1' and '3' > '3.1' for every company but 9302, whose 1.1.1 has no 1.1.
+-- Sound charts: '1' > '1.1' and '3' > '3.1' for every company but 9602, whose 1.1.1 has no 1.1.
 insert into tarvo_fis.conta_contabil
   (codigo_conta_contabil, codigo_empresa, classificacao, descricao, nivel, estrutura_valida, ativa)
 select e * 100 + c, e, cls, dsc, niv, val, 1
-  from (values (9301), (9303), (9304), (9305)) as emp(e),
+  from (values (9601), (9603), (9604), (9605)) as emp(e),
        (values (1, '1', 'ATIVO', 1, 1), (2, '1.1', 'CAIXA', 2, 1), (3, '3', 'RECEITA', 1, 1),
                (4, '3.1', 'VENDAS', 2, 1)) as conta(c, cls, dsc, niv, val);
-update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 930402;
+update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 960402;
 insert into tarvo_fis.conta_contabil
   (codigo_conta_contabil, codigo_empresa, classificacao, descricao, nivel, estrutura_valida, ativa) values
-  (930201, 9302, '1', 'ATIVO', 1, 1, 1),
-  (930202, 9302, '1.1.1', 'Caixa da Loja', 3, 0, 1);
+  (960201, 9602, '1', 'ATIVO', 1, 1, 1),
+  (960202, 9602, '1.1.1', 'Caixa da Loja', 3, 0, 1);
 insert into tarvo_fis.regra_contabil
   (codigo_empresa, id_origem, id_operacao, codigo_conta_debito, codigo_conta_credito)
 select e, 1, op, deb, cre
-  from (values (9301), (9302), (9303), (9304), (9305)) as emp(e),
+  from (values (9601), (9602), (9603), (9604), (9605)) as emp(e),
        lateral (values (1, e * 100 + 2, null::numeric), (2, null::numeric, e * 100 + 4)) as r(op, deb, cre);
 insert into tarvo_fis.configuracao_exercicio
   (id_configuracao_exercicio, identificador, data_inicio, data_final, situacao, codigo_empresa)
 select e * 10 + 5, '2025', '2025-01-01', '2025-12-31', 'A', e
-  from (values (9301), (9302), (9303), (9304), (9305)) as emp(e);
+  from (values (9601), (9602), (9603), (9604), (9605)) as emp(e);
 insert into tarvo_fis.configuracao_exercicio
   (id_configuracao_exercicio, identificador, data_inicio, data_final, situacao, codigo_empresa) values
-  (93033, 'EX2023', '2023-01-01', '2023-12-31', 'E', 9303);
+  (96033, 'EX2023', '2023-01-01', '2023-12-31', 'E', 9603);
 insert into tarvo_fis.encerramento_exercicio
   (id_encerramento_exercicio, id_configuracao_exercicio, data_base, data_cancelamento) values
-  (93033, 93033, '2023-12-31', null);
+  (96033, 96033, '2023-12-31', null);
 insert into tarvo_fis.movimento
   (chave, codigo_empresa, id_filial, id_origem, especie, documento, data, id_operacao, valor) values
-  (930001, 9301, null, 1, 'NF-e', 'T930001', '2025-03-10', 1, 100.00),
-  (930001, 9301, null, 1, 'NF-e', 'T930001', '2025-03-10', 2, 100.00),
-  (930002, 9301, null, 1, 'NF-e', 'T930002', '2025-03-15', 1, 500.00),
-  (930002, 9301, null, 1, 'NF-e', 'T930002', '2025-03-15', 2, 450.00),
-  (930003, 9301, null, 9, 'INT',  'T930003', '2025-03-20', 12, 50.00),
-  (930401, 9304, null, 1, 'NF-e', 'T930401', '2025-03-10', 1, 70.00),
-  (930401, 9304, null, 1, 'NF-e', 'T930401', '2025-03-10', 2, 70.00),
-  (930501, 9305, null, 1, 'NF-e', 'T930501', '2025-03-10', 1, 30.00),
-  (930501, 9305, null, 1, 'NF-e', 'T930501', '2025-03-10', 2, 30.00);
--- The server refuses 9305's entries while it writes them: a generation failing half-way.
+  (960001, 9601, null, 1, 'NF-e', 'T960001', '2025-03-10', 1, 100.00),
+  (960001, 9601, null, 1, 'NF-e', 'T960001', '2025-03-10', 2, 100.00),
+  (960002, 9601, null, 1, 'NF-e', 'T960002', '2025-03-15', 1, 500.00),
+  (960002, 9601, null, 1, 'NF-e', 'T960002', '2025-03-15', 2, 450.00),
+  (960003, 9601, null, 9, 'INT',  'T960003', '2025-03-20', 12, 50.00),
+  (960401, 9604, null, 1, 'NF-e', 'T960401', '2025-03-10', 1, 70.00),
+  (960401, 9604, null, 1, 'NF-e', 'T960401', '2025-03-10', 2, 70.00),
+  (960501, 9605, null, 1, 'NF-e', 'T960501', '2025-03-10', 1, 30.00),
+  (960501, 9605, null, 1, 'NF-e', 'T960501', '2025-03-10', 2, 30.00);
+-- The server refuses 9605's entries while it writes them: a generation failing half-way.
 create function public.teste_run_recusa() returns trigger language plpgsql as $$
 begin
   raise exception 'Lançamento contábil recusado pelo servidor de teste.' using errcode = 'P0001';
 end $$;
 create trigger teste_run_recusa before insert on tarvo_fis.lancamento_contabil
-  for each row when (new.codigo_empresa = 9305) execute function public.teste_run_recusa();
+  for each row when (new.codigo_empresa = 9605) execute function public.teste_run_recusa();
 )SQL";
 
 const char* const kFixtureRemoval = R"SQL(
 drop trigger if exists teste_run_recusa on tarvo_fis.lancamento_contabil;
 drop function if exists public.teste_run_recusa();
-delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9300 and 9399;
-delete from tarvo_fis.movimento where codigo_empresa between 9300 and 9399;
-delete from tarvo_fis.encerramento_exercicio where id_encerramento_exercicio between 93000 and 93999;
-delete from tarvo_fis.configuracao_exercicio where codigo_empresa between 9300 and 9399;
-delete from tarvo_fis.regra_contabil where codigo_empresa between 9300 and 9399;
-delete from tarvo_fis.conta_contabil where codigo_empresa between 9300 and 9399;
-delete from tarvo.empresas_permitidas where codigo_empresa between 9300 and 9399;
-delete from tarvo_fis.empresa where codigo_empresa between 9300 and 9399;
+delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9600 and 9699;
+delete from tarvo_fis.movimento where codigo_empresa between 9600 and 9699;
+delete from tarvo_fis.encerramento_exercicio where id_encerramento_exercicio between 96000 and 96999;
+delete from tarvo_fis.configuracao_exercicio where codigo_empresa between 9600 and 9699;
+delete from tarvo_fis.regra_contabil where codigo_empresa between 9600 and 9699;
+delete from tarvo_fis.conta_contabil where codigo_empresa between 9600 and 9699;
+delete from tarvo.empresas_permitidas where codigo_empresa between 9600 and 9699;
+delete from tarvo_fis.empresa where codigo_empresa between 9600 and 9699;
 )SQL";
 
 std::string text(PGconn* conn, const std::string& sql) { return scalarRaw(conn, sql); }
@@ -122,7 +122,7 @@ void PostingRunFixture::SetUp() {
   installErrorDialogHook();
   // Each test starts with an empty findings table on the library's session.
   execRaw(libraryConnection(), "delete from tarvo_fis.inconsistencia_contabilizacao");
-  execRaw(libraryConnection(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9300 and 9399");
+  execRaw(libraryConnection(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9600 and 9699");
 }
 
 void PostingRunFixture::TearDown() {
@@ -253,7 +253,7 @@ void PostingRunFixture::insertFinding(const QString& documento) {
   PGresult* r = PQexecParams(libraryConnection(),
                              "insert into tarvo_fis.inconsistencia_contabilizacao "
                              "(codigo_empresa, documento, data, descricao_erro) "
-                             "values (9301, $1, localtimestamp(0), 'achado anterior')",
+                             "values (9601, $1, localtimestamp(0), 'achado anterior')",
                              1, nullptr, values, nullptr, nullptr, 0);
   const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
   PQclear(r);
@@ -291,7 +291,7 @@ select c.oid::regclass::text,
   for (int i = 0; i < PQntuples(list); ++i) {
     const std::string table = PQgetvalue(list, i, 0);
     const bool perCompany = std::string(PQgetvalue(list, i, 1)) == "t";
-    const std::string where = perCompany ? " where t.codigo_empresa between 9300 and 9399" : "";
+    const std::string where = perCompany ? " where t.codigo_empresa between 9600 and 9699" : "";
     sums[table] = scalarRaw(conn, "select count(*) || ':' || coalesce(md5(string_agg(t::text, '|' order by t::text)), '') from " +
                                       table + " t" + where);
   }

@@ -24,11 +24,11 @@ namespace tarvo::test {
 
 // Companies of the fixture; their accounts, rules, fiscal years and movement are in
 // PostingRunFixture.cpp.
-constexpr double kGera = 9301;       // posts 930001; 930002 unbalanced, 930003 without a rule
-constexpr double kEstrutura = 9302;  // an active account whose structure stays invalid
-constexpr double kEncerrada = 9303;  // 2023 closed (identificador "EX2023"), 2025 open
-constexpr double kRevalida = 9304;   // an account marked invalid that re-validation fixes
-constexpr double kRecusa = 9305;     // the server refuses its journal entries half-way
+constexpr double kGera = 9601;       // posts 960001; 960002 unbalanced, 960003 without a rule
+constexpr double kEstrutura = 9602;  // an active account whose structure stays invalid
+constexpr double kEncerrada = 9603;  // 2023 closed (identificador "EX2023"), 2025 open
+constexpr double kRevalida = 9604;   // an account marked invalid that re-validation fixes
+constexpr double kRecusa = 9605;     // the server refuses its journal entries half-way
 
 // What the user saw of the findings viewer.
 struct ViewerSeen {

@@ -75,3 +75,14 @@ TEST(GuiThreadHandOffTest, ShuttingDownReleasesAWaitingWorkerAndRefusesWhatFollo
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiThreadHandOffTest, ACallFromTheGuiThreadItselfRunsInPlaceInsteadOfWaitingForever) {
+  GuiThreadHandOff handOff;
+  bool ran = false;
+  EXPECT_TRUE(handOff.sender().call([&] { ran = true; }));
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace

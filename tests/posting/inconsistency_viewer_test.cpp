@@ -413,6 +413,51 @@ TEST_F(ViewerPrinting, ADescriptionLongerThanAPageGoesOnOnTheNextPageKeepingEmpt
   EXPECT_EQ(eleventh - tenth, 2);
 }
 
+// The print dialog's choices reach the pages: a page range, copies, and the cancel
+// dialog stopping the job.
+TEST_F(ViewerPrinting, PageRangeCopiesAndCancellingWhilePagesGoOut) {
+  insertGeneratedRows(150);
+  createViewer();
+  Query& rows = *viewer_->Q_Inconsistencia;
+  const auto printWith = [&](const char* name, auto setUp, std::function<bool(int)> pagePrinted = {}) {
+    QPrinter printer(QPrinter::HighResolution);
+    InconsistencyReport::setUpPrinter(printer);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath(name));
+    setUp(printer);
+    InconsistencyReport report(rows);
+    report.pagePrinted = std::move(pagePrinted);
+    const bool done = report.print(printer);
+    return std::make_pair(done, pdfPath(name));
+  };
+  int all = 0;
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    InconsistencyReport::setUpPrinter(printer);
+    all = InconsistencyReport(rows).pageCount(printer);
+  }
+  ASSERT_GE(all, 3);
+
+  const auto [rangeDone, range] = printWith("range.pdf", [](QPrinter& p) { p.setFromTo(2, 3); });
+  EXPECT_TRUE(rangeDone);
+  ASSERT_EQ(test::pdfPageCount(range), 2);
+  EXPECT_TRUE(test::pdfText(range, 1, 1).simplified().contains(QStringLiteral("Pag.: 2")));
+  EXPECT_TRUE(test::pdfText(range, 2, 2).simplified().contains(QStringLiteral("Pag.: 3")));
+
+  const auto [copiesDone, copies] = printWith("copies.pdf", [](QPrinter& p) { p.setCopyCount(2); });
+  EXPECT_TRUE(copiesDone);
+  EXPECT_EQ(test::pdfPageCount(copies), 2 * all);
+  EXPECT_TRUE(test::pdfText(copies, all + 1, all + 1).simplified().contains(QStringLiteral("Pag.: 1")));
+
+  std::vector<int> reported;
+  const auto [cancelDone, cancelled] = printWith("cancelled.pdf", [](QPrinter&) {}, [&](int pages) {
+    reported.push_back(pages);
+    return pages < 2;  // the user cancels while the second page goes out
+  });
+  EXPECT_FALSE(cancelDone);
+  EXPECT_EQ(reported, (std::vector<int>{1, 2}));
+}
+
 TEST(InconsistencyReportWithoutWindow, WritesThePdfFromAQuery) {
   auto conn = test::connectRaw();
   Database db(QStringLiteral("Data_Base"));

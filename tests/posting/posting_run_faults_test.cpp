@@ -69,12 +69,12 @@ protected:
   }
   void resetData() {
     execRaw(libraryConnection(), "delete from tarvo_fis.inconsistencia_contabilizacao");
-    execRaw(libraryConnection(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9300 and 9399");
+    execRaw(libraryConnection(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9600 and 9699");
   }
 };
 
 TEST_F(PostingRunFaults, EachStatementOfTheRunFailingInTurn) {
-  const QStringList march = {QStringLiteral("T930002"), QStringLiteral("T930003")};
+  const QStringList march = {QStringLiteral("T960002"), QStringLiteral("T960003")};
   const std::vector<RunFault> faults = {
       {"invalid-structure check", "count(t.estrutura_valida)qtde", kGera, "01/03/2025", "31/03/2025",
        After::ErrorDialog, 0, {QStringLiteral("ANTERIOR")}},

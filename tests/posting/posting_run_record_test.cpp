@@ -38,7 +38,7 @@ protected:
   static PgConnPtr holdScope() {
     PgConnPtr holder = connectRaw("tarvo_demo");
     execRaw(holder.get(), "set role tarvo_user");
-    EXPECT_EQ(scalarRaw(holder.get(), "select coalesce(tarvo_ctb.pkg_posting_scope$acquire(9301, date '2025-03-20', "
+    EXPECT_EQ(scalarRaw(holder.get(), "select coalesce(tarvo_ctb.pkg_posting_scope$acquire(" + std::to_string(qint64(kGera)) + ", date '2025-03-20', "
                                       "timestamp '2025-04-10', 'estacao-vizinha'), 'livre')"),
               "livre");
     return holder;
@@ -78,8 +78,9 @@ TEST_F(PostingRunRecordWindow, AScopeHeldByAnotherSessionStopsBothOperationsAndS
   selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
   auto held = [](MessageKind kind, const QString& text) {
     return kind == MessageKind::Error &&
-           text.startsWith(QStringLiteral("Já existe um processamento em andamento para a empresa 9301 no período de "
-                                          "20/03/2025 a 10/04/2025, iniciado por tarvo_demo na estação estacao-vizinha em "));
+           text.startsWith(QStringLiteral("Já existe um processamento em andamento para a empresa %1 no período de "
+                                          "20/03/2025 a 10/04/2025, iniciado por tarvo_demo na estação estacao-vizinha em ")
+                               .arg(qint64(kGera)));
   };
   user.answerIf(QStringLiteral("the scope is held"), held, ModalResult::Ok);
   clickProcessar();

@@ -33,21 +33,21 @@ protected:
     execRaw(host_.get(), "begin");
     execRaw(host_.get(),
             "insert into tarvo_fis.movimento (chave, codigo_empresa, id_filial, id_origem, especie, "
-            "documento, data, id_operacao, valor) values (930009, 9301, null, 9, 'INT', 'T930009', "
+            "documento, data, id_operacao, valor) values (960009, 9601, null, 9, 'INT', 'T960009', "
             "'2025-03-21', 12, 10.00)");
   }
   int hostWorkRows() {
-    return std::stoi(scalarRaw(host_.get(), "select count(*) from tarvo_fis.movimento where chave = 930009"));
+    return std::stoi(scalarRaw(host_.get(), "select count(*) from tarvo_fis.movimento where chave = 960009"));
   }
 };
 
 TEST_F(PostingRunSimulation, ShowsTheViewerAlwaysAndLeavesTheDatabaseAsItWas) {
   const std::vector<SimulationCase> cases = {
       {"findings", kGera, "01/03/2025", "31/03/2025", false,
-       {QStringLiteral("T930002"), QStringLiteral("T930003")}, false},
+       {QStringLiteral("T960002"), QStringLiteral("T960003")}, false},
       {"nothing found: the viewer is shown empty", kGera, "10/03/2025", "10/03/2025", false, {}, false},
       {"inside the host's open transaction", kGera, "01/03/2025", "31/03/2025", true,
-       {QStringLiteral("T930002"), QStringLiteral("T930003"), QStringLiteral("T930009")}, false},
+       {QStringLiteral("T960002"), QStringLiteral("T960003"), QStringLiteral("T960009")}, false},
       {"generation failing half-way", kRecusa, "01/03/2025", "31/03/2025", false, {}, true},
       {"generation failing half-way inside the host's transaction", kRecusa, "01/03/2025", "31/03/2025",
        true, {}, true},

@@ -55,7 +55,7 @@ TEST_F(PostingRunTest, SameDayPeriodPostsStraightAfterTheConfirmation) {
   const auto sent = StatementLog::instance().takeCaptured();
 
   EXPECT_TRUE(user.windows().isEmpty());  // no validation window, no viewer
-  EXPECT_EQ(committedEntries(kGera), 2);  // 930001, debit and credit
+  EXPECT_EQ(committedEntries(kGera), 2);  // 960001, debit and credit
   EXPECT_EQ(findingsRows(), 0);
   EXPECT_EQ(form->estruturaPlanoContaValida(), 0);
 
@@ -69,7 +69,7 @@ TEST_F(PostingRunTest, SameDayPeriodPostsStraightAfterTheConfirmation) {
                                         ":id_filial, :data_inicial, :data_final, :id_origem); "),
                          QStringLiteral(" commit; "), QStringLiteral("END; ")}));
   EXPECT_EQ(gera->boundValues.join(QLatin1Char('|')).toStdString(),
-            (QStringList{QStringLiteral("CODIGO_EMPRESA=9301 (float)"), QStringLiteral("ID_FILIAL=0 (float)"),
+            (QStringList{QStringLiteral("CODIGO_EMPRESA=9601 (float)"), QStringLiteral("ID_FILIAL=0 (float)"),
                          QStringLiteral("DATA_INICIAL=2025-03-10 (date)"),
                          QStringLiteral("DATA_FINAL=2025-03-10 00:00:00.000 (datetime)"),
                          QStringLiteral("ID_ORIGEM=0 (float)")}).join(QLatin1Char('|')).toStdString());
@@ -137,13 +137,13 @@ TEST_F(PostingRunTest, AGenerationWithFindingsOffersThemAndCommitsTheRest) {
     EXPECT_EQ(seen.shown, c.viewerShown);
     if (c.viewerShown) {
       EXPECT_EQ(seen.rows, 2);
-      EXPECT_EQ(seen.documentos, (QStringList{QStringLiteral("T930002"), QStringLiteral("T930003")}));
+      EXPECT_EQ(seen.documentos, (QStringList{QStringLiteral("T960002"), QStringLiteral("T960003")}));
       EXPECT_EQ(seen.empresa, companyText);
       EXPECT_EQ(seen.periodo, QStringLiteral("01/03/2025 a 31/03/2025"));
     }
     EXPECT_EQ(user.windows().contains(QStringLiteral("F_ValidacaoEstruturaPlanoContas")), false);
     EXPECT_EQ(committedEntries(kGera), 2);  // the balanced document only
-    EXPECT_EQ(findingDocuments(), (QStringList{QStringLiteral("T930002"), QStringLiteral("T930003")}));
+    EXPECT_EQ(findingDocuments(), (QStringList{QStringLiteral("T960002"), QStringLiteral("T960003")}));
     EXPECT_EQ(form->estruturaPlanoContaValida(), 0);
     EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);  // released
   }
@@ -176,7 +176,7 @@ TEST_F(PostingRunTest, AValidationThatLeavesNoFindingGoesOnToTheClosingCheck) {
   EXPECT_EQ(user.windows(), QStringList{QStringLiteral("F_ValidacaoEstruturaPlanoContas")});
   EXPECT_EQ(F_ValidacaoEstruturaPlanoContas, nullptr);  // released
   auto c = connectRaw();
-  EXPECT_EQ(scalarRaw(c.get(), "select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 930402"),
+  EXPECT_EQ(scalarRaw(c.get(), "select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 960402"),
             "1");
   EXPECT_EQ(committedEntries(kRevalida), 2);
   // The count after the validation, then the closing check's own emptying before its query.
@@ -293,7 +293,7 @@ TEST_F(PostingRunTest, AFailingGenerationShowsTheDatabasesMessageAndNothingElse)
 TEST_F(PostingRunTest, WithoutABranchListNeitherOperationRuns) {
   for (bool simulation : {false, true}) {
     SCOPED_TRACE(simulation ? "simulation" : "posting run");
-    openWindowFor(9399, true);  // no such company: nothing preselected, no branch list
+    openWindowFor(9699, true);  // no such company: nothing preselected, no branch list
     ASSERT_EQ(QApplication::focusWidget(), form->AdrockDateTimeEdit1);
     ASSERT_FALSE(form->Q_Filial->isOpen());
     user.answer(MessageKind::Error, kBranchMissing);

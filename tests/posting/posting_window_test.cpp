@@ -57,6 +57,7 @@ const char* const kFixtureRemoval = R"SQL(
 delete from tarvo_fis.filial where id_filial between 9100 and 9199;
 delete from tarvo.empresas_permitidas where codigo_empresa between 9100 and 9199;
 delete from tarvo_fis.empresa where codigo_empresa between 9100 and 9199;
+delete from tarvo_fis.origem where id_origem = 61;
 )SQL";
 
 void setCostAccounting(const char* value) {

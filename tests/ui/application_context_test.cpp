@@ -147,7 +147,13 @@ TEST(ApplicationContext, FontSubstitutionsAreRemovedOnRelease) {
   {
     ContextRelease cleanup;
     mapped = ApplicationContext::instance().mappedFonts();
+    for (const QString& family : mapped) {
+      ASSERT_EQ(QFont::substitutes(family).size(), 1);
+      EXPECT_EQ(QFont::substitutes(family)[0].compare(FontMapping::replacementFamily(), Qt::CaseInsensitive), 0);
+    }
   }
+  // Nobody else substituted them here, so the context mapped them all.
+  ASSERT_EQ(mapped, FontMapping::mappedFamilies());
   for (const QString& family : mapped) EXPECT_TRUE(QFont::substitutes(family).isEmpty());
 }
 

@@ -286,6 +286,7 @@ TEST_F(ErrorDialog, HookWithoutTheDialogShowsAPlainErrorBox) {
 struct LookupFailureCase {
   const char* name;
   std::function<void(PGconn* libraryConnection, std::unique_ptr<Database>& db)> breakIt;
+  const char* firstLine;  // of the memo; the second sends the user to the technical text
 };
 
 void PrintTo(const LookupFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -293,7 +294,7 @@ void PrintTo(const LookupFailureCase& c, std::ostream* os) { *os << c.name; }
 class ErrorDialogLookupFails : public ErrorDialog,
                                public testing::WithParamInterface<LookupFailureCase> {};
 
-TEST_P(ErrorDialogLookupFails, ShowsTheTechnicalMessageInstead) {
+TEST_P(ErrorDialogLookupFails, ShowsAShortSentenceAndKeepsTheWholeTechnicalMessage) {
   GetParam().breakIt(conn_.get(), db_);
   const QString failure = QStringLiteral("insert or update on table \"filial\" violates foreign "
                                          "key constraint \"fk_filial_empresa\"\nSQLSTATE: 23503");
@@ -303,7 +304,15 @@ TEST_P(ErrorDialogLookupFails, ShowsTheTechnicalMessageInstead) {
   dialog_->Translate(std::runtime_error(failure.toStdString()));
   ASSERT_TRUE(seen.shown);
   EXPECT_EQ(seen.technical, failure);
-  EXPECT_EQ(seen.memoText, TF_Erro::normaliseLineBreaks(failure));
+  EXPECT_EQ(lines(seen.memoText),
+            QStringList({QString::fromUtf8(GetParam().firstLine),
+                         QStringLiteral("Use \"Copiar informações técnicas\" e envie as informações ao suporte.")}));
+  // Two short lines fit the memo, which has no scroll bars.
+  const QFontMetrics metrics(dialog_->Memo1->font());
+  const QRect needed = metrics.boundingRect(QRect(0, 0, dialog_->Memo1->width(), 1000),
+                                            Qt::TextWordWrap, seen.memoPlain);
+  EXPECT_LE(needed.height(), dialog_->Memo1->height());
+  EXPECT_TRUE(dialog_->technicalReport().endsWith(failure + QStringLiteral("\r\n")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -315,14 +324,17 @@ INSTANTIATE_TEST_SUITE_P(
                             tarvo::test::execRaw(
                                 admin.get(), "select pg_terminate_backend(" +
                                                  std::to_string(PQbackendPID(c)) + ")");
-                          }},
+                          },
+                          "O servidor de banco de dados não pôde ser acessado."},
         LookupFailureCase{"transaction_aborted",
                           [](PGconn* c, std::unique_ptr<Database>&) {
                             tarvo::test::execRaw(c, "begin");
                             EXPECT_ANY_THROW(tarvo::test::execRaw(c, "select 1/0"));
-                          }},
+                          },
+                          "O servidor de banco de dados não informou a mensagem deste erro."},
         LookupFailureCase{"no_connection_named_Data_Base",
-                          [](PGconn*, std::unique_ptr<Database>& db) { db.reset(); }}),
+                          [](PGconn*, std::unique_ptr<Database>& db) { db.reset(); },
+                          "O servidor de banco de dados não pôde ser acessado."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CloseCase {

@@ -65,7 +65,7 @@ public:
     return ModalResult::Ok;
   }
 
-  ModalResult printDialog(QPrinter&) override { return ModalResult::Cancel; }  // nothing printed here
+  ModalResult printDialog(QPrinter&) override { return ModalResult::Cancel; }
 
   ModalResult showModal(QDialog* window) override {
     auto* form = qobject_cast<TF_ValidacaoEstruturaPlanoContas*>(window);

@@ -1,4 +1,4 @@
-#include "Localizer.h"
+#include "TcxLocalizer.h"
 
 #include <QFile>
 

@@ -1,0 +1,23 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+class QWidget;
+
+namespace tarvo {
+
+// The look the library's windows share: the navy of captions and messages, the 8-point
+// "MS Sans Serif" (mapped to Liberation Sans where absent) and the palette helpers.
+class WindowStyle {
+public:
+  static QColor navy() { return {0, 0, 128}; }
+  static QFont eightPoint(bool bold = false);
+
+  // One colour role of a widget, in every colour group.
+  static void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
+  // A white background the widget paints itself.
+  static void paintWhite(QWidget* widget);
+};
+
+}
