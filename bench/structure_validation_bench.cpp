@@ -106,6 +106,7 @@ public:
     messages << text;
     return tarvo::ModalResult::Ok;
   }
+  tarvo::ModalResult printDialog(QPrinter&) override { return tarvo::ModalResult::Cancel; }
   tarvo::ModalResult showModal(QDialog* window) override {
     return tarvo::modalResultFromCode(window->exec());
   }

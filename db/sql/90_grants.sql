@@ -21,3 +21,12 @@ grant execute on all procedures in schema tarvo, tarvo_fis to tarvo_user;
 revoke execute on procedure tarvo_fis.pkg_inconsistencia_contabil$substitui_pendentes(integer, timestamptz, jsonb)
   from tarvo_user;
 revoke execute on function tarvo_fis.pkg_inconsistencia_contabil$guarda_pendentes(jsonb) from tarvo_user;
+
+-- TARVO_CTB: the ERP role reaches the run record and the scopes only through the package
+-- routines and the history view, so a record cannot be edited or a scope dropped by hand.
+grant usage on schema tarvo_ctb to tarvo_user;
+grant select on tarvo_ctb.posting_run_history to tarvo_user;
+revoke execute on all functions in schema tarvo_ctb from public;
+revoke execute on all procedures in schema tarvo_ctb from public;
+grant execute on all functions in schema tarvo_ctb to tarvo_user;
+grant execute on all procedures in schema tarvo_ctb to tarvo_user;

@@ -5,6 +5,7 @@
 #include "DataLayerError.h"
 #include "ShortDateFormat.h"
 #include "StatementExecutor.h"
+#include "StatementFaults.h"
 #include "StatementLog.h"
 
 #include <QElapsedTimer>
@@ -183,7 +184,10 @@ void Query::record(const QString& text, const AdaptedBatch& batch, double ms, co
 
 PGresult* Query::run(bool expectRows) {
   const QString text = sql_.join(u'\n');
-  const AdaptedBatch& batch = adapted(text);
+  AdaptedBatch injected;
+  if (StatementFaults::shouldFail(text))
+    injected.statements.push_back({AdaptedStatement::Kind::Statement, StatementFaults::failingStatement(), {}});
+  const AdaptedBatch& batch = injected.statements.empty() ? adapted(text) : injected;
   const bool logging = StatementLog::instance().enabled();
   QElapsedTimer timer;
   timer.start();

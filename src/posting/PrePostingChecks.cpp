@@ -105,6 +105,12 @@ bool PrePostingChecks::ExisteContaEstruturaInvalida(double codigoEmpresa) const 
 
 bool PrePostingChecks::VerificaEncerramentoExercicio(double codigoEmpresa, const QDate& dataInicial,
                                                      const QDate& dataFinal) const {
+  return VerificaEncerramentoExercicio(codigoEmpresa, dataInicial, dataFinal, nullptr);
+}
+
+bool PrePostingChecks::VerificaEncerramentoExercicio(double codigoEmpresa, const QDate& dataInicial,
+                                                     const QDate& dataFinal,
+                                                     QString* identificador) const {
   emptyInconsistencies();
   Query q(db_);
   q.setSql(kBlockingClosings);
@@ -115,7 +121,9 @@ bool PrePostingChecks::VerificaEncerramentoExercicio(double codigoEmpresa, const
   q.open();
   if (q.eof())
     return false;
-  recordClosing(codigoEmpresa, q.field(QStringLiteral("identificador")).asString());
+  const QString found = q.field(QStringLiteral("identificador")).asString();
+  if (identificador) *identificador = found;
+  recordClosing(codigoEmpresa, found);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QString>
 
 namespace tarvo {
 
@@ -24,6 +25,10 @@ public:
   // is ignored too) and answers true. A failure of the closing query propagates.
   bool VerificaEncerramentoExercicio(double codigoEmpresa, const QDate& dataInicial,
                                      const QDate& dataFinal) const;
+  // The same, also giving the blocking fiscal year's identificador (left alone when the
+  // answer is false): the posting run names it when the finding could not be written.
+  bool VerificaEncerramentoExercicio(double codigoEmpresa, const QDate& dataInicial,
+                                     const QDate& dataFinal, QString* identificador) const;
 
 private:
   void emptyInconsistencies() const;

@@ -3,10 +3,17 @@
 #include "DBLookupComboBox.h"
 #include "DataSource.h"
 #include "DateEdit.h"
+#include "Dialogs.h"
+#include "FindingsViewer.h"
 #include "HandlerGuard.h"
+#include "InconsistencyViewerWindow.h"
+#include "PostingLists.h"
+#include "PostingRun.h"
+#include "RecordedPostingRun.h"
 #include "Query.h"
 #include "SelectionError.h"
 #include "U_TARVO.h"
+#include "U_ValidacaoEstruturaPlanoContas.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,78 +40,6 @@ constexpr int kDateEditWidth = 140;
 constexpr int kDividerWidth = 8;
 constexpr int kProcessarWidth = 65;
 constexpr int kInconsistenciaWidth = 94;
-
-// Companies the user may post for, leaving out those that are a plain branch of another.
-const QStringList kCompanyList = {
-    QStringLiteral("SELECT /*6033*/ * FROM("),
-    QStringLiteral("SELECT CODIGO_EMPRESA,"),
-    QStringLiteral("       RAZAO_SOCIAL,"),
-    QStringLiteral("       to_char(CODIGO_EMPRESA,'00') || '-' || RAZAO_SOCIAL EMPRESA,"),
-    QStringLiteral("       CGC,"),
-    QStringLiteral("       INSCRICAO_ESTADUAL"),
-    QStringLiteral("  FROM TARVO_FIS.EMPRESA"),
-    QStringLiteral("WHERE CODIGO_EMPRESA NOT IN ("),
-    QStringLiteral("SELECT CODIGO_EMPRESA_FILIAL FROM TARVO_FIS.FILIAL WHERE CODIGO_EMPRESA <> "
-                   "CODIGO_EMPRESA_FILIAL AND COLIGADA = 0)"),
-    QStringLiteral("ORDER BY RAZAO_SOCIAL"),
-    QStringLiteral(")"),
-    QStringLiteral("WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
-};
-
-// The company's associated-company entries first, then its branches, then the two fixed
-// entries. One company code, four occurrences.
-const QStringList kBranchList = {
-    QStringLiteral("SELECT /*6033*/ * FROM ("),
-    QStringLiteral("SELECT (F.ID_FILIAL + 1) ID_FILIAL,"),
-    QStringLiteral("       F.CODIGO_EMPRESA,"),
-    QStringLiteral("       F.CODIGO_EMPRESA_FILIAL,"),
-    QStringLiteral("       F.CODIGO_FILIAL,"),
-    QStringLiteral("       '('||TO_CHAR(F.CODIGO_FILIAL,'09')||') '||E.RAZAO_SOCIAL RAZAO_SOCIAL,"),
-    QStringLiteral("       0 ordenar"),
-    QStringLiteral("  FROM TARVO_FIS.FILIAL F, TARVO_FIS.EMPRESA E"),
-    QStringLiteral(" WHERE (F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)"),
-    QStringLiteral("AND (F.CODIGO_EMPRESA_FILIAL = DECODE(:CODIGO_EMPRESA,0,F.CODIGO_EMPRESA,:CODIGO_EMPRESA))"),
-    QStringLiteral("AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
-    QStringLiteral("AND COLIGADA = 1"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT (F.ID_FILIAL + 1) ID_FILIAL,"),
-    QStringLiteral("       F.CODIGO_EMPRESA,"),
-    QStringLiteral("       F.CODIGO_EMPRESA_FILIAL,"),
-    QStringLiteral("       F.CODIGO_FILIAL,"),
-    QStringLiteral("       '('||TO_CHAR(F.CODIGO_FILIAL,'09')||') '||E.RAZAO_SOCIAL RAZAO_SOCIAL,"),
-    QStringLiteral("       1 ordenar"),
-    QStringLiteral("  FROM TARVO_FIS.FILIAL F, TARVO_FIS.EMPRESA E"),
-    QStringLiteral(" WHERE (F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)"),
-    QStringLiteral("AND (F.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA,0,F.CODIGO_EMPRESA,:CODIGO_EMPRESA))"),
-    QStringLiteral("AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
-    QStringLiteral("AND COLIGADA = 0"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT (1),(1),(1),(1), '<Matriz>', 1 FROM DUAL"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT (0),(0),(0),(0), '<Todas>', 1 FROM DUAL"),
-    QStringLiteral(")"),
-    QStringLiteral("ORDER BY ordenar,RAZAO_SOCIAL"),
-};
-
-// Origin 15 (cost accounting) only where the configuration turns it on.
-const QStringList kOriginList = {
-    QStringLiteral("select /*6033*/ * from("),
-    QStringLiteral("select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,"),
-    QStringLiteral("id_origem origem"),
-    QStringLiteral("from tarvo_fis.origem"),
-    QStringLiteral("where id_origem not in (0,9,15,99)"),
-    QStringLiteral("union all"),
-    QStringLiteral("select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,"),
-    QStringLiteral("id_origem origem"),
-    QStringLiteral("from tarvo_fis.origem, tarvo.config_tarvo c"),
-    QStringLiteral("where id_origem in (15)"),
-    QStringLiteral("AND nvl(c.utiliza_ctb_custo,0) = 1"),
-    QStringLiteral("union all"),
-    QStringLiteral("select '<Todas>' descricao,"),
-    QStringLiteral("0 origem"),
-    QStringLiteral("from dual"),
-    QStringLiteral(")order by origem"),
-};
 
 // The owner when the session's company is a plain branch of another, else the company.
 const QStringList kCompanyPreselection = {
@@ -178,17 +113,17 @@ void TF_ProcessarContabilizacao::buildToolBarButtons() {
 
 void TF_ProcessarContabilizacao::buildQueries() {
   Q_Empresa = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_Empresa->setSql(kCompanyList);
+  Q_Empresa->setSql(PostingLists::companies());
   DSEmpresa = new DataSource(Q_Empresa.get(), this);
   DSEmpresa->setObjectName(QStringLiteral("DSEmpresa"));
 
   Q_Filial = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_Filial->setSql(kBranchList);
+  Q_Filial->setSql(PostingLists::branches());
   DSFilial = new DataSource(Q_Filial.get(), this);
   DSFilial->setObjectName(QStringLiteral("DSFilial"));
 
   Q_Origem = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_Origem->setSql(kOriginList);
+  Q_Origem->setSql(PostingLists::origins());
   DSOrigem = new DataSource(Q_Origem.get(), this);
   DSOrigem->setObjectName(QStringLiteral("DSOrigem"));
 }
@@ -318,12 +253,75 @@ bool TF_ProcessarContabilizacao::EmpresaColigada(double codigoEmpresa) {
   return !q.isEmpty();
 }
 
+// Both operations read the selection as it stands once the focused control has finished
+// its input; their own messages end them (the run's outcome needs no further step here).
+// Each runs under the scope lock and leaves a run record.
 void TF_ProcessarContabilizacao::b_processarClick() {
-  // The posting run is not built yet: the button does nothing until it is.
+  finishInput();
+  recordedRun().post();
 }
 
 void TF_ProcessarContabilizacao::b_inconsitenciaClick() {
-  // The inconsistency simulation is not built yet: the button does nothing until it is.
+  finishInput();
+  recordedRun().simulate();
+}
+
+RecordedPostingRun TF_ProcessarContabilizacao::recordedRun() {
+  return RecordedPostingRun(Q_Empresa->database(), *this, V_EstruturaPlanoContaValida, QStringLiteral("tarvo-ctb"),
+                            RecordedPostingRun::localWorkstation());
+}
+
+// Clears the active control: a typed date becomes the editor's value, leaving the company
+// box runs the company change.
+void TF_ProcessarContabilizacao::finishInput() {
+  if (QWidget* active = focusWidget()) active->clearFocus();
+}
+
+bool TF_ProcessarContabilizacao::branchListLoaded() {
+  return Q_Filial->isOpen() && !Q_Filial->isEmpty() && !DBLookupComboBox2->keyValue().isNull();
+}
+
+PostingSelection TF_ProcessarContabilizacao::selection() {
+  PostingSelection s;
+  s.companyCode = companyCode();
+  s.companyText = companyText();
+  s.branchKey = branchKey();
+  s.origin = origin();
+  s.startDate = startDate();
+  s.endDate = endDate();
+  return s;
+}
+
+void TF_ProcessarContabilizacao::notify(Notice kind, const QString& text) {
+  ShowMessage(kind == Notice::Error ? MessageKind::Error : MessageKind::Information, text);
+}
+
+bool TF_ProcessarContabilizacao::confirm(const QString& text) {
+  return ShowMessage(MessageKind::Information, text, MessageButtons::YesNo) == ModalResult::Yes;
+}
+
+void TF_ProcessarContabilizacao::focus(Field field) {
+  QWidget* target = field == Field::StartDate ? static_cast<QWidget*>(AdrockDateTimeEdit1)
+                                              : static_cast<QWidget*>(DBLookupComboBox1);
+  target->setFocus(Qt::OtherFocusReason);
+}
+
+// The validation window reads the company from F_ProcessarContabilizacao itself.
+void TF_ProcessarContabilizacao::validateChartStructure(double) {
+  std::unique_ptr<TF_ValidacaoEstruturaPlanoContas> validation(
+      CreateForm<TF_ValidacaoEstruturaPlanoContas>());
+  Dialogs::current().showModal(validation.get());
+}
+
+std::unique_ptr<FindingsViewer> TF_ProcessarContabilizacao::createFindingsViewer() {
+  return std::make_unique<InconsistencyViewerWindow>();
+}
+
+void TF_ProcessarContabilizacao::setBusy(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
 }
 
 const Query& TF_ProcessarContabilizacao::listWithRows(const Query& list, const char* missingSelection) {

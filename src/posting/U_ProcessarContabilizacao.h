@@ -1,5 +1,6 @@
 #pragma once
 #include "C_Form5.h"
+#include "PostingRunHost.h"
 
 #include <QDate>
 #include <QVariant>
@@ -15,10 +16,12 @@ class DataSource;
 class DateEdit;
 class DBLookupComboBox;
 class Query;
+class RecordedPostingRun;
 
 // The posting window: the user picks company, branch, period and origin, then starts the
-// posting run or the inconsistency simulation from the tool bar.
-class TF_ProcessarContabilizacao : public TF_Single_Form5 {
+// posting run or the inconsistency simulation from the tool bar. It is the posting run's
+// host: the run asks it for the selection, the answers, the validation and the viewer.
+class TF_ProcessarContabilizacao : public TF_Single_Form5, private PostingRunHost {
   Q_OBJECT
 public:
   explicit TF_ProcessarContabilizacao(QWidget* parent = nullptr);
@@ -70,6 +73,18 @@ protected:
   virtual void b_inconsitenciaClick();
 
 private:
+  // PostingRunHost
+  PostingSelection selection() override;
+  void notify(Notice kind, const QString& text) override;
+  bool confirm(const QString& text) override;
+  void focus(Field field) override;
+  void validateChartStructure(double companyCode) override;
+  std::unique_ptr<FindingsViewer> createFindingsViewer() override;
+  void setBusy(bool busy) override;
+  bool branchListLoaded() override;
+  void finishInput();
+  RecordedPostingRun recordedRun();
+
   void buildToolBarButtons();
   void buildQueries();
   void buildControls();

@@ -3,6 +3,7 @@
 #include "ApplicationContext.h"
 #include "DataSource.h"
 #include "Dialogs.h"
+#include "FindingsCsvExport.h"
 #include "GroupingGrid.h"
 #include "HandlerGuard.h"
 #include "InconsistencyReport.h"
@@ -10,7 +11,10 @@
 #include "QueryTableModel.h"
 #include "U_TARVO.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QLocale>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -89,6 +93,11 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
     if (kColumns[c].width > 0) cxGrid1->setColumnWidth(c, kColumns[c].width);
   cxGrid1->setFooterSummary(0, totalText);
   connect(DS_Inconsistencia, &DataSource::dataChanged, model, &QueryTableModel::refresh);
+  ExportarCSV = new QAction(QStringLiteral("Exportar para CSV..."), cxGrid1->view());
+  ExportarCSV->setObjectName(QStringLiteral("ExportarCSV"));
+  cxGrid1->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+  cxGrid1->view()->addAction(ExportarCSV);
+  connectGuarded(ExportarCSV, &QAction::triggered, this, [this](bool) { ExportarCSVClick(); });
   // Fills the client area under the tool-bar strip.
   auto* area = new QVBoxLayout(this);
   area->setContentsMargins(0, kToolBarStripHeight, 0, 0);
@@ -117,6 +126,27 @@ void TF_ProcessarContabilizacaoInconsistencia::showEvent(QShowEvent* event) {
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(InconsistencyReport& report) const {
   report.pplbEmpresa = sEmpresaContabil;
   report.pplbPeriodo = sPeriodoContabil;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
+  const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+  // The grid may be filtered; the file always takes every row of the query, and says so.
+  const QString caption = QStringLiteral("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
+                              .arg(brazil.toString(Q_Inconsistencia->recordCount()));
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  const QString path = Dialogs::current().saveFileName(this, caption, QDir(folder).filePath(QStringLiteral("Inconsistencias.csv")),
+                                                       QStringLiteral("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
+  if (path.isEmpty()) return;
+  int written = 0;
+  try {
+    written = FindingsCsvExport::write(*Q_Inconsistencia, path);
+  } catch (const std::runtime_error& e) {
+    ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
+    return;
+  }
+  ShowMessage(MessageKind::Information,
+              QStringLiteral("%1 linha(s) exportada(s) para \"%2\".").arg(brazil.toString(written), QDir::toNativeSeparators(path)));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {

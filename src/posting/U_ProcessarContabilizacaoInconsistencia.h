@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+class QAction;
 class QToolButton;
 
 namespace tarvo {
@@ -28,6 +29,7 @@ public:
   std::unique_ptr<Query> Q_Inconsistencia;  // open from creation, read-only
   DataSource* DS_Inconsistencia = nullptr;
   GroupingGrid* cxGrid1 = nullptr;
+  QAction* ExportarCSV = nullptr;  // the grid's context menu: "Exportar para CSV..."
 
   QString sEmpresaContabil;  // the company printed in the report heading
   QString sPeriodoContabil;  // the period printed in the report heading
@@ -37,6 +39,9 @@ public:
   void reopen();
 
   void B_ImprimeClick();
+  // Writes every row of Q_Inconsistencia (whatever the grid's filter shows) to a CSV file
+  // the user chooses.
+  void ExportarCSVClick();
   void RelatorioBeforePrint(InconsistencyReport& report) const;
 
   static QStringList statementLines();

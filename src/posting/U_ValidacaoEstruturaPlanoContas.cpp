@@ -1,6 +1,8 @@
 #include "U_ValidacaoEstruturaPlanoContas.h"
 #include "WindowStyle.h"
 
+#include "ChartStructureRevalidation.h"
+#include "DataLayerError.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
@@ -31,51 +33,8 @@ const QString kStartingCaption =
     QStringLiteral("Iniciando o Processo de Validação da Estrutura do Plano de Contas");
 const QString kStoppingCaption =
     QStringLiteral("Interrompendo a Validação da Estrutura do Plano de Contas...");
-const QString kRootFailed = QStringLiteral("Erro ao executar procedimento de atualização: ");
-const QString kCompleted = QStringLiteral("Validação da Estrutura do Plano de Contas Concluído.");
-
-// One row per root classification of the company's invalid active accounts, with the
-// number of accounts behind each root and the total of those numbers.
-const QStringList kRootQuery = {
-    QStringLiteral("select tmp.codigo_empresa,"),
-    QStringLiteral("       tmp.classificacao_raiz,"),
-    QStringLiteral("       tmp.qtde qtde_por_linha,"),
-    QStringLiteral("       sum(tmp.qtde)over() qtde_total"),
-    QStringLiteral("  from (select t.codigo_conta_contabil,"),
-    QStringLiteral("               t.codigo_empresa,"),
-    QStringLiteral("               regexp_count(t.classificacao, '\\.')+1 nivel,"),
-    QStringLiteral("               case when (regexp_count(t.classificacao, '\\.')+1) >2 then"),
-    QStringLiteral("                 nvl(substr(t.classificacao,1,(instr(t.classificacao,'.',-(REGEXP_COUNT(t.classificacao, '\\.'))))-1),t.classificacao)"),
-    QStringLiteral("               else"),
-    QStringLiteral("                 t.classificacao"),
-    QStringLiteral("               end classificacao_raiz,"),
-    QStringLiteral("               case when (regexp_count(t.classificacao, '\\.')+1) >2 then"),
-    QStringLiteral("                 count(classificacao)over(partition by nvl(substr(classificacao,1,(instr(classificacao,'.',-(REGEXP_COUNT(t.classificacao, '\\.'))))-1),classificacao))"),
-    QStringLiteral("               else"),
-    QStringLiteral("                 count(classificacao)over(partition by classificacao)"),
-    QStringLiteral("               end qtde"),
-    QStringLiteral("          from tarvo_fis.conta_contabil t"),
-    QStringLiteral("         where t.estrutura_valida = 0"),
-    QStringLiteral("           and t.ativa = 1"),
-    QStringLiteral("           and t.codigo_empresa = :codigo_empresa) tmp"),
-    QStringLiteral(" group by tmp.codigo_empresa, tmp.classificacao_raiz, tmp.qtde"),
-    QStringLiteral(" order by tmp.classificacao_raiz desc"),
-};
-
-const QStringList kEmptyInconsistencies = {
-    QStringLiteral("Begin "),
-    QStringLiteral(" Delete From tarvo_fis.inconsistencia_contabilizacao; "),
-    QStringLiteral("End; "),
-};
-
-// Each root is committed on its own.
-const QStringList kUpdateRoot = {
-    QStringLiteral("Begin "),
-    QStringLiteral("  tarvo_fis.pkg_conta_contabil.AtualizaEstruturaValida(:p_codigo_empresa"),
-    QStringLiteral("                                                      ,:p_classificacao_raiz);"),
-    QStringLiteral("  Commit; "),
-    QStringLiteral("End; "),
-};
+const QString kRootFailed = ChartStructureRevalidation::rootFailedPrefix();
+const QString kCompleted = ChartStructureRevalidation::completedMessage();
 
 // The worker stops because the window takes no more changes (it is being destroyed).
 struct WindowGone {};
@@ -100,7 +59,7 @@ TF_ValidacaoEstruturaPlanoContas::TF_ValidacaoEstruturaPlanoContas(QWidget* pare
   handOff_ = new GuiThreadHandOff(this);
   buildControls();
   Q_PlanoContaEstruturaInvalida = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_PlanoContaEstruturaInvalida->setSql(kRootQuery);
+  Q_PlanoContaEstruturaInvalida->setSql(ChartStructureRevalidation::rootQuery());
   F_ValidacaoEstruturaPlanoContas = this;
 }
 
@@ -288,7 +247,7 @@ void TF_ValidacaoEstruturaPlanoContas::Q_PlanoContaEstruturaInvalidaBeforeOpen()
 void TF_ValidacaoEstruturaPlanoContas::LimparInconsistencias() {
   try {
     Query q(QStringLiteral("Data_Base"));
-    q.setSql(kEmptyInconsistencies);
+    q.setSql(ChartStructureRevalidation::emptyingBlock());
     q.execute();
   } catch (const std::exception&) {
     // Ignored: the re-validation goes on.
@@ -323,7 +282,7 @@ void TF_ValidacaoEstruturaPlanoContas::AtualizarEstruturaRaiz(const QString& cla
   if (!onGuiThread([this] { Lbl_ValidacaoPlanoContas->repaint(); }))
     throw WindowGone{};
   Query q(QStringLiteral("Data_Base"));
-  q.setSql(kUpdateRoot);
+  q.setSql(ChartStructureRevalidation::rootUpdateBlock());
   q.setFloat(QStringLiteral("p_codigo_empresa"), codigoEmpresa);
   q.setString(QStringLiteral("p_classificacao_raiz"), classificacaoRaiz);
   try {

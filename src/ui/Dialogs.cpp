@@ -27,6 +27,8 @@ ModalResult Dialogs::printDialog(QPrinter&) {
   return ModalResult::Cancel;
 }
 
+QString Dialogs::saveFileName(QWidget*, const QString&, const QString&, const QString&) { return {}; }
+
 ModalResult modalResultFromCode(int code) {
   switch (code) {
     case 1: return ModalResult::Ok;

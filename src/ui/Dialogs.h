@@ -25,6 +25,10 @@ public:
   // a PDF file). Ok: the printer holds the user's choices; Cancel: print nothing.
   // A service that cannot print answers Cancel.
   virtual ModalResult printDialog(QPrinter& printer);
+  // The system's save-file dialog: the path chosen, or empty when cancelled. A service that
+  // shows nothing answers "cancelled".
+  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
+                               const QString& filter);
 
   static Dialogs& current();
   // Installs a replacement (tests); nullptr restores the production service.

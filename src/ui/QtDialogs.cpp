@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -67,6 +68,11 @@ QString QtDialogs::defaultPrintFileName(const QPrinter& printer) {
   if (folder.isEmpty()) folder = QDir::homePath();
   const QString name = printer.docName().isEmpty() ? QStringLiteral("Report") : printer.docName();
   return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
+                                const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter);
 }
 
 ModalResult QtDialogs::printDialog(QPrinter& printer) {

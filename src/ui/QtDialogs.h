@@ -13,6 +13,8 @@ public:
   // Offers printing to a PDF file named after the document ("Report.pdf") in the user's
   // documents folder.
   ModalResult printDialog(QPrinter& printer) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
+                       const QString& filter) override;
 
   static QString titleFor(MessageKind kind);
   // The file the print dialog proposes when the user prints to a file.

@@ -47,20 +47,26 @@ ScriptedUser& ScriptedUser::answer(MessageKind kind, const QString& text, ModalR
 
 ScriptedUser& ScriptedUser::answerIf(const QString& description, MessagePredicate accepts,
                                      ModalResult reply) {
-  Step step{Step::What::Message, description, std::move(accepts), reply, {}, {}, {}};
+  Step step{Step::What::Message, description, std::move(accepts), reply, {}, {}, {}, {}};
   steps_.push_back(std::move(step));
   return *this;
 }
 
 ScriptedUser& ScriptedUser::actIn(const QString& window, WindowAction action) {
   Step step{Step::What::Window, QStringLiteral("modal window ") + window, {}, ModalResult::None,
-            window, std::move(action), {}};
+            window, std::move(action), {}, {}};
   steps_.push_back(std::move(step));
   return *this;
 }
 
 ScriptedUser& ScriptedUser::answerPrintDialog(PrintAction action) {
-  Step step{Step::What::PrintDialog, QStringLiteral("print dialog"), {}, ModalResult::None, {}, {}, std::move(action)};
+  Step step{Step::What::PrintDialog, QStringLiteral("print dialog"), {}, ModalResult::None, {}, {}, std::move(action), {}};
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedUser& ScriptedUser::answerSaveFile(SaveFileAction action) {
+  Step step{Step::What::SaveFileDialog, QStringLiteral("save-file dialog"), {}, ModalResult::None, {}, {}, {}, std::move(action)};
   steps_.push_back(std::move(step));
   return *this;
 }
@@ -181,6 +187,25 @@ ModalResult ScriptedUser::printDialog(QPrinter& printer) {
   }
   shown_[index].result = result;
   return result;
+}
+
+QString ScriptedUser::saveFileName(QWidget*, const QString& caption, const QString& proposedPath,
+                                   const QString&) {
+  const size_t index = shown_.size();
+  shown_.push_back({Shown::What::SaveFileDialog, MessageKind::Plain, MessageButtons::Ok, caption,
+                    QStringLiteral("QFileDialog"), ModalResult::Cancel, false});
+  if (!nextStepIs(Step::What::SaveFileDialog)) {
+    ADD_FAILURE() << "Unscripted save-file dialog \"" << str(caption) << '"'
+                  << (steps_.empty() ? std::string(" (script finished)")
+                                     : " (expected " + str(steps_.front().description) + ")");
+    return {};
+  }
+  const Step step = std::move(steps_.front());
+  steps_.pop_front();
+  shown_[index].scripted = true;
+  const QString chosen = step.saveFile(caption, proposedPath);
+  shown_[index].result = chosen.isEmpty() ? ModalResult::Cancel : ModalResult::Ok;
+  return chosen;
 }
 
 // The action runs inside the window's own event loop, as a user would act: the window has

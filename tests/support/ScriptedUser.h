@@ -23,10 +23,13 @@ public:
   // Plays the print dialog: sets up the printer as a user would (file name, page range,
   // copies) and returns Ok to print or Cancel.
   using PrintAction = std::function<ModalResult(QPrinter& printer)>;
+  // Plays the save-file dialog: sees its caption and proposed path, returns the path chosen
+  // (empty: cancelled).
+  using SaveFileAction = std::function<QString(const QString& caption, const QString& proposedPath)>;
 
   // One thing the code under test showed.
   struct Shown {
-    enum class What { Message, Window, PrintDialog } what;
+    enum class What { Message, Window, PrintDialog, SaveFileDialog } what;
     MessageKind kind = MessageKind::Plain;  // messages
     MessageButtons buttons = MessageButtons::Ok;
     QString text;                           // the message, or the window's objectName
@@ -49,6 +52,8 @@ public:
   ScriptedUser& actIn(const QString& window, WindowAction action);
   // Expect the print dialog; `action` answers it.
   ScriptedUser& answerPrintDialog(PrintAction action);
+  // Expect the save-file dialog; `action` answers it.
+  ScriptedUser& answerSaveFile(SaveFileAction action);
 
   // Fails the test for every step not yet consumed, then forgets them.
   void verify();
@@ -62,18 +67,21 @@ public:
                       MessageButtons buttons = MessageButtons::Ok) override;
   ModalResult showModal(QDialog* window) override;
   ModalResult printDialog(QPrinter& printer) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
+                       const QString& filter) override;
 
   static QString kindName(MessageKind kind);
 
 private:
   struct Step {
-    enum class What { Message, Window, PrintDialog } what;
+    enum class What { Message, Window, PrintDialog, SaveFileDialog } what;
     QString description;
     MessagePredicate accepts;
     ModalResult reply = ModalResult::None;
     QString window;
     WindowAction action;
     PrintAction print;
+    SaveFileAction saveFile;
   };
 
   bool nextStepIs(Step::What what) const;

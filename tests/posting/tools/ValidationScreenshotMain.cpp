@@ -65,6 +65,8 @@ public:
     return ModalResult::Ok;
   }
 
+  ModalResult printDialog(QPrinter&) override { return ModalResult::Cancel; }
+
   ModalResult showModal(QDialog* window) override {
     auto* form = qobject_cast<TF_ValidacaoEstruturaPlanoContas*>(window);
     QTimer poll;

@@ -1,0 +1,305 @@
+#include "PostCommand.h"
+
+#include "DataModule_Library.h"
+#include "DatabaseError.h"
+#include "PostingLists.h"
+#include "PostingRunRecord.h"
+#include "Query.h"
+#include "RecordedPostingRun.h"
+#include "TerminalPostingHost.h"
+#include "TerminalProgress.h"
+#include "U_Erro.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tarvo {
+
+namespace {
+
+const char* const kProgram = "tarvo-post";
+
+QString isoDate(const QDate& d) { return d.toString(Qt::ISODate); }
+
+// Finds the row whose column `key` equals value; returns its index or -1.
+int findRow(Query& q, const QString& key, double value) {
+  for (int row = 0; row < q.recordCount(); ++row) {
+    q.moveTo(row);
+    if (!q.field(key).isNull() && q.field(key).asFloat() == value) return row;
+  }
+  return -1;
+}
+
+QString listed(Query& q, const QString& key, const QString& text) {
+  QStringList items;
+  for (int row = 0; row < q.recordCount(); ++row) {
+    q.moveTo(row);
+    items << QStringLiteral("%1 = %2").arg(q.field(key).asString(), q.field(text).asString());
+  }
+  return items.join(QStringLiteral("; "));
+}
+
+QString outcomeLabel(const QString& code) {
+  static const QHash<QString, QString> labels = {
+      {QStringLiteral("running"), QStringLiteral("em andamento")},
+      {QStringLiteral("posted"), QStringLiteral("processado")},
+      {QStringLiteral("simulated"), QStringLiteral("simulado")},
+      {QStringLiteral("stopped"), QStringLiteral("interrompido por inconsistências")},
+      {QStringLiteral("cancelled"), QStringLiteral("cancelado")},
+      {QStringLiteral("refused"), QStringLiteral("recusado")},
+      {QStringLiteral("failed"), QStringLiteral("falhou")},
+      {QStringLiteral("interrupted"), QStringLiteral("interrompido (sessão encerrada)")},
+  };
+  return labels.value(code, code);
+}
+
+QJsonValue numberOrNull(const Field& f) { return f.isNull() ? QJsonValue() : QJsonValue(f.asFloat()); }
+
+}
+
+PostCommand::PostCommand(PostCommandOptions options, std::FILE* out, std::FILE* err)
+    : o_(std::move(options)), out_(out), err_(err) {}
+
+void PostCommand::print(std::FILE* to, const QString& text) {
+  std::fputs(text.toUtf8().constData(), to);
+  std::fputc('\n', to);
+  std::fflush(to);
+}
+
+int PostCommand::run() {
+  startedMs_ = QDateTime::currentMSecsSinceEpoch();
+  if (o_.action == PostCommandOptions::Action::Help) {
+    print(out_, PostCommandOptions::helpText());
+    return kPosted;
+  }
+  if (o_.action == PostCommandOptions::Action::Run) {
+    summary_ = {{QStringLiteral("simulate"), o_.simulate},
+                {QStringLiteral("company"), o_.company},
+                {QStringLiteral("branch"), o_.branchKey},
+                {QStringLiteral("origin"), o_.origin},
+                {QStringLiteral("from"), isoDate(o_.start)},
+                {QStringLiteral("to"), isoDate(o_.end)},
+                {QStringLiteral("run_id"), QJsonValue()},
+                {QStringLiteral("entries"), QJsonValue()},
+                {QStringLiteral("findings"), QJsonValue()}};
+    const QString badFile = checkOutputFiles();
+    if (!badFile.isEmpty()) return refuse(badFile);
+  }
+  DeploymentSettings settings = DeploymentSettings::load();
+  if (!o_.conninfo.isEmpty()) {
+    // The connection string says it all; user and password of the settings would override it.
+    settings.server = o_.conninfo;
+    settings.user.clear();
+    settings.password.clear();
+  }
+  TDataModule_Library module(QString(), settings);
+  Database& db = module.Database1;
+  try {
+    connect(db);
+    if (o_.action == PostCommandOptions::Action::History) return printHistory(db);
+    TerminalProgress progress(err_);
+    return runPosting(module, progress);
+  } catch (const std::exception& e) {
+    return fail(&db, e);
+  }
+}
+
+void PostCommand::connect(Database& db) {
+  db.open();  // runs the ERP's session set-up: SET ROLE, NLS parameters, company
+}
+
+QString PostCommand::checkOutputFiles() const {
+  for (const QString& path : {o_.findingsPdf, o_.findingsCsv}) {
+    if (path.isEmpty()) continue;
+    const QFileInfo file(path);
+    const QFileInfo dir(file.absolutePath());
+    if (file.isDir()) return QStringLiteral("\"%1\" é uma pasta, não um arquivo.").arg(path);
+    if (!dir.isDir() || !dir.isWritable())
+      return QStringLiteral("Não é possível gravar \"%1\": a pasta não existe ou não permite gravação.").arg(path);
+  }
+  return {};
+}
+
+QString PostCommand::checkSelection(Database& db, QString& companyText) {
+  Query companies(db);
+  companies.setSql(PostingLists::companies());
+  companies.open();
+  if (findRow(companies, QStringLiteral("CODIGO_EMPRESA"), o_.company) < 0)
+    return QStringLiteral("A empresa %1 não existe ou não está entre as empresas permitidas.")
+        .arg(QString::number(o_.company, 'f', 0));
+  companyText = companies.field(QStringLiteral("EMPRESA")).asString();
+
+  Query branches(db);
+  branches.setSql(PostingLists::branches());
+  branches.setFloat(QStringLiteral("CODIGO_EMPRESA"), o_.company);
+  branches.open();
+  if (findRow(branches, QStringLiteral("ID_FILIAL"), o_.branchKey) < 0)
+    return QStringLiteral("Filial %1 inválida para a empresa %2. Filiais: %3.")
+        .arg(QString::number(o_.branchKey, 'f', 0), QString::number(o_.company, 'f', 0),
+             listed(branches, QStringLiteral("ID_FILIAL"), QStringLiteral("RAZAO_SOCIAL")));
+
+  Query origins(db);
+  origins.setSql(PostingLists::origins());
+  origins.open();
+  if (findRow(origins, QStringLiteral("ORIGEM"), o_.origin) < 0)
+    return QStringLiteral("Origem %1 inválida. Origens: %2.")
+        .arg(QString::number(o_.origin, 'f', 0), listed(origins, QStringLiteral("ORIGEM"), QStringLiteral("DESCRICAO")));
+  return {};
+}
+
+int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progress) {
+  Database& db = module.Database1;
+  QString companyText;
+  const QString bad = checkSelection(db, companyText);
+  if (!bad.isEmpty()) return refuse(bad);
+  module.SetEmpresa(o_.company);  // the session on the chosen company, as the ERP sets it
+
+  PostingSelection selection;
+  selection.companyCode = o_.company;
+  selection.companyText = companyText;
+  selection.branchKey = o_.branchKey;
+  selection.origin = o_.origin;
+  selection.startDate = o_.start;
+  selection.endDate = o_.end;
+  TerminalPostingHost host(db, progress, selection, {o_.findingsPdf, o_.findingsCsv});
+  double pendingFindings = 0;  // a new process has no finding pending from an earlier run
+  RecordedPostingRun run(db, host, pendingFindings, QString::fromLatin1(kProgram),
+                         RecordedPostingRun::localWorkstation());
+  progress.step((o_.simulate ? QStringLiteral("Simulando a contabilização de %1...")
+                             : QStringLiteral("Processando a contabilização de %1..."))
+                    .arg(companyText.trimmed()));
+  const RecordedPostingRun::Result r = o_.simulate ? run.simulate() : run.post();
+  progress.finish();
+
+  if (r.runId > 0) summary_[QStringLiteral("run_id")] = r.runId;
+  summary_[QStringLiteral("entries")] = r.entries < 0 ? QJsonValue() : QJsonValue(r.entries);
+  summary_[QStringLiteral("duration_ms")] = double(r.durationMs);
+  if (!r.run) {
+    summary_[QStringLiteral("findings")] = QJsonValue();
+    summary(QStringLiteral("refused"), kRefused, r.refusal);
+    return kRefused;
+  }
+  summary_[QStringLiteral("findings")] = r.run->findings;
+  const QString code = QString::fromLatin1(RecordedPostingRun::outcomeCode(r.run->outcome));
+  int exit = kPosted;
+  QString message;
+  switch (r.run->outcome) {
+    case PostingRun::Outcome::Posted:
+    case PostingRun::Outcome::Simulated: exit = kPosted; break;
+    case PostingRun::Outcome::StoppedByStructure:
+    case PostingRun::Outcome::StoppedByClosing:
+      exit = kStopped;
+      message = host.errors().isEmpty() ? QString() : host.errors().last();
+      break;
+    default: exit = kRefused; message = host.errors().join(u'\n'); break;
+  }
+  if (!host.exportErrors().isEmpty()) {
+    for (const QString& e : host.exportErrors()) print(err_, QStringLiteral("tarvo-post: ") + e);
+    message = host.exportErrors().join(u'\n');
+    if (exit == kPosted) exit = kFailed;
+  }
+  summary(code, exit, message);
+  return exit;
+}
+
+int PostCommand::printHistory(Database& db) {
+  Query q(db);
+  q.setSql({QStringLiteral("select h.seq, h.id_run, h.kind, h.program, h.db_user, h.workstation,"),
+            QStringLiteral("       h.started_at, h.finished_at, h.codigo_empresa, h.id_filial,"),
+            QStringLiteral("       h.data_inicial, h.data_final, h.id_origem, h.outcome,"),
+            QStringLiteral("       h.entries, h.findings, h.duration_ms, h.message"),
+            QStringLiteral("  from tarvo_ctb.posting_run_history h"),
+            QStringLiteral(" where h.seq <= :qtde"),
+            QStringLiteral(" order by h.seq")});
+  q.setFloat(QStringLiteral("qtde"), o_.history);
+  q.open();
+  QJsonArray runs;
+  QStringList lines;
+  for (q.first(); !q.eof(); q.next()) {
+    auto text = [&](const char* f) { return q.field(QString::fromLatin1(f)).asString(); };
+    const QDateTime started = q.field(QStringLiteral("started_at")).asDateTime();
+    const QDateTime finished = q.field(QStringLiteral("finished_at")).asDateTime();
+    runs.append(QJsonObject{
+        {QStringLiteral("run_id"), q.field(QStringLiteral("id_run")).asFloat()},
+        {QStringLiteral("kind"), text("kind")},
+        {QStringLiteral("program"), text("program")},
+        {QStringLiteral("db_user"), text("db_user")},
+        {QStringLiteral("workstation"), text("workstation")},
+        {QStringLiteral("started_at"), started.toString(Qt::ISODate)},
+        {QStringLiteral("finished_at"), finished.isValid() ? QJsonValue(finished.toString(Qt::ISODate)) : QJsonValue()},
+        {QStringLiteral("company"), q.field(QStringLiteral("codigo_empresa")).asFloat()},
+        {QStringLiteral("branch"), q.field(QStringLiteral("id_filial")).asFloat()},
+        {QStringLiteral("from"), isoDate(q.field(QStringLiteral("data_inicial")).asDate())},
+        {QStringLiteral("to"), isoDate(q.field(QStringLiteral("data_final")).asDate())},
+        {QStringLiteral("origin"), q.field(QStringLiteral("id_origem")).asFloat()},
+        {QStringLiteral("outcome"), text("outcome")},
+        {QStringLiteral("entries"), numberOrNull(q.field(QStringLiteral("entries")))},
+        {QStringLiteral("findings"), numberOrNull(q.field(QStringLiteral("findings")))},
+        {QStringLiteral("duration_ms"), numberOrNull(q.field(QStringLiteral("duration_ms")))},
+        {QStringLiteral("message"), q.field(QStringLiteral("message")).isNull() ? QJsonValue() : QJsonValue(text("message"))},
+    });
+    lines << QStringLiteral("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  %14 s%15")
+                 .arg(text("id_run"), started.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                      text("kind") == QLatin1String("simulation") ? QStringLiteral("simulação") : QStringLiteral("processamento"),
+                      text("db_user"), text("workstation"), text("codigo_empresa"), text("id_filial"), text("id_origem"),
+                      text("data_inicial"))
+                 .arg(text("data_final"), outcomeLabel(text("outcome")),
+                      q.field(QStringLiteral("entries")).isNull() ? QStringLiteral("-") : text("entries"),
+                      q.field(QStringLiteral("findings")).isNull() ? QStringLiteral("-") : text("findings"),
+                      q.field(QStringLiteral("duration_ms")).isNull()
+                          ? QStringLiteral("-")
+                          : QString::number(q.field(QStringLiteral("duration_ms")).asFloat() / 1000.0, 'f', 1),
+                      q.field(QStringLiteral("message")).isNull() ? QString() : QStringLiteral("  ") + text("message"));
+  }
+  if (o_.json) print(out_, QString::fromUtf8(QJsonDocument(runs).toJson(QJsonDocument::Compact)));
+  else if (lines.isEmpty()) print(out_, QStringLiteral("Nenhum processamento registrado."));
+  else print(out_, lines.join(u'\n'));
+  return kPosted;
+}
+
+int PostCommand::refuse(const QString& message) {
+  print(err_, QStringLiteral("tarvo-post: ") + message);
+  if (o_.action == PostCommandOptions::Action::Run) summary(QStringLiteral("refused"), kRefused, message);
+  return kRefused;
+}
+
+int PostCommand::fail(Database* db, const std::exception& e) {
+  const QString technical = QString::fromUtf8(e.what());
+  QString shown = technical;
+  if (db && db->connected()) {
+    try {
+      Query q(*db);
+      q.addLine(TF_Erro::messageLookupStatement());
+      q.setString(QStringLiteral("1"), technical);
+      q.open();
+      shown = q.field(QStringLiteral("mensagem")).asString();
+    } catch (const std::exception&) {
+      // No message from the database (connection lost): the technical text stands alone.
+    }
+  }
+  print(err_, QStringLiteral("tarvo-post: ") + shown);
+  if (shown != technical) print(err_, QStringLiteral("tarvo-post: informações técnicas: ") + technical);
+  if (o_.action == PostCommandOptions::Action::Run) summary(QStringLiteral("failed"), kFailed, shown);
+  return kFailed;
+}
+
+void PostCommand::summary(const QString& outcome, int exitCode, const QString& message) {
+  summary_[QStringLiteral("outcome")] = outcome;
+  summary_[QStringLiteral("exit_code")] = exitCode;
+  summary_[QStringLiteral("message")] = message.isEmpty() ? QJsonValue() : QJsonValue(message);
+  if (!summary_.contains(QStringLiteral("duration_ms")))
+    summary_[QStringLiteral("duration_ms")] = double(QDateTime::currentMSecsSinceEpoch() - startedMs_);
+  if (!o_.json) {
+    print(out_, QStringLiteral("Resultado: %1%2").arg(outcomeLabel(outcome),
+                                                    summary_.value(QStringLiteral("findings")).isDouble()
+                                                        ? QStringLiteral(", %1 inconsistência(s)").arg(summary_.value(QStringLiteral("findings")).toInt())
+                                                        : QString()));
+    return;
+  }
+  print(out_, QString::fromUtf8(QJsonDocument(summary_).toJson(QJsonDocument::Compact)));
+}
+
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include "PostCommandOptions.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <cstdio>
+
+namespace tarvo {
+
+class Database;
+class TDataModule_Library;
+class TerminalProgress;
+
+// tarvo-post after its arguments were parsed: connects as the ERP does, checks the selection
+// against the lists the posting window offers, runs the recorded posting run or simulation
+// (scope lock, run record, PostingRun) with a terminal host, and reports. Never throws.
+class PostCommand {
+public:
+  enum ExitCode { kPosted = 0, kFailed = 1, kRefused = 2, kStopped = 3 };
+
+  explicit PostCommand(PostCommandOptions options, std::FILE* out = stdout, std::FILE* err = stderr);
+  int run();
+
+private:
+  int runPosting(TDataModule_Library& module, TerminalProgress& progress);
+  int printHistory(Database& db);
+  // Empty when the selection is one the window offers; else why not. Fills the company text.
+  QString checkSelection(Database& db, QString& companyText);
+  QString checkOutputFiles() const;
+  void connect(Database& db);
+  int fail(Database* db, const std::exception& e);
+  int refuse(const QString& message);
+  void summary(const QString& outcome, int exitCode, const QString& message);
+  void print(std::FILE* to, const QString& text);
+
+  PostCommandOptions o_;
+  std::FILE* out_;
+  std::FILE* err_;
+  QJsonObject summary_;
+  qint64 startedMs_ = 0;
+};
+
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tarvo {
+
+// What tarvo-post was asked to do, from its arguments alone (nothing is looked up yet).
+struct PostCommandOptions {
+  enum class Action { Run, History, Help };
+  Action action = Action::Run;
+
+  double company = 0;  // a real company code (> 0); "all companies" is not offered
+  double branchKey = 0;  // 0 all branches, 1 head office, else ID_FILIAL + 1
+  double origin = 0;     // 0 all origins
+  QDate start, end;
+  bool simulate = false;
+  QString findingsPdf, findingsCsv;
+  bool json = false;
+  int history = 0;
+  QString conninfo;
+
+  // Parses argv (without the program's name). On a bad argument: nothing, and the message
+  // in Portuguese in *error.
+  static std::optional<PostCommandOptions> parse(const QStringList& args, QString* error);
+  // dd/mm/yyyy or yyyy-mm-dd, strictly; an invalid date gives an invalid QDate.
+  static QDate parseDate(const QString& text);
+
+  static QString helpText();
+};
+
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "PostingRunHost.h"
+
+#include <QStringList>
+
+namespace tarvo {
+
+class Database;
+class TerminalProgress;
+
+// tarvo-post's side of a posting run: the selection comes from the arguments (already
+// checked against the lists), the questions are answered as a scheduler's run means them
+// (yes: the invocation is the confirmation, and findings are "viewed" by writing the files
+// asked for), the structure re-validation runs here with its progress on the terminal, and
+// notices go to stderr.
+class TerminalPostingHost : public PostingRunHost {
+public:
+  struct Files {
+    QString pdf, csv;
+  };
+  TerminalPostingHost(Database& db, TerminalProgress& progress, PostingSelection selection, Files files);
+
+  PostingSelection selection() override { return selection_; }
+  bool branchListLoaded() override { return true; }
+  void notify(Notice kind, const QString& text) override;
+  bool confirm(const QString& text) override;
+  void focus(Field) override {}
+  void validateChartStructure(double companyCode) override;
+  std::unique_ptr<FindingsViewer> createFindingsViewer() override;
+  void setBusy(bool) override {}
+
+  // Error notices the run gave (its refusals and stops), in order.
+  const QStringList& errors() const { return errors_; }
+  // Files that could not be written.
+  const QStringList& exportErrors() const { return exportErrors_; }
+
+private:
+  Database& db_;
+  TerminalProgress& progress_;
+  PostingSelection selection_;
+  Files files_;
+  QStringList errors_, exportErrors_;
+};
+
+}

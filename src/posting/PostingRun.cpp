@@ -1,0 +1,223 @@
+#include "PostingRun.h"
+
+#include "Database.h"
+#include "FindingsViewer.h"
+#include "PrePostingChecks.h"
+#include "Query.h"
+#include "ShortDateFormat.h"
+#include "SimulationTransaction.h"
+
+#include <QDateTime>
+#include <memory>
+
+namespace tarvo {
+
+namespace {
+
+const QString kInvalidPeriod = QStringLiteral("Período inicial e/ou final inválido !");
+const QString kStartAfterEnd = QStringLiteral("Período inicial não pode ser maior que o final !");
+const QString kViewFindings = QStringLiteral(
+    "Algumas informações não foram geradas devido a existência de inconsitências, deseja "
+    "visualizá-las ?");
+const QString kConfirm = QStringLiteral("Confirma o Processamento do Movimento Contábil ?");
+const QString kDone = QStringLiteral("Processamento concluído !");
+const QString kBranchMissing = QStringLiteral("É necessário informar a Filial!");
+
+// The host's wait cursor while statements run.
+class BusyScope {
+public:
+  explicit BusyScope(PostingRunHost& host) : host_(host) { host_.setBusy(true); }
+  ~BusyScope() { host_.setBusy(false); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+  PostingRunHost& host_;
+};
+
+}  // namespace
+
+PostingRun::PostingRun(Database& db, PostingRunHost& host, double& pendingFindings)
+    : db_(db), host_(host), V_EstruturaPlanoContaValida(pendingFindings) {}
+
+QStringList PostingRun::countStatement() {
+  return {QStringLiteral("select count(i.codigo_empresa)qtde"),
+          QStringLiteral("from tarvo_fis.inconsistencia_contabilizacao i")};
+}
+
+QStringList PostingRun::emptyingBlock() {
+  return {QStringLiteral("BEGIN "),
+          QStringLiteral(" DELETE FROM tarvo_fis.inconsistencia_contabilizacao; "),
+          QStringLiteral("END; ")};
+}
+
+QStringList PostingRun::generationBlock(bool commit) {
+  QStringList lines = {
+      QStringLiteral("BEGIN "),
+      QStringLiteral(" tarvo_fis.pkg_contabilizacao.gera_contabilizacao(:codigo_empresa, "
+                     ":id_filial, :data_inicial, :data_final, :id_origem); ")};
+  if (commit) lines << QStringLiteral(" commit; ");
+  lines << QStringLiteral("END; ");
+  return lines;
+}
+
+QString PostingRun::periodText(const PostingSelection& selection) {
+  const auto text = [](const std::optional<QDate>& d) {
+    return d ? ShortDateFormat::format(*d) : QString();
+  };
+  return text(selection.startDate) + QStringLiteral(" a ") + text(selection.endDate);
+}
+
+QString PostingRun::closingWithoutFindingMessage(const QString& identificador) {
+  return QStringLiteral(
+             "Existe um processamento de encerramento do exercício %1 nesse período que impede "
+             "de processar a contabilidade, e não foi possível registrar a inconsistência. É "
+             "necessário cancelá-lo para prosseguir com a operação.")
+      .arg(identificador);
+}
+
+// The posting run. Each statement commits by itself (no transaction is opened), so the
+// findings of a stopped run stay for the simulation and the viewer.
+PostingRun::Result PostingRun::post() {
+  // Without a branch list there is no branch key to pass, and none may stand for "all".
+  if (!host_.branchListLoaded()) return refuseWithoutBranch();
+  const PostingSelection selection = host_.selection();
+  if (!selection.startDate || !selection.endDate) {
+    host_.notify(PostingRunHost::Notice::Error, kInvalidPeriod);
+    host_.focus(PostingRunHost::Field::StartDate);
+    return {Outcome::InvalidPeriod};
+  }
+  if (*selection.endDate < *selection.startDate) {
+    host_.notify(PostingRunHost::Notice::Error, kStartAfterEnd);
+    host_.focus(PostingRunHost::Field::StartDate);
+    return {Outcome::InvalidPeriod};
+  }
+
+  V_EstruturaPlanoContaValida = 0;
+  PrePostingChecks checks(db_);
+  bool invalidStructure;
+  {
+    BusyScope busy(host_);
+    invalidStructure = checks.ExisteContaEstruturaInvalida(selection.companyCode);
+  }
+  if (invalidStructure) {
+    host_.validateChartStructure(selection.companyCode);
+    {
+      BusyScope busy(host_);
+      V_EstruturaPlanoContaValida = countFindings();
+    }
+    if (V_EstruturaPlanoContaValida > 0)
+      return stopWithFindings(Outcome::StoppedByStructure, selection);
+  }
+
+  V_EstruturaPlanoContaValida = 0;
+  QString identificador;
+  bool closed;
+  {
+    BusyScope busy(host_);
+    closed = checks.VerificaEncerramentoExercicio(selection.companyCode, *selection.startDate,
+                                                  *selection.endDate, &identificador);
+    if (closed) {
+      V_EstruturaPlanoContaValida = 1;
+      V_EstruturaPlanoContaValida = countFindings();
+    }
+  }
+  if (closed) {
+    if (V_EstruturaPlanoContaValida > 0) {
+      Result r = stopWithFindings(Outcome::StoppedByClosing, selection);
+      r.closingIdentifier = identificador;
+      return r;
+    }
+    // The closing's finding could not be written: the period is closed all the same.
+    host_.notify(PostingRunHost::Notice::Error, closingWithoutFindingMessage(identificador));
+    return {Outcome::StoppedByClosing, 0, identificador};
+  }
+
+  if (!host_.confirm(kConfirm)) return {Outcome::Declined};
+
+  {
+    BusyScope busy(host_);
+    emptyFindings();
+    generate(selection, true);
+  }
+  const int findings = showFindings(selection);
+  host_.notify(PostingRunHost::Notice::Information, kDone);
+  V_EstruturaPlanoContaValida = 0;
+  return {Outcome::Posted, findings};
+}
+
+PostingRun::Result PostingRun::refuseWithoutBranch() {
+  host_.notify(PostingRunHost::Notice::Error, kBranchMissing);
+  host_.focus(PostingRunHost::Field::Company);
+  return {Outcome::BranchNotLoaded};
+}
+
+PostingRun::Result PostingRun::stopWithFindings(Outcome outcome, const PostingSelection& selection) {
+  return {outcome, showFindings(selection)};
+}
+
+// Creates the viewer, reloads it and, when it has rows, offers it.
+// The viewer dies here on every path.
+int PostingRun::showFindings(const PostingSelection& selection) {
+  std::unique_ptr<FindingsViewer> viewer = host_.createFindingsViewer();
+  {
+    BusyScope busy(host_);
+    viewer->reload(selection.companyText, periodText(selection));
+  }
+  const int rows = viewer->rowCount();
+  if (rows > 0 && host_.confirm(kViewFindings)) viewer->show();
+  return rows;
+}
+
+// The simulation: the same generation inside a transaction that is always undone. Pending
+// findings of a run that a pre-check stopped are shown as they are, without generating.
+PostingRun::Result PostingRun::simulate() {
+  if (!host_.branchListLoaded()) return refuseWithoutBranch();
+  std::unique_ptr<FindingsViewer> viewer = host_.createFindingsViewer();
+  const PostingSelection selection = host_.selection();
+  // Declared after the viewer: on failure the transaction is undone first, then the
+  // viewer is released, before the error goes on.
+  SimulationTransaction transaction(db_);
+  {
+    BusyScope busy(host_);
+    if (V_EstruturaPlanoContaValida == 0) {
+      emptyFindings();
+      generate(selection, false);
+    }
+    viewer->reload(selection.companyText, periodText(selection));
+  }
+  const int rows = viewer->rowCount();
+  viewer->show();
+  {
+    BusyScope busy(host_);
+    transaction.undo();
+  }
+  return {Outcome::Simulated, rows};
+}
+
+double PostingRun::countFindings() {
+  Query q(db_);
+  q.setSql(countStatement());
+  q.open();
+  return q.field(QStringLiteral("qtde")).asFloat();
+}
+
+void PostingRun::emptyFindings() {
+  Query q(db_);
+  q.setSql(emptyingBlock());
+  q.execute();
+}
+
+void PostingRun::generate(const PostingSelection& selection, bool commit) {
+  Query q(db_);
+  q.setSql(generationBlock(commit));
+  q.setFloat(QStringLiteral("codigo_empresa"), selection.companyCode);
+  q.setFloat(QStringLiteral("id_filial"), selection.branchKey);
+  q.setDate(QStringLiteral("data_inicial"), selection.startDate.value_or(QDate()));
+  q.setDateTime(QStringLiteral("data_final"),
+                selection.endDate ? QDateTime(*selection.endDate, QTime(0, 0)) : QDateTime());
+  q.setFloat(QStringLiteral("id_origem"), selection.origin);
+  q.execute();
+}
+
+}

@@ -1,0 +1,100 @@
+// tarvo-post's arguments: what is accepted, and a clear Portuguese message for what is not.
+#include "PostCommandOptions.h"
+
+#include <gtest/gtest.h>
+
+using tarvo::PostCommandOptions;
+
+namespace {
+
+std::optional<PostCommandOptions> parse(const QStringList& args, QString* error = nullptr) {
+  QString ignored;
+  return PostCommandOptions::parse(args, error ? error : &ignored);
+}
+
+TEST(PostCommandOptions, AFullSelectionInBothDateStyles) {
+  const auto o = parse({"--company", "1", "--branch=2", "--from", "01/03/2025", "--to=2025-03-31", "--origin", "9",
+                        "--simulate", "--findings-pdf", "a.pdf", "--findings-csv", "a.csv", "--json", "--conninfo",
+                        "host=/tmp dbname=x"});
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->action, PostCommandOptions::Action::Run);
+  EXPECT_EQ(o->company, 1);
+  EXPECT_EQ(o->branchKey, 2);
+  EXPECT_EQ(o->origin, 9);
+  EXPECT_EQ(o->start, QDate(2025, 3, 1));
+  EXPECT_EQ(o->end, QDate(2025, 3, 31));
+  EXPECT_TRUE(o->simulate);
+  EXPECT_TRUE(o->json);
+  EXPECT_EQ(o->findingsPdf, "a.pdf");
+  EXPECT_EQ(o->findingsCsv, "a.csv");
+  EXPECT_EQ(o->conninfo, "host=/tmp dbname=x");
+}
+
+TEST(PostCommandOptions, DefaultsAreAllBranchesAllOriginsAndAPostingRun) {
+  const auto o = parse({"--company", "3", "--from", "2025-03-01", "--to", "2025-03-01"});
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->branchKey, 0);
+  EXPECT_EQ(o->origin, 0);
+  EXPECT_FALSE(o->simulate);
+}
+
+TEST(PostCommandOptions, HistoryAndHelp) {
+  const auto h = parse({"--history", "5", "--json"});
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->action, PostCommandOptions::Action::History);
+  EXPECT_EQ(h->history, 5);
+  EXPECT_FALSE(parse({"--company", "x", "--help"}));  // the bad value comes first
+  EXPECT_EQ(parse({"--help", "--company", "x"})->action, PostCommandOptions::Action::Help);
+  EXPECT_TRUE(PostCommandOptions::helpText().contains("Códigos de saída"));
+}
+
+struct Bad {
+  const char* name;
+  QStringList args;
+  const char* message;  // what the user reads
+};
+
+void PrintTo(const Bad& b, std::ostream* os) { *os << b.name; }
+
+class BadArguments : public ::testing::TestWithParam<Bad> {};
+
+TEST_P(BadArguments, AreRefusedWithAClearMessage) {
+  QString error;
+  EXPECT_FALSE(parse(GetParam().args, &error));
+  EXPECT_EQ(error, QString::fromUtf8(GetParam().message));
+}
+
+const QStringList kPeriod = {"--from", "01/03/2025", "--to", "31/03/2025"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadArguments,
+    ::testing::Values(
+        Bad{"no_company", kPeriod, "Informe a empresa (--company)."},
+        Bad{"company_zero", QStringList{"--company", "0"} + kPeriod,
+            "Valor fora do intervalo para --company: 0 (de 1 a 999999999)."},
+        Bad{"company_negative", QStringList{"--company", "-1"} + kPeriod,
+            "Valor inválido para --company: \"-1\" (use um número inteiro)."},
+        Bad{"company_decimal", QStringList{"--company", "1.5"} + kPeriod,
+            "Valor inválido para --company: \"1.5\" (use um número inteiro)."},
+        Bad{"company_sql", QStringList{"--company", "1 or 1=1"} + kPeriod,
+            "Valor inválido para --company: \"1 or 1=1\" (use um número inteiro)."},
+        Bad{"missing_value", {"--company"}, "Falta o valor de --company."},
+        Bad{"no_period", {"--company", "1"}, "Informe o período (--from e --to)."},
+        Bad{"february_31", {"--company", "1", "--from", "31/02/2025", "--to", "31/03/2025"},
+            "Data inválida para --from: \"31/02/2025\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
+        Bad{"american_date", {"--company", "1", "--from", "03/31/2025", "--to", "31/03/2025"},
+            "Data inválida para --from: \"03/31/2025\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
+        Bad{"short_year", {"--company", "1", "--from", "01/03/25", "--to", "31/03/2025"},
+            "Data inválida para --from: \"01/03/25\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
+        Bad{"end_before_start", {"--company", "1", "--from", "2025-03-31", "--to", "2025-03-01"},
+            "Período inicial não pode ser maior que o final !"},
+        Bad{"unknown_option", QStringList{"--company", "1", "--force"} + kPeriod,
+            "Opção desconhecida: \"--force\". Use --help para ver as opções."},
+        Bad{"history_with_selection", {"--history", "3", "--company", "1"},
+            "--history não se combina com as opções de processamento."},
+        Bad{"history_zero", {"--history", "0"}, "Valor fora do intervalo para --history: 0 (de 1 a 10000)."},
+        Bad{"same_file", QStringList{"--company", "1", "--findings-pdf", "x", "--findings-csv", "x"} + kPeriod,
+            "--findings-pdf e --findings-csv não podem ser o mesmo arquivo."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}

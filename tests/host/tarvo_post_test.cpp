@@ -1,0 +1,375 @@
+// tarvo-post end to end, as a scheduler runs it: the real program on the test cluster, its
+// exit codes, its --json line parsed back, its CSV read back by Python's csv module, the
+// database unchanged by --simulate, the run record and the scope lock.
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace tarvo::test;
+
+namespace {
+
+// Companies of this test: 9501 posts one document, leaves one unbalanced and one without a
+// rule (whose operation's description has quotes, ";", a line break and accents); 9502 has
+// its fiscal year 2023 closed; 9503's entries are refused by the server half-way; 9504's
+// generation takes a few seconds (a client can be killed meanwhile).
+const char* const kFixture = R"SQL(
+insert into tarvo_fis.empresa (codigo_empresa, razao_social) values
+  (9501, 'TESTE POST GERA'), (9502, 'TESTE POST ENCERRADA'), (9503, 'TESTE POST RECUSA'),
+  (9504, 'TESTE POST LENTA');
+insert into tarvo.empresas_permitidas (codigo_empresa) values (9501), (9502), (9503), (9504);
+insert into tarvo_fis.origem (id_origem, descricao) values (1, 'Vendas'), (9, 'Integração Externa')
+  on conflict (id_origem) do nothing;
+insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
+  (1, 'Venda - total do documento'), (2, 'Venda - receita')
+  on conflict (id_operacao) do nothing;
+insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
+  (9595, E'Título "especial"; parcela 1\nsegunda linha: ação');
+insert into tarvo_fis.conta_contabil
+  (codigo_conta_contabil, codigo_empresa, classificacao, descricao, nivel, estrutura_valida, ativa)
+select e * 100 + c, e, cls, dsc, niv, 1, 1
+  from (values (9501), (9502), (9503), (9504)) as emp(e),
+       (values (1, '1', 'ATIVO', 1), (2, '1.1', 'CAIXA', 2), (3, '3', 'RECEITA', 1),
+               (4, '3.1', 'VENDAS', 2)) as conta(c, cls, dsc, niv);
+insert into tarvo_fis.regra_contabil
+  (codigo_empresa, id_origem, id_operacao, codigo_conta_debito, codigo_conta_credito)
+select e, 1, op, deb, cre
+  from (values (9501), (9502), (9503), (9504)) as emp(e),
+       lateral (values (1, e * 100 + 2, null::numeric), (2, null::numeric, e * 100 + 4)) as r(op, deb, cre);
+insert into tarvo_fis.configuracao_exercicio
+  (id_configuracao_exercicio, identificador, data_inicio, data_final, situacao, codigo_empresa) values
+  (95015, '2025', '2025-01-01', '2025-12-31', 'A', 9501),
+  (95023, 'EX2023', '2023-01-01', '2023-12-31', 'E', 9502);
+insert into tarvo_fis.encerramento_exercicio
+  (id_encerramento_exercicio, id_configuracao_exercicio, data_base, data_cancelamento) values
+  (95023, 95023, '2023-12-31', null);
+insert into tarvo_fis.movimento
+  (chave, codigo_empresa, id_filial, id_origem, especie, documento, data, id_operacao, valor) values
+  (950001, 9501, null, 1, 'NF-e', 'T950001', '2025-03-10', 1, 100.00),
+  (950001, 9501, null, 1, 'NF-e', 'T950001', '2025-03-10', 2, 100.00),
+  (950002, 9501, null, 1, 'NF-e', 'T950002', '2025-03-15', 1, 500.00),
+  (950002, 9501, null, 1, 'NF-e', 'T950002', '2025-03-15', 2, 450.00),
+  (950003, 9501, null, 9, 'INT',  'T;950003 "b"', '2025-03-20', 9595, 50.00),
+  (950201, 9502, null, 1, 'NF-e', 'T950201', '2023-06-10', 1, 10.00),
+  (950201, 9502, null, 1, 'NF-e', 'T950201', '2023-06-10', 2, 10.00),
+  (950301, 9503, null, 1, 'NF-e', 'T950301', '2025-03-10', 1, 30.00),
+  (950301, 9503, null, 1, 'NF-e', 'T950301', '2025-03-10', 2, 30.00),
+  (950401, 9504, null, 1, 'NF-e', 'T950401', '2025-03-10', 1, 30.00),
+  (950401, 9504, null, 1, 'NF-e', 'T950401', '2025-03-10', 2, 30.00);
+create function public.teste_post_servidor() returns trigger language plpgsql as $$
+begin
+  if new.codigo_empresa = 9503 then
+    raise exception 'Lançamento contábil recusado pelo servidor de teste.' using errcode = 'P0001';
+  end if;
+  perform pg_sleep(4);
+  return new;
+end $$;
+create trigger teste_post_servidor before insert on tarvo_fis.lancamento_contabil
+  for each row when (new.codigo_empresa in (9503, 9504)) execute function public.teste_post_servidor();
+)SQL";
+
+const char* const kFixtureRemoval = R"SQL(
+drop trigger if exists teste_post_servidor on tarvo_fis.lancamento_contabil;
+drop function if exists public.teste_post_servidor();
+delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9500 and 9599;
+delete from tarvo_fis.movimento where codigo_empresa between 9500 and 9599;
+delete from tarvo_fis.encerramento_exercicio where id_encerramento_exercicio between 95000 and 95999;
+delete from tarvo_fis.configuracao_exercicio where codigo_empresa between 9500 and 9599;
+delete from tarvo_fis.regra_contabil where codigo_empresa between 9500 and 9599;
+delete from tarvo_fis.conta_contabil where codigo_empresa between 9500 and 9599;
+delete from tarvo_fis.operacao_contabil where id_operacao = 9595;
+delete from tarvo.empresas_permitidas where codigo_empresa between 9500 and 9599;
+delete from tarvo_fis.empresa where codigo_empresa between 9500 and 9599;
+)SQL";
+
+struct Outcome {
+  int exitCode = -1;
+  QString out, err;
+  QJsonObject json;  // the --json line, when there was one
+};
+
+class TarvoPost : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    // The posting test programs share the demo database: one at a time.
+    fixtureLock_ = connectRaw();
+    execRaw(fixtureLock_.get(), "select pg_advisory_lock(9101)");
+    auto c = connectRaw();
+    execRaw(c.get(), kFixtureRemoval);
+    execRaw(c.get(), kFixture);
+  }
+  static void TearDownTestSuite() {
+    auto c = connectRaw();
+    execRaw(c.get(), kFixtureRemoval);
+    fixtureLock_.reset();
+  }
+
+  static QProcessEnvironment environment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGUSER"), QStringLiteral("tarvo_demo"));  // the ERP's user
+    env.remove(QStringLiteral("TARVO_SETTINGS"));
+    return env;
+  }
+
+  static void start(QProcess& p, const QStringList& args) {
+    p.setProcessEnvironment(environment());
+    p.start(QStringLiteral(TARVO_POST_EXE), args);
+    ASSERT_TRUE(p.waitForStarted(10000));
+  }
+
+  static Outcome finish(QProcess& p) {
+    Outcome o;
+    EXPECT_TRUE(p.waitForFinished(60000)) << "tarvo-post did not end";
+    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    o.out = QString::fromUtf8(p.readAllStandardOutput());
+    o.err = QString::fromUtf8(p.readAllStandardError());
+    const QStringList lines = o.out.split(u'\n', Qt::SkipEmptyParts);
+    if (lines.size() == 1 && lines.front().startsWith(u'{')) {
+      QJsonParseError error;
+      o.json = QJsonDocument::fromJson(lines.front().toUtf8(), &error).object();
+      EXPECT_EQ(error.error, QJsonParseError::NoError) << lines.front().toStdString();
+    }
+    return o;
+  }
+
+  static Outcome run(const QStringList& args) {
+    QProcess p;
+    start(p, args);
+    return finish(p);
+  }
+
+  static QStringList selection(const char* company, const char* from = "01/03/2025", const char* to = "2025-03-31") {
+    return {QStringLiteral("--company"), QString::fromLatin1(company), QStringLiteral("--from"), QString::fromLatin1(from),
+            QStringLiteral("--to"), QString::fromLatin1(to), QStringLiteral("--json")};
+  }
+
+  static std::string committed(const std::string& sql) {
+    auto c = connectRaw();
+    return scalarRaw(c.get(), sql);
+  }
+
+  static std::string recordOutcome(double runId) {
+    return committed("select outcome || '/' || coalesce(entries::text, '-') || '/' || coalesce(findings::text, '-') "
+                     "from tarvo_ctb.posting_run_history where id_run = " + std::to_string(qint64(runId)));
+  }
+
+  // A checksum of every ERP table's rows of this test's companies (our own record aside).
+  static std::string checksum() {
+    return committed(
+        "select md5(string_agg(x, '|' order by x)) from ("
+        " select 'l' || t::text x from tarvo_fis.lancamento_contabil t where codigo_empresa between 9500 and 9599"
+        " union all select 'm' || t::text from tarvo_fis.movimento t where codigo_empresa between 9500 and 9599"
+        " union all select 'c' || t::text from tarvo_fis.conta_contabil t where codigo_empresa between 9500 and 9599"
+        " union all select 'r' || t::text from tarvo_fis.regra_contabil t where codigo_empresa between 9500 and 9599"
+        " union all select 'x' || t::text from tarvo_fis.configuracao_exercicio t where codigo_empresa between 9500 and 9599"
+        " union all select 'e' || t::text from tarvo_fis.encerramento_exercicio t where id_encerramento_exercicio between 95000 and 95999"
+        ") s");
+  }
+
+  static std::vector<QStringList> readCsvWithPython(const QString& path) {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, json, sys\n"
+                                 "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                                 "    print(json.dumps(list(csv.reader(f, delimiter=';', strict=True))))\n"),
+                  path});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    std::vector<QStringList> rows;
+    for (const QJsonValue& r : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+      QStringList cells;
+      for (const QJsonValue& c : r.toArray()) cells << c.toString();
+      rows.push_back(cells);
+    }
+    return rows;
+  }
+
+  static inline PgConnPtr fixtureLock_;
+};
+
+TEST_F(TarvoPost, SimulateWritesTheFindingsAndLeavesTheDatabaseAsItWas) {
+  QTemporaryDir dir;
+  const QString csv = dir.filePath(QStringLiteral("achados.csv"));
+  const QString pdf = dir.filePath(QStringLiteral("achados.pdf"));
+  const std::string before = checksum();
+  const Outcome o = run(selection("9501") << QStringLiteral("--simulate") << QStringLiteral("--findings-csv") << csv
+                                          << QStringLiteral("--findings-pdf") << pdf);
+  EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+  EXPECT_EQ(checksum(), before);
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9501"), "0");
+
+  EXPECT_EQ(o.json.value("outcome").toString(), "simulated");
+  EXPECT_EQ(o.json.value("exit_code").toInt(), 0);
+  EXPECT_TRUE(o.json.value("simulate").toBool());
+  EXPECT_EQ(o.json.value("company").toDouble(), 9501);
+  EXPECT_EQ(o.json.value("from").toString(), "2025-03-01");
+  EXPECT_EQ(o.json.value("to").toString(), "2025-03-31");
+  EXPECT_EQ(o.json.value("findings").toInt(), 2);
+  EXPECT_EQ(o.json.value("entries").toInt(), 2);  // counted before the rollback
+  EXPECT_GE(o.json.value("duration_ms").toDouble(), 0);
+  EXPECT_EQ(recordOutcome(o.json.value("run_id").toDouble()), "simulated/2/2");
+
+  const auto rows = readCsvWithPython(csv);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].join(u'|'), QStringLiteral("Empresa|Data|Chave|Espécie|Documento|Descrição"));
+  EXPECT_EQ(rows[1].mid(0, 5).join(u'|'), QStringLiteral("9501|15/03/2025|950002|NF-e|T950002"));
+  EXPECT_EQ(rows[1][5], QStringLiteral("Documento desbalanceado: débitos de 500,00 e créditos de 450,00."));
+  EXPECT_EQ(rows[2].mid(0, 5).join(u'|'), QStringLiteral("9501|20/03/2025|950003|INT|T;950003 \"b\""));
+  EXPECT_EQ(rows[2][5], QStringLiteral("Não existe regra contábil para a origem 9 - Integração Externa e a operação "
+                                       "9595 - Título \"especial\"; parcela 1\nsegunda linha: ação."));
+
+  QFile report(pdf);
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(report.read(5) == "%PDF-");
+}
+
+TEST_F(TarvoPost, APostingRunCommitsAndIsRecordedAsPosted) {
+  const Outcome o = run(selection("9501", "2025-03-01", "31/03/2025"));
+  ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+  EXPECT_EQ(o.json.value("outcome").toString(), "posted");
+  EXPECT_EQ(o.json.value("findings").toInt(), 2);
+  EXPECT_EQ(o.json.value("entries").toInt(), 2);
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9501"), "2");
+  EXPECT_EQ(recordOutcome(o.json.value("run_id").toDouble()), "posted/2/2");
+  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9501");
+}
+
+TEST_F(TarvoPost, AClosedFiscalYearStopsTheRunWithExitThree) {
+  QTemporaryDir dir;
+  const QString csv = dir.filePath(QStringLiteral("encerrado.csv"));
+  const Outcome o = run(selection("9502", "01/06/2023", "30/06/2023") << QStringLiteral("--findings-csv") << csv);
+  EXPECT_EQ(o.exitCode, 3) << o.err.toStdString();
+  EXPECT_EQ(o.json.value("outcome").toString(), "stopped");
+  EXPECT_EQ(o.json.value("findings").toInt(), 1);
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9502"), "0");
+  const auto rows = readCsvWithPython(csv);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][4], QStringLiteral("EX2023"));
+  EXPECT_EQ(recordOutcome(o.json.value("run_id").toDouble()), "stopped/-/1");
+}
+
+TEST_F(TarvoPost, AFailingGenerationExitsOneWithTheDatabasesMessageAndIsRecordedAsFailed) {
+  const Outcome o = run(selection("9503"));
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.json.value("outcome").toString(), "failed");
+  // P0001 raised on purpose: the database's message is its own first line.
+  EXPECT_TRUE(o.err.contains(QStringLiteral("tarvo-post: Lançamento contábil recusado pelo servidor de teste.")))
+      << o.err.toStdString();
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9503"), "0");
+  EXPECT_EQ(committed("select outcome from tarvo_ctb.posting_run_history where codigo_empresa = 9503 "
+                      "order by id_run desc limit 1"),
+            "failed");
+}
+
+TEST_F(TarvoPost, BadArgumentsAndSelectionsAreRefusedWithExitTwoAndTouchNothing) {
+  const std::string before = committed("select count(*) from tarvo_ctb.posting_run_history");
+  struct Case {
+    QStringList args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--company", "9501", "--from", "31/03/2025", "--to", "01/03/2025"}, "Período inicial não pode ser maior que o final !"},
+      {{"--company", "9599", "--from", "01/03/2025", "--to", "31/03/2025"}, "A empresa 9599 não existe"},
+      {{"--company", "9501", "--branch", "7", "--from", "01/03/2025", "--to", "31/03/2025"}, "Filial 7 inválida para a empresa 9501"},
+      {{"--company", "9501", "--origin", "77", "--from", "01/03/2025", "--to", "31/03/2025"}, "Origem 77 inválida"},
+      {{"--company", "9501", "--from", "01/03/2025", "--to", "31/03/2025", "--findings-csv", "/nao/existe/a.csv"},
+       "a pasta não existe"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.exitCode, 2) << c.message;
+    EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.message))) << o.err.toStdString();
+  }
+  EXPECT_EQ(committed("select count(*) from tarvo_ctb.posting_run_history"), before);
+  const Outcome help = run({QStringLiteral("--help")});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.contains(QStringLiteral("Códigos de saída")));
+}
+
+TEST_F(TarvoPost, AHeldScopeRefusesTheRunWithExitTwoAndSaysWhoHoldsIt) {
+  PgConnPtr holder = connectRaw("tarvo_demo");
+  execRaw(holder.get(), "set role tarvo_user");
+  ASSERT_EQ(scalarRaw(holder.get(), "select coalesce(tarvo_ctb.pkg_posting_scope$acquire(9501, date '2025-03-15', "
+                                    "timestamp '2025-04-15', 'estacao-vizinha'), 'livre')"),
+            "livre");
+  const std::string before = checksum();
+  const Outcome o = run(selection("9501") << QStringLiteral("--simulate"));
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_EQ(o.json.value("outcome").toString(), "refused");
+  EXPECT_TRUE(o.json.value("message").toString().contains(QStringLiteral("iniciado por tarvo_demo na estação estacao-vizinha em ")))
+      << o.out.toStdString();
+  EXPECT_TRUE(o.err.contains(QStringLiteral("Já existe um processamento em andamento para a empresa 9501")));
+  EXPECT_EQ(checksum(), before);
+  EXPECT_EQ(recordOutcome(o.json.value("run_id").toDouble()).substr(0, 8), "refused/");
+
+  // The session's end frees the scope (closing a connection ends its backend a moment later).
+  const std::string pid = std::to_string(PQbackendPID(holder.get()));
+  holder.reset();
+  for (int i = 0; i < 200 && committed("select count(*) from pg_stat_activity where pid = " + pid) != "0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(run(selection("9501") << QStringLiteral("--simulate")).exitCode, 0);
+}
+
+TEST_F(TarvoPost, TwoCommandsAtOnceExactlyOneRuns) {
+  QProcess first, second;
+  start(first, selection("9504"));
+  start(second, selection("9504", "10/03/2025", "10/03/2025"));
+  const Outcome a = finish(first), b = finish(second);
+  EXPECT_EQ((a.exitCode == 0) + (b.exitCode == 0), 1) << a.err.toStdString() << b.err.toStdString();
+  EXPECT_EQ((a.exitCode == 2) + (b.exitCode == 2), 1);
+  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9504");
+}
+
+TEST_F(TarvoPost, AKilledClientsRunIsNeverRecordedAsPosted) {
+  QProcess p;
+  start(p, selection("9504"));
+  // Wait until its generation is under way (its run is recorded as running), then kill it.
+  std::string running;
+  for (int i = 0; i < 200 && running.empty(); ++i) {
+    running = committed("select session_pid from tarvo_ctb.posting_run_history where codigo_empresa = 9504 "
+                        "and outcome = 'running'");
+    if (running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(running.empty());
+  p.kill();
+  p.waitForFinished(10000);
+  // The backend ends once it notices its client is gone (at the latest after the slow insert).
+  for (int i = 0; i < 300 && committed("select count(*) from pg_stat_activity where pid = " + running) != "0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string outcome = committed("select outcome from tarvo_ctb.posting_run_history where session_pid = " + running +
+                                        " and codigo_empresa = 9504 order by id_run desc limit 1");
+  EXPECT_TRUE(outcome == "interrupted" || outcome == "failed" || outcome.empty()) << outcome;
+  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9504");
+}
+
+TEST_F(TarvoPost, HistoryListsTheLastRunsNewestFirst) {
+  run(selection("9501") << QStringLiteral("--simulate"));
+  const Outcome o = run({QStringLiteral("--history"), QStringLiteral("3"), QStringLiteral("--json")});
+  ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+  const QJsonArray runs = QJsonDocument::fromJson(o.out.toUtf8()).array();
+  ASSERT_EQ(runs.size(), 3);
+  EXPECT_GT(runs[0].toObject().value("run_id").toDouble(), runs[1].toObject().value("run_id").toDouble());
+  const QJsonObject newest = runs[0].toObject();
+  EXPECT_EQ(newest.value("kind").toString(), "simulation");
+  EXPECT_EQ(newest.value("program").toString(), "tarvo-post");
+  EXPECT_EQ(newest.value("db_user").toString(), "tarvo_demo");
+  EXPECT_EQ(newest.value("company").toDouble(), 9501);
+  EXPECT_EQ(newest.value("outcome").toString(), "simulated");
+  const Outcome text = run({QStringLiteral("--history"), QStringLiteral("1")});
+  EXPECT_TRUE(text.out.contains(QStringLiteral("simulação"))) << text.out.toStdString();
+  EXPECT_TRUE(text.out.contains(QStringLiteral("01/03/2025 a 31/03/2025"))) << text.out.toStdString();
+}
+
+}

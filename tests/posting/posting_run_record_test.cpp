@@ -1,0 +1,166 @@
+// The window's posting run and simulation under the scope lock and the run record, and the
+// viewer's "Exportar para CSV...": driven like a user, the database read back.
+#include "PostingRunFixture.h"
+#include "U_ProcessarContabilizacaoInconsistencia.h"
+
+#include "GroupingGrid.h"
+
+#include <QAction>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+const QString kConfirm = QStringLiteral("Confirma o Processamento do Movimento Contábil ?");
+const QString kDone = QStringLiteral("Processamento concluído !");
+const QString kViewQuestion = QStringLiteral(
+    "Algumas informações não foram geradas devido a existência de inconsitências, deseja "
+    "visualizá-las ?");
+
+class PostingRunRecordWindow : public PostingRunFixture {
+protected:
+  // outcome/program/kind/entries/findings of the company's newest run record.
+  static std::string lastRecord(double company) {
+    auto c = connectRaw();
+    return scalarRaw(c.get(), "select outcome || '/' || program || '/' || kind || '/' || coalesce(entries::text, '-') "
+                              "|| '/' || coalesce(findings::text, '-') from tarvo_ctb.posting_run_history "
+                              "where codigo_empresa = " + std::to_string(qint64(company)) + " order by id_run desc limit 1");
+  }
+  // Another ERP session holding a scope of kGera over March 2025 and April's first days.
+  static PgConnPtr holdScope() {
+    PgConnPtr holder = connectRaw("tarvo_demo");
+    execRaw(holder.get(), "set role tarvo_user");
+    EXPECT_EQ(scalarRaw(holder.get(), "select coalesce(tarvo_ctb.pkg_posting_scope$acquire(" + std::to_string(qint64(kGera)) + ", date '2025-03-20', "
+                                      "timestamp '2025-04-10', 'estacao-vizinha'), 'livre')"),
+              "livre");
+    return holder;
+  }
+};
+
+TEST_F(PostingRunRecordWindow, TheWindowsRunAndSimulationAreRecordedWithTheirCounts) {
+  openWindowFor(kGera);
+  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+  user.answer(MessageKind::Information, kConfirm, ModalResult::Yes);
+  user.answer(MessageKind::Information, kViewQuestion, ModalResult::No);
+  user.answer(MessageKind::Information, kDone);
+  clickProcessar();
+  EXPECT_EQ(committedEntries(kGera), 2);
+  EXPECT_EQ(lastRecord(kGera), "posted/tarvo-ctb/posting/2/2");
+
+  ViewerSeen seen;
+  expectViewer(seen);
+  clickInconsistencias();
+  EXPECT_TRUE(seen.shown);
+  // Counted inside the simulation, before its rollback.
+  EXPECT_EQ(lastRecord(kGera), "simulated/tarvo-ctb/simulation/2/2");
+}
+
+TEST_F(PostingRunRecordWindow, AnInvalidPeriodIsNeitherLockedNorRecorded) {
+  const std::string before = lastRecord(kGera);
+  openWindowFor(kGera);
+  selectPeriod(QStringLiteral("31/03/2025"), QStringLiteral("01/03/2025"));
+  user.answer(MessageKind::Error, QStringLiteral("Período inicial não pode ser maior que o final !"));
+  clickProcessar();
+  EXPECT_EQ(lastRecord(kGera), before);
+}
+
+TEST_F(PostingRunRecordWindow, AScopeHeldByAnotherSessionStopsBothOperationsAndSaysWhoHoldsIt) {
+  PgConnPtr holder = holdScope();
+  openWindowFor(kGera);
+  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+  auto held = [](MessageKind kind, const QString& text) {
+    return kind == MessageKind::Error &&
+           text.startsWith(QStringLiteral("Já existe um processamento em andamento para a empresa %1 no período de "
+                                          "20/03/2025 a 10/04/2025, iniciado por tarvo_demo na estação estacao-vizinha em ")
+                               .arg(qint64(kGera)));
+  };
+  user.answerIf(QStringLiteral("the scope is held"), held, ModalResult::Ok);
+  clickProcessar();
+  EXPECT_EQ(committedEntries(kGera), 0);
+  EXPECT_EQ(findingsRows(), 0);
+  EXPECT_EQ(lastRecord(kGera).substr(0, 8), "refused/");
+
+  user.answerIf(QStringLiteral("the scope is held"), held, ModalResult::Ok);
+  clickInconsistencias();  // no viewer: nothing of it runs
+  EXPECT_EQ(lastRecord(kGera).substr(0, 8), "refused/");
+
+  // The holder's session ends (closing a connection ends its backend a moment later).
+  const std::string pid = std::to_string(PQbackendPID(holder.get()));
+  holder.reset();
+  auto c = connectRaw();
+  for (int i = 0; i < 200 && scalarRaw(c.get(), "select count(*) from pg_stat_activity where pid = " + pid) != "0"; ++i)
+    QTest::qWait(25);
+  ViewerSeen seen;
+  expectViewer(seen);
+  clickInconsistencias();
+  EXPECT_TRUE(seen.shown);
+  EXPECT_EQ(lastRecord(kGera).substr(0, 10), "simulated/");
+}
+
+std::vector<QStringList> readCsvWithPython(const QString& path) {
+  QProcess python;
+  python.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import csv, json, sys\n"
+                               "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                               "    print(json.dumps(list(csv.reader(f, delimiter=';', strict=True))))\n"),
+                path});
+  EXPECT_TRUE(python.waitForFinished(30000));
+  std::vector<QStringList> rows;
+  for (const QJsonValue& r : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+    QStringList cells;
+    for (const QJsonValue& c : r.toArray()) cells << c.toString();
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+TEST_F(PostingRunRecordWindow, TheViewersCsvExportTakesEveryRowOfTheQueryWhateverTheFilterShows) {
+  insertFinding(QStringLiteral("DOC-A"));
+  insertFinding(QStringLiteral("DOC-B; \"aspas\""));
+  insertFinding(QStringLiteral("DOC-C"));
+  std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> viewer(
+      CreateForm<TF_ProcessarContabilizacaoInconsistencia>());
+  viewer->show();
+  viewer->cxGrid1->setFilter(4, QStringLiteral("DOC-B"));
+  ASSERT_EQ(viewer->cxGrid1->visibleRowCount(), 1);
+
+  QAction* exportCsv = nullptr;
+  for (QAction* a : viewer->cxGrid1->view()->actions())
+    if (a->text() == QStringLiteral("Exportar para CSV...")) exportCsv = a;
+  ASSERT_NE(exportCsv, nullptr);
+  EXPECT_EQ(viewer->cxGrid1->view()->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+  // Cancelled: nothing written, nothing said.
+  user.answerSaveFile([](const QString&, const QString&) { return QString(); });
+  exportCsv->trigger();
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("inconsistencias.csv"));
+  user.answerSaveFile([&](const QString& caption, const QString& proposed) {
+    EXPECT_EQ(caption, QStringLiteral("Exportar para CSV - todas as 3 linha(s) da consulta, sem os filtros da grade"));
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("Inconsistencias.csv")));
+    return path;
+  });
+  user.answer(MessageKind::Information,
+              QStringLiteral("3 linha(s) exportada(s) para \"%1\".").arg(QDir::toNativeSeparators(path)));
+  exportCsv->trigger();
+
+  const auto rows = readCsvWithPython(path);
+  ASSERT_EQ(rows.size(), 4u);
+  QStringList documents;
+  for (size_t i = 1; i < rows.size(); ++i) documents << rows[i][4];
+  documents.sort();
+  EXPECT_EQ(documents, (QStringList{QStringLiteral("DOC-A"), QStringLiteral("DOC-B; \"aspas\""), QStringLiteral("DOC-C")}));
+  EXPECT_EQ(viewer->cxGrid1->visibleRowCount(), 1);  // the grid keeps its filter
+}
+
+}
