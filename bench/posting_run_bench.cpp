@@ -138,9 +138,12 @@ int main(int argc, char** argv) {
 
     std::vector<double> ratios;
     double lastRun = 0, lastRaw = 0;
-    // Each side replaces the same ~1M entries: a vacuum before each (not timed) gives both
-    // the same table to start from.
-    const auto level = [&] { check(rawConn, PQexec(rawConn, "vacuum analyze tarvo_fis.lancamento_contabil"), "vacuum"); };
+    // Each side replaces the same ~1M entries: a vacuum and a checkpoint before each (not
+    // timed) give both the same table and no write-back of the other side's work.
+    const auto level = [&] {
+      check(rawConn, PQexec(rawConn, "vacuum analyze tarvo_fis.lancamento_contabil"), "vacuum");
+      check(rawConn, PQexec(rawConn, "checkpoint"), "checkpoint");
+    };
     for (int i = 0; i < pairs; ++i) {
       // Alternate which side goes first, so that caches and machine noise hit both alike.
       if (i % 2 == 0) {
