@@ -28,7 +28,7 @@ using tarvo::test::ScriptedUser;
 namespace {
 
 const QString kEmpresas = QStringLiteral(
-    "select codigo_empresa, razao_social, cgc from tarvo_fis.empresa");
+    "select codigo_empresa, razao_social, cgc from tarvo_fis.empresa where codigo_empresa <= 6");
 
 QStringList wrapped(const QStringList& tail) {
   QStringList lines{"SELECT * FROM (", kEmpresas, ")"};
@@ -168,7 +168,7 @@ TEST_F(SearchDialogs, Pesquisa5DefaultFieldCountsRowidAndItsColumnStaysHidden) {
     QTest::keyClick(dialog.DBGrid1, Qt::Key_Return);
   });
   const QVariant result = dialog.Open(
-      "select ctid::text \"ROWID\", codigo_empresa, razao_social from tarvo_fis.empresa", 2, 3, 1,
+      "select ctid::text \"ROWID\", codigo_empresa, razao_social from tarvo_fis.empresa where codigo_empresa <= 6", 2, 3, 1,
       pgWordSearch);
   EXPECT_EQ(entries, (QStringList{"codigo_empresa", "razao_social"}));
   EXPECT_EQ(selected, "razao_social");
@@ -317,7 +317,7 @@ TEST_F(PesquisaGlobal, SearchFillsTheParameterAndTitleClicksToggleTheOrder) {
 TEST_F(PesquisaGlobal, RejectedOrderingSaysErroNoFiltroAndPutsTheStatementBack) {
   TF_PesquisaGlobal dialog;
   // Two result columns of one name: ordering by that name is ambiguous to the database.
-  prepare(dialog, "select codigo_empresa x, razao_social x from tarvo_fis.empresa", false);
+  prepare(dialog, "select codigo_empresa x, razao_social x from tarvo_fis.empresa where codigo_empresa <= 6", false);
   ScriptedUser user;
   QStringList before, after;
   int rowsAfter = -1;

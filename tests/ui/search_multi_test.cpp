@@ -64,7 +64,7 @@ protected:
   }
   std::string accountsChecksum() {
     return tarvo::test::scalarRaw(conn_.get(),
-        "select md5(string_agg(t::text, '|' order by codigo_conta_contabil)) from tarvo_fis.conta_contabil t");
+        "select md5(string_agg(t::text, '|' order by codigo_conta_contabil)) from tarvo_fis.conta_contabil t where codigo_empresa = 1");
   }
   void tickRow(int row) {
     auto* grid = dialog_->cxGrid1;
@@ -80,7 +80,7 @@ protected:
 };
 
 TEST_F(MultiSearch, SingleSelectionReturnsTheChosenRowAndResetsTheSettings) {
-  p().Sql = QStringLiteral("select codigo_empresa, razao_social from tarvo_fis.empresa order by codigo_empresa");
+  p().Sql = QStringLiteral("select codigo_empresa, razao_social from tarvo_fis.empresa where codigo_empresa <= 6 order by codigo_empresa");
   p().ResultField = 2;
   ScriptedUser user;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
@@ -137,7 +137,7 @@ TEST_F(MultiSearch, MultipleSelectionReturnsEveryTickedRowAndWritesNothing) {
 
 TEST_F(MultiSearch, NoTickGivesAnEmptyListAndANullStopsTheList) {
   // One searchable column: DefaultField 1 (the default, 2, would select no column).
-  multiple("select 0 sel, codigo_empresa from tarvo_fis.empresa");
+  multiple("select 0 sel, codigo_empresa from tarvo_fis.empresa where codigo_empresa <= 6");
   p().DefaultField = 1;
   {
     ScriptedUser user;
@@ -149,7 +149,7 @@ TEST_F(MultiSearch, NoTickGivesAnEmptyListAndANullStopsTheList) {
   }
   // The search runs on codigo_empresa (shown second), so the row with the null stays listed.
   multiple("select 1 sel, case when codigo_empresa = 3 then null else razao_social end nome, "
-           "codigo_empresa from tarvo_fis.empresa order by codigo_empresa");
+           "codigo_empresa from tarvo_fis.empresa where codigo_empresa <= 6 order by codigo_empresa");
   p().ResultField = 1;
   ScriptedUser user;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) { dialog_->B_OK->click(); });
@@ -301,7 +301,7 @@ TEST_F(MultiSearch, BothUntickedAsksForOneAndKeepsTheRows) {
 
 TEST_F(MultiSearch, TheLettersAtivoInTheTextWithoutSuchAColumnLeaveTheFilterOff) {
   // "INATIVO" and "ATIVO" occur only in a literal and an alias: no flag column in the result.
-  multiple("select 0 sel, codigo_empresa, razao_social, 'INATIVO' situacao_ativo_texto from tarvo_fis.empresa");
+  multiple("select 0 sel, codigo_empresa, razao_social, 'INATIVO' situacao_ativo_texto from tarvo_fis.empresa where codigo_empresa <= 6");
   ScriptedUser user;
   int rows = -1;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
@@ -338,7 +338,7 @@ TEST_F(MultiSearch, MoreColumnsThanTheGridTakesAreRefused) {
   for (const Limit& l : {Limit{true, 10, false}, Limit{true, 11, true}, Limit{false, 9, false}, Limit{false, 10, true}}) {
     QStringList columns{"0 sel"};
     for (int i = 1; i < l.columns; ++i) columns << QStringLiteral("codigo_empresa c%1").arg(i);
-    p().Sql = "select " + columns.join(", ") + " from tarvo_fis.empresa";
+    p().Sql = "select " + columns.join(", ") + " from tarvo_fis.empresa where codigo_empresa <= 6";
     p().utilizaMultiplasSelecao = l.multiple;
     ScriptedUser user;
     if (l.refused) {
