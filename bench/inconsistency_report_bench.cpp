@@ -2,6 +2,7 @@
 // rows from a CSV file to PDF (soffice --headless --convert-to pdf), alternating the two
 // sides in one run; goal <= 0.1. Without LibreOffice it says so and prints our time alone.
 // Needs PG* pointing at a cluster (scripts/bench starts one) and QT_QPA_PLATFORM=offscreen.
+#include "BenchDatabase.h"
 #include "BenchTiming.h"
 #include "Database.h"
 #include "InconsistencyReport.h"
@@ -25,15 +26,6 @@ namespace {
 
 constexpr int kRows = 10000;
 constexpr int kRounds = 3;
-
-void exec(PGconn* c, const char* sql) {
-  PGresult* r = PQexec(c, sql);
-  if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
-    std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
-    std::exit(1);
-  }
-  PQclear(r);
-}
 
 QString csvField(QString s) { return u'"' + s.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
@@ -64,14 +56,8 @@ int pdfPages(const QString& pdf) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  PGconn* conn = PQconnectdb("");
-  if (PQstatus(conn) != CONNECTION_OK) {
-    std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(conn));
-    return 1;
-  }
-  exec(conn, "set client_min_messages = warning");
-  exec(conn, "delete from tarvo_fis.inconsistencia_contabilizacao");
-  exec(conn, ("select demo.generate_inconsistencies(" + std::to_string(kRows) + ")").c_str());
+  PGconn* conn = bench::connectOrExit();
+  bench::replaceFindings(conn, kRows);
   Database db(QStringLiteral("Data_Base"));
   db.adopt(conn);
   Query q(db);
@@ -115,6 +101,6 @@ int main(int argc, char** argv) {
     std::printf("LibreOffice headless, the same rows from CSV to PDF: %.1f ms (median of %d)\n", t, kRounds);
     std::printf("ratio inconsistency_report_pdf_10k: %.3f (goal <= 0.1)\n", o / t);
   }
-  exec(conn, "delete from tarvo_fis.inconsistencia_contabilizacao");
+  bench::execOrExit(conn, "delete from tarvo_fis.inconsistencia_contabilizacao");
   return 0;
 }

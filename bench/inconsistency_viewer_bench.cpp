@@ -2,6 +2,7 @@
 // reading the same rows (every field of every row), alternating the two sides in one run.
 // Prints the median times, the ratio (goal <= 1.5) and the memory each side holds per row.
 // Needs PG* pointing at a cluster (scripts/bench starts one) and QT_QPA_PLATFORM=offscreen.
+#include "BenchDatabase.h"
 #include "BenchTiming.h"
 #include "Database.h"
 #include "GroupingGrid.h"
@@ -27,15 +28,6 @@ const char* const kSelect =
     "order by i.data, i.especie";
 
 size_t heapInUse() { return mallinfo2().uordblks; }
-
-void exec(PGconn* c, const char* sql) {
-  PGresult* r = PQexec(c, sql);
-  if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
-    std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
-    std::exit(1);
-  }
-  PQclear(r);
-}
 
 // What hand-written code does: run the statement and touch every field of every row.
 size_t libpqAlone(PGconn* c, size_t* heldBytes) {
@@ -73,14 +65,8 @@ void viewerOpened(size_t* heldBytes) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  PGconn* conn = PQconnectdb("");
-  if (PQstatus(conn) != CONNECTION_OK) {
-    std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(conn));
-    return 1;
-  }
-  exec(conn, "set client_min_messages = warning");
-  exec(conn, "delete from tarvo_fis.inconsistencia_contabilizacao");
-  exec(conn, ("select demo.generate_inconsistencies(" + std::to_string(kRows) + ")").c_str());
+  PGconn* conn = bench::connectOrExit();
+  bench::replaceFindings(conn, kRows);
   Database db(QStringLiteral("Data_Base"));
   db.adopt(conn);
 
@@ -119,6 +105,6 @@ int main(int argc, char** argv) {
     std::printf("grouping the grid by Espécie: %.1f ms\n", grouping);
   }
   std::printf("ratio inconsistency_viewer_open_100k: %.3f (goal <= 1.5)\n", o / r);
-  exec(conn, "delete from tarvo_fis.inconsistencia_contabilizacao");
+  bench::execOrExit(conn, "delete from tarvo_fis.inconsistencia_contabilizacao");
   return 0;
 }

@@ -5,6 +5,7 @@
 // with the per-pair ratios. Needs PG* pointing at a cluster made with `db/install large`
 // (scripts/bench starts one).
 //   tarvo_bench_posting_run [PAIRS]     (default 2; each side takes about 40 s)
+#include "BenchDatabase.h"
 #include "Database.h"
 #include "FindingsViewer.h"
 #include "PostingRun.h"
@@ -22,23 +23,13 @@
 #include <vector>
 
 using namespace tarvo;
+using namespace tarvo::bench;
 
 namespace {
 
 constexpr double kCompany = 900;  // "Atacado Benchmark Ltda", 1M movement lines over 2025
 const QDate kStart(2025, 1, 1);
 const QDate kEnd(2025, 12, 31);
-
-void check(PGconn* c, PGresult* r, const char* what) {
-  const auto st = PQresultStatus(r);
-  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-    const std::string e = std::string(what) + ": " + PQresultErrorMessage(r);
-    PQclear(r);
-    throw std::runtime_error(e);
-  }
-  PQclear(r);
-  (void)c;
-}
 
 // The viewer's work without its window: the viewer's own statement, every row read.
 class QueryFindings : public FindingsViewer {
@@ -88,28 +79,14 @@ private:
   Database& db_;
 };
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 double runPosting(Database& db) {
   BenchHost host(db);
   double pending = 0;
   const auto t = std::chrono::steady_clock::now();
   const PostingRun::Result r = PostingRun(db, host, pending).post();
-  const double s = seconds(t);
+  const double s = secondsSince(t);
   if (r.outcome != PostingRun::Outcome::Posted) throw std::runtime_error("the posting run did not post");
   return s;
-}
-
-double runBlockAlone(PGconn* c) {
-  const auto t = std::chrono::steady_clock::now();
-  check(c, PQexec(c, "begin"), "begin");
-  check(c, PQexec(c, "call tarvo_fis.pkg_contabilizacao$gera_contabilizacao(900, 0, date '2025-01-01', "
-                     "timestamp '2025-12-31 00:00:00', 0)"),
-        "generation");
-  check(c, PQexec(c, "commit"), "commit");
-  return seconds(t);
 }
 
 }  // namespace
@@ -130,9 +107,9 @@ int main(int argc, char** argv) {
     }();
     if (present == "0") throw std::runtime_error("no benchmark set: run db/install large first");
     // The run re-validates a chart marked invalid; this figure is about the generation.
-    check(rawConn, PQexec(rawConn, "update tarvo_fis.conta_contabil set estrutura_valida = 1 "
-                                   "where codigo_empresa = 900 and estrutura_valida = 0"),
-          "chart");
+    checkResult(PQexec(rawConn, "update tarvo_fis.conta_contabil set estrutura_valida = 1 "
+                                "where codigo_empresa = 900 and estrutura_valida = 0"),
+                "chart");
     Database db(QStringLiteral("Data_Base"));
     db.adopt(libraryConn);
 
@@ -141,21 +118,21 @@ int main(int argc, char** argv) {
     // Each side replaces the same ~1M entries: a vacuum and a checkpoint before each (not
     // timed) give both the same table and no write-back of the other side's work.
     const auto level = [&] {
-      check(rawConn, PQexec(rawConn, "vacuum analyze tarvo_fis.lancamento_contabil"), "vacuum");
-      check(rawConn, PQexec(rawConn, "checkpoint"), "checkpoint");
+      checkResult(PQexec(rawConn, "vacuum analyze tarvo_fis.lancamento_contabil"), "vacuum");
+      checkResult(PQexec(rawConn, "checkpoint"), "checkpoint");
     };
     for (int i = 0; i < pairs; ++i) {
       // Alternate which side goes first, so that caches and machine noise hit both alike.
       if (i % 2 == 0) {
         level();
-        lastRaw = runBlockAlone(rawConn);
+        lastRaw = runGenerationBlockAlone(rawConn);
         level();
         lastRun = runPosting(db);
       } else {
         level();
         lastRun = runPosting(db);
         level();
-        lastRaw = runBlockAlone(rawConn);
+        lastRaw = runGenerationBlockAlone(rawConn);
       }
       ratios.push_back(lastRun / lastRaw);
       std::printf("pair %d: posting run %.2f s, generation block alone %.2f s, ratio %.3f\n", i + 1,

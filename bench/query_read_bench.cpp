@@ -2,6 +2,7 @@
 // alone reading the same rows. The two sides alternate (libpq, Query, libpq, Query, ...)
 // and the figure is the median of the per-pair ratios; the goal is <= 1.1.
 // Needs PG* pointing at a cluster (scripts/bench starts one).
+#include "BenchDatabase.h"
 #include "Database.h"
 #include "PairedRatio.h"
 #include "Query.h"
@@ -19,12 +20,7 @@ const char* const kSelect = "select id, valor, nome, data from bench_leitura ord
 
 PGconn* rawConnection() {
   static PGconn* conn = [] {
-    PGconn* c = PQconnectdb("");
-    if (PQstatus(c) != CONNECTION_OK) {
-      std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(c));
-      std::exit(1);
-    }
-    PQclear(PQexec(c, "set client_min_messages = warning"));
+    PGconn* c = tarvo::bench::connectOrExit();
     PQclear(PQexec(c, "drop table if exists bench_leitura"));
     const std::string create =
         "create table bench_leitura as select g id, (g * 1.25)::numeric(14,2) valor, "

@@ -4,6 +4,7 @@
 // sides alternating; the ratio is the median of the rounds' ratios. The window's fixed
 // 600 ms pause is left out. Goal: ratio <= 1.2.
 // Needs PG* pointing at a cluster with the database stand-in (scripts/bench starts one).
+#include "BenchDatabase.h"
 #include "Database.h"
 #include "Dialogs.h"
 #include "Query.h"
@@ -29,15 +30,7 @@ constexpr int kRoots = 1000;
 constexpr const char* kCompany = "950";
 
 PGconn* rawConnection() {
-  static PGconn* conn = [] {
-    PGconn* c = PQconnectdb("");
-    if (PQstatus(c) != CONNECTION_OK) {
-      std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(c));
-      std::exit(1);
-    }
-    PQclear(PQexec(c, "set client_min_messages = warning"));
-    return c;
-  }();
+  static PGconn* conn = tarvo::bench::connectOrExit();
   return conn;
 }
 

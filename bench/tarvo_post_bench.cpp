@@ -6,6 +6,8 @@
 //   ratio tarvo_post: MEDIAN (goal <= 1.1)
 // Needs PG* pointing at a cluster made with `db/install large` (scripts/bench starts one).
 //   tarvo_bench_tarvo_post [PAIRS]     (default 2; each side takes about 40 s)
+#include "BenchDatabase.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <algorithm>
@@ -17,21 +19,9 @@
 #include <string>
 #include <vector>
 
+using namespace tarvo::bench;
+
 namespace {
-
-void check(PGresult* r, const char* what) {
-  const auto st = PQresultStatus(r);
-  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-    const std::string e = std::string(what) + ": " + PQresultErrorMessage(r);
-    PQclear(r);
-    throw std::runtime_error(e);
-  }
-  PQclear(r);
-}
-
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 double runCommand() {
   QProcess p;
@@ -40,20 +30,10 @@ double runCommand() {
                                             QStringLiteral("2025-01-01"), QStringLiteral("--to"),
                                             QStringLiteral("2025-12-31"), QStringLiteral("--json")});
   if (!p.waitForFinished(600000)) throw std::runtime_error("tarvo-post did not end");
-  const double s = seconds(t);
+  const double s = secondsSince(t);
   if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
     throw std::runtime_error("tarvo-post failed: " + p.readAllStandardError().toStdString());
   return s;
-}
-
-double runBlockAlone(PGconn* c) {
-  const auto t = std::chrono::steady_clock::now();
-  check(PQexec(c, "begin"), "begin");
-  check(PQexec(c, "call tarvo_fis.pkg_contabilizacao$gera_contabilizacao(900, 0, date '2025-01-01', "
-                  "timestamp '2025-12-31 00:00:00', 0)"),
-        "generation");
-  check(PQexec(c, "commit"), "commit");
-  return seconds(t);
 }
 
 }  // namespace
@@ -69,7 +49,7 @@ int main(int argc, char** argv) {
     PQclear(r);
     if (present == "0") throw std::runtime_error("no benchmark set: run db/install large first");
     // The run re-validates a chart marked invalid; this figure is about the generation.
-    check(PQexec(raw, "update tarvo_fis.conta_contabil set estrutura_valida = 1 "
+    checkResult(PQexec(raw, "update tarvo_fis.conta_contabil set estrutura_valida = 1 "
                       "where codigo_empresa = 900 and estrutura_valida = 0"),
           "chart");
     std::vector<double> ratios;
@@ -77,11 +57,11 @@ int main(int argc, char** argv) {
       double command = 0, alone = 0;
       // Alternate which side goes first, so that table growth and caches hit both alike.
       if (i % 2 == 0) {
-        alone = runBlockAlone(raw);
+        alone = runGenerationBlockAlone(raw);
         command = runCommand();
       } else {
         command = runCommand();
-        alone = runBlockAlone(raw);
+        alone = runGenerationBlockAlone(raw);
       }
       ratios.push_back(command / alone);
       std::printf("pair %d: tarvo-post %.2f s, generation block alone %.2f s, ratio %.3f\n", i + 1, command, alone,

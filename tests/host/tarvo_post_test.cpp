@@ -1,6 +1,7 @@
 // tarvo-post end to end, as a scheduler runs it: the real program on the test cluster, its
 // exit codes, its --json line parsed back, its CSV read back by Python's csv module, the
 // database unchanged by --simulate, the run record and the scope lock.
+#include "CsvReadBack.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -175,25 +176,6 @@ protected:
         " union all select 'x' || t::text from tarvo_fis.configuracao_exercicio t where codigo_empresa between 9500 and 9599"
         " union all select 'e' || t::text from tarvo_fis.encerramento_exercicio t where id_encerramento_exercicio between 95000 and 95999"
         ") s");
-  }
-
-  static std::vector<QStringList> readCsvWithPython(const QString& path) {
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv, json, sys\n"
-                                 "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                                 "    print(json.dumps(list(csv.reader(f, delimiter=';', strict=True))))\n"),
-                  path});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    std::vector<QStringList> rows;
-    for (const QJsonValue& r : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
-      QStringList cells;
-      for (const QJsonValue& c : r.toArray()) cells << c.toString();
-      rows.push_back(cells);
-    }
-    return rows;
   }
 
   static inline PgConnPtr fixtureLock_;

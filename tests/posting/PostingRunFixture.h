@@ -30,6 +30,13 @@ constexpr double kEncerrada = 9603;  // 2023 closed (identificador "EX2023"), 20
 constexpr double kRevalida = 9604;   // an account marked invalid that re-validation fixes
 constexpr double kRecusa = 9605;     // the server refuses its journal entries half-way
 
+// The window's questions and its closing message, as the user reads them.
+inline const QString kConfirm = QStringLiteral("Confirma o Processamento do Movimento Contábil ?");
+inline const QString kDone = QStringLiteral("Processamento concluído !");
+inline const QString kViewQuestion = QStringLiteral(
+    "Algumas informações não foram geradas devido a existência de inconsitências, deseja "
+    "visualizá-las ?");
+
 // What the user saw of the findings viewer.
 struct ViewerSeen {
   bool shown = false;

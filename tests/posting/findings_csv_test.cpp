@@ -4,39 +4,18 @@
 #include "FindingsCsvExport.h"
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 #include "Query.h"
+#include "CsvReadBack.h"
 #include "TestEnvironment.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
+using tarvo::test::readCsvWithPython;
 
 namespace {
-
-// Rows as Python's csv module reads the file (UTF-8 with its byte-order mark, ";").
-std::vector<QStringList> readBackWithPython(const QString& path) {
-  QProcess python;
-  python.start(QStringLiteral("python3"),
-               {QStringLiteral("-c"),
-                QStringLiteral("import csv, json, sys\n"
-                               "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                               "    print(json.dumps(list(csv.reader(f, delimiter=';', strict=True))))\n"),
-                path});
-  EXPECT_TRUE(python.waitForFinished(30000));
-  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-  std::vector<QStringList> rows;
-  for (const QJsonValue& r : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
-    QStringList cells;
-    for (const QJsonValue& c : r.toArray()) cells << c.toString();
-    rows.push_back(cells);
-  }
-  return rows;
-}
 
 TEST(CsvWriter, QuotesOnlyWhatNeedsQuotingAndPythonReadsEveryCellBack) {
   const QStringList tricky = {
@@ -62,7 +41,7 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsQuotingAndPythonReadsEveryCellBack) {
   EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "A;B\r\n"));
   EXPECT_EQ(bytes.count("\xEF\xBB\xBF"), 1);  // the mark only once, before the header
 
-  const auto rows = readBackWithPython(path);
+  const auto rows = readCsvWithPython(path);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
   EXPECT_EQ(rows[1], tricky);
@@ -118,7 +97,7 @@ TEST_F(FindingsCsvExportTest, EveryRowWithTheWholeDescriptionInTheViewersOrder) 
   EXPECT_EQ(FindingsCsvExport::write(findings, path), 3);
   EXPECT_EQ(findings.currentRow(), 0);
 
-  const auto rows = readBackWithPython(path);
+  const auto rows = readCsvWithPython(path);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0], (QStringList{QStringLiteral("Empresa"), QStringLiteral("Data"), QStringLiteral("Chave"),
                                   QStringLiteral("Espécie"), QStringLiteral("Documento"),
@@ -140,7 +119,7 @@ TEST_F(FindingsCsvExportTest, AnEmptyTableGivesTheHeaderAloneAndAnUnwritablePath
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("vazio.csv"));
   EXPECT_EQ(FindingsCsvExport::write(findings, path), 0);
-  EXPECT_EQ(readBackWithPython(path).size(), 1u);
+  EXPECT_EQ(readCsvWithPython(path).size(), 1u);
 
   try {
     FindingsCsvExport::write(findings, dir.filePath(QStringLiteral("nao/existe/a.csv")));

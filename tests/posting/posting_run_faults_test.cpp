@@ -22,12 +22,6 @@ using namespace tarvo::test;
 
 namespace {
 
-const QString kConfirm = QStringLiteral("Confirma o Processamento do Movimento Contábil ?");
-const QString kDone = QStringLiteral("Processamento concluído !");
-const QString kViewQuestion = QStringLiteral(
-    "Algumas informações não foram geradas devido a existência de inconsitências, deseja "
-    "visualizá-las ?");
-
 // Fails the first statement whose Oracle text contains `piece` (case as given).
 void failFirst(const QString& piece) {
   auto fired = std::make_shared<bool>(false);

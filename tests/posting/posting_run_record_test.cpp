@@ -1,5 +1,6 @@
 // The window's posting run and simulation under the scope lock and the run record, and the
 // viewer's "Exportar para CSV...": driven like a user, the database read back.
+#include "CsvReadBack.h"
 #include "PostingRunFixture.h"
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
@@ -7,9 +8,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -18,12 +16,6 @@ using namespace tarvo;
 using namespace tarvo::test;
 
 namespace {
-
-const QString kConfirm = QStringLiteral("Confirma o Processamento do Movimento Contábil ?");
-const QString kDone = QStringLiteral("Processamento concluído !");
-const QString kViewQuestion = QStringLiteral(
-    "Algumas informações não foram geradas devido a existência de inconsitências, deseja "
-    "visualizá-las ?");
 
 class PostingRunRecordWindow : public PostingRunFixture {
 protected:
@@ -103,24 +95,6 @@ TEST_F(PostingRunRecordWindow, AScopeHeldByAnotherSessionStopsBothOperationsAndS
   clickInconsistencias();
   EXPECT_TRUE(seen.shown);
   EXPECT_EQ(lastRecord(kGera).substr(0, 10), "simulated/");
-}
-
-std::vector<QStringList> readCsvWithPython(const QString& path) {
-  QProcess python;
-  python.start(QStringLiteral("python3"),
-               {QStringLiteral("-c"),
-                QStringLiteral("import csv, json, sys\n"
-                               "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                               "    print(json.dumps(list(csv.reader(f, delimiter=';', strict=True))))\n"),
-                path});
-  EXPECT_TRUE(python.waitForFinished(30000));
-  std::vector<QStringList> rows;
-  for (const QJsonValue& r : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
-    QStringList cells;
-    for (const QJsonValue& c : r.toArray()) cells << c.toString();
-    rows.push_back(cells);
-  }
-  return rows;
 }
 
 TEST_F(PostingRunRecordWindow, TheViewersCsvExportTakesEveryRowOfTheQueryWhateverTheFilterShows) {

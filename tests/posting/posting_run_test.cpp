@@ -22,11 +22,6 @@ using namespace tarvo::test;
 
 namespace {
 
-const QString kConfirm = QStringLiteral("Confirma o Processamento do Movimento Contábil ?");
-const QString kDone = QStringLiteral("Processamento concluído !");
-const QString kViewQuestion = QStringLiteral(
-    "Algumas informações não foram geradas devido a existência de inconsitências, deseja "
-    "visualizá-las ?");
 const QString kBranchMissing = QStringLiteral("É necessário informar a Filial!");
 
 // The statements a step sent, told by a piece of their text.

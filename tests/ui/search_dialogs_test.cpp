@@ -11,6 +11,7 @@
 #include "StatementLog.h"
 #include "TestEnvironment.h"
 #include "DBGrid.h"
+#include "DemoDatabaseTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,29 +36,13 @@ QStringList wrapped(const QStringList& tail) {
   return lines + tail;
 }
 
-// Failures that reach the handler of unhandled failures, kept for the test to look at.
-class SearchDialogs : public testing::Test {
+class SearchDialogs : public tarvo::test::DemoDatabaseTest {
 protected:
-  void SetUp() override {
-    conn_ = tarvo::test::connectRaw();
-    db_ = std::make_unique<Database>(QStringLiteral("Data_Base"));
-    db_->adopt(conn_.get());
-    setExceptionHook([this](const std::exception& e) { failures_.push_back(QString::fromUtf8(e.what())); });
-  }
-  void TearDown() override {
-    setExceptionHook({});
-    db_.reset();
-  }
-
   static void typeAndSearch(TPesquisaGlobalBase* d, const QString& text) {
     d->Word_Search->setFocus();
     d->Word_Search->setText(text);
     QTest::keyClick(d->Word_Search, Qt::Key_Return);
   }
-
-  tarvo::test::PgConnPtr conn_;
-  std::unique_ptr<Database> db_;
-  std::vector<QString> failures_;
 };
 
 TEST_F(SearchDialogs, Pesquisa5StatementThroughOpenSearchOrderAndSearchAgain) {

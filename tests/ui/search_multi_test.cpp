@@ -3,6 +3,7 @@
 // of the settings after every call, the column limits.
 #include "DBGrid.h"
 #include "Database.h"
+#include "DemoDatabaseTest.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
 #include "PesquisaGlobal.h"
@@ -31,19 +32,15 @@ const QString kContas = QStringLiteral(
     "codigo_conta_contabil, descricao, ativa from tarvo_fis.conta_contabil "
     "where codigo_empresa = 1 order by codigo_conta_contabil");
 
-class MultiSearch : public testing::Test {
+class MultiSearch : public tarvo::test::DemoDatabaseTest {
 protected:
   void SetUp() override {
-    conn_ = tarvo::test::connectRaw();
-    db_ = std::make_unique<Database>(QStringLiteral("Data_Base"));
-    db_->adopt(conn_.get());
-    setExceptionHook([this](const std::exception& e) { failures_.push_back(QString::fromUtf8(e.what())); });
+    DemoDatabaseTest::SetUp();
     dialog_ = std::make_unique<TF_PesquisaGlobal5Report>();
   }
   void TearDown() override {
     dialog_.reset();
-    setExceptionHook({});
-    db_.reset();
+    DemoDatabaseTest::TearDown();
   }
   TParametrosPesquisa& p() { return dialog_->parametrosPesquisa; }
   void multiple(const QString& sql, const QString& flag = QString()) {
@@ -73,9 +70,6 @@ protected:
     QTest::keyClick(grid, Qt::Key_Space);
   }
 
-  tarvo::test::PgConnPtr conn_;
-  std::unique_ptr<Database> db_;
-  std::vector<QString> failures_;
   std::unique_ptr<TF_PesquisaGlobal5Report> dialog_;
 };
 
