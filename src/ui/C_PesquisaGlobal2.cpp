@@ -1,12 +1,10 @@
 #include "C_PesquisaGlobal2.h"
 
 #include "DBGrid.h"
-#include "Dialogs.h"
 #include "HandlerGuard.h"
 #include "Query.h"
 #include "SearchGridModel.h"
 #include "SearchStatement.h"
-#include "WaitCursor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -83,35 +81,13 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
     selectEntry(ComboBox1, DefaultField);
     selectEntry(ComboBox2, DefaultOperator);
   }
-  const ModalResult result = Dialogs::current().showModal(this);
-  QVariant value;
-  try {
-    if (result == ModalResult::Ok) {
-      const QModelIndex current = DBGrid1->currentIndex();
-      value = valueAt(current.isValid() ? current.row() : 0, ResultField - 1);
-    }
-  } catch (...) {
-    closeQuery();
-    throw;
-  }
-  closeQuery();
-  return value;
+  return showAndPick(ResultField);
 }
 
-void TF_PesquisaGlobal2::B_PesquisaClick() {
-  WaitCursor wait;
-  QStringList lines = query().sql();
-  SearchStatement::replaceCondition(lines, conditionLine());
-  query().setSql(lines);
-  reopen();
-}
+void TF_PesquisaGlobal2::B_PesquisaClick() { applyCondition(); }
 
 void TF_PesquisaGlobal2::DBGrid1TitleClick(int column) {
-  WaitCursor wait;
-  QStringList lines = query().sql();
-  SearchStatement::replaceOrdering(lines, SearchStatement::orderByLine(query().fieldName(column)));
-  query().setSql(lines);
-  reopen();
+  orderByColumn(column);
 }
 
 }

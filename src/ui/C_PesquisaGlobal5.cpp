@@ -6,9 +6,6 @@
 #include "Query.h"
 #include "SearchGridModel.h"
 #include "SearchStatement.h"
-#include "SilentAbort.h"
-#include "Dialogs.h"
-#include "WaitCursor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,20 +27,12 @@ constexpr int kPanelHeight = 64;
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal5"), 540, 438, parent) {
-  B_Localiza = addToolButton("B_Localiza", QStringLiteral("&Localizar"),
-                             QStringLiteral("Localiza um registro"), 70);
-  B_Localiza->setEnabled(false);
-  connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
+  B_Localiza = addLocateButton();
 
   buildSearchPanel(kPanelTop, kPanelHeight);
   fillOperators(SearchPredicate::kOperators5, 9);
-  connectGuarded(Word_Search, &QLineEdit::textChanged, this,
-                 [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
-  PopupMenu2 = new QMenu(this);
-  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-  Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-  Localizar1->setObjectName(QStringLiteral("Localizar1"));
-  connectGuarded(Localizar1, &QAction::triggered, this, [this] { searchFromText(); });
+  PopupMenu2 = addLocateMenu(B_Localiza);
+  Localizar1 = PopupMenu2->actions().constFirst();
   Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Word_Search, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
@@ -65,14 +54,7 @@ void TF_PesquisaGlobal5::showEvent(QShowEvent* event) {
   const int top = kPanelTop + (Panel1->isVisibleTo(this) ? kPanelHeight : 0);
   DBGrid1->setGeometry(0, top, width(), height() - top);
   if (event->spontaneous()) return;
-  guarded([this] {
-    if (property("Tag").toInt() == 1) {
-      Word_Search->setFocus();
-      Word_Search->selectAll();
-    } else {
-      DBGrid1->setFocus();
-    }
-  });
+  guarded([this] { focusSearchOrGrid(); });
 }
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
@@ -101,45 +83,16 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
     Pesquisar1->setEnabled(false);
     setProperty("Tag", 0);
   }
-  const ModalResult result = Dialogs::current().showModal(this);
-  QVariant value;
-  try {
-    if (result == ModalResult::Ok) {
-      const QModelIndex current = DBGrid1->currentIndex();
-      value = valueAt(current.isValid() ? current.row() : 0, ResultField - 1);
-    }
-  } catch (...) {
-    closeQuery();
-    throw;
-  }
-  closeQuery();
-  return value;
+  return showAndPick(ResultField);
 }
 
 void TF_PesquisaGlobal5::B_LocalizaClick() {
-  {
-    WaitCursor wait;
-    QStringList lines = query().sql();
-    SearchStatement::replaceCondition(lines, conditionLine());
-    query().setSql(lines);
-    reopen();
-  }
-  if (query().recordCount() == 1) {
-    B_OK->click();
-    return;
-  }
-  if (query().recordCount() >= 2) {
-    DBGrid1->setCurrentIndex(Model->index(0, 0));
-    Abort();
-  }
+  applyCondition();
+  settleSearch();
 }
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(int column) {
-  WaitCursor wait;
-  QStringList lines = query().sql();
-  SearchStatement::replaceOrdering(lines, SearchStatement::orderByLine(query().fieldName(column)));
-  query().setSql(lines);
-  reopen();
+  orderByColumn(column);
 }
 
 void TF_PesquisaGlobal5::QueryAfterOpen() {

@@ -47,19 +47,11 @@ QToolButton* bottomButton(QWidget* parent, const char* name, const QString& hint
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal5Report"), 526, 380, parent) {
-  B_Localiza = addToolButton("B_Localiza", QStringLiteral("&Localizar"),
-                             QStringLiteral("Localiza um registro"), 70);
-  B_Localiza->setEnabled(false);
-  connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
+  B_Localiza = addLocateButton();
   buildSearchPanel(kPanelTop, kPanelHeight);
   fillOperators(SearchPredicate::kOperators5, 9);
-  connectGuarded(Word_Search, &QLineEdit::textChanged, this,
-                 [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
-  PopupMenu2 = new QMenu(this);
-  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-  Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-  Localizar1->setObjectName(QStringLiteral("Localizar1"));
-  connectGuarded(Localizar1, &QAction::triggered, this, [this] { searchFromText(); });
+  PopupMenu2 = addLocateMenu(B_Localiza);
+  Localizar1 = PopupMenu2->actions().constFirst();
 
   pnlAtivo = new QFrame(Panel1);
   pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
@@ -223,12 +215,7 @@ void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   showing_ = true;
   guarded([this] {
-    if (property("Tag").toInt() == 1) {
-      Word_Search->setFocus();
-      Word_Search->selectAll();
-    } else {
-      cxGrid1->setFocus();
-    }
+    focusSearchOrGrid();
     chkInativos->setChecked(false);
     chkAtivos->setChecked(true);
     B_LocalizaClick();
@@ -261,14 +248,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
     query().setSql(lines);
     reopen();
   }
-  if (query().recordCount() == 1) {
-    B_OK->click();
-    return;
-  }
-  if (query().recordCount() >= 2) {
-    cxGrid1->setCurrentIndex(Model->index(0, 0));
-    Abort();
-  }
+  settleSearch();
 }
 
 std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::collect() {

@@ -3,11 +3,13 @@
 #include "ApplicationContext.h"
 #include "C_Form5.h"
 #include "DataSource.h"
+#include "Dialogs.h"
 #include "HandlerGuard.h"
 #include "Query.h"
 #include "SearchGridModel.h"
 #include "SearchStatement.h"
 #include "SilentAbort.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -195,6 +197,77 @@ void TPesquisaGlobalBase::closeQuery() {
   if (!Query_) return;
   query().close();
   DataSource1->refresh();
+}
+
+QVariant TPesquisaGlobalBase::showAndPick(int resultField) {
+  const ModalResult result = Dialogs::current().showModal(this);
+  QVariant value;
+  try {
+    if (result == ModalResult::Ok) {
+      const QModelIndex current = grid()->currentIndex();
+      value = valueAt(current.isValid() ? current.row() : 0, resultField - 1);
+    }
+  } catch (...) {
+    closeQuery();
+    throw;
+  }
+  closeQuery();
+  return value;
+}
+
+void TPesquisaGlobalBase::applyCondition() {
+  WaitCursor wait;
+  QStringList lines = query().sql();
+  SearchStatement::replaceCondition(lines, conditionLine());
+  query().setSql(lines);
+  reopen();
+}
+
+void TPesquisaGlobalBase::settleSearch() {
+  if (query().recordCount() == 1) {
+    B_OK->click();
+    return;
+  }
+  if (query().recordCount() >= 2) {
+    grid()->setCurrentIndex(Model->index(0, 0));
+    Abort();
+  }
+}
+
+void TPesquisaGlobalBase::orderByColumn(int column) {
+  WaitCursor wait;
+  QStringList lines = query().sql();
+  SearchStatement::replaceOrdering(lines, SearchStatement::orderByLine(query().fieldName(column)));
+  query().setSql(lines);
+  reopen();
+}
+
+QToolButton* TPesquisaGlobalBase::addLocateButton() {
+  QToolButton* b = addToolButton("B_Localiza", QStringLiteral("&Localizar"),
+                                 QStringLiteral("Localiza um registro"), 70);
+  b->setEnabled(false);
+  connectGuarded(b, &QToolButton::clicked, this, [this] { runSearch(); });
+  return b;
+}
+
+QMenu* TPesquisaGlobalBase::addLocateMenu(QToolButton* locate) {
+  connectGuarded(Word_Search, &QLineEdit::textChanged, this,
+                 [locate](const QString& t) { locate->setEnabled(!t.isEmpty()); });
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("PopupMenu2"));
+  QAction* localizar = menu->addAction(QStringLiteral("Localizar"));
+  localizar->setObjectName(QStringLiteral("Localizar1"));
+  connectGuarded(localizar, &QAction::triggered, this, [this] { searchFromText(); });
+  return menu;
+}
+
+void TPesquisaGlobalBase::focusSearchOrGrid() {
+  if (property("Tag").toInt() == 1) {
+    Word_Search->setFocus();
+    Word_Search->selectAll();
+  } else {
+    grid()->setFocus();
+  }
 }
 
 QVariant TPesquisaGlobalBase::valueAt(int row, int column) const {

@@ -82,6 +82,22 @@ protected:
   void reopen();  // opens the statement and shows the new rows
   virtual void afterOpen() {}  // QueryAfterOpen
   void closeQuery();
+  // Shows the dialog; on OK the current row's ResultField (1-based). The statement is closed
+  // either way.
+  QVariant showAndPick(int resultField);
+  // The search panel's condition replaces the statement's, then the rows are read again.
+  void applyCondition();
+  // After a search: one row found is confirmed at once; two or more end the search quietly
+  // (Abort) on the first row.
+  void settleSearch();
+  // A title click orders by that column.
+  void orderByColumn(int column);
+  // "&Localizar" on the strip (before the search panel) and in a menu for the search text
+  // (after it); the button works only while there is text to look for.
+  QToolButton* addLocateButton();
+  QMenu* addLocateMenu(QToolButton* locate);
+  // The search text when the search panel is offered (Tag 1), else the grid.
+  void focusSearchOrGrid();
   QVariant valueAt(int row, int column) const;  // 0-based; index error outside
   QToolButton* addToolButton(const char* name, const QString& caption, const QString& hint,
                              int width);
