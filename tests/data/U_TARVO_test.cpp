@@ -4,6 +4,10 @@
 #include "DataModule_Library.h"
 #include "DataTestSupport.h"
 #include "ParameterList.h"
+#include "StatementLog.h"
+
+#include <functional>
+#include <vector>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -65,6 +69,38 @@ TEST_F(LookupTest, DataHoraServidorReadsTheServerClock) {
   const QDateTime shifted = DataHoraServidor();
   EXPECT_LE(std::abs(shifted.secsTo(QDateTime::currentDateTime().addSecs(180 * 60))), 5)
       << shifted.toString(Qt::ISODate).toStdString();
+}
+
+// The exact statements the lookups send, read back from the statement log.
+TEST_F(LookupTest, EachLookupSendsItsExactStatement) {
+  struct Case {
+    const char* title;
+    std::function<void()> call;
+    std::string text;
+    QStringList values;  // bound values as the log shows them
+  };
+  const std::vector<Case> cases = {
+      {"NomeEmpresa", [] { NomeEmpresa(1); },
+       "select RAZAO_SOCIAL NOME from TARVO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa",
+       {QStringLiteral("EMPRESA=1 (float)")}},  // parameter names are case-blind, logged upper-case
+      {"NomeEmpresa for all companies", [] { NomeEmpresa(0); }, "", {}},
+      {"EmpresaAtual", [] { EmpresaAtual(); }, "select TARVO.PKG_TARVO.Get_Empresa EMPRESA from dual", {}},
+      {"DataHoraServidor", [] { DataHoraServidor(); }, "SELECT SYSDATE \"Data\" FROM DUAL", {}},
+  };
+  db.open();  // its after-connect steps are not the lookups' own statements
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    StatementLog::instance().startCapture();
+    c.call();
+    const auto sent = StatementLog::instance().takeCaptured();
+    if (c.text.empty()) {
+      EXPECT_TRUE(sent.empty()) << "no statement at all";
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].oracleText.toStdString(), c.text);
+    EXPECT_EQ(sent[0].boundValues.join(", ").toStdString(), c.values.join(", ").toStdString());
+  }
 }
 
 // ---- hand-over rows --------------------------------------------------------------------

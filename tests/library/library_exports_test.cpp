@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace tarvo::test {
 namespace {
@@ -153,6 +154,81 @@ TEST_F(LibraryWithoutHandOver, OpensItsOwnConnectionWithTheAfterConnectSteps) {
   EXPECT_LT(nls, company);
   EXPECT_FALSE(text.contains(QStringLiteral("ROLEPASSWORDFORTESTS000000001")))
       << "the role password never reaches the log";
+}
+
+// One statement of the log: its text and its bound values ("name=value (type)").
+struct SentStatement {
+  QString text;
+  QStringList values;
+};
+
+// The log's entries: a header line "-- <time> ..." opens each, the statement's lines
+// follow, then one "--   :" line per bound value.
+std::vector<SentStatement> readStatementLog(const QString& path) {
+  QFile log(path);
+  if (!log.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+  std::vector<SentStatement> sent;
+  QStringList lines;
+  const auto finish = [&] {
+    if (!sent.empty()) sent.back().text = lines.join(u'\n');
+    lines.clear();
+  };
+  QString content = QString::fromUtf8(log.readAll());
+  if (content.endsWith(u'\n')) content.chop(1);  // the last entry's end, not an empty line
+  for (const QString& line : content.split(u'\n')) {
+    if (line.startsWith(QStringLiteral("--   :"))) {
+      if (!sent.empty()) sent.back().values << line.mid(6);
+    } else if (line.startsWith(QStringLiteral("--  | "))) {
+      continue;
+    } else if (line.startsWith(QStringLiteral("-- "))) {
+      finish();
+      sent.push_back({});
+    } else if (!line.isEmpty() || !lines.isEmpty()) {
+      lines << line;
+    }
+  }
+  finish();
+  return sent;
+}
+
+class StatementTexts : public LibraryHostFixture {
+protected:
+  void SetUp() override {
+    logPath_ = dir_.filePath(QStringLiteral("sql.log"));
+    setenv("TARVO_SQL_LOG", logPath_.toUtf8().constData(), 1);
+    LibraryHostFixture::SetUp();
+  }
+  void TearDown() override {
+    LibraryHostFixture::TearDown();
+    unsetenv("TARVO_SQL_LOG");
+  }
+  QTemporaryDir dir_;
+  QString logPath_;
+};
+
+// The texts the host's DBA sees and the stand-in's adapter is written for: sent exactly.
+TEST_F(StatementTexts, TheHandOverAndTheLookupsSendTheirExactTexts) {
+  writeHandOver({{"LANGUAGE", "1"}});
+  ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  const std::vector<SentStatement> handOver = readStatementLog(logPath_);
+  ASSERT_EQ(handOver.size(), 2u);
+  EXPECT_EQ(handOver[0].text.toStdString(),
+            "select * from tarvo.tarvo_session where name like '*BDE*%' order by n_value");
+  EXPECT_EQ(handOver[1].text.toStdString(), "delete tarvo.tarvo_session where name like '*BDE*%'");
+  for (const SentStatement& s : handOver) EXPECT_TRUE(s.values.isEmpty()) << s.text.toStdString();
+
+  ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+  const std::vector<SentStatement> all = readStatementLog(logPath_);
+  ASSERT_GT(all.size(), handOver.size());
+  // The clock comes first: it is read before the window is shown.
+  EXPECT_EQ(all[handOver.size()].text.toStdString(), "SELECT SYSDATE \"Data\" FROM DUAL");
+  int companyReads = 0;
+  for (const SentStatement& s : all)
+    if (s.text.contains(QStringLiteral("Get_Empresa"), Qt::CaseInsensitive)) {
+      ++companyReads;
+      EXPECT_EQ(s.text.toStdString(), "select TARVO.PKG_TARVO.Get_Empresa EMPRESA from dual");
+    }
+  EXPECT_EQ(companyReads, 1) << "the window reads the session's company once when shown";
 }
 
 }

@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <dirent.h>
+#include <libpq-fe.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace tarvo::test {
 namespace {
@@ -130,6 +134,92 @@ TEST_F(LibraryWindow, AFailingClockQueryEndsTheCallWithAFailureAndShowsNoWindow)
   ASSERT_EQ(libExit(), TARVO_OK) << lastError();
   EXPECT_EQ(QApplication::instance(), nullptr) << "every window was freed with the application";
 }
+
+// The peer of a socket, as bytes: two connections to one server have the same peer.
+std::string peerOf(int fd) {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return {};
+  return std::string(reinterpret_cast<const char*>(&addr), len);
+}
+
+// Cuts the database connection the library opened for itself (the one socket of this
+// process, besides the host's, that leads to the server): its next statement fails as
+// when the server goes away.
+void cutLibrarysOwnConnection(PGconn* host) {
+  const int hostFd = PQsocket(host);
+  const std::string server = peerOf(hostFd);
+  ASSERT_FALSE(server.empty());
+  int cut = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  ASSERT_NE(fds, nullptr);
+  while (dirent* entry = readdir(fds)) {
+    const int fd = atoi(entry->d_name);
+    struct stat st{};
+    if (fd == hostFd || fd == dirfd(fds) || fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+    if (peerOf(fd) != server) continue;
+    shutdown(fd, SHUT_RDWR);
+    ++cut;
+  }
+  closedir(fds);
+  ASSERT_EQ(cut, 1) << "the library holds exactly one connection of its own";
+}
+
+// A failure in a handler of the open window (the company change after the connection is
+// lost) goes to the hook DBSync installs: the error dialog. Without a DBSync no hook is
+// installed and the same failure comes up as a plain error box.
+class FailingHandler : public LibraryWindow, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    setenv("TARVO_ROLE_PASSWORD", "ROLEPASSWORDFORTESTS000000001", 1);
+    LibraryWindow::SetUp();
+  }
+  void TearDown() override {
+    LibraryWindow::TearDown();
+    unsetenv("TARVO_ROLE_PASSWORD");
+  }
+};
+
+TEST_P(FailingHandler, ReachesTheErrorDialogAfterDBSyncAndThePlainBoxWithout) {
+  const bool synced = GetParam();
+  execRaw(host_.get(), "call tarvo.pkg_tarvo$set_empresa(1)");
+  if (synced) ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+  QWidget* window = postingWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_GT(box(window, "DBLookupComboBox1")->count(), 0);
+
+  if (synced) {
+    // The library works on the host's session: that is the connection that goes away.
+    shutdown(PQsocket(host_.get()), SHUT_RDWR);
+  } else {
+    cutLibrarysOwnConnection(host_.get());
+    if (HasFatalFailure()) return;
+  }
+
+  QString memo;
+  ModalWindowDriver user;
+  if (synced) {
+    user.expectWindow(kErrorDialog, [&](QWidget* dialog) {
+      memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+      static_cast<QDialog*>(dialog)->accept();
+    });
+  } else {
+    user.expectMessageStartingWith(
+        QStringLiteral("A conexão com o servidor de banco de dados foi perdida."), QStringLiteral("OK"));
+  }
+  user.start();
+  leaveCompanyBox(window);
+  user.stop();
+  EXPECT_EQ(user.seen().size(), 1) << user.seen().join(", ").toStdString();
+  if (synced)
+    EXPECT_TRUE(memo.startsWith(QStringLiteral("O servidor de banco de dados não pôde ser acessado.")))
+        << memo.toStdString();
+  EXPECT_TRUE(window->isVisible()) << "the window stays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutDBSync, FailingHandler, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AfterDBSync" : "WithoutDBSync"; });
 
 }
 }

@@ -24,6 +24,10 @@ void ModalWindowDriver::expectMessage(const QString& text, const QString& button
   steps_.push_back({true, text, button, {}});
 }
 
+void ModalWindowDriver::expectMessageStartingWith(const QString& head, const QString& button) {
+  steps_.push_back({true, head, button, {}, true});
+}
+
 void ModalWindowDriver::expectWindow(const QString& className,
                                      std::function<void(QWidget*)> act) {
   steps_.push_back({false, className, {}, std::move(act)});
@@ -45,7 +49,8 @@ void ModalWindowDriver::handle(QWidget* modal) {
   const QString what = box ? box->text() : QString::fromLatin1(modal->metaObject()->className());
   seen_ << (box ? QStringLiteral("message: ") : QStringLiteral("window: ")) + what;
   if (steps_.empty() || steps_.front().isMessage != (box != nullptr) ||
-      steps_.front().expected != what) {
+      (steps_.front().headOnly ? !what.startsWith(steps_.front().expected)
+                               : steps_.front().expected != what)) {
     ADD_FAILURE() << "unscripted " << (box ? "message" : "window") << ": " << what.toStdString();
     closeUnscripted(modal);
     return;

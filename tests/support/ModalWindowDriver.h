@@ -22,6 +22,8 @@ public:
   // A message box with exactly this text; answered with the button whose text is given
   // ("OK", "Sim", "Não"; empty: the default button).
   void expectMessage(const QString& text, const QString& button = QString());
+  // A message box whose text begins with this (for texts that end with the server's words).
+  void expectMessageStartingWith(const QString& head, const QString& button = QString());
   // A window of that class (metaObject()->className()); act must close it.
   void expectWindow(const QString& className, std::function<void(QWidget*)> act);
 
@@ -35,6 +37,7 @@ private:
     QString expected;
     QString button;
     std::function<void(QWidget*)> act;
+    bool headOnly = false;
   };
   void poll();
   void handle(QWidget* modal);
