@@ -337,19 +337,32 @@ TEST_F(TarvoPost, AKilledClientsRunIsNeverRecordedAsPosted) {
 }
 
 TEST_F(TarvoPost, HistoryListsTheLastRunsNewestFirst) {
-  run(selection("9501") << QStringLiteral("--simulate"));
-  const Outcome o = run({QStringLiteral("--history"), QStringLiteral("3"), QStringLiteral("--json")});
+  // Other test programs record runs meanwhile: this test makes three of its own, then finds
+  // its newest one by id in the list instead of expecting it on top.
+  double ours = 0;
+  for (int i = 0; i < 3; ++i) {
+    const Outcome s = run(selection("9501") << QStringLiteral("--simulate") << QStringLiteral("--json"));
+    ASSERT_EQ(s.exitCode, 0) << s.err.toStdString();
+    ours = QJsonDocument::fromJson(s.out.toUtf8()).object().value("run_id").toDouble();
+  }
+  ASSERT_GT(ours, 0);
+  const Outcome o = run({QStringLiteral("--history"), QStringLiteral("50"), QStringLiteral("--json")});
   ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
   const QJsonArray runs = QJsonDocument::fromJson(o.out.toUtf8()).array();
-  ASSERT_EQ(runs.size(), 3);
-  EXPECT_GT(runs[0].toObject().value("run_id").toDouble(), runs[1].toObject().value("run_id").toDouble());
-  const QJsonObject newest = runs[0].toObject();
+  ASSERT_GE(runs.size(), 3);
+  QJsonObject newest;
+  for (int i = 0; i < runs.size(); ++i) {
+    const QJsonObject entry = runs[i].toObject();
+    if (i > 0) EXPECT_LT(entry.value("run_id").toDouble(), runs[i - 1].toObject().value("run_id").toDouble());
+    if (entry.value("run_id").toDouble() == ours) newest = entry;
+  }
+  ASSERT_FALSE(newest.isEmpty());
   EXPECT_EQ(newest.value("kind").toString(), "simulation");
   EXPECT_EQ(newest.value("program").toString(), "tarvo-post");
   EXPECT_EQ(newest.value("db_user").toString(), "tarvo_demo");
   EXPECT_EQ(newest.value("company").toDouble(), 9501);
   EXPECT_EQ(newest.value("outcome").toString(), "simulated");
-  const Outcome text = run({QStringLiteral("--history"), QStringLiteral("1")});
+  const Outcome text = run({QStringLiteral("--history"), QStringLiteral("50")});
   EXPECT_TRUE(text.out.contains(QStringLiteral("simulação"))) << text.out.toStdString();
   EXPECT_TRUE(text.out.contains(QStringLiteral("01/03/2025 a 31/03/2025"))) << text.out.toStdString();
 }
