@@ -91,7 +91,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
                              .arg(kSelectedRowBackground.blue()));
   Model->setForeground([this](int row) { return textColour(row); });
   // The grid forgets hidden columns whenever the model is reset (every reopening).
-  connect(Model, &QAbstractItemModel::modelReset, this, [this] { hideActiveColumn(); });
+  hideOnReset_ = connect(Model, &QAbstractItemModel::modelReset, this, [this] { hideActiveColumn(); });
   connectGuarded(cxGrid1, &QAbstractItemView::doubleClicked, this,
                  [this](const QModelIndex& index) {
                    // A click on the check box itself only ticks.
@@ -99,6 +99,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
                    cxGrid1DBTableView1DblClick();
                  });
   InicializarParametros();
+}
+
+// The base class closes the query while it is destroyed, which resets the model: by then
+// this part of the window is gone.
+TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() {
+  disconnect(hideOnReset_);
 }
 
 QTableView* TF_PesquisaGlobal5Report::grid() const { return cxGrid1; }

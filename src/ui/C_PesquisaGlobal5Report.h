@@ -29,6 +29,7 @@ class TF_PesquisaGlobal5Report : public TPesquisaGlobalBase {
   Q_OBJECT
 public:
   explicit TF_PesquisaGlobal5Report(QWidget* parent = nullptr);
+  ~TF_PesquisaGlobal5Report() override;
 
   // Grid limits: view columns 0 to 9 take the result columns, 0 only in multiple selection.
   static constexpr int kMaxColumnsMultiple = 10;
@@ -75,6 +76,7 @@ private:
   QColor textColour(int row) const;
 
   void hideActiveColumn();
+  QMetaObject::Connection hideOnReset_;
 
   int selColumn_ = -1;
   int activeColumn_ = -1;
