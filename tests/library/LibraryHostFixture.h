@@ -2,7 +2,10 @@
 #include "TestEnvironment.h"
 #include "tarvoctb.h"
 
+#include <QString>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +38,23 @@ protected:
   ExFProcessarContabilizacaoFn Ex_F_ProcessarContabilizacao_ = nullptr;
   LibExitFn LibExit_ = nullptr;
   TarvoLastErrorFn TarvoLastError_ = nullptr;
+};
+
+// The same host with the statement log switched on, written to a file of the test's own.
+class LoggedLibraryHostFixture : public LibraryHostFixture {
+protected:
+  void SetUp() override {
+    logPath_ = dir_.filePath(QStringLiteral("sql.log"));
+    setenv("TARVO_SQL_LOG", logPath_.toUtf8().constData(), 1);
+    LibraryHostFixture::SetUp();
+  }
+  void TearDown() override {
+    LibraryHostFixture::TearDown();
+    unsetenv("TARVO_SQL_LOG");
+  }
+
+  QTemporaryDir dir_;
+  QString logPath_;
 };
 
 }

@@ -191,20 +191,7 @@ std::vector<SentStatement> readStatementLog(const QString& path) {
   return sent;
 }
 
-class StatementTexts : public LibraryHostFixture {
-protected:
-  void SetUp() override {
-    logPath_ = dir_.filePath(QStringLiteral("sql.log"));
-    setenv("TARVO_SQL_LOG", logPath_.toUtf8().constData(), 1);
-    LibraryHostFixture::SetUp();
-  }
-  void TearDown() override {
-    LibraryHostFixture::TearDown();
-    unsetenv("TARVO_SQL_LOG");
-  }
-  QTemporaryDir dir_;
-  QString logPath_;
-};
+class StatementTexts : public LoggedLibraryHostFixture {};
 
 // The texts the host's DBA sees and the stand-in's adapter is written for: sent exactly.
 TEST_F(StatementTexts, TheHandOverAndTheLookupsSendTheirExactTexts) {

@@ -35,17 +35,8 @@ QComboBox* box(QWidget* window, const char* name) {
   return window->findChild<QComboBox*>(QString::fromLatin1(name));
 }
 
-class LibraryWindow : public LibraryHostFixture {
+class LibraryWindow : public LoggedLibraryHostFixture {
 protected:
-  void SetUp() override {
-    logPath_ = dir_.filePath(QStringLiteral("sql.log"));
-    setenv("TARVO_SQL_LOG", logPath_.toUtf8().constData(), 1);
-    LibraryHostFixture::SetUp();
-  }
-  void TearDown() override {
-    LibraryHostFixture::TearDown();
-    unsetenv("TARVO_SQL_LOG");
-  }
 
   QString logText() const {
     QFile log(logPath_);
@@ -60,8 +51,6 @@ protected:
     QTest::keyClick(box(window, "DBLookupComboBox1"), Qt::Key_Tab);
   }
 
-  QTemporaryDir dir_;
-  QString logPath_;
 };
 
 TEST_F(LibraryWindow, ARepeatedDBSyncEmptiesTheListsOfAnOpenWindowAndNothingReadsThemAsAll) {
