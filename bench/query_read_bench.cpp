@@ -1,6 +1,7 @@
 // Reading a 100k-row result through Query (adapter, typed fields by name) against libpq
 // alone reading the same rows. The two sides alternate (libpq, Query, libpq, Query, ...)
-// and the figure is the median of the per-pair ratios; the goal is <= 1.1.
+// and the figure is the median of the per-pair ratios; the goal is <= 1.1. A line before
+// it says how much of that building Qt's own value types takes by itself.
 // Needs PG* pointing at a cluster (scripts/bench starts one).
 #include "BenchDatabase.h"
 #include "Database.h"
@@ -72,6 +73,30 @@ int readWithLibpq() {
   return n;
 }
 
+// libpq again, building the values the data layer hands out (QString, QDateTime) in the
+// plainest way: what any layer returning Qt's types pays before doing anything of its own.
+int readWithLibpqIntoQtValues() {
+  PGresult* r = PQexecParams(rawConnection(), kSelect, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  const int n = PQntuples(r);
+  double sum = 0;
+  int dt[6];
+  for (int i = 0; i < n; ++i) {
+    long long id = 0;
+    double valor = 0;
+    const char* s = PQgetvalue(r, i, 0);
+    std::from_chars(s, s + PQgetlength(r, i, 0), id);
+    s = PQgetvalue(r, i, 1);
+    std::from_chars(s, s + PQgetlength(r, i, 1), valor);
+    const QString nome = QString::fromUtf8(PQgetvalue(r, i, 2), PQgetlength(r, i, 2));
+    parseTimestamp(PQgetvalue(r, i, 3), dt);
+    const QDateTime data(QDate(dt[0], dt[1], dt[2]), QTime(dt[3], dt[4], dt[5]), Qt::OffsetFromUTC, 0);
+    sum += valor + double(id) + double(nome.size()) + data.time().second();
+  }
+  benchmark::DoNotOptimize(sum);
+  PQclear(r);
+  return n;
+}
+
 // The same through the data layer, as the library's code reads rows.
 int readWithQuery() {
   tarvo::Query q("Data_Base");
@@ -97,17 +122,20 @@ double secondsOf(int (*read)(), benchmark::State& state) {
 }
 
 PairedRatio queryRatio;
+PairedRatio qtValuesRatio;
 
-// Each iteration is one pair: libpq, then Query.
+// Each iteration is one pair: libpq, then Query; libpq with Qt's values in between, for the
+// spread line only.
 void BM_LibpqThenQuery(benchmark::State& state) {
   tarvo::Database db("Data_Base");
   db.adopt(rawConnection());
   for (auto _ : state) {
     const double libpq = secondsOf(readWithLibpq, state);
+    qtValuesRatio.add(libpq, secondsOf(readWithLibpqIntoQtValues, state));
     const double query = secondsOf(readWithQuery, state);
     queryRatio.add(libpq, query);
   }
-  state.SetItemsProcessed(state.iterations() * 2 * kRows);
+  state.SetItemsProcessed(state.iterations() * 3 * kRows);
 }
 
 BENCHMARK(BM_LibpqThenQuery)->Unit(benchmark::kMillisecond)->Iterations(31)->UseRealTime();
@@ -119,6 +147,9 @@ int main(int argc, char** argv) {
   // The table is built and read once before timing, so neither side pays for a cold cache.
   PQclear(PQexec(rawConnection(), kSelect));
   benchmark::RunSpecifiedBenchmarks();
+  std::printf("query_read: libpq building QString and QDateTime alone takes %.3f of libpq (median), "
+              "quartiles %.3f .. %.3f\n",
+              qtValuesRatio.median(), qtValuesRatio.quantile(0.25), qtValuesRatio.quantile(0.75));
   queryRatio.print("query_read", 1.1);
   PQclear(PQexec(rawConnection(), "drop table if exists bench_leitura"));
   PQfinish(rawConnection());

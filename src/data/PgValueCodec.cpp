@@ -1,5 +1,6 @@
 #include "PgValueCodec.h"
 
+#include <atomic>
 #include <mutex>
 
 #include <QHash>
@@ -44,15 +45,26 @@ QByteArray isoDate(const QDate& d) { return d.toString(Qt::ISODate).toLatin1(); 
 // offset is kept per hour of the calendar instead (zone changes fall on whole hours).
 // No thread_local here: a TLS destructor would keep the library mapped after dlclose.
 int localOffsetAt(const QDate& date, int hour) {
+  const qint64 key = date.toJulianDay() * 24 + hour;
+  // The newest answer in one word, read without the lock: the cells of a result mostly
+  // share their hour. Hour in the high bits, offset (biased, 24 bits) in the low ones.
+  static std::atomic<quint64> newest{0};
+  constexpr int kBias = 1 << 23;
+  const bool packable = key > 0 && key < (qint64(1) << 39);
+  if (packable) {
+    const quint64 seen = newest.load(std::memory_order_relaxed);
+    if (qint64(seen >> 24) == key) return int(seen & 0xFFFFFF) - kBias;
+  }
   static std::mutex mutex;
   static QHash<qint64, int> offsets;
   std::lock_guard lock(mutex);
-  const qint64 key = date.toJulianDay() * 24 + hour;
-  const auto it = offsets.constFind(key);
-  if (it != offsets.cend()) return it.value();
-  if (offsets.size() > 100000) offsets.clear();
-  const int offset = QDateTime(date, QTime(hour, 30)).offsetFromUtc();
-  offsets.insert(key, offset);
+  auto it = offsets.constFind(key);
+  if (it == offsets.cend()) {
+    if (offsets.size() > 100000) offsets.clear();
+    it = offsets.insert(key, QDateTime(date, QTime(hour, 30)).offsetFromUtc());
+  }
+  const int offset = it.value();
+  if (packable) newest.store((quint64(key) << 24) | quint64(offset + kBias), std::memory_order_relaxed);
   return offset;
 }
 

@@ -225,9 +225,24 @@ void Query::takeResult(PGresult* r) {
   const int n = PQnfields(r);
   kinds_.resize(n);
   names_.clear();
+  asciiNames_.clear();
+  firstOfName_.clear();
+  bool ascii = true;
   for (int c = 0; c < n; ++c) {
     kinds_[c] = PgValueCodec::columnKind(PQftype(r, c));
     names_.append(encoding_.decode(PQfname(r, c)));
+    std::string folded = names_.back().toStdString();
+    for (char& ch : folded) {
+      ascii = ascii && static_cast<unsigned char>(ch) < 128;
+      if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
+    }
+    firstOfName_.push_back(std::find(asciiNames_.begin(), asciiNames_.end(), folded) == asciiNames_.end());
+    asciiNames_.push_back(std::move(folded));
+  }
+  nextGuess_ = 0;
+  if (!ascii) {
+    asciiNames_.clear();
+    firstOfName_.clear();
   }
 }
 
@@ -251,6 +266,8 @@ void Query::close() {
   eof_ = true;
   kinds_.clear();
   names_.clear();
+  asciiNames_.clear();
+  firstOfName_.clear();
   local_.clear();
   if (wasOpen) notifyStateChanged();
 }
@@ -325,8 +342,38 @@ Field Query::field(const QString& name) const {
   return Field(this, c);
 }
 
+namespace {
+
+// Byte by byte up to the name's end, so the name's length is never needed.
+bool sameAsciiName(const std::string& folded, const char* name) {
+  size_t i = 0;
+  for (; i < folded.size(); ++i) {
+    char n = name[i];
+    if (n >= 'a' && n <= 'z') n = char(n - 32);
+    if (n != folded[i]) return false;
+  }
+  return name[i] == '\0';
+}
+
+}  // namespace
+
+int Query::indexOfAsciiName(const char* name) const {
+  const size_t guess = nextGuess_ < asciiNames_.size() ? nextGuess_ : 0;
+  if (firstOfName_[guess] && sameAsciiName(asciiNames_[guess], name)) {
+    nextGuess_ = guess + 1;
+    return int(guess);
+  }
+  for (size_t c = 0; c < asciiNames_.size(); ++c) {
+    if (sameAsciiName(asciiNames_[c], name)) {
+      nextGuess_ = c + 1;
+      return int(c);
+    }
+  }
+  return -1;
+}
+
 Field Query::field(const char* name) const {
-  const int c = indexOfName(QLatin1StringView(name));
+  const int c = asciiNames_.empty() ? indexOfName(QLatin1StringView(name)) : indexOfAsciiName(name);
   if (c < 0) throw DataLayerError("O campo '" + std::string(name) + "' não existe no resultado.");
   return Field(this, c);
 }

@@ -13,6 +13,7 @@
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tarvo {
@@ -129,6 +130,7 @@ private:
   void notifyStateChanged();
   template <typename Name>
   int indexOfName(Name name) const;
+  int indexOfAsciiName(const char* name) const;
 
   Database* db_;
   QStringList sql_;
@@ -140,6 +142,11 @@ private:
   std::vector<ColumnKind> kinds_;
   ClientEncoding encoding_;
   QStringList names_;
+  // The names with a to z in capitals, for the lookups by C string that code makes row
+  // after row; empty when a name holds anything but ASCII (those take the general path).
+  std::vector<std::string> asciiNames_;
+  std::vector<bool> firstOfName_;  // no earlier column has the same name
+  mutable size_t nextGuess_ = 0;   // code reads the columns in order: try the next one first
   std::map<std::pair<int, int>, QVariant> local_;
   QString adaptedFor_;  // the Oracle text adaptedBatch_ was made from
   AdaptedBatch adaptedBatch_;

@@ -160,6 +160,41 @@ TEST_F(QueryTest, FieldsByNameIgnoringCaseAndByPosition) {
   EXPECT_THROW(q.field(3), DataLayerError);
 }
 
+// The lookup by name remembers where it found the last one: whatever the order of the
+// reads, a name finds its first column, and a prefix or an extension is another name.
+TEST_F(QueryTest, NamesFindTheirFirstColumnInAnyOrderOfReading) {
+  struct Case {
+    const char* select;
+    std::vector<std::pair<const char*, int>> reads;  // name, expected column
+  };
+  const std::vector<Case> cases = {
+      {"select 1 a, 2 nome, 3 nome_fantasia, 4 b",
+       {{"A", 0}, {"NOME", 1}, {"NOME_FANTASIA", 2}, {"B", 3}, {"b", 3}, {"NOME", 1}, {"nome_f", -1}, {"NOM", -1}}},
+      // The same name twice: always the first, also right after reading the column before the second.
+      {"select 1 codigo, 2 x, 3 codigo", {{"X", 1}, {"CODIGO", 0}, {"x", 1}, {"Codigo", 0}, {"CODIGO", 0}}},
+      // Non-ASCII names take the general path; an ASCII look-alike is another name.
+      {"select 1 \"DESCRIÇÃO\", 2 descricao", {{"DESCRICAO", 1}, {"descricao", 1}, {"DESCRI", -1}}},
+      {"select 1 \"a b\", 2 \"A_B\"", {{"A B", 0}, {"a_b", 1}, {"AB", -1}, {"", -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.select);
+    Query q(db);
+    q.addLine(c.select);
+    q.open();
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const auto& [name, column] : c.reads) {
+        SCOPED_TRACE(name);
+        if (column < 0) {
+          EXPECT_THROW(q.field(name), DataLayerError);
+          continue;
+        }
+        EXPECT_EQ(q.field(name).asInteger(), column + 1);
+        EXPECT_EQ(q.fieldIndex(QString::fromLatin1(name)), column);
+      }
+    }
+  }
+}
+
 TEST_F(QueryTest, FieldsConvertByTheColumnType) {
   Query q(db);
   q.addLine("select 42::int4 i, 1.50::numeric n, 2.000::numeric m, 'texto' t,");
