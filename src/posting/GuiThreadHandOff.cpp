@@ -5,7 +5,30 @@
 #include <QPointer>
 #include <QThread>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+#endif
+
 namespace tarvo {
+
+namespace {
+
+// The wake-up reaches the GUI thread through Qt's event queue. Qt is not built with
+// ThreadSanitizer, so the queue's locking is invisible to it and the event's allocation on
+// the worker would read as racing with the GUI thread's first look at it.
+QEvent* newWakeUpEvent(QEvent::Type type) {
+#if defined(__SANITIZE_THREAD__)
+  AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+  QEvent* event = new QEvent(type);
+  AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+  return event;
+#else
+  return new QEvent(type);
+#endif
+}
+
+}  // namespace
 
 struct GuiThreadHandOff::Sender::State {
   std::mutex mutex;
@@ -30,7 +53,7 @@ struct GuiThreadHandOff::Sender::State {
     queue.push_back({std::move(task), number});
     if (!wakeUpPending) {
       wakeUpPending = true;
-      QCoreApplication::postEvent(receiver, new QEvent(kWakeUp));
+      QCoreApplication::postEvent(receiver, newWakeUpEvent(kWakeUp));
     }
     return number;
   }
