@@ -21,7 +21,8 @@ QStringList wrapAliased(const QString& sql);
 // Index of the last line containing the marker, -1 when none does.
 int lastLineWith(const QStringList& lines, const QString& marker);
 
-// Puts the condition line right after the WHERE marker, in place of the old one.
+// Puts the condition line right after the WHERE marker (the last line holding it before
+// the ORDER BY marker), in place of the old one.
 void replaceCondition(QStringList& lines, const QString& condition);
 // Replaces the ORDER BY marker and everything after it by the marker and the order line.
 void replaceOrdering(QStringList& lines, const QString& orderLine);

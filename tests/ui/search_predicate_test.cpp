@@ -97,4 +97,16 @@ TEST(SearchStatementLines, MarkerTextTypedIntoTheValueKeepsTheStatementWhole) {
   EXPECT_EQ(lines.filter(QStringLiteral("WHERE \"A\"")).size(), 1);
 }
 
+// A column name is the caller's: ordering by one that holds the WHERE marker's text, then
+// searching, keeps one condition, before the ordering.
+TEST(SearchStatementLines, AnOrderingColumnNamedLikeTheWhereMarkerIsNotTakenForIt) {
+  QStringList lines = SS::wrap(QStringLiteral("select a from t"));
+  SS::replaceCondition(lines, SP::conditionLine("A", SP::CaseMode::Identical, "=", "1"));
+  SS::replaceOrdering(lines, SS::orderByLine(QStringLiteral("x/* Clausula WHERE */")));
+  SS::replaceCondition(lines, SP::conditionLine("A", SP::CaseMode::Identical, "=", "2"));
+  EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "select a from t", ")", "/* Clausula WHERE */",
+                                "WHERE \"A\" = '2' ", "/* Clausula ORDER BY */",
+                                "ORDER BY \"x/* Clausula WHERE */\""}));
+}
+
 }  // namespace
