@@ -123,6 +123,7 @@ double secondsOf(int (*read)(), benchmark::State& state) {
 
 PairedRatio queryRatio;
 PairedRatio qtValuesRatio;
+PairedRatio overQtValuesRatio;
 
 // Each iteration is one pair: libpq, then Query; libpq with Qt's values in between, for the
 // spread line only.
@@ -131,9 +132,11 @@ void BM_LibpqThenQuery(benchmark::State& state) {
   db.adopt(rawConnection());
   for (auto _ : state) {
     const double libpq = secondsOf(readWithLibpq, state);
-    qtValuesRatio.add(libpq, secondsOf(readWithLibpqIntoQtValues, state));
+    const double qtValues = secondsOf(readWithLibpqIntoQtValues, state);
     const double query = secondsOf(readWithQuery, state);
     queryRatio.add(libpq, query);
+    qtValuesRatio.add(libpq, qtValues);
+    overQtValuesRatio.add(qtValues, query);
   }
   state.SetItemsProcessed(state.iterations() * 3 * kRows);
 }
@@ -147,9 +150,10 @@ int main(int argc, char** argv) {
   // The table is built and read once before timing, so neither side pays for a cold cache.
   PQclear(PQexec(rawConnection(), kSelect));
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("query_read: libpq building QString and QDateTime alone takes %.3f of libpq (median), "
-              "quartiles %.3f .. %.3f\n",
-              qtValuesRatio.median(), qtValuesRatio.quantile(0.25), qtValuesRatio.quantile(0.75));
+  std::printf("query_read: libpq building QString and QDateTime takes %.3f of libpq alone (median, "
+              "quartiles %.3f .. %.3f); Query takes %.3f of that (quartiles %.3f .. %.3f)\n",
+              qtValuesRatio.median(), qtValuesRatio.quantile(0.25), qtValuesRatio.quantile(0.75),
+              overQtValuesRatio.median(), overQtValuesRatio.quantile(0.25), overQtValuesRatio.quantile(0.75));
   queryRatio.print("query_read", 1.1);
   PQclear(PQexec(rawConnection(), "drop table if exists bench_leitura"));
   PQfinish(rawConnection());
