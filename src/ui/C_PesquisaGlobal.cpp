@@ -27,18 +27,13 @@ namespace tarvo {
 
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
-namespace {
-constexpr int kPanelTop = 37;
-constexpr int kPanelHeight = 64;
-}
-
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal"), 426, 336, parent) {
   Pesquisar1->setText(QStringLiteral("&Pesquisar"));
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setFrameShape(QFrame::StyledPanel);
-  Panel1->setGeometry(0, kPanelTop, width(), kPanelHeight);
+  Panel1->setGeometry(0, kSearchPanelTop, width(), kSearchPanelHeight);
   useBlackText(Panel1);
   Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
   Label1->setGeometry(8, 6, 100, 18);
@@ -76,16 +71,11 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
   Localizar1->setObjectName(QStringLiteral("Localizar1"));
   connectGuarded(Localizar1, &QAction::triggered, this, [this] { searchFromText(); });
 
-  DBGrid1 = new DBGrid(this);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  setupGrid(DBGrid1);
+  DBGrid1 = addResultGrid([this](int column) { DBGrid1TitleClick(column); });
   // No form-wide menu: F3 searches only from the grid.
   removeAction(Pesquisar1);
   Pesquisar1->setShortcutContext(Qt::WidgetShortcut);
   DBGrid1->addAction(Pesquisar1);
-  connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_OK->click(); });
-  connectGuarded(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                 [this](int column) { DBGrid1TitleClick(column); });
 }
 
 QTableView* TF_PesquisaGlobal::grid() const { return DBGrid1; }
@@ -106,8 +96,7 @@ void TF_PesquisaGlobal::B_PesquisaClick() {
 
 void TF_PesquisaGlobal::showEvent(QShowEvent* event) {
   TPesquisaGlobalBase::showEvent(event);
-  const int top = kPanelTop + (Panel1->isVisibleTo(this) ? kPanelHeight : 0);
-  DBGrid1->setGeometry(0, top, width(), height() - top);
+  placeGridUnderPanel(DBGrid1);
   if (!event->spontaneous()) {
     showing_ = true;
     guarded([this] { FormShow(); });
@@ -126,8 +115,7 @@ void TF_PesquisaGlobal::FormShow() {
     Panel1->setVisible(false);
     DBGrid1->setFocus();
   }
-  const int top = kPanelTop + (Panel1->isVisibleTo(this) ? kPanelHeight : 0);
-  DBGrid1->setGeometry(0, top, width(), height() - top);
+  placeGridUnderPanel(DBGrid1);
   query().close();
   reopen();
 }

@@ -20,15 +20,10 @@ namespace tarvo {
 
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 
-namespace {
-constexpr int kPanelTop = 37;
-constexpr int kPanelHeight = 64;
-}
-
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal2"), 705, 440, parent) {
   Pesquisar1->setText(QStringLiteral("&Pesquisar"));
-  buildSearchPanel(kPanelTop, kPanelHeight);
+  buildSearchPanel(kSearchPanelTop, kSearchPanelHeight);
   fillOperators(SearchPredicate::kOperators2, 9);
   QFont bold = ComboBox2->font();
   bold.setBold(true);
@@ -47,20 +42,14 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     searchOnEnter_.append(w);
   }
 
-  DBGrid1 = new DBGrid(this);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  setupGrid(DBGrid1);
-  connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_OK->click(); });
-  connectGuarded(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                 [this](int column) { DBGrid1TitleClick(column); });
+  DBGrid1 = addResultGrid([this](int column) { DBGrid1TitleClick(column); });
 }
 
 QTableView* TF_PesquisaGlobal2::grid() const { return DBGrid1; }
 
 void TF_PesquisaGlobal2::showEvent(QShowEvent* event) {
   TPesquisaGlobalBase::showEvent(event);
-  const int top = kPanelTop + (Panel1->isVisibleTo(this) ? kPanelHeight : 0);
-  DBGrid1->setGeometry(0, top, width(), height() - top);
+  placeGridUnderPanel(DBGrid1);
   if (event->spontaneous()) return;
   guarded([this] {
     if (Panel1->isVisibleTo(this)) Word_Search->setFocus();

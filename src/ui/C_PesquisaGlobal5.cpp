@@ -20,16 +20,11 @@ namespace tarvo {
 
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
-namespace {
-constexpr int kPanelTop = 37;
-constexpr int kPanelHeight = 64;
-}
-
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal5"), 540, 438, parent) {
   B_Localiza = addLocateButton();
 
-  buildSearchPanel(kPanelTop, kPanelHeight);
+  buildSearchPanel(kSearchPanelTop, kSearchPanelHeight);
   fillOperators(SearchPredicate::kOperators5, 9);
   PopupMenu2 = addLocateMenu(B_Localiza);
   Localizar1 = PopupMenu2->actions().constFirst();
@@ -37,12 +32,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
   connect(Word_Search, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
 
-  DBGrid1 = new DBGrid(this);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  setupGrid(DBGrid1);
-  connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_OK->click(); });
-  connectGuarded(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                 [this](int column) { DBGrid1TitleClick(column); });
+  DBGrid1 = addResultGrid([this](int column) { DBGrid1TitleClick(column); });
   setTabOrder(Word_Search, DBGrid1);
 }
 
@@ -51,8 +41,7 @@ QTableView* TF_PesquisaGlobal5::grid() const { return DBGrid1; }
 void TF_PesquisaGlobal5::showEvent(QShowEvent* event) {
   TPesquisaGlobalBase::showEvent(event);
   // The grid fills what the search panel leaves; the panel may be hidden.
-  const int top = kPanelTop + (Panel1->isVisibleTo(this) ? kPanelHeight : 0);
-  DBGrid1->setGeometry(0, top, width(), height() - top);
+  placeGridUnderPanel(DBGrid1);
   if (event->spontaneous()) return;
   guarded([this] { focusSearchOrGrid(); });
 }

@@ -26,8 +26,7 @@ namespace tarvo {
 TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
 namespace {
-constexpr int kPanelTop = 37;
-constexpr int kPanelHeight = 84;
+constexpr int kPanelHeight = 84;  // a row more: the report buttons
 constexpr int kBottomBarHeight = 25;
 const QColor kSelectedRowBackground(10, 36, 106);
 const QColor kInactiveText(Qt::red);
@@ -48,7 +47,7 @@ QToolButton* bottomButton(QWidget* parent, const char* name, const QString& hint
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal5Report"), 526, 380, parent) {
   B_Localiza = addLocateButton();
-  buildSearchPanel(kPanelTop, kPanelHeight);
+  buildSearchPanel(kSearchPanelTop, kPanelHeight);
   fillOperators(SearchPredicate::kOperators5, 9);
   PopupMenu2 = addLocateMenu(B_Localiza);
   Localizar1 = PopupMenu2->actions().constFirst();
@@ -127,7 +126,7 @@ void TF_PesquisaGlobal5Report::MontarConsulta() {
 }
 
 void TF_PesquisaGlobal5Report::layoutGrid() {
-  const int top = kPanelTop + kPanelHeight;
+  const int top = kSearchPanelTop + kPanelHeight;
   const int bottom = pnlMultiplasSelecao->isVisibleTo(this) ? kBottomBarHeight : 0;
   cxGrid1->setGeometry(0, top, width(), height() - top - bottom);
 }

@@ -2,6 +2,7 @@
 
 #include "ApplicationContext.h"
 #include "C_Form5.h"
+#include "DBGrid.h"
 #include "DataSource.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
@@ -179,6 +180,20 @@ void TPesquisaGlobalBase::setupGrid(QTableView* g) {
   g->verticalHeader()->setDefaultSectionSize(18);
   g->verticalHeader()->setFixedWidth(12);
   g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+DBGrid* TPesquisaGlobalBase::addResultGrid(std::function<void(int)> onTitleClick) {
+  auto* g = new DBGrid(this);
+  g->setObjectName(QStringLiteral("DBGrid1"));
+  setupGrid(g);
+  connectGuarded(g, &QAbstractItemView::doubleClicked, this, [this] { B_OK->click(); });
+  connectGuarded(g->horizontalHeader(), &QHeaderView::sectionClicked, this, std::move(onTitleClick));
+  return g;
+}
+
+void TPesquisaGlobalBase::placeGridUnderPanel(QTableView* g) {
+  const int top = kSearchPanelTop + (Panel1->isVisibleTo(this) ? kSearchPanelHeight : 0);
+  g->setGeometry(0, top, width(), height() - top);
 }
 
 void TPesquisaGlobalBase::reopen() {

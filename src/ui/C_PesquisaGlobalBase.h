@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -18,6 +19,7 @@ class QToolButton;
 namespace tarvo {
 
 class DataSource;
+class DBGrid;
 class Query;
 class SearchGridModel;
 
@@ -72,6 +74,9 @@ protected:
   virtual void runSearch() = 0;
   void searchFromText();
 
+  // The search panel sits under the tool bar strip; the grid fills what is left.
+  static constexpr int kSearchPanelTop = kToolBarStripHeight;
+  static constexpr int kSearchPanelHeight = 64;
   void buildSearchPanel(int top, int height);
   void fillOperators(const char* const* operators, int count);
   void fillColumnList();  // ComboBox1: the result's column names in order
@@ -79,6 +84,11 @@ protected:
   SearchPredicate::CaseMode caseMode() const;
   QString conditionLine() const;
   void setupGrid(QTableView* grid);
+  // "DBGrid1", set up as setupGrid does: a double click confirms, a title click goes to
+  // onTitleClick.
+  DBGrid* addResultGrid(std::function<void(int)> onTitleClick);
+  // Under the search panel when it shows, else right under the tool bar strip.
+  void placeGridUnderPanel(QTableView* grid);
   void reopen();  // opens the statement and shows the new rows
   virtual void afterOpen() {}  // QueryAfterOpen
   void closeQuery();
