@@ -14,6 +14,7 @@
 #include "SelectionError.h"
 #include "U_TARVO.h"
 #include "U_ValidacaoEstruturaPlanoContas.h"
+#include "WindowStyle.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -185,10 +186,6 @@ void TF_ProcessarContabilizacao::arrangeTabOrder() {
   QWidget::setTabOrder(AdrockDateTimeEdit2, DBLookupComboBox3);
 }
 
-QColor TF_ProcessarContabilizacao::inactiveBorderColour() {
-  return QColor(212, 208, 200);  // the platform's default COLOR_INACTIVEBORDER
-}
-
 void TF_ProcessarContabilizacao::FormCreate() {
   TF_Single_Form5::FormCreate();
   V_EstruturaPlanoContaValida = 0;
@@ -236,7 +233,7 @@ void TF_ProcessarContabilizacao::DBLookupComboBox1CloseUp() {
   if (EmpresaColigada(company)) {
     // The company's own associated-company entry sorts first.
     DBLookupComboBox2->setEnabled(false);
-    DBLookupComboBox2->setBoxColour(inactiveBorderColour());
+    DBLookupComboBox2->setBoxColour(WindowStyle::inactiveBorder());
     DBLookupComboBox2->setKeyValue(Q_Filial->field(QStringLiteral("ID_FILIAL")).asFloat());
   } else {
     DBLookupComboBox2->setEnabled(true);

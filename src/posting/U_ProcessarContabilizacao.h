@@ -58,9 +58,6 @@ public:
 
   double estruturaPlanoContaValida() const { return V_EstruturaPlanoContaValida; }
 
-  // The system's inactive-border colour, worn by the branch box while it is locked.
-  static QColor inactiveBorderColour();
-
   void FormShow();
   void DBLookupComboBox1CloseUp();
 

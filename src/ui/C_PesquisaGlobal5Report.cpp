@@ -8,6 +8,7 @@
 #include "SearchStatement.h"
 #include "SilentAbort.h"
 #include "WaitCursor.h"
+#include "WindowStyle.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,9 +29,6 @@ TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 namespace {
 constexpr int kPanelHeight = 84;  // a row more: the report buttons
 constexpr int kBottomBarHeight = 25;
-const QColor kSelectedRowBackground(10, 36, 106);
-const QColor kInactiveText(Qt::red);
-const QColor kActiveText(Qt::black);
 
 QToolButton* bottomButton(QWidget* parent, const char* name, const QString& hint,
                           QStyle::StandardPixmap icon, int left) {
@@ -83,11 +81,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
   cxGrid1 = new DBGrid(this);
   cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
   setupGrid(cxGrid1);
+  const QColor selected = WindowStyle::selectedRow();
   cxGrid1->setStyleSheet(QStringLiteral("QTableView { selection-background-color: rgb(%1, %2, %3); "
                                         "selection-color: white; }")
-                             .arg(kSelectedRowBackground.red())
-                             .arg(kSelectedRowBackground.green())
-                             .arg(kSelectedRowBackground.blue()));
+                             .arg(selected.red())
+                             .arg(selected.green())
+                             .arg(selected.blue()));
   Model->setForeground([this](int row) { return textColour(row); });
   // The grid forgets hidden columns whenever the model is reset (every reopening).
   hideOnReset_ = connect(Model, &QAbstractItemModel::modelReset, this, [this] { hideActiveColumn(); });
@@ -132,8 +131,9 @@ void TF_PesquisaGlobal5Report::layoutGrid() {
 }
 
 QColor TF_PesquisaGlobal5Report::textColour(int row) const {
-  if (!pnlAtivo->isVisibleTo(this) || activeColumn_ < 0) return kActiveText;
-  return query().cellText(row, activeColumn_) == u"1" ? kActiveText : kInactiveText;
+  if (!pnlAtivo->isVisibleTo(this) || activeColumn_ < 0) return WindowStyle::activeRowText();
+  return query().cellText(row, activeColumn_) == u"1" ? WindowStyle::activeRowText()
+                                                      : WindowStyle::inactiveRowText();
 }
 
 std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {

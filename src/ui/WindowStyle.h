@@ -7,11 +7,15 @@ class QWidget;
 
 namespace tarvo {
 
-// The look the library's windows share: the navy of captions and messages, the 8-point
-// "MS Sans Serif" (mapped to Liberation Sans where absent) and the palette helpers.
+// The look the library's windows share: its colours, the 8-point "MS Sans Serif" (mapped
+// to Liberation Sans where absent) and the palette helpers.
 class WindowStyle {
 public:
-  static QColor navy() { return {0, 0, 128}; }
+  static QColor navy() { return {0, 0, 128}; }  // captions and messages
+  static QColor inactiveBorder() { return {212, 208, 200}; }  // the platform's COLOR_INACTIVEBORDER
+  static QColor selectedRow() { return {10, 36, 106}; }  // the multi-selection grid's current row
+  static QColor activeRowText() { return Qt::black; }
+  static QColor inactiveRowText() { return Qt::red; }
   static QFont eightPoint(bool bold = false);
 
   // One colour role of a widget, in every colour group.

@@ -303,7 +303,7 @@ TEST_F(PostingWindowTest, AnAssociatedCompanyLocksTheBranchBoxAndAnOrdinaryOneUn
   choose(companyBox(), QStringLiteral("TESTE COLIGADA"));
   EXPECT_EQ(form->companyCode(), kAssociated);
   EXPECT_FALSE(branchBox()->isEnabled());
-  EXPECT_EQ(branchBox()->boxColour(), TF_ProcessarContabilizacao::inactiveBorderColour());
+  EXPECT_EQ(branchBox()->boxColour(), QColor(212, 208, 200));  // the platform's inactive border
   EXPECT_NE(branchBox()->boxColour(), window);
   EXPECT_EQ(form->branchKey(), kAssociatedId + 1);
   EXPECT_TRUE(branchBox()->currentText().contains(QStringLiteral("TESTE COLIGADA")));
