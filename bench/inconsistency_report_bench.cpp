@@ -7,7 +7,7 @@
 #include "Database.h"
 #include "InconsistencyReport.h"
 #include "Query.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "FindingsTable.h"
 
 #include <QApplication>
 #include <QFile>
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   Database db(QStringLiteral("Data_Base"));
   db.adopt(conn);
   Query q(db);
-  q.setSql(TF_ProcessarContabilizacaoInconsistencia::statementLines());
+  q.setSql(FindingsTable::statementLines());
   q.open();
 
   QTemporaryDir dir;

@@ -7,7 +7,7 @@
 #include "Database.h"
 #include "GroupingGrid.h"
 #include "Query.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QApplication>
 #include <cstdio>

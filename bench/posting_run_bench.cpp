@@ -11,7 +11,7 @@
 #include "PostingRun.h"
 #include "PostingRunHost.h"
 #include "Query.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "FindingsTable.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -35,7 +35,7 @@ const QDate kEnd(2025, 12, 31);
 class QueryFindings : public FindingsViewer {
 public:
   explicit QueryFindings(Database& db) : q_(db) {
-    q_.setSql(TF_ProcessarContabilizacaoInconsistencia::statementLines());
+    q_.setSql(FindingsTable::statementLines());
   }
   void reload(const QString&, const QString&) override {
     q_.close();

@@ -8,8 +8,8 @@
 #include "Database.h"
 #include "Dialogs.h"
 #include "Query.h"
-#include "U_ProcessarContabilizacao.h"
-#include "U_ValidacaoEstruturaPlanoContas.h"
+#include "TF_ProcessarContabilizacao.h"
+#include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include <QApplication>
 #include <QDialog>

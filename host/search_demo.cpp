@@ -6,7 +6,7 @@
 #include "Database.h"
 #include "PesquisaGlobal.h"
 #include "Query.h"
-#include "U_Erro.h"
+#include "TF_Erro.h"
 
 #include <QApplication>
 #include <QStringList>

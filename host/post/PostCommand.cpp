@@ -1,14 +1,14 @@
 #include "PostCommand.h"
 
-#include "DataModule_Library.h"
+#include "TDataModule_Library.h"
 #include "DatabaseError.h"
+#include "ErrorMessageLookup.h"
 #include "PostingLists.h"
 #include "PostingRunRecord.h"
 #include "Query.h"
 #include "RecordedPostingRun.h"
 #include "TerminalPostingHost.h"
 #include "TerminalProgress.h"
-#include "U_Erro.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -271,11 +271,7 @@ int PostCommand::fail(Database* db, const std::exception& e) {
   QString shown = technical;
   if (db && db->connected()) {
     try {
-      Query q(*db);
-      q.addLine(TF_Erro::messageLookupStatement());
-      q.setString(QStringLiteral("1"), technical);
-      q.open();
-      shown = q.field(QStringLiteral("mensagem")).asString();
+      shown = ErrorMessageLookup::message(*db, technical);
     } catch (const std::exception&) {
       // No message from the database (connection lost): the technical text stands alone.
     }

@@ -1,7 +1,7 @@
 #include "TerminalFindingsViewer.h"
 
 #include "FindingsCsvExport.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "FindingsTable.h"
 #include "InconsistencyReport.h"
 #include "Query.h"
 #include "TerminalProgress.h"
@@ -19,7 +19,7 @@ TerminalFindingsViewer::~TerminalFindingsViewer() = default;
 
 void TerminalFindingsViewer::reload(const QString& empresaContabil, const QString& periodoContabil) {
   findings_ = std::make_unique<Query>(db_);
-  findings_->setSql(TF_ProcessarContabilizacaoInconsistencia::statementLines());
+  findings_->setSql(FindingsTable::statementLines());
   findings_->open();
   // A file that cannot be written must not undo a run that has already committed: the
   // failure is kept for the command's exit code.

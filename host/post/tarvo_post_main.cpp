@@ -3,18 +3,18 @@
 #include "PostCommand.h"
 #include "PostCommandOptions.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <clocale>
 #include <cstdio>
 
 int main(int argc, char** argv) {
   // A batch program needs no display: the report is drawn offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   tarvo::FontMapping::install();
 
-  QStringList args = QApplication::arguments();
+  QStringList args = QGuiApplication::arguments();
   args.removeFirst();
   QString error;
   const auto options = tarvo::PostCommandOptions::parse(args, &error);

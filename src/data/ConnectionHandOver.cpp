@@ -1,6 +1,6 @@
 #include "ConnectionHandOver.h"
 
-#include "DataModule_Library.h"
+#include "TDataModule_Library.h"
 #include "ConnectionUnavailable.h"
 #include "U_TARVO.h"
 

@@ -2,14 +2,14 @@
 
 #include "ApplicationContext.h"
 #include "ConnectionHandOver.h"
-#include "DataModule_Library.h"
+#include "TDataModule_Library.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
 #include "OnlineInconsistencyBranch.h"
 #include "PesquisaGlobal.h"
-#include "U_Erro.h"
+#include "TF_Erro.h"
 #include "ServerClockCheck.h"
-#include "U_ProcessarContabilizacao.h"
+#include "TF_ProcessarContabilizacao.h"
 #include "U_TARVO.h"
 
 #include <QApplication>

@@ -1,7 +1,8 @@
 #include "FindingsCsvExport.h"
 
-#include "ApplicationContext.h"
+#include "ShortDateFormat.h"
 #include "CsvWriter.h"
+#include "FindingsTable.h"
 #include "Query.h"
 
 #include <QDateTime>
@@ -12,25 +13,11 @@ namespace tarvo {
 
 namespace {
 
-struct Column {
-  const char* header;
-  const char* field;
-};
-
-const Column kColumns[] = {
-    {"Empresa", "CODIGO_EMPRESA"}, {"Data", "DATA"},           {"Chave", "CHAVE"},
-    {"Espécie", "ESPECIE"},        {"Documento", "DOCUMENTO"}, {"Descrição", "DESCRICAO_ERRO"},
-};
-
 QString cellText(const Field& f) {
   if (f.isNull()) return {};
   const QVariant v = f.value();
-  if (v.typeId() == QMetaType::QDate) return v.toDate().toString(ApplicationContext::dateFormat());
-  if (v.typeId() == QMetaType::QDateTime) {
-    const QDateTime dt = v.toDateTime();
-    const QString day = dt.date().toString(ApplicationContext::dateFormat());
-    return dt.time() == QTime(0, 0) ? day : day + dt.time().toString(QStringLiteral(" HH:mm:ss"));
-  }
+  if (v.typeId() == QMetaType::QDate) return ShortDateFormat::format(v.toDate());
+  if (v.typeId() == QMetaType::QDateTime) return ShortDateFormat::format(v.toDateTime());
   return f.asString();
 }
 
@@ -48,12 +35,12 @@ int FindingsCsvExport::write(Query& findings, const QString& path) {
   try {
     CsvWriter csv(file);
     QStringList header;
-    for (const Column& c : kColumns) header << QString::fromUtf8(c.header);
+    for (const FindingsColumn& c : FindingsTable::columns()) header << c.caption;
     csv.writeRow(header);
     for (int row = 0; row < findings.recordCount(); ++row) {
       findings.moveTo(row);
       QStringList cells;
-      for (const Column& c : kColumns) cells << cellText(findings.field(QString::fromLatin1(c.field)));
+      for (const FindingsColumn& c : FindingsTable::columns()) cells << cellText(findings.field(c.field));
       csv.writeRow(cells);
       ++rows;
     }

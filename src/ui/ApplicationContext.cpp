@@ -3,7 +3,6 @@
 #include "DisplayProbe.h"
 #include "FontMapping.h"
 #include "HandlerGuard.h"
-#include "ShortDateFormat.h"
 
 #include <QApplication>
 #include <QDir>
@@ -172,12 +171,6 @@ void ApplicationContext::installApplicationEventFilter(QObject* filter) {
 }
 
 bool ApplicationContext::translatorLoaded() const { return translator_ != nullptr; }
-
-QString ApplicationContext::dateFormat() { return ShortDateFormat::pattern(); }
-
-QString ApplicationContext::formatDate(const QDate& date) { return ShortDateFormat::format(date); }
-
-QDate ApplicationContext::parseDate(const QString& text) { return ShortDateFormat::parse(text); }
 
 void ApplicationContext::prepareWindow(QWidget* window) {
   if (window) window->setAttribute(Qt::WA_QuitOnClose, false);

@@ -67,11 +67,6 @@ public:
   const QStringList& addedLibraryPaths() const { return libraryPaths_; }
   const QStringList& mappedFonts() const { return mappedFonts_; }
 
-  // The library's short date format (its home is ShortDateFormat, usable without widgets).
-  static QString dateFormat();  // in Qt's notation: "dd/MM/yyyy"
-  static QString formatDate(const QDate& date);  // invalid date: ""
-  static QDate parseDate(const QString& text);   // invalid text: invalid date
-
   // A window of the library: must never make the host quit.
   static void prepareWindow(QWidget* window);
 

@@ -1,6 +1,6 @@
 #include "DateEdit.h"
 
-#include "ApplicationContext.h"
+#include "ShortDateFormat.h"
 #include "HandlerGuard.h"
 
 #include <QAction>
@@ -53,7 +53,7 @@ bool DateEdit::isBlank() const {
 }
 
 std::optional<QDate> DateEdit::date() const {
-  const QDate d = ApplicationContext::parseDate(text());
+  const QDate d = ShortDateFormat::parse(text());
   if (!d.isValid())
     return std::nullopt;
   return d;
@@ -61,7 +61,7 @@ std::optional<QDate> DateEdit::date() const {
 
 void DateEdit::setDate(std::optional<QDate> date) {
   if (date && date->isValid())
-    setText(ApplicationContext::formatDate(*date));
+    setText(ShortDateFormat::format(*date));
   else
     clear();
   lastDate_ = this->date();

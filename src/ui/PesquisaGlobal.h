@@ -8,8 +8,8 @@
 //   F_PesquisaGlobal5Report->parametrosPesquisa.Sql = "select 0 sel, codigo, nome from ...";
 //   F_PesquisaGlobal5Report->parametrosPesquisa.utilizaMultiplasSelecao = true;
 //   std::unique_ptr<QStringList> ticked = F_PesquisaGlobal5Report->Open();  // null: cancelled
-#include "C_PesquisaGlobal.h"
-#include "C_PesquisaGlobal2.h"
-#include "C_PesquisaGlobal5.h"
-#include "C_PesquisaGlobal5Report.h"
+#include "TF_PesquisaGlobal.h"
+#include "TF_PesquisaGlobal2.h"
+#include "TF_PesquisaGlobal5.h"
+#include "TF_PesquisaGlobal5Report.h"
 #include "SearchPredicate.h"

@@ -1,6 +1,6 @@
 // The data module: own connection with its after-connect steps, adoption, SetEmpresa and
 // the localizer file.
-#include "DataModule_Library.h"
+#include "TDataModule_Library.h"
 #include "DataTestSupport.h"
 #include "DatabaseError.h"
 #include "U_TARVO.h"

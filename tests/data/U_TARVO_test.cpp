@@ -1,7 +1,7 @@
 // Server lookups and the hand-over reader, on the stand-in database.
 #include "U_TARVO.h"
 
-#include "DataModule_Library.h"
+#include "TDataModule_Library.h"
 #include "DataTestSupport.h"
 #include "ParameterList.h"
 #include "StatementLog.h"

@@ -1,6 +1,6 @@
 // The hand-over of the host's connection, against the real session table.
 #include "ConnectionHandOver.h"
-#include "DataModule_Library.h"
+#include "TDataModule_Library.h"
 #include "Database.h"
 #include "TestEnvironment.h"
 

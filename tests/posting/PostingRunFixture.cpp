@@ -5,7 +5,7 @@
 #include "HandlerGuard.h"
 #include "Query.h"
 #include "StatementFaults.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

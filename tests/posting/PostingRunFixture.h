@@ -3,12 +3,12 @@
 // error dialog installed, a scripted user, and a small fixture of companies made for the
 // posting run and the simulation.
 #include "ConnectionHandOver.h"
-#include "DataModule_Library.h"
+#include "TDataModule_Library.h"
 #include "Dialogs.h"
 #include "ScriptedUser.h"
 #include "TestEnvironment.h"
-#include "U_Erro.h"
-#include "U_ProcessarContabilizacao.h"
+#include "TF_Erro.h"
+#include "TF_ProcessarContabilizacao.h"
 
 #include <QDate>
 #include <QString>

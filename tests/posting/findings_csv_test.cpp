@@ -2,7 +2,7 @@
 #include "CsvWriter.h"
 #include "Database.h"
 #include "FindingsCsvExport.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "FindingsTable.h"
 #include "Query.h"
 #include "CsvReadBack.h"
 #include "TestEnvironment.h"
@@ -89,7 +89,7 @@ TEST_F(FindingsCsvExportTest, EveryRowWithTheWholeDescriptionInTheViewersOrder) 
              QStringLiteral("Documento desbalanceado: débitos de 500,00 e créditos de 450,00."));
 
   Query findings(*db_);
-  findings.setSql(TF_ProcessarContabilizacaoInconsistencia::statementLines());
+  findings.setSql(FindingsTable::statementLines());
   findings.open();
   findings.moveTo(2);
   QTemporaryDir dir;
@@ -114,7 +114,7 @@ TEST_F(FindingsCsvExportTest, EveryRowWithTheWholeDescriptionInTheViewersOrder) 
 
 TEST_F(FindingsCsvExportTest, AnEmptyTableGivesTheHeaderAloneAndAnUnwritablePathAClearError) {
   Query findings(*db_);
-  findings.setSql(TF_ProcessarContabilizacaoInconsistencia::statementLines());
+  findings.setSql(FindingsTable::statementLines());
   findings.open();
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("vazio.csv"));

@@ -5,12 +5,14 @@
 #include "GroupingGrid.h"
 #include "GroupingProxyModel.h"
 #include "InconsistencyReport.h"
+#include "ReportPrinter.h"
 #include "PdfTools.h"
 #include "Query.h"
 #include "QtPrinters.h"
 #include "ScriptedUser.h"
 #include "TestEnvironment.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "FindingsTable.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QDate>
 #include <QDir>
@@ -421,19 +423,19 @@ TEST_F(ViewerPrinting, PageRangeCopiesAndCancellingWhilePagesGoOut) {
   Query& rows = *viewer_->Q_Inconsistencia;
   const auto printWith = [&](const char* name, auto setUp, std::function<bool(int)> pagePrinted = {}) {
     QPrinter printer(QPrinter::HighResolution);
-    InconsistencyReport::setUpPrinter(printer);
+    ReportPrinter::setUp(printer);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath(name));
     setUp(printer);
     InconsistencyReport report(rows);
     report.pagePrinted = std::move(pagePrinted);
-    const bool done = report.print(printer);
+    const bool done = ReportPrinter::print(report, printer);
     return std::make_pair(done, pdfPath(name));
   };
   int all = 0;
   {
     QPrinter printer(QPrinter::HighResolution);
-    InconsistencyReport::setUpPrinter(printer);
+    ReportPrinter::setUp(printer);
     all = InconsistencyReport(rows).pageCount(printer);
   }
   ASSERT_GE(all, 3);
@@ -466,7 +468,7 @@ TEST(InconsistencyReportWithoutWindow, WritesThePdfFromAQuery) {
                 "insert into tarvo_fis.inconsistencia_contabilizacao (codigo_empresa, chave, especie, documento, "
                 "data, descricao_erro) values (3, 424242, 'LANÇAMENTO', 'X', '2025-04-01', 'Sem regra.')");
   Query q(db);
-  q.setSql(TF_ProcessarContabilizacaoInconsistencia::statementLines());
+  q.setSql(FindingsTable::statementLines());
   q.open();
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("batch.pdf"));

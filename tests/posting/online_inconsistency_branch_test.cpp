@@ -11,8 +11,8 @@
 #include "ScriptedUser.h"
 #include "StatementLog.h"
 #include "TestEnvironment.h"
-#include "U_Erro.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "TF_Erro.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QApplication>
 #include <QLabel>

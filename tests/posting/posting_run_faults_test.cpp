@@ -3,8 +3,8 @@
 // half-committed, the window still usable.
 #include "PostingRun.h"
 #include "PostingRunFixture.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
-#include "U_ValidacaoEstruturaPlanoContas.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
+#include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include "StatementFaults.h"
 #include "StatementLog.h"

@@ -2,7 +2,7 @@
 // viewer's "Exportar para CSV...": driven like a user, the database read back.
 #include "CsvReadBack.h"
 #include "PostingRunFixture.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include "GroupingGrid.h"
 

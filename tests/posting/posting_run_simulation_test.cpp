@@ -2,8 +2,8 @@
 // viewer and leaves the database as it found it, whatever happens in between.
 #include "PostingRun.h"
 #include "PostingRunFixture.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
-#include "U_ValidacaoEstruturaPlanoContas.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
+#include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include "StatementLog.h"
 

@@ -2,8 +2,8 @@
 // answering every question, and the database read back afterwards.
 #include "PostingRun.h"
 #include "PostingRunFixture.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
-#include "U_ValidacaoEstruturaPlanoContas.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
+#include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include "DBLookupComboBox.h"
 #include "DateEdit.h"

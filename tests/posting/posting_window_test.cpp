@@ -7,7 +7,7 @@
 #include "SelectionError.h"
 #include "StatementLog.h"
 #include "TestEnvironment.h"
-#include "U_ProcessarContabilizacao.h"
+#include "TF_ProcessarContabilizacao.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "ScriptedUser.h"
 #include "StatementLog.h"
 #include "TestEnvironment.h"
-#include "U_ProcessarContabilizacao.h"
-#include "U_ValidacaoEstruturaPlanoContas.h"
+#include "TF_ProcessarContabilizacao.h"
+#include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include <QApplication>
 #include <QFontInfo>

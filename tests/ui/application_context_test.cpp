@@ -1,6 +1,8 @@
 // The application context as a guest of a Qt host: the test program's QApplication plays
 // the host's.
+#include "ShortDateFormat.h"
 #include "ApplicationContext.h"
+#include "ShortDateFormat.h"
 #include "FontMapping.h"
 #include "HandlerGuard.h"
 
@@ -183,9 +185,9 @@ class ApplicationContextDates : public testing::TestWithParam<DateCase> {};
 
 TEST_P(ApplicationContextDates, ConvertBothWaysInDayMonthYear) {
   const auto& c = GetParam();
-  EXPECT_EQ(ApplicationContext::parseDate(c.text), c.date);
+  EXPECT_EQ(ShortDateFormat::parse(c.text), c.date);
   if (c.date.isValid()) {
-    EXPECT_EQ(ApplicationContext::formatDate(c.date), c.text);
+    EXPECT_EQ(ShortDateFormat::format(c.date), c.text);
   }
 }
 
@@ -199,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, ApplicationContextDates,
                                          DateCase{"", QDate()}));
 
 TEST(ApplicationContext, InvalidDateFormatsAsEmptyText) {
-  EXPECT_EQ(ApplicationContext::formatDate(QDate()), QString());
+  EXPECT_EQ(ShortDateFormat::format(QDate()), QString());
 }
 
 struct DisplayCase {

@@ -1,5 +1,5 @@
-#include "C_Form5.h"
-#include "C_Global_Form5.h"
+#include "TF_Single_Form5.h"
+#include "TF_Global_Form5.h"
 #include "DBGrid.h"
 #include "Dialogs.h"
 

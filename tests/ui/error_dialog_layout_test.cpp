@@ -1,6 +1,6 @@
 // The error dialog as a user sees it: placements, texts, and the drawn frame and disc.
 #include "ErrorDialogArt.h"
-#include "U_Erro.h"
+#include "TF_Erro.h"
 
 #include <QAction>
 #include <QImage>

@@ -10,7 +10,7 @@
 #include "SilentAbort.h"
 #include "StatementLog.h"
 #include "TestEnvironment.h"
-#include "U_Erro.h"
+#include "TF_Erro.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "Dialogs.h"
 #include "Query.h"
 #include "ScreenshotDialogs.h"
-#include "U_ProcessarContabilizacao.h"
+#include "TF_ProcessarContabilizacao.h"
 
 #include <QMap>
 #include <cstdio>

@@ -10,8 +10,8 @@
 #include "Dialogs.h"
 #include "QtDialogs.h"
 #include "ScreenshotDialogs.h"
-#include "U_ProcessarContabilizacao.h"
-#include "U_ValidacaoEstruturaPlanoContas.h"
+#include "TF_ProcessarContabilizacao.h"
+#include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "Dialogs.h"
 #include "Query.h"
 #include "ScreenshotDialogs.h"
-#include "U_ProcessarContabilizacao.h"
-#include "U_ValidacaoEstruturaPlanoContas.h"
+#include "TF_ProcessarContabilizacao.h"
+#include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include <QDialog>
 #include <QDir>

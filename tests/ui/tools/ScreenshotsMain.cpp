@@ -10,7 +10,7 @@
 #include "DBGrid.h"
 #include "PesquisaGlobal.h"
 #include "SearchGridModel.h"
-#include "U_Erro.h"
+#include "TF_Erro.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

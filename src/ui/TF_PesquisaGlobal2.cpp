@@ -1,4 +1,4 @@
-#include "C_PesquisaGlobal2.h"
+#include "TF_PesquisaGlobal2.h"
 
 #include "DBGrid.h"
 #include "HandlerGuard.h"

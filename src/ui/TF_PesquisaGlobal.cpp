@@ -1,4 +1,4 @@
-#include "C_PesquisaGlobal.h"
+#include "TF_PesquisaGlobal.h"
 
 #include "DBGrid.h"
 #include "DataSource.h"

@@ -1,4 +1,4 @@
-#include "C_Global_Form5.h"
+#include "TF_Global_Form5.h"
 
 #include "HandlerGuard.h"
 #include "WindowStyle.h"

@@ -1,9 +1,9 @@
 #include "InconsistencyViewerWindow.h"
 
-#include "C_Form5.h"
+#include "TF_Single_Form5.h"
 #include "Dialogs.h"
 #include "Query.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 namespace tarvo {
 

@@ -1,4 +1,4 @@
-#include "DataModule_Library.h"
+#include "TDataModule_Library.h"
 
 #include "Query.h"
 

@@ -1,13 +1,13 @@
-#include "U_Erro.h"
+#include "TF_Erro.h"
 
 #include "ApplicationContext.h"
-#include "C_Global_Form5.h"
+#include "TF_Global_Form5.h"
 #include "Dialogs.h"
 #include "ErrorDialogArt.h"
 #include "HandlerGuard.h"
 #include "ConnectionUnavailable.h"
 #include "DatabaseError.h"
-#include "Query.h"
+#include "ErrorMessageLookup.h"
 #include "WindowStyle.h"
 
 #include <QAction>
@@ -127,7 +127,7 @@ void TF_Erro::showError(const QString& message) {
   sMensagemTecnica = message;
   QString displayed;
   try {
-    displayed = lookUpMessage(message);
+    displayed = ErrorMessageLookup::message(message);
   } catch (const std::exception& lookupFailure) {
     // No message from the database: a short sentence fits the memo; the whole technical
     // text stays for "Copiar informações técnicas".
@@ -144,14 +144,6 @@ QString TF_Erro::lookupFailedMessage(const std::exception& lookupFailure) {
   return (unreachable ? QStringLiteral("O servidor de banco de dados não pôde ser acessado.")
                       : QStringLiteral("O servidor de banco de dados não informou a mensagem deste erro.")) +
          QStringLiteral("\nUse \"Copiar informações técnicas\" e envie as informações ao suporte.");
-}
-
-QString TF_Erro::lookUpMessage(const QString& message) {
-  Query query(QStringLiteral("Data_Base"));
-  query.addLine(messageLookupStatement());
-  query.setString(QStringLiteral("1"), message);
-  query.open();
-  return query.field(QStringLiteral("mensagem")).asString();
 }
 
 void TF_Erro::setMemoText(const QString& text) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "C_PesquisaGlobalBase.h"
+#include "TPesquisaGlobalBase.h"
 
 class QToolButton;
 class QAction;

@@ -1,4 +1,4 @@
-#include "U_ValidacaoEstruturaPlanoContas.h"
+#include "TF_ValidacaoEstruturaPlanoContas.h"
 #include "WindowStyle.h"
 
 #include "ChartStructureRevalidation.h"
@@ -8,7 +8,7 @@
 #include "HandlerGuard.h"
 #include "Query.h"
 #include "SelectionError.h"
-#include "U_ProcessarContabilizacao.h"
+#include "TF_ProcessarContabilizacao.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "Dialogs.h"
 #include "Query.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QStringList>
 

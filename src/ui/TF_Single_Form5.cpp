@@ -1,4 +1,4 @@
-#include "C_Form5.h"
+#include "TF_Single_Form5.h"
 
 #include "ApplicationContext.h"
 #include "DBGrid.h"

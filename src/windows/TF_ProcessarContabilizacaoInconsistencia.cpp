@@ -1,14 +1,17 @@
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include "ApplicationContext.h"
+#include "ShortDateFormat.h"
 #include "DataSource.h"
 #include "Dialogs.h"
 #include "FindingsCsvExport.h"
+#include "FindingsTable.h"
 #include "GroupingGrid.h"
 #include "HandlerGuard.h"
 #include "InconsistencyReport.h"
 #include "Query.h"
 #include "QueryTableModel.h"
+#include "ReportPrinter.h"
 #include "U_TARVO.h"
 
 #include <QAction>
@@ -32,14 +35,13 @@ namespace {
 constexpr int kDividerWidth = 8;
 constexpr int kImprimeWidth = 65;
 
-const QList<GridColumn> kColumns = {
-    {QStringLiteral("cxGrid1DBTableView1CODIGO_EMPRESA"), QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 76},
-    {QStringLiteral("cxGrid1DBTableView1DATA"), QStringLiteral("DATA"), QStringLiteral("Data"), 74},
-    {QStringLiteral("cxGrid1DBTableView1CHAVE"), QStringLiteral("CHAVE"), QStringLiteral("Chave"), 69},
-    {QStringLiteral("cxGrid1DBTableView1ESPECIE"), QStringLiteral("ESPECIE"), QStringLiteral("Espécie"), 126},
-    {QStringLiteral("cxGrid1DBTableView1DOCUMENTO"), QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 146},
-    {QStringLiteral("cxGrid1DBTableView1DESCRICAO"), QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 0},
-};
+// The grid's columns, named as the grid's own columns always were.
+QList<GridColumn> gridColumns() {
+  QList<GridColumn> columns;
+  for (const FindingsColumn& c : FindingsTable::columns())
+    columns.push_back({QStringLiteral("cxGrid1DBTableView1") + c.gridField, c.gridField, c.caption, c.gridWidth});
+  return columns;
+}
 
 // "Total:" followed by the count with pt-BR thousands separators ("Total:1.234").
 QString totalText(int rows) {
@@ -47,12 +49,6 @@ QString totalText(int rows) {
 }
 
 }  // namespace
-
-QStringList TF_ProcessarContabilizacaoInconsistencia::statementLines() {
-  return {QStringLiteral("select i.*,"), QStringLiteral("substr(i.descricao_erro, 1, 250) descricao"),
-          QStringLiteral("from tarvo_fis.inconsistencia_contabilizacao i"), QStringLiteral("order by i.data,"),
-          QStringLiteral("i.especie")};
-}
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : TF_Single_Form5(parent) {
@@ -63,7 +59,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
   buildToolBarButtons();
   // The query is open as soon as the window exists: a failure here reaches the caller.
   Q_Inconsistencia = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_Inconsistencia->setSql(statementLines());
+  Q_Inconsistencia->setSql(FindingsTable::statementLines());
   Q_Inconsistencia->open();
   DS_Inconsistencia = new DataSource(Q_Inconsistencia.get(), this);
   DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
@@ -86,11 +82,12 @@ void TF_ProcessarContabilizacaoInconsistencia::buildToolBarButtons() {
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
-  auto* model = new QueryTableModel(*Q_Inconsistencia, kColumns, this);
+  const QList<GridColumn> columns = gridColumns();
+  auto* model = new QueryTableModel(*Q_Inconsistencia, columns, this);
   cxGrid1 = new GroupingGrid(model, QueryTableModel::SortRole, this);
   cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-  for (int c = 0; c < kColumns.size(); ++c)
-    if (kColumns[c].width > 0) cxGrid1->setColumnWidth(c, kColumns[c].width);
+  for (int c = 0; c < columns.size(); ++c)
+    if (columns[c].width > 0) cxGrid1->setColumnWidth(c, columns[c].width);
   cxGrid1->setFooterSummary(0, totalText);
   connect(DS_Inconsistencia, &DataSource::dataChanged, model, &QueryTableModel::refresh);
   ExportarCSV = new QAction(QStringLiteral("Exportar para CSV..."), cxGrid1->view());
@@ -107,8 +104,8 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
   TF_Single_Form5::FormCreate();
   sEmpresaContabil = NomeEmpresa(EmpresaAtual());
-  sPeriodoContabil = ApplicationContext::formatDate(DataHoraServidor().date()) + QStringLiteral(" a ") +
-                     ApplicationContext::formatDate(DataHoraServidor().date());
+  sPeriodoContabil = ShortDateFormat::format(DataHoraServidor().date()) + QStringLiteral(" a ") +
+                     ShortDateFormat::format(DataHoraServidor().date());
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::reopen() {
@@ -151,7 +148,7 @@ void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
   QPrinter printer(QPrinter::HighResolution);
-  InconsistencyReport::setUpPrinter(printer);
+  ReportPrinter::setUp(printer);
   if (Dialogs::current().printDialog(printer) != ModalResult::Ok) return;
 
   InconsistencyReport Relatorio(*Q_Inconsistencia);
@@ -168,7 +165,7 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
     QCoreApplication::processEvents();
     return !cancel.wasCanceled();
   };
-  Relatorio.print(printer);
+  ReportPrinter::print(Relatorio, printer);
 }
 
 }  // namespace tarvo

@@ -1,5 +1,5 @@
 #pragma once
-#include "C_Form5.h"
+#include "TF_Single_Form5.h"
 #include "PostingRunHost.h"
 
 #include <QDate>

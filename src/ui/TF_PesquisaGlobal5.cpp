@@ -1,4 +1,4 @@
-#include "C_PesquisaGlobal5.h"
+#include "TF_PesquisaGlobal5.h"
 
 #include "DBGrid.h"
 #include "DataSource.h"

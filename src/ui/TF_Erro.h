@@ -46,9 +46,6 @@ public:
   bool hasInconsistencyBranch() const { return static_cast<bool>(inconsistencyBranch_); }
 
   static QString marker() { return QStringLiteral("CTB_ONLINE"); }
-  static QString messageLookupStatement() {
-    return QStringLiteral("select tarvo.pkg_erro.mensagem_erro(:1) mensagem from dual");
-  }
   static QString normaliseLineBreaks(const QString& text);  // any of CR, LF, CR LF -> CR LF
 
 protected:
@@ -59,7 +56,6 @@ private:
   void createMemo();
   void createPopupMenu();
   void showError(const QString& message);
-  static QString lookUpMessage(const QString& message);
   static QString lookupFailedMessage(const std::exception& lookupFailure);
   void setMemoText(const QString& text);
 

@@ -1,12 +1,15 @@
 #include "InconsistencyReport.h"
 
-#include "ApplicationContext.h"
+#include "ShortDateFormat.h"
+#include "FindingsTable.h"
 #include "Query.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrinter>
+#include <QPageRanges>
+#include <QPagedPaintDevice>
+#include <QPdfWriter>
 #include <QTextLayout>
 #include <memory>
 #include <stdexcept>
@@ -24,8 +27,11 @@ struct TextItem {
   double left, top, width;
 };
 
-struct FieldItem {
-  const char* field;
+// Where each findings column sits, in the order of FindingsTable::columns(): its caption
+// in the heading band and its value in the detail band. The last one, the description, is
+// wrapped over as many lines as it takes.
+struct ColumnPlace {
+  double captionLeft, captionWidth;
   double left, width;
   Qt::Alignment alignment;
 };
@@ -38,19 +44,15 @@ constexpr double kEmpresaTextWidth = 113.242;
 constexpr double kPeriodoTextWidth = 67.733;
 constexpr double kEmpresaTextTop = 20.638;
 constexpr double kPeriodoTextTop = 25.400;
-const TextItem kColumnCaptions[] = {
-    {"Empresa", 0.794, 33.338, 11.113}, {"Data", 13.229, 33.338, 5.821},
-    {"Chave", 40.217, 33.338, 8.202},   {"Espécie", 49.477, 33.338, 10.054},
-    {"Documento", 86.519, 33.338, 14.288}, {"Descrição", 107.950, 33.338, 12.965},
+constexpr double kCaptionTop = 33.338;
+const ColumnPlace kColumnPlaces[] = {
+    {0.794, 11.113, 0.529, 11.113, Qt::AlignRight},  {13.229, 5.821, 13.229, 16.933, Qt::AlignLeft},
+    {40.217, 8.202, 30.956, 17.463, Qt::AlignRight}, {49.477, 10.054, 49.213, 35.983, Qt::AlignLeft},
+    {86.519, 14.288, 86.519, 20.638, Qt::AlignLeft}, {107.950, 12.965, 107.950, 85.461, Qt::AlignLeft},
 };
+constexpr int kDescriptionColumn = int(std::size(kColumnPlaces)) - 1;
+const ColumnPlace& kDescription = kColumnPlaces[kDescriptionColumn];
 const double kHeadingLines[][2] = {{0.265, 18.256}, {0, 32.808}, {0, 37.306}};  // left, top
-
-const FieldItem kDetailFields[] = {
-    {"CODIGO_EMPRESA", 0.529, 11.113, Qt::AlignRight}, {"DATA", 13.229, 16.933, Qt::AlignLeft},
-    {"CHAVE", 30.956, 17.463, Qt::AlignRight},         {"ESPECIE", 49.213, 35.983, Qt::AlignLeft},
-    {"DOCUMENTO", 86.519, 20.638, Qt::AlignLeft},
-};
-const FieldItem kDescription{"DESCRICAO_ERRO", 107.950, 85.461, Qt::AlignLeft};
 
 constexpr double kFooterTextTop = 0.529;
 const TextItem kFooterIssuer{"Tarvo - Sistemas Corporativos - RB", 0, kFooterTextTop, 52.652};
@@ -80,24 +82,24 @@ QString memoText(QString text) {
 }  // namespace
 
 // Places the bands on the pages: the heading and footer on every page, the detail bands
-// in between. Drawing happens only for pages inside the printer's range; without a
+// in between. Drawing happens only for pages inside the device's page ranges; without a
 // painter it only counts pages.
 class InconsistencyReport::Layout {
 public:
-  Layout(const InconsistencyReport& report, QPrinter& printer, QPainter* painter)
-      : report_(report), printer_(printer), painter_(painter) {
-    dotsPerMm_ = printer.resolution() / 25.4;
-    const QRectF paint = printer.pageLayout().paintRectPixels(printer.resolution());
+  Layout(const InconsistencyReport& report, QPagedPaintDevice& device, QPainter* painter)
+      : report_(report), device_(device), painter_(painter) {
+    const int resolution = device.logicalDpiY();
+    dotsPerMm_ = resolution / 25.4;
+    const QRectF paint = device.pageLayout().paintRectPixels(resolution);
     pageHeight_ = paint.height();
     footerTop_ = pageHeight_ - mm(kFooterHeight);
     detailFont_ = arial(8);
-    fieldHeight_ = std::max(mm(kDetailMinHeight), QFontMetricsF(detailFont_, &printer_).height());
-    const int from = printer.fromPage();
-    const int to = printer.toPage();
-    first_ = from > 0 ? from : 1;
-    last_ = to > 0 ? to : INT_MAX;
-    for (const FieldItem& f : kDetailFields) columns_.push_back(report.rows_.fieldIndex(QString::fromLatin1(f.field)));
-    description_ = report.rows_.fieldIndex(QString::fromLatin1(kDescription.field));
+    fieldHeight_ = std::max(mm(kDetailMinHeight), QFontMetricsF(detailFont_, &device_).height());
+    ranges_ = device.pageRanges();
+    const QList<FindingsColumn>& columns = FindingsTable::columns();
+    for (int i = 0; i < kDescriptionColumn && i < columns.size(); ++i)
+      columns_.push_back(report.rows_.fieldIndex(columns[i].field));
+    description_ = kDescriptionColumn < columns.size() ? report.rows_.fieldIndex(columns[kDescriptionColumn].field) : -1;
   }
 
   // Runs through every row; false when the page callback stopped it.
@@ -115,13 +117,13 @@ public:
 
 private:
   double mm(double millimetres) const { return millimetres * dotsPerMm_; }
-  bool drawing() const { return painter_ && page_ >= first_ && page_ <= last_; }
+  bool drawing() const { return painter_ && (ranges_.isEmpty() || ranges_.contains(page_)); }
 
   void startPage() {
     ++page_;
     y_ = mm(kHeadingHeight);
     if (!drawing()) return;
-    if (pagesDrawn_ > 0) printer_.newPage();
+    if (pagesDrawn_ > 0) device_.newPage();
     drawHeading();
     drawFooter();
   }
@@ -141,7 +143,7 @@ private:
   // One detail band: as high as the wrapped description; moved to the next page when it
   // does not fit, and continued there when it is longer than a page.
   bool placeRow(int row) {
-    QTextLayout text(memoText(report_.rows_.cellText(row, description_)), detailFont_, &printer_);
+    QTextLayout text(memoText(report_.rows_.cellText(row, description_)), detailFont_, &device_);
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WordWrap);  // never inside a word
     text.setTextOption(option);
@@ -193,7 +195,7 @@ private:
     const Query& rows = report_.rows_;
     for (size_t i = 0; i < columns_.size(); ++i) {
       if (columns_[i] < 0) continue;
-      const FieldItem& f = kDetailFields[i];
+      const ColumnPlace& f = kColumnPlaces[i];
       painter_->drawText(QRectF(mm(f.left), y_, mm(f.width), fieldHeight_), f.alignment | Qt::AlignTop,
                          rows.cellText(row, columns_[i]));
     }
@@ -203,14 +205,14 @@ private:
                 Qt::Alignment alignment = Qt::AlignLeft, bool clip = false) {
     painter_->setFont(font);
     painter_->setPen(Qt::black);
-    const double height = QFontMetricsF(font, &printer_).height();
+    const double height = QFontMetricsF(font, &device_).height();
     const int flags = int(alignment | Qt::AlignTop) | (clip ? 0 : int(Qt::TextDontClip));
     painter_->drawText(QRectF(mm(left), top, mm(width), height), flags, text);
   }
 
   void drawLine(double left, double top) {
     QPen pen(Qt::black);
-    pen.setWidthF(kLinePoints * printer_.resolution() / 72.0);
+    pen.setWidthF(kLinePoints * device_.logicalDpiY() / 72.0);
     painter_->setPen(pen);
     painter_->drawLine(QPointF(mm(left), top), QPointF(mm(left + kLineLength), top));
   }
@@ -225,8 +227,9 @@ private:
              QString::fromUtf8(kPeriodoCaption.text));
     drawText(italic, kHeadingTextLeft, mm(kPeriodoTextTop), kPeriodoTextWidth, report_.pplbPeriodo, Qt::AlignLeft, true);
     const QFont captions = arial(8);
-    for (const TextItem& c : kColumnCaptions)
-      drawText(captions, c.left, mm(c.top), c.width, QString::fromUtf8(c.text));
+    const QList<FindingsColumn>& columns = FindingsTable::columns();
+    for (int i = 0; i <= kDescriptionColumn && i < columns.size(); ++i)
+      drawText(captions, kColumnPlaces[i].captionLeft, mm(kCaptionTop), kColumnPlaces[i].captionWidth, columns[i].caption);
     for (const auto& line : kHeadingLines) drawLine(line[0], mm(line[1]));
   }
 
@@ -237,13 +240,13 @@ private:
     drawText(font, kFooterIssuer.left, top, kFooterIssuer.width, QString::fromUtf8(kFooterIssuer.text));
     drawText(font, kFooterIssued.left, top, kFooterIssued.width, QString::fromUtf8(kFooterIssued.text));
     const QDate date = report_.printDate.isValid() ? report_.printDate : QDate::currentDate();
-    drawText(font, kPrintDateLeft, top, kPrintDateWidth, ApplicationContext::formatDate(date));
+    drawText(font, kPrintDateLeft, top, kPrintDateWidth, ShortDateFormat::format(date));
     drawText(font, kFooterPage.left, top, kFooterPage.width, QString::fromUtf8(kFooterPage.text));
     drawText(font, kPageNumberLeft, top, kPageNumberWidth, QString::number(page_), Qt::AlignRight);
   }
 
   const InconsistencyReport& report_;
-  QPrinter& printer_;
+  QPagedPaintDevice& device_;
   QPainter* painter_;
   double dotsPerMm_ = 1;
   double pageHeight_ = 0;
@@ -252,8 +255,7 @@ private:
   QFont detailFont_;
   std::vector<int> columns_;
   int description_ = -1;
-  int first_ = 1;
-  int last_ = INT_MAX;
+  QPageRanges ranges_;  // none: every page
   int page_ = 0;
   int pagesDrawn_ = 0;
   double y_ = 0;
@@ -263,36 +265,27 @@ InconsistencyReport::InconsistencyReport(const Query& rows) : rows_(rows) {}
 
 InconsistencyReport::~InconsistencyReport() = default;
 
-void InconsistencyReport::setUpPrinter(QPrinter& printer) {
-  printer.setDocName(QStringLiteral("Report"));
-  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                    QMarginsF(kPageSideMargin, kPageTopMargin, kPageSideMargin, kPageBottomMargin),
-                                    QPageLayout::Millimeter));
-  printer.setFullPage(false);
-  printer.setDuplex(QPrinter::DuplexNone);
+void InconsistencyReport::setUpPage(QPagedPaintDevice& device) {
+  device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                   QMarginsF(kPageSideMargin, kPageTopMargin, kPageSideMargin, kPageBottomMargin),
+                                   QPageLayout::Millimeter));
 }
 
-int InconsistencyReport::pageCount(QPrinter& printer) {
-  Layout layout(*this, printer, nullptr);
+int InconsistencyReport::pageCount(QPagedPaintDevice& device) {
+  Layout layout(*this, device, nullptr);
   layout.run();
   return std::max(1, layout.pages());
 }
 
-bool InconsistencyReport::print(QPrinter& printer) {
+bool InconsistencyReport::print(QPagedPaintDevice& device, int copies, const std::function<void()>& abortJob) {
   if (beforePrint) beforePrint(*this);
   QPainter painter;
-  if (!painter.begin(&printer))
-    throw std::runtime_error("Não foi possível iniciar a impressão" +
-                             (printer.outputFileName().isEmpty()
-                                  ? std::string(".")
-                                  : " no arquivo \"" + printer.outputFileName().toStdString() + "\"."));
-  // Printers that cannot make copies themselves get each copy drawn in full.
-  const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-  for (int copy = 0; copy < copies; ++copy) {
-    if (copy > 0) printer.newPage();
-    Layout layout(*this, printer, &painter);
+  if (!painter.begin(&device)) throw std::runtime_error("Não foi possível iniciar a impressão.");
+  for (int copy = 0; copy < std::max(1, copies); ++copy) {
+    if (copy > 0) device.newPage();
+    Layout layout(*this, device, &painter);
     if (!layout.run()) {
-      printer.abort();
+      if (abortJob) abortJob();
       painter.end();
       return false;
     }
@@ -303,15 +296,20 @@ bool InconsistencyReport::print(QPrinter& printer) {
 
 void InconsistencyReport::writePdf(const QString& fileName, const QString& empresa, const QString& periodo,
                                    const Query& rows, const QDate& printDate) {
-  QPrinter printer(QPrinter::HighResolution);
-  setUpPrinter(printer);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(fileName);
+  QPdfWriter writer(fileName);
+  writer.setResolution(kPdfResolution);
+  writer.setTitle(QStringLiteral("Report"));
+  writer.setCreator(QStringLiteral("tarvo-ctb"));
+  setUpPage(writer);
   InconsistencyReport report(rows);
   report.pplbEmpresa = empresa;
   report.pplbPeriodo = periodo;
   report.printDate = printDate;
-  report.print(printer);
+  try {
+    report.print(writer);
+  } catch (const std::runtime_error&) {
+    throw std::runtime_error(("Não foi possível gravar o arquivo \"" + fileName + "\".").toStdString());
+  }
 }
 
 }  // namespace tarvo

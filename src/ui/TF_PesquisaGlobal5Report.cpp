@@ -1,4 +1,4 @@
-#include "C_PesquisaGlobal5Report.h"
+#include "TF_PesquisaGlobal5Report.h"
 
 #include "DBGrid.h"
 #include "Dialogs.h"

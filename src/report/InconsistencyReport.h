@@ -3,8 +3,7 @@
 #include <QString>
 #include <functional>
 
-class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace tarvo {
 
@@ -13,8 +12,8 @@ class Query;
 // The printed list of inconsistencies, drawn band by band with QPainter: a heading band
 // (title, company, period, column captions) and a footer band (issuer, print date, page)
 // on every page, one detail band per row of the query in the query's order. The same code
-// prints on paper and writes PDF files; text is measured on the printer itself. Needs no
-// window: a command line program can write the PDF through writePdf().
+// prints on paper and writes PDF files; text is measured on the device itself. Needs no
+// widget: a command line program writes the PDF through writePdf() on a QGuiApplication.
 class InconsistencyReport {
 public:
   // Reads the rows of an open query (from its first row to its last, without moving its
@@ -37,15 +36,16 @@ public:
   // stops the printing (the cancel dialog).
   std::function<bool(int pagesDone)> pagePrinted;
 
-  // A4 portrait, the report's margins, document name "Report", full resolution.
-  static void setUpPrinter(QPrinter& printer);
+  // A4 portrait with the report's margins.
+  static void setUpPage(QPagedPaintDevice& device);
 
-  // Draws the report on a set-up printer, honouring its page range and copies. Returns
-  // false when pagePrinted stopped it (the printer job is then aborted). Throws
-  // std::runtime_error when the printer cannot start (e.g. an unwritable file).
-  bool print(QPrinter& printer);
-  // The number of pages the report takes on this printer.
-  int pageCount(QPrinter& printer);
+  // Draws the report on a set-up device (a PDF file, or a printer), honouring the device's
+  // page ranges, `copies` times over. Returns false when pagePrinted stopped it, after
+  // abortJob (a printer's abort) ran. Throws std::runtime_error when the device cannot
+  // start (e.g. an unwritable file).
+  bool print(QPagedPaintDevice& device, int copies = 1, const std::function<void()>& abortJob = {});
+  // The number of pages the report takes on this device.
+  int pageCount(QPagedPaintDevice& device);
 
   // Writes the report as a PDF file. Throws std::runtime_error when the file cannot be
   // written.
@@ -59,6 +59,7 @@ public:
   static constexpr double kHeadingHeight = 38.1;
   static constexpr double kDetailMinHeight = 3.704;
   static constexpr double kFooterHeight = 5.027;
+  static constexpr int kPdfResolution = 1200;
 
 private:
   class Layout;

@@ -1,5 +1,5 @@
 #pragma once
-#include "C_Global_Form5.h"
+#include "TF_Global_Form5.h"
 #include "SearchPredicate.h"
 
 #include <QList>

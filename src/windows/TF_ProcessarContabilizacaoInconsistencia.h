@@ -1,5 +1,5 @@
 #pragma once
-#include "C_Form5.h"
+#include "TF_Single_Form5.h"
 
 #include <QString>
 #include <memory>
@@ -44,7 +44,6 @@ public:
   void ExportarCSVClick();
   void RelatorioBeforePrint(InconsistencyReport& report) const;
 
-  static QStringList statementLines();
   static constexpr int kClientWidth = 885;
   static constexpr int kClientHeight = 560;
 

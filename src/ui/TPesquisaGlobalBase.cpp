@@ -1,7 +1,7 @@
-#include "C_PesquisaGlobalBase.h"
+#include "TPesquisaGlobalBase.h"
 
 #include "ApplicationContext.h"
-#include "C_Form5.h"
+#include "TF_Single_Form5.h"
 #include "DBGrid.h"
 #include "DataSource.h"
 #include "Dialogs.h"

@@ -1,4 +1,4 @@
-#include "U_ProcessarContabilizacao.h"
+#include "TF_ProcessarContabilizacao.h"
 
 #include "DBLookupComboBox.h"
 #include "DataSource.h"
@@ -13,7 +13,7 @@
 #include "Query.h"
 #include "SelectionError.h"
 #include "U_TARVO.h"
-#include "U_ValidacaoEstruturaPlanoContas.h"
+#include "TF_ValidacaoEstruturaPlanoContas.h"
 #include "WindowStyle.h"
 
 #include <QApplication>

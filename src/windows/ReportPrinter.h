@@ -1,0 +1,20 @@
+#pragma once
+
+class QPrinter;
+
+namespace tarvo {
+
+class InconsistencyReport;
+
+// The report on a printer from the print dialog: the printer's own settings (document
+// name, duplex, copies, cancelling the job) around the device-neutral report.
+class ReportPrinter {
+public:
+  // A4 portrait with the report's margins, document name "Report", one side.
+  static void setUp(QPrinter& printer);
+  // Prints every copy the printer cannot make itself; false when the report's page
+  // callback stopped it (the printer's job is then aborted).
+  static bool print(InconsistencyReport& report, QPrinter& printer);
+};
+
+}
