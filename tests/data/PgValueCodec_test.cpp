@@ -30,8 +30,9 @@ TEST_P(TimestampTable, ReadsOnlyTheGivenBytes) {
   std::copy(text.begin(), text.end(), exact.get());
   const QDateTime dt = PgValueCodec::parseTimestamp(exact.get(), int(text.size()));
   ASSERT_EQ(dt.isValid(), GetParam().valid);
-  if (GetParam().valid)
+  if (GetParam().valid) {
     EXPECT_EQ(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString(), GetParam().local);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -353,7 +353,9 @@ TEST_F(TarvoPost, HistoryListsTheLastRunsNewestFirst) {
   QJsonObject newest;
   for (int i = 0; i < runs.size(); ++i) {
     const QJsonObject entry = runs[i].toObject();
-    if (i > 0) EXPECT_LT(entry.value("run_id").toDouble(), runs[i - 1].toObject().value("run_id").toDouble());
+    if (i > 0) {
+      EXPECT_LT(entry.value("run_id").toDouble(), runs[i - 1].toObject().value("run_id").toDouble());
+    }
     if (entry.value("run_id").toDouble() == ours) newest = entry;
   }
   ASSERT_FALSE(newest.isEmpty());

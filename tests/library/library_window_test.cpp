@@ -172,7 +172,9 @@ protected:
 TEST_P(FailingHandler, ReachesTheErrorDialogAfterDBSyncAndThePlainBoxWithout) {
   const bool synced = GetParam();
   execRaw(host_.get(), "call tarvo.pkg_tarvo$set_empresa(1)");
-  if (synced) ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  if (synced) {
+    ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  }
   ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
   QWidget* window = postingWindow();
   ASSERT_NE(window, nullptr);
@@ -201,9 +203,10 @@ TEST_P(FailingHandler, ReachesTheErrorDialogAfterDBSyncAndThePlainBoxWithout) {
   leaveCompanyBox(window);
   user.stop();
   EXPECT_EQ(user.seen().size(), 1) << user.seen().join(", ").toStdString();
-  if (synced)
+  if (synced) {
     EXPECT_TRUE(memo.startsWith(QStringLiteral("O servidor de banco de dados não pôde ser acessado.")))
         << memo.toStdString();
+  }
   EXPECT_TRUE(window->isVisible()) << "the window stays open";
 }
 

@@ -260,8 +260,9 @@ TEST_P(ApplicationContextDisplay, RefusesClearlyWithoutAReachableDisplay) {
       ADD_FAILURE() << "no error without a display";
     } catch (const ApplicationContextError& e) {
       EXPECT_NE(std::string(e.what()).find("QT_QPA_PLATFORM"), std::string::npos) << e.what();
-      if (c.display && *c.display)
+      if (c.display && *c.display) {
         EXPECT_NE(std::string(e.what()).find(c.display), std::string::npos) << e.what();
+      }
     }
   }
 }
