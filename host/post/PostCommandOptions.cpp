@@ -1,34 +1,97 @@
 #include "PostCommandOptions.h"
 
+#include "PostingPeriod.h"
+
+#include <QCommandLineParser>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tarvo {
 
 namespace {
 
-struct Parser {
-  const QStringList& args;
+enum class Opt { Company, Branch, From, To, Origin, Simulate, FindingsPdf, FindingsCsv, Json, History, Conninfo, Help };
+
+// Every option once: the parser, the checks and the help read this table.
+struct OptionSpec {
+  Opt id;
+  const char* name;         // long name, without "--"
+  const char* valueName;    // nullptr for a switch
+  bool ofARun;              // part of a posting run or simulation: not with --history
+  const char* section;      // heading of the help section this option opens, or nullptr
+  const char* description;  // a "\n" continues on an indented line of the help
+};
+
+const OptionSpec kOptions[] = {
+    {Opt::Company, "company", "CÓDIGO", true, "Seleção", "empresa (obrigatória)"},
+    {Opt::Branch, "branch", "CHAVE", true, nullptr, "filial: 0 = todas (padrão), 1 = matriz, outra = chave da filial"},
+    {Opt::From, "from", "DATA", true, nullptr, "data inicial, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)"},
+    {Opt::To, "to", "DATA", true, nullptr, "data final, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)"},
+    {Opt::Origin, "origin", "CÓDIGO", true, nullptr, "origem do movimento: 0 = todas (padrão)"},
+    {Opt::Simulate, "simulate", nullptr, true, "Execução e saída", "simula sem gravar nada (o banco fica como estava)"},
+    {Opt::FindingsPdf, "findings-pdf", "ARQ", true, nullptr, "grava as inconsistências no relatório em PDF"},
+    {Opt::FindingsCsv, "findings-csv", "ARQ", true, nullptr, "grava as inconsistências em CSV (UTF-8, separador \";\")"},
+    {Opt::Json, "json", nullptr, false, nullptr, "imprime na saída padrão um resumo de uma linha em JSON"},
+    {Opt::History, "history", "N", false, nullptr, "lista os N últimos processamentos e simulações"},
+    {Opt::Conninfo, "conninfo", "TEXTO", false, nullptr,
+     "conexão (texto de conexão ou URI do PostgreSQL); sem ela, valem\n"
+     "as configurações de implantação (TARVO_SETTINGS, TARVO_DB_*) e\n"
+     "as variáveis PG*"},
+    {Opt::Help, "help", nullptr, false, nullptr, "mostra esta ajuda"},
+};
+
+const char kHelpShortName[] = "h";
+
+QString dashed(const OptionSpec& spec) { return QStringLiteral("--") + QLatin1String(spec.name); }
+
+// The table's entry for a name as the parser reports it ("company", "h"); nullptr if none.
+const OptionSpec* specNamed(const QString& name) {
+  const QString wanted = name == QLatin1String(kHelpShortName) ? QStringLiteral("help") : name;
+  for (const OptionSpec& spec : kOptions)
+    if (wanted == QLatin1String(spec.name)) return &spec;
+  return nullptr;
+}
+
+// The table's entry for an argument as typed ("--company", "-h"); nullptr if none.
+const OptionSpec* specTyped(const QString& arg) {
+  if (arg.startsWith(QLatin1String("--"))) return specNamed(arg.mid(2));
+  if (arg == QLatin1Char('-') + QLatin1String(kHelpShortName)) return specNamed(QString::fromLatin1(kHelpShortName));
+  return nullptr;
+}
+
+QString unknownOption(const QString& arg) {
+  return QStringLiteral("Opção desconhecida: \"%1\". Use --help para ver as opções.").arg(arg);
+}
+
+// Why QCommandLineParser refused the arguments, in Portuguese. Its own text is English.
+QString syntaxError(const QStringList& args, const QCommandLineParser& parser) {
+  const QStringList unknown = parser.unknownOptionNames();
+  if (!unknown.isEmpty())
+    return unknownOption((unknown.first().size() > 1 ? QStringLiteral("--") : QStringLiteral("-")) + unknown.first());
+  // Only the last argument can miss its value: the parser takes the next argument, whatever it is.
+  if (!args.isEmpty()) {
+    if (const OptionSpec* spec = specTyped(args.last()); spec && spec->valueName)
+      return QStringLiteral("Falta o valor de %1.").arg(dashed(*spec));
+  }
+  for (const QString& arg : args) {
+    const qsizetype eq = arg.indexOf(u'=');
+    if (const OptionSpec* spec = eq > 0 ? specTyped(arg.left(eq)) : nullptr; spec && !spec->valueName)
+      return QStringLiteral("%1 não recebe valor.").arg(dashed(*spec));
+  }
+  return unknownOption(args.join(u' '));
+}
+
+struct Checks {
   QString* error;
-  int i = 0;
 
   bool fail(const QString& message) {
     if (error) *error = message;
     return false;
   }
 
-  // The value of "--name VALUE" or "--name=VALUE".
-  bool value(const QString& name, const QString& inlineValue, bool hasInline, QString& out) {
-    if (hasInline) {
-      out = inlineValue;
-    } else {
-      if (i + 1 >= args.size()) return fail(QStringLiteral("Falta o valor de %1.").arg(name));
-      out = args[++i];
-    }
-    return true;
-  }
-
+  // A whole value of digits: no sign, no spaces, nothing after it (not even a line break).
   bool number(const QString& name, const QString& text, qint64 min, qint64 max, qint64& out) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,9}")));
     if (!digits.match(text).hasMatch())
       return fail(QStringLiteral("Valor inválido para %1: \"%2\" (use um número inteiro).").arg(name, text));
     out = text.toLongLong();
@@ -44,129 +107,120 @@ struct Parser {
       return fail(QStringLiteral("Data inválida para %1: \"%2\" (use dd/mm/aaaa ou aaaa-mm-dd).").arg(name, text));
     return true;
   }
+
+  bool file(const QString& name, const QString& text, QString& out) {
+    out = text;
+    return !text.isEmpty() || fail(QStringLiteral("Falta o nome do arquivo de %1.").arg(name));
+  }
 };
 
 }
 
 QDate PostCommandOptions::parseDate(const QString& text) {
-  static const QRegularExpression brazilian(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$"));
-  static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+  static const QRegularExpression brazilian(QRegularExpression::anchoredPattern(QStringLiteral("\\d{2}/\\d{2}/\\d{4}")));
+  static const QRegularExpression iso(QRegularExpression::anchoredPattern(QStringLiteral("\\d{4}-\\d{2}-\\d{2}")));
   if (brazilian.match(text).hasMatch()) return QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
   if (iso.match(text).hasMatch()) return QDate::fromString(text, Qt::ISODate);
   return {};
 }
 
 std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& args, QString* error) {
+  QCommandLineParser parser;
+  for (const OptionSpec& spec : kOptions) {
+    QStringList names{QString::fromLatin1(spec.name)};
+    if (spec.id == Opt::Help) names << QString::fromLatin1(kHelpShortName);
+    parser.addOption(spec.valueName ? QCommandLineOption(names, QString(), QString::fromUtf8(spec.valueName))
+                                    : QCommandLineOption(names));
+  }
+  Checks c{error};
+  // The parser takes the first argument for the program's name.
+  if (!parser.parse(QStringList{QStringLiteral("tarvo-post")} + args)) {
+    c.fail(syntaxError(args, parser));
+    return std::nullopt;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    c.fail(unknownOption(parser.positionalArguments().first()));
+    return std::nullopt;
+  }
+
+  // In the order typed: help stops there, a bad value before it is still refused.
   PostCommandOptions o;
-  Parser p{args, error};
-  bool sawCompany = false, sawSelection = false, sawHistory = false;
-  for (p.i = 0; p.i < args.size(); ++p.i) {
-    const QString arg = args[p.i];
-    const int eq = arg.indexOf(u'=');
-    const bool hasInline = arg.startsWith(QLatin1String("--")) && eq > 0;
-    const QString name = hasInline ? arg.left(eq) : arg;
-    const QString inlineValue = hasInline ? arg.mid(eq + 1) : QString();
-    QString v;
+  QSet<Opt> seen;
+  bool sawRunOption = false;
+  for (const QString& found : parser.optionNames()) {
+    const OptionSpec& spec = *specNamed(found);
+    const QString name = dashed(spec);
+    if (seen.contains(spec.id)) {
+      c.fail(QStringLiteral("%1 foi informada mais de uma vez.").arg(name));
+      return std::nullopt;
+    }
+    seen.insert(spec.id);
+    sawRunOption = sawRunOption || spec.ofARun;
+    const QString v = spec.valueName ? parser.value(QString::fromLatin1(spec.name)) : QString();
     qint64 n = 0;
     bool ok = true;
-    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-      o.action = Action::Help;
-      return o;
-    } else if (name == QLatin1String("--company")) {
-      ok = p.value(name, inlineValue, hasInline, v) && p.number(name, v, 1, 999999999, n);
-      o.company = double(n);
-      sawCompany = sawSelection = true;
-    } else if (name == QLatin1String("--branch")) {
-      ok = p.value(name, inlineValue, hasInline, v) && p.number(name, v, 0, 999999999, n);
-      o.branchKey = double(n);
-      sawSelection = true;
-    } else if (name == QLatin1String("--origin")) {
-      ok = p.value(name, inlineValue, hasInline, v) && p.number(name, v, 0, 999999999, n);
-      o.origin = double(n);
-      sawSelection = true;
-    } else if (name == QLatin1String("--from")) {
-      ok = p.value(name, inlineValue, hasInline, v) && p.date(name, v, o.start);
-      sawSelection = true;
-    } else if (name == QLatin1String("--to")) {
-      ok = p.value(name, inlineValue, hasInline, v) && p.date(name, v, o.end);
-      sawSelection = true;
-    } else if (name == QLatin1String("--simulate") && !hasInline) {
-      o.simulate = sawSelection = true;
-    } else if (name == QLatin1String("--findings-pdf")) {
-      ok = p.value(name, inlineValue, hasInline, o.findingsPdf);
-      if (ok && o.findingsPdf.isEmpty()) ok = p.fail(QStringLiteral("Falta o nome do arquivo de --findings-pdf."));
-      sawSelection = true;
-    } else if (name == QLatin1String("--findings-csv")) {
-      ok = p.value(name, inlineValue, hasInline, o.findingsCsv);
-      if (ok && o.findingsCsv.isEmpty()) ok = p.fail(QStringLiteral("Falta o nome do arquivo de --findings-csv."));
-      sawSelection = true;
-    } else if (name == QLatin1String("--json") && !hasInline) {
-      o.json = true;
-    } else if (name == QLatin1String("--history")) {
-      ok = p.value(name, inlineValue, hasInline, v) && p.number(name, v, 1, 10000, n);
-      o.history = int(n);
-      sawHistory = true;
-    } else if (name == QLatin1String("--conninfo")) {
-      ok = p.value(name, inlineValue, hasInline, o.conninfo);
-    } else {
-      ok = p.fail(QStringLiteral("Opção desconhecida: \"%1\". Use --help para ver as opções.").arg(arg));
+    switch (spec.id) {
+      case Opt::Help: o.action = Action::Help; return o;
+      case Opt::Company: ok = c.number(name, v, 1, 999999999, n); o.company = double(n); break;
+      case Opt::Branch: ok = c.number(name, v, 0, 999999999, n); o.branchKey = double(n); break;
+      case Opt::Origin: ok = c.number(name, v, 0, 999999999, n); o.origin = double(n); break;
+      case Opt::From: ok = c.date(name, v, o.start); break;
+      case Opt::To: ok = c.date(name, v, o.end); break;
+      case Opt::Simulate: o.simulate = true; break;
+      case Opt::FindingsPdf: ok = c.file(name, v, o.findingsPdf); break;
+      case Opt::FindingsCsv: ok = c.file(name, v, o.findingsCsv); break;
+      case Opt::Json: o.json = true; break;
+      case Opt::History: ok = c.number(name, v, 1, 10000, n); o.history = int(n); break;
+      case Opt::Conninfo: o.conninfo = v; break;
     }
     if (!ok) return std::nullopt;
   }
-  if (sawHistory) {
-    if (sawSelection) {
-      p.fail(QStringLiteral("--history não se combina com as opções de processamento."));
+
+  if (seen.contains(Opt::History)) {
+    if (sawRunOption) {
+      c.fail(QStringLiteral("--history não se combina com as opções de processamento."));
       return std::nullopt;
     }
     o.action = Action::History;
     return o;
   }
-  if (!sawCompany) {
-    p.fail(QStringLiteral("Informe a empresa (--company)."));
+  if (!seen.contains(Opt::Company)) {
+    c.fail(QStringLiteral("Informe a empresa (--company)."));
     return std::nullopt;
   }
-  if (!o.start.isValid() || !o.end.isValid()) {
-    p.fail(QStringLiteral("Informe o período (--from e --to)."));
-    return std::nullopt;
-  }
-  if (o.end < o.start) {
-    p.fail(QStringLiteral("Período inicial não pode ser maior que o final !"));
-    return std::nullopt;
+  switch (PostingPeriod::check(o.start, o.end)) {
+    case PostingPeriod::Problem::None: break;
+    case PostingPeriod::Problem::Missing: c.fail(QStringLiteral("Informe o período (--from e --to).")); return std::nullopt;
+    case PostingPeriod::Problem::StartAfterEnd:
+      c.fail(PostingPeriod::message(PostingPeriod::Problem::StartAfterEnd));
+      return std::nullopt;
   }
   if (!o.findingsPdf.isEmpty() && o.findingsPdf == o.findingsCsv) {
-    p.fail(QStringLiteral("--findings-pdf e --findings-csv não podem ser o mesmo arquivo."));
+    c.fail(QStringLiteral("--findings-pdf e --findings-csv não podem ser o mesmo arquivo."));
     return std::nullopt;
   }
   return o;
 }
 
 QString PostCommandOptions::helpText() {
-  return QStringLiteral(
+  QString text = QStringLiteral(
       "Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]\n"
       "     tarvo-post --history N [--json] [--conninfo TEXTO]\n"
       "\n"
       "Processa a contabilização do movimento (como \"Processar Contabilização\" do ERP):\n"
       "verificação da estrutura do plano de contas, verificação de encerramento do exercício,\n"
       "geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as\n"
-      "inconsistências e desfaz tudo.\n"
-      "\n"
-      "Seleção:\n"
-      "  --company CÓDIGO      empresa (obrigatória)\n"
-      "  --branch CHAVE        filial: 0 = todas (padrão), 1 = matriz, outra = chave da filial\n"
-      "  --from DATA           data inicial, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)\n"
-      "  --to DATA             data final, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)\n"
-      "  --origin CÓDIGO       origem do movimento: 0 = todas (padrão)\n"
-      "\n"
-      "Execução e saída:\n"
-      "  --simulate            simula sem gravar nada (o banco fica como estava)\n"
-      "  --findings-pdf ARQ    grava as inconsistências no relatório em PDF\n"
-      "  --findings-csv ARQ    grava as inconsistências em CSV (UTF-8, separador \";\")\n"
-      "  --json                imprime na saída padrão um resumo de uma linha em JSON\n"
-      "  --history N           lista os N últimos processamentos e simulações\n"
-      "  --conninfo TEXTO      conexão (texto de conexão ou URI do PostgreSQL); sem ela, valem\n"
-      "                        as configurações de implantação (TARVO_SETTINGS, TARVO_DB_*) e\n"
-      "                        as variáveis PG*\n"
-      "  --help                mostra esta ajuda\n"
+      "inconsistências e desfaz tudo.\n");
+  const QString indent(24, u' ');
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.section) text += QStringLiteral("\n%1:\n").arg(QString::fromUtf8(spec.section));
+    QString usage = dashed(spec);
+    if (spec.valueName) usage += u' ' + QString::fromUtf8(spec.valueName);
+    const QStringList lines = QString::fromUtf8(spec.description).split(u'\n');
+    text += QStringLiteral("  ") + usage.leftJustified(20) + QStringLiteral("  ") + lines.first() + u'\n';
+    for (qsizetype i = 1; i < lines.size(); ++i) text += indent + lines[i] + u'\n';
+  }
+  text += QStringLiteral(
       "\n"
       "Códigos de saída:\n"
       "  0  processado (ou simulado); inconsistências da geração vão no resumo\n"
@@ -179,6 +233,7 @@ QString PostCommandOptions::helpText() {
       "Exemplo (agendador, todo dia às 2h, o mês anterior):\n"
       "  tarvo-post --company 1 --from 2025-03-01 --to 2025-03-31 --json \\\n"
       "             --findings-csv /var/lib/tarvo/inconsistencias.csv\n");
+  return text;
 }
 
 }

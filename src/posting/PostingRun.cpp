@@ -14,8 +14,6 @@ namespace tarvo {
 
 namespace {
 
-const QString kInvalidPeriod = QStringLiteral("Período inicial e/ou final inválido !");
-const QString kStartAfterEnd = QStringLiteral("Período inicial não pode ser maior que o final !");
 const QString kViewFindings = QStringLiteral(
     "Algumas informações não foram geradas devido a existência de inconsitências, deseja "
     "visualizá-las ?");
@@ -82,13 +80,9 @@ PostingRun::Result PostingRun::post() {
   // Without a branch list there is no branch key to pass, and none may stand for "all".
   if (!host_.branchListLoaded()) return refuseWithoutBranch();
   const PostingSelection selection = host_.selection();
-  if (!selection.startDate || !selection.endDate) {
-    host_.notify(PostingRunHost::Notice::Error, kInvalidPeriod);
-    host_.focus(PostingRunHost::Field::StartDate);
-    return {Outcome::InvalidPeriod};
-  }
-  if (*selection.endDate < *selection.startDate) {
-    host_.notify(PostingRunHost::Notice::Error, kStartAfterEnd);
+  const PostingPeriod::Problem period = selection.periodProblem();
+  if (period != PostingPeriod::Problem::None) {
+    host_.notify(PostingRunHost::Notice::Error, PostingPeriod::message(period));
     host_.focus(PostingRunHost::Field::StartDate);
     return {Outcome::InvalidPeriod};
   }

@@ -1,4 +1,6 @@
 #pragma once
+#include "PostingPeriod.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -14,6 +16,8 @@ struct PostingSelection {
   double origin = 0;       // 0 all origins, else ID_ORIGEM
   std::optional<QDate> startDate;  // none: the editor is empty
   std::optional<QDate> endDate;
+
+  PostingPeriod::Problem periodProblem() const { return PostingPeriod::check(startDate, endDate); }
 };
 
 }

@@ -52,10 +52,6 @@ private:
   std::function<void()> beforeShow_;
 };
 
-bool periodChecked(const PostingSelection& s) { return s.startDate && s.endDate && *s.endDate >= *s.startDate; }
-
-
-
 double quietCount(Database& db, const PostingSelection& s) {
   try {
     return PostingRunRecord::countEntries(db, s);
@@ -89,7 +85,8 @@ const char* RecordedPostingRun::outcomeCode(PostingRun::Outcome outcome) {
 RecordedPostingRun::Result RecordedPostingRun::post() {
   // What the run itself refuses (no branch list, a period it rejects) is refused there,
   // before anything is locked or recorded.
-  if (!host_.branchListLoaded() || !periodChecked(host_.selection())) return {PostingRun(db_, host_, pendingFindings_).post(), {}, -1, 0, 0};
+  if (!host_.branchListLoaded() || host_.selection().periodProblem() != PostingPeriod::Problem::None)
+    return {PostingRun(db_, host_, pendingFindings_).post(), {}, -1, 0, 0};
   return recorded(false);
 }
 

@@ -46,6 +46,34 @@ TEST(PostCommandOptions, HistoryAndHelp) {
   EXPECT_FALSE(parse({"--company", "x", "--help"}));  // the bad value comes first
   EXPECT_EQ(parse({"--help", "--company", "x"})->action, PostCommandOptions::Action::Help);
   EXPECT_TRUE(PostCommandOptions::helpText().contains("Códigos de saída"));
+  EXPECT_EQ(parse({"-h"})->action, PostCommandOptions::Action::Help);
+}
+
+TEST(PostCommandOptions, HelpNamesEveryOptionTheParserTakes) {
+  // Each option with a value that the parser accepts, as the help must show it.
+  const struct {
+    const char* usage;
+    QStringList args;
+  } options[] = {
+      {"--company CÓDIGO", {"--company", "1", "--from", "2025-03-01", "--to", "2025-03-02"}},
+      {"--branch CHAVE", {"--company", "1", "--branch", "1", "--from", "2025-03-01", "--to", "2025-03-02"}},
+      {"--from DATA", {"--company", "1", "--from", "2025-03-01", "--to", "2025-03-02"}},
+      {"--to DATA", {"--company", "1", "--from", "2025-03-01", "--to", "2025-03-02"}},
+      {"--origin CÓDIGO", {"--company", "1", "--origin", "2", "--from", "2025-03-01", "--to", "2025-03-02"}},
+      {"--simulate ", {"--company", "1", "--simulate", "--from", "2025-03-01", "--to", "2025-03-02"}},
+      {"--findings-pdf ARQ", {"--company", "1", "--findings-pdf", "a", "--from", "2025-03-01", "--to", "2025-03-02"}},
+      {"--findings-csv ARQ", {"--company", "1", "--findings-csv", "a", "--from", "2025-03-01", "--to", "2025-03-02"}},
+      {"--json ", {"--history", "1", "--json"}},
+      {"--history N", {"--history", "1"}},
+      {"--conninfo TEXTO", {"--history", "1", "--conninfo", "x"}},
+      {"--help ", {"--help"}},
+  };
+  const QString help = PostCommandOptions::helpText();
+  for (const auto& option : options) {
+    EXPECT_TRUE(help.contains(QStringLiteral("\n  ") + QString::fromUtf8(option.usage))) << option.usage;
+    QString error;
+    EXPECT_TRUE(parse(option.args, &error)) << option.usage << ": " << error.toStdString();
+  }
 }
 
 struct Bad {
@@ -78,12 +106,30 @@ INSTANTIATE_TEST_SUITE_P(
             "Valor inválido para --company: \"1.5\" (use um número inteiro)."},
         Bad{"company_sql", QStringList{"--company", "1 or 1=1"} + kPeriod,
             "Valor inválido para --company: \"1 or 1=1\" (use um número inteiro)."},
+        Bad{"company_newline", QStringList{"--company", "1\n"} + kPeriod,
+            "Valor inválido para --company: \"1\n\" (use um número inteiro)."},
+        Bad{"company_twice", QStringList{"--company", "1", "--company", "2"} + kPeriod,
+            "--company foi informada mais de uma vez."},
+        Bad{"company_twice_inline", QStringList{"--company=1", "--company=1"} + kPeriod,
+            "--company foi informada mais de uma vez."},
+        Bad{"switch_twice", QStringList{"--company", "1", "--simulate", "--simulate"} + kPeriod,
+            "--simulate foi informada mais de uma vez."},
+        Bad{"switch_with_value", QStringList{"--company", "1", "--simulate=no"} + kPeriod,
+            "--simulate não recebe valor."},
+        Bad{"stray_argument", QStringList{"--company", "1", "2"} + kPeriod,
+            "Opção desconhecida: \"2\". Use --help para ver as opções."},
         Bad{"missing_value", {"--company"}, "Falta o valor de --company."},
+        Bad{"missing_value_last", QStringList{"--company", "1"} + kPeriod + QStringList{"--origin"},
+            "Falta o valor de --origin."},
         Bad{"no_period", {"--company", "1"}, "Informe o período (--from e --to)."},
         Bad{"february_31", {"--company", "1", "--from", "31/02/2025", "--to", "31/03/2025"},
             "Data inválida para --from: \"31/02/2025\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
         Bad{"american_date", {"--company", "1", "--from", "03/31/2025", "--to", "31/03/2025"},
             "Data inválida para --from: \"03/31/2025\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
+        Bad{"date_newline", {"--company", "1", "--from", "01/03/2025\n", "--to", "31/03/2025"},
+            "Data inválida para --from: \"01/03/2025\n\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
+        Bad{"iso_date_newline", {"--company", "1", "--from", "2025-03-01", "--to", "2025-03-31\n"},
+            "Data inválida para --to: \"2025-03-31\n\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
         Bad{"short_year", {"--company", "1", "--from", "01/03/25", "--to", "31/03/2025"},
             "Data inválida para --from: \"01/03/25\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
         Bad{"end_before_start", {"--company", "1", "--from", "2025-03-31", "--to", "2025-03-01"},
