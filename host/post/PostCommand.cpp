@@ -7,6 +7,7 @@
 #include "PostingRunRecord.h"
 #include "Query.h"
 #include "RecordedPostingRun.h"
+#include "ShortDateFormat.h"
 #include "TerminalPostingHost.h"
 #include "TerminalProgress.h"
 
@@ -56,7 +57,8 @@ QString outcomeLabel(const QString& code) {
   return labels.value(code, code);
 }
 
-QJsonValue numberOrNull(const Field& f) { return f.isNull() ? QJsonValue() : QJsonValue(f.asFloat()); }
+// A code of the ERP's (company, branch key, origin) as Oracle shows a number: "1", "1.5".
+QString domainNumber(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
 
 }
 
@@ -175,8 +177,8 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
   progress.finish();
 
   if (r.runId > 0) summary_[QStringLiteral("run_id")] = r.runId;
-  summary_[QStringLiteral("entries")] = r.entries < 0 ? QJsonValue() : QJsonValue(r.entries);
-  summary_[QStringLiteral("duration_ms")] = double(r.durationMs);
+  summary_[QStringLiteral("entries")] = r.entries ? QJsonValue(*r.entries) : QJsonValue();
+  summary_[QStringLiteral("duration_ms")] = r.durationMs;
   if (!r.run) {
     summary_[QStringLiteral("findings")] = QJsonValue();
     summary(QStringLiteral("refused"), kRefused, r.refusal);
@@ -206,53 +208,39 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
 }
 
 int PostCommand::printHistory(Database& db) {
-  Query q(db);
-  q.setSql({QStringLiteral("select h.seq, h.id_run, h.kind, h.program, h.db_user, h.workstation,"),
-            QStringLiteral("       h.started_at, h.finished_at, h.codigo_empresa, h.id_filial,"),
-            QStringLiteral("       h.data_inicial, h.data_final, h.id_origem, h.outcome,"),
-            QStringLiteral("       h.entries, h.findings, h.duration_ms, h.message"),
-            QStringLiteral("  from tarvo_ctb.posting_run_history h"),
-            QStringLiteral(" where h.seq <= :qtde"),
-            QStringLiteral(" order by h.seq")});
-  q.setFloat(QStringLiteral("qtde"), o_.history);
-  q.open();
   QJsonArray runs;
   QStringList lines;
-  for (q.first(); !q.eof(); q.next()) {
-    auto text = [&](const char* f) { return q.field(QString::fromLatin1(f)).asString(); };
-    const QDateTime started = q.field(QStringLiteral("started_at")).asDateTime();
-    const QDateTime finished = q.field(QStringLiteral("finished_at")).asDateTime();
+  for (const PostingRunRecord::HistoryEntry& e : PostingRunRecord::history(db, o_.history)) {
+    const auto count = [](const std::optional<qint64>& n) { return n ? QJsonValue(*n) : QJsonValue(); };
     runs.append(QJsonObject{
-        {QStringLiteral("run_id"), q.field(QStringLiteral("id_run")).asFloat()},
-        {QStringLiteral("kind"), text("kind")},
-        {QStringLiteral("program"), text("program")},
-        {QStringLiteral("db_user"), text("db_user")},
-        {QStringLiteral("workstation"), text("workstation")},
-        {QStringLiteral("started_at"), started.toString(Qt::ISODate)},
-        {QStringLiteral("finished_at"), finished.isValid() ? QJsonValue(finished.toString(Qt::ISODate)) : QJsonValue()},
-        {QStringLiteral("company"), q.field(QStringLiteral("codigo_empresa")).asFloat()},
-        {QStringLiteral("branch"), q.field(QStringLiteral("id_filial")).asFloat()},
-        {QStringLiteral("from"), isoDate(q.field(QStringLiteral("data_inicial")).asDate())},
-        {QStringLiteral("to"), isoDate(q.field(QStringLiteral("data_final")).asDate())},
-        {QStringLiteral("origin"), q.field(QStringLiteral("id_origem")).asFloat()},
-        {QStringLiteral("outcome"), text("outcome")},
-        {QStringLiteral("entries"), numberOrNull(q.field(QStringLiteral("entries")))},
-        {QStringLiteral("findings"), numberOrNull(q.field(QStringLiteral("findings")))},
-        {QStringLiteral("duration_ms"), numberOrNull(q.field(QStringLiteral("duration_ms")))},
-        {QStringLiteral("message"), q.field(QStringLiteral("message")).isNull() ? QJsonValue() : QJsonValue(text("message"))},
+        {QStringLiteral("run_id"), e.runId},
+        {QStringLiteral("kind"), e.kind},
+        {QStringLiteral("program"), e.program},
+        {QStringLiteral("db_user"), e.dbUser},
+        {QStringLiteral("workstation"), e.workstation},
+        {QStringLiteral("started_at"), e.startedAt.toString(Qt::ISODate)},
+        {QStringLiteral("finished_at"), e.finishedAt.isValid() ? QJsonValue(e.finishedAt.toString(Qt::ISODate)) : QJsonValue()},
+        {QStringLiteral("company"), e.companyCode},
+        {QStringLiteral("branch"), e.branchKey},
+        {QStringLiteral("from"), isoDate(e.startDate)},
+        {QStringLiteral("to"), isoDate(e.endDate)},
+        {QStringLiteral("origin"), e.origin},
+        {QStringLiteral("outcome"), e.outcome},
+        {QStringLiteral("entries"), count(e.entries)},
+        {QStringLiteral("findings"), count(e.findings)},
+        {QStringLiteral("duration_ms"), count(e.durationMs)},
+        {QStringLiteral("message"), e.message.isEmpty() ? QJsonValue() : QJsonValue(e.message)},
     });
+    const auto countText = [](const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("-"); };
     lines << QStringLiteral("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  %14 s%15")
-                 .arg(text("id_run"), started.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                      text("kind") == QLatin1String("simulation") ? QStringLiteral("simulação") : QStringLiteral("processamento"),
-                      text("db_user"), text("workstation"), text("codigo_empresa"), text("id_filial"), text("id_origem"),
-                      text("data_inicial"))
-                 .arg(text("data_final"), outcomeLabel(text("outcome")),
-                      q.field(QStringLiteral("entries")).isNull() ? QStringLiteral("-") : text("entries"),
-                      q.field(QStringLiteral("findings")).isNull() ? QStringLiteral("-") : text("findings"),
-                      q.field(QStringLiteral("duration_ms")).isNull()
-                          ? QStringLiteral("-")
-                          : QString::number(q.field(QStringLiteral("duration_ms")).asFloat() / 1000.0, 'f', 1),
-                      q.field(QStringLiteral("message")).isNull() ? QString() : QStringLiteral("  ") + text("message"));
+                 .arg(QString::number(e.runId), e.startedAt.toString(ShortDateFormat::dateTimePattern()),
+                      e.kind == QLatin1String("simulation") ? QStringLiteral("simulação") : QStringLiteral("processamento"),
+                      e.dbUser, e.workstation, domainNumber(e.companyCode), domainNumber(e.branchKey),
+                      domainNumber(e.origin), ShortDateFormat::format(e.startDate))
+                 .arg(ShortDateFormat::format(e.endDate), outcomeLabel(e.outcome), countText(e.entries),
+                      countText(e.findings),
+                      e.durationMs ? QString::number(double(*e.durationMs) / 1000.0, 'f', 1) : QStringLiteral("-"),
+                      e.message.isEmpty() ? QString() : QStringLiteral("  ") + e.message);
   }
   if (o_.json) print(out_, QString::fromUtf8(QJsonDocument(runs).toJson(QJsonDocument::Compact)));
   else if (lines.isEmpty()) print(out_, QStringLiteral("Nenhum processamento registrado."));
@@ -287,7 +275,7 @@ void PostCommand::summary(const QString& outcome, int exitCode, const QString& m
   summary_[QStringLiteral("exit_code")] = exitCode;
   summary_[QStringLiteral("message")] = message.isEmpty() ? QJsonValue() : QJsonValue(message);
   if (!summary_.contains(QStringLiteral("duration_ms")))
-    summary_[QStringLiteral("duration_ms")] = double(QDateTime::currentMSecsSinceEpoch() - startedMs_);
+    summary_[QStringLiteral("duration_ms")] = QDateTime::currentMSecsSinceEpoch() - startedMs_;
   if (!o_.json) {
     print(out_, QStringLiteral("Resultado: %1%2").arg(outcomeLabel(outcome),
                                                     summary_.value(QStringLiteral("findings")).isDouble()

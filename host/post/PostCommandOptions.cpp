@@ -143,14 +143,15 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
     return std::nullopt;
   }
 
-  // In the order typed: help stops there, a bad value before it is still refused.
+  // In the order typed: help stops there, a bad value before it is still refused. A value
+  // given twice is refused, never the last one silently; a switch given twice means the same.
   PostCommandOptions o;
   QSet<Opt> seen;
   bool sawRunOption = false;
   for (const QString& found : parser.optionNames()) {
     const OptionSpec& spec = *specNamed(found);
     const QString name = dashed(spec);
-    if (seen.contains(spec.id)) {
+    if (seen.contains(spec.id) && spec.valueName) {
       c.fail(QStringLiteral("%1 foi informada mais de uma vez.").arg(name));
       return std::nullopt;
     }

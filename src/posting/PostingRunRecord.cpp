@@ -12,6 +12,11 @@ void bindDates(Query& q, const PostingSelection& s) {
                 s.endDate ? QDateTime(*s.endDate, QTime(0, 0)) : QDateTime());
 }
 
+void bindCount(Query& q, const QString& name, std::optional<qint64> count) {
+  if (count) q.setInteger(name, *count);
+  else q.setNull(name, ParamType::Integer);
+}
+
 }
 
 PostingRunRecord::PostingRunRecord(Database& db, Kind kind, const QString& program, const QString& workstation)
@@ -35,11 +40,12 @@ void PostingRunRecord::start(const PostingSelection& selection) {
             QStringLiteral("  from dual")});
   bindSelection(q);
   q.open();
-  id_ = q.field(QStringLiteral("id_run")).asFloat();
+  id_ = q.field(QStringLiteral("id_run")).asInteger();
   timer_.start();
 }
 
-void PostingRunRecord::finish(const char* outcome, double entries, double findings, const QString& message) {
+void PostingRunRecord::finish(const char* outcome, std::optional<qint64> entries, std::optional<qint64> findings,
+                              const QString& message) {
   if (!started()) return;
   const qint64 ms = elapsedMs();
   Query q(db_);
@@ -48,13 +54,11 @@ void PostingRunRecord::finish(const char* outcome, double entries, double findin
             QStringLiteral("    :duracao_ms, :mensagem, :tipo, :programa, :estacao, :codigo_empresa, :id_filial,"),
             QStringLiteral("    :data_inicial, :data_final, :id_origem);"),
             QStringLiteral("END;")});
-  q.setFloat(QStringLiteral("id_run"), id_);
+  q.setInteger(QStringLiteral("id_run"), id_);
   q.setString(QStringLiteral("resultado"), QString::fromLatin1(outcome));
-  if (entries < 0) q.setNull(QStringLiteral("lancamentos"), ParamType::Float);
-  else q.setFloat(QStringLiteral("lancamentos"), entries);
-  if (findings < 0) q.setNull(QStringLiteral("inconsistencias"), ParamType::Float);
-  else q.setFloat(QStringLiteral("inconsistencias"), findings);
-  q.setFloat(QStringLiteral("duracao_ms"), double(ms));
+  bindCount(q, QStringLiteral("lancamentos"), entries);
+  bindCount(q, QStringLiteral("inconsistencias"), findings);
+  q.setInteger(QStringLiteral("duracao_ms"), ms);
   if (message.isEmpty()) q.setNull(QStringLiteral("mensagem"), ParamType::String);
   else q.setString(QStringLiteral("mensagem"), message);
   bindSelection(q);
@@ -64,13 +68,13 @@ void PostingRunRecord::finish(const char* outcome, double entries, double findin
 
 void PostingRunRecord::finishQuietly(const char* outcome, const QString& message) noexcept {
   try {
-    finish(outcome, -1, -1, message);
+    finish(outcome, std::nullopt, std::nullopt, message);
   } catch (...) {
     // The connection may be gone with the run; the row then reads as interrupted.
   }
 }
 
-double PostingRunRecord::countEntries(Database& db, const PostingSelection& selection) {
+qint64 PostingRunRecord::countEntries(Database& db, const PostingSelection& selection) {
   Query q(db);
   q.setSql({QStringLiteral("select tarvo_ctb.pkg_posting_run.count_entries(:codigo_empresa, :id_filial,"),
             QStringLiteral("       :data_inicial, :data_final, :id_origem) qtde"),
@@ -80,7 +84,53 @@ double PostingRunRecord::countEntries(Database& db, const PostingSelection& sele
   bindDates(q, selection);
   q.setFloat(QStringLiteral("id_origem"), selection.origin);
   q.open();
-  return q.field(QStringLiteral("qtde")).asFloat();
+  return q.field(QStringLiteral("qtde")).asInteger();
+}
+
+QStringList PostingRunRecord::historyStatement() {
+  return {QStringLiteral("select h.seq, h.id_run, h.kind, h.program, h.db_user, h.workstation,"),
+          QStringLiteral("       h.started_at, h.finished_at, h.codigo_empresa, h.id_filial,"),
+          QStringLiteral("       h.data_inicial, h.data_final, h.id_origem, h.outcome,"),
+          QStringLiteral("       h.entries, h.findings, h.duration_ms, h.message"),
+          QStringLiteral("  from tarvo_ctb.posting_run_history h"),
+          QStringLiteral(" where h.seq <= :qtde"),
+          QStringLiteral(" order by h.seq")};
+}
+
+QList<PostingRunRecord::HistoryEntry> PostingRunRecord::history(Database& db, int count) {
+  Query q(db);
+  q.setSql(historyStatement());
+  q.setInteger(QStringLiteral("qtde"), count);
+  q.open();
+  auto field = [&](const char* name) { return q.field(QString::fromLatin1(name)); };
+  auto optionalCount = [&](const char* name) -> std::optional<qint64> {
+    const Field f = field(name);
+    if (f.isNull()) return std::nullopt;
+    return f.asInteger();
+  };
+  QList<HistoryEntry> runs;
+  for (q.first(); !q.eof(); q.next()) {
+    HistoryEntry e;
+    e.runId = field("id_run").asInteger();
+    e.kind = field("kind").asString();
+    e.program = field("program").asString();
+    e.dbUser = field("db_user").asString();
+    e.workstation = field("workstation").asString();
+    e.startedAt = field("started_at").asDateTime();
+    e.finishedAt = field("finished_at").asDateTime();
+    e.companyCode = field("codigo_empresa").asFloat();
+    e.branchKey = field("id_filial").asFloat();
+    e.startDate = field("data_inicial").asDate();
+    e.endDate = field("data_final").asDate();
+    e.origin = field("id_origem").asFloat();
+    e.outcome = field("outcome").asString();
+    e.entries = optionalCount("entries");
+    e.findings = optionalCount("findings");
+    e.durationMs = optionalCount("duration_ms");
+    e.message = field("message").asString();
+    runs.append(e);
+  }
+  return runs;
 }
 
 }

@@ -1,8 +1,12 @@
 #pragma once
 #include "PostingSelection.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace tarvo {
 
@@ -23,20 +27,38 @@ public:
   static constexpr const char* kRefused = "refused";
   static constexpr const char* kFailed = "failed";
 
+  // One run as the history shows it (TARVO_CTB.POSTING_RUN_HISTORY).
+  struct HistoryEntry {
+    qint64 runId = 0;
+    QString kind;  // "posting" or "simulation"
+    QString program, dbUser, workstation;
+    QDateTime startedAt, finishedAt;  // finishedAt invalid while running
+    double companyCode = 0, branchKey = 0, origin = 0;
+    QDate startDate, endDate;
+    QString outcome;  // one of the codes above, "running" or "interrupted"
+    std::optional<qint64> entries, findings, durationMs;
+    QString message;  // empty when none
+  };
+
   PostingRunRecord(Database& db, Kind kind, const QString& program, const QString& workstation);
 
   void start(const PostingSelection& selection);
-  // entries < 0: unknown (left null). Measures the duration since start().
-  void finish(const char* outcome, double entries, double findings, const QString& message = QString());
+  // An unknown count is left null. Measures the duration since start().
+  void finish(const char* outcome, std::optional<qint64> entries, std::optional<qint64> findings,
+              const QString& message = QString());
   // As finish(), but never throws: for the paths where the run's own error matters more.
   void finishQuietly(const char* outcome, const QString& message) noexcept;
 
   bool started() const { return id_ > 0; }
-  double id() const { return id_; }
+  qint64 id() const { return id_; }
   qint64 elapsedMs() const { return timer_.isValid() ? timer_.elapsed() : 0; }
 
   // The journal entries of a selection as they stand now (same rules as the generation).
-  static double countEntries(Database& db, const PostingSelection& selection);
+  static qint64 countEntries(Database& db, const PostingSelection& selection);
+
+  // The last `count` runs and simulations of every session, newest first.
+  static QList<HistoryEntry> history(Database& db, int count);
+  static QStringList historyStatement();
 
 private:
   void bindSelection(class Query& q) const;
@@ -45,7 +67,7 @@ private:
   Kind kind_;
   QString program_, workstation_;
   PostingSelection selection_;
-  double id_ = 0;
+  qint64 id_ = 0;
   QElapsedTimer timer_;
 };
 

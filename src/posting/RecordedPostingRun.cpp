@@ -52,11 +52,11 @@ private:
   std::function<void()> beforeShow_;
 };
 
-double quietCount(Database& db, const PostingSelection& s) {
+std::optional<qint64> quietCount(Database& db, const PostingSelection& s) {
   try {
     return PostingRunRecord::countEntries(db, s);
   } catch (...) {
-    return -1;  // the count is for the record only; never fails a run that succeeded
+    return std::nullopt;  // the count is for the record only; never fails a run that succeeded
   }
 }
 
@@ -86,13 +86,13 @@ RecordedPostingRun::Result RecordedPostingRun::post() {
   // What the run itself refuses (no branch list, a period it rejects) is refused there,
   // before anything is locked or recorded.
   if (!host_.branchListLoaded() || host_.selection().periodProblem() != PostingPeriod::Problem::None)
-    return {PostingRun(db_, host_, pendingFindings_).post(), {}, -1, 0, 0};
+    return {PostingRun(db_, host_, pendingFindings_).post(), {}, std::nullopt, 0, 0};
   return recorded(false);
 }
 
 RecordedPostingRun::Result RecordedPostingRun::simulate() {
   if (!host_.branchListLoaded())
-    return {PostingRun(db_, host_, pendingFindings_).simulate(), {}, -1, 0, 0};
+    return {PostingRun(db_, host_, pendingFindings_).simulate(), {}, std::nullopt, 0, 0};
   return recorded(true);
 }
 

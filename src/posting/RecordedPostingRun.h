@@ -18,9 +18,9 @@ public:
   struct Result {
     std::optional<PostingRun::Result> run;  // none when the scope was held
     QString refusal;                        // who holds the scope, when refused
-    double entries = -1;                    // journal entries generated; -1 unknown or none
+    std::optional<qint64> entries;          // journal entries generated; none when unknown
     qint64 durationMs = 0;
-    double runId = 0;                       // the record's id (0 when none was written)
+    qint64 runId = 0;                       // the record's id (0 when none was written)
   };
 
   RecordedPostingRun(Database& db, PostingRunHost& host, double& pendingFindings, QString program,

@@ -38,6 +38,14 @@ TEST(PostCommandOptions, DefaultsAreAllBranchesAllOriginsAndAPostingRun) {
   EXPECT_FALSE(o->simulate);
 }
 
+TEST(PostCommandOptions, ASwitchGivenTwiceMeansTheSame) {
+  const auto o = parse({"--company", "3", "--json", "--simulate", "--from", "2025-03-01", "--to", "2025-03-01", "--json",
+                        "--simulate"});
+  ASSERT_TRUE(o);
+  EXPECT_TRUE(o->json);
+  EXPECT_TRUE(o->simulate);
+}
+
 TEST(PostCommandOptions, HistoryAndHelp) {
   const auto h = parse({"--history", "5", "--json"});
   ASSERT_TRUE(h);
@@ -112,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
             "--company foi informada mais de uma vez."},
         Bad{"company_twice_inline", QStringList{"--company=1", "--company=1"} + kPeriod,
             "--company foi informada mais de uma vez."},
-        Bad{"switch_twice", QStringList{"--company", "1", "--simulate", "--simulate"} + kPeriod,
-            "--simulate foi informada mais de uma vez."},
+        Bad{"history_twice", {"--history", "3", "--history", "4"}, "--history foi informada mais de uma vez."},
+        Bad{"file_twice", QStringList{"--company", "1", "--findings-csv", "a", "--findings-csv=b"} + kPeriod,
+            "--findings-csv foi informada mais de uma vez."},
         Bad{"switch_with_value", QStringList{"--company", "1", "--simulate=no"} + kPeriod,
             "--simulate não recebe valor."},
         Bad{"stray_argument", QStringList{"--company", "1", "2"} + kPeriod,
