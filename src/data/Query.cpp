@@ -39,24 +39,42 @@ QString parameterKey(const QString& name) {
   throw DataLayerError("'" + text.toStdString() + "' não é " + what + " válido.");
 }
 
+char16_t unitOf(QChar c) { return c.unicode(); }
+char16_t unitOf(QLatin1Char c) { return char16_t(uchar(c.toLatin1())); }
+char16_t unitOf(char c) { return char16_t(uchar(c)); }
+
+// Equal without regard to case, as Qt folds it. Names are compared once per field read, row
+// after row: plain ASCII, nearly every name, is compared here by hand; the first other
+// character hands the whole comparison to Qt.
+bool sameName(QStringView candidate, QAnyStringView name) {
+  return name.visit([&](auto view) {
+    const qsizetype common = std::min(candidate.size(), view.size());
+    for (qsizetype i = 0; i < common; ++i) {
+      const char16_t a = candidate[i].unicode();
+      const char16_t b = unitOf(view[i]);
+      if (a >= 128 || b >= 128) return QAnyStringView::compare(candidate, name, Qt::CaseInsensitive) == 0;
+      if (a == b) continue;
+      const char16_t lower = a | 0x20;
+      if (lower != (b | 0x20) || lower < 'a' || lower > 'z') return false;
+    }
+    // Only ASCII so far: what is left of the longer one is at least one more character.
+    return candidate.size() == view.size();
+  });
+}
+
 }
 
 // ---- Field -----------------------------------------------------------------------------
 
 QString Field::name() const { return q_->fieldName(col_); }
 
-bool Field::isNull() const {
-  if (const QVariant* v = q_->localValue(q_->currentRow(), col_)) return v->isNull();
-  return q_->cellIsNull(q_->currentRow(), col_);
-}
+bool Field::isNull() const { return q_->cellIsNull(q_->currentRow(), col_); }
 
 QString Field::asString() const { return q_->cellText(q_->currentRow(), col_); }
 
 double Field::asFloat() const {
-  const int row = q_->currentRow();
-  if (const QVariant* v = q_->localValue(row, col_)) return v->toDouble();
   int len = 0;
-  const char* s = q_->rawCell(row, col_, len);
+  const char* s = q_->rawCell(q_->currentRow(), col_, len);
   if (!s) return 0;
   switch (q_->columnKind(col_)) {
     case ColumnKind::Date:
@@ -71,10 +89,8 @@ double Field::asFloat() const {
 }
 
 qint64 Field::asInteger() const {
-  const int row = q_->currentRow();
-  if (const QVariant* v = q_->localValue(row, col_)) return v->toLongLong();
   int len = 0;
-  const char* s = q_->rawCell(row, col_, len);
+  const char* s = q_->rawCell(q_->currentRow(), col_, len);
   if (!s) return 0;
   qint64 i = 0;
   if (q_->columnKind(col_) == ColumnKind::Boolean) return PgValueCodec::parseBool(s, len) ? 1 : 0;
@@ -83,20 +99,16 @@ qint64 Field::asInteger() const {
 }
 
 QDate Field::asDate() const {
-  const int row = q_->currentRow();
-  if (const QVariant* v = q_->localValue(row, col_)) return v->toDate();
   int len = 0;
-  const char* s = q_->rawCell(row, col_, len);
+  const char* s = q_->rawCell(q_->currentRow(), col_, len);
   if (!s) return {};
   if (q_->columnKind(col_) == ColumnKind::Date) return PgValueCodec::parseDate(s, len);
   return asDateTime().date();
 }
 
 QDateTime Field::asDateTime() const {
-  const int row = q_->currentRow();
-  if (const QVariant* v = q_->localValue(row, col_)) return v->toDateTime();
   int len = 0;
-  const char* s = q_->rawCell(row, col_, len);
+  const char* s = q_->rawCell(q_->currentRow(), col_, len);
   if (!s) return {};
   if (q_->columnKind(col_) == ColumnKind::Date) return QDateTime(PgValueCodec::parseDate(s, len), QTime(0, 0));
   return PgValueCodec::parseTimestamp(s, len);
@@ -182,7 +194,7 @@ void Query::record(const QString& text, const AdaptedBatch& batch, double ms, co
   StatementLog::instance().record(std::move(e));
 }
 
-PGresult* Query::run(bool expectRows) {
+PgResultPtr Query::run(bool expectRows) {
   const QString text = sql_.join(u'\n');
   AdaptedBatch injected;
   if (StatementFaults::shouldFail(text))
@@ -206,7 +218,7 @@ PGresult* Query::run(bool expectRows) {
                                   : QStringLiteral("ok");
       record(text, batch, timer.nsecsElapsed() / 1e6, outcome);
     }
-    return r.release();
+    return r;
   } catch (const std::exception& e) {
     if (logging)
       record(text, batch, timer.nsecsElapsed() / 1e6,
@@ -215,35 +227,26 @@ PGresult* Query::run(bool expectRows) {
   }
 }
 
-void Query::takeResult(PGresult* r) {
-  result_ = r;
+void Query::takeResult(PgResultPtr r) {
+  result_ = std::move(r);
+  const PGresult* res = result_.get();
   // The cells are in the encoding the connection spoke when they came.
   encoding_ = ClientEncoding::of(database().handle());
-  rows_ = PQntuples(r);
+  rows_ = PQntuples(res);
   row_ = 0;
   eof_ = rows_ == 0;
-  const int n = PQnfields(r);
+  const int n = PQnfields(res);
   kinds_.resize(n);
   names_.clear();
-  asciiNames_.clear();
   firstOfName_.clear();
-  bool ascii = true;
   for (int c = 0; c < n; ++c) {
-    kinds_[c] = PgValueCodec::columnKind(PQftype(r, c));
-    names_.append(encoding_.decode(PQfname(r, c)));
-    std::string folded = names_.back().toStdString();
-    for (char& ch : folded) {
-      ascii = ascii && static_cast<unsigned char>(ch) < 128;
-      if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
-    }
-    firstOfName_.push_back(std::find(asciiNames_.begin(), asciiNames_.end(), folded) == asciiNames_.end());
-    asciiNames_.push_back(std::move(folded));
+    kinds_[c] = PgValueCodec::columnKind(PQftype(res, c));
+    names_.append(encoding_.decode(PQfname(res, c)));
+    bool first = true;
+    for (int earlier = 0; first && earlier < c; ++earlier) first = !sameName(names_[earlier], names_[c]);
+    firstOfName_.push_back(first);
   }
   nextGuess_ = 0;
-  if (!ascii) {
-    asciiNames_.clear();
-    firstOfName_.clear();
-  }
 }
 
 void Query::open() {
@@ -254,21 +257,18 @@ void Query::open() {
 
 void Query::execute() {
   close();
-  PQclear(run(false));
+  run(false);
 }
 
 void Query::close() {
   const bool wasOpen = result_ != nullptr;
-  if (result_) PQclear(result_);
-  result_ = nullptr;
+  result_.reset();
   rows_ = 0;
   row_ = 0;
   eof_ = true;
   kinds_.clear();
   names_.clear();
-  asciiNames_.clear();
   firstOfName_.clear();
-  local_.clear();
   if (wasOpen) notifyStateChanged();
 }
 
@@ -307,64 +307,25 @@ bool Query::eof() const { return eof_; }
 
 int Query::recordCount() const { return rows_; }
 
-int Query::fieldCount() const { return result_ ? PQnfields(result_) : 0; }
+int Query::fieldCount() const { return result_ ? PQnfields(result_.get()) : 0; }
 
 QString Query::fieldName(int column) const {
   if (column < 0 || column >= names_.size()) throw DataLayerError("Não há campo na posição " + std::to_string(column) + ".");
   return names_[column];
 }
 
-// Field names are looked up once per field read, row after row: compare the lengths first
-// and plain ASCII letters by hand; only other characters take Qt's case folding.
-template <typename Name>
-int Query::indexOfName(Name name) const {
-  for (qsizetype c = 0; c < names_.size(); ++c) {
-    const QString& candidate = names_[c];
-    if (candidate.size() != name.size()) continue;
-    bool same = true;
-    for (qsizetype i = 0; same && i < name.size(); ++i) {
-      const char16_t a = candidate[i].unicode();
-      const char16_t b = QChar(name[i]).unicode();
-      if (a == b) continue;
-      if (a < 128 && b < 128) same = (a | 0x20) == (b | 0x20) && ((a | 0x20) >= 'a' && (a | 0x20) <= 'z');
-      else same = QStringView(candidate).mid(i, 1).compare(QString(QChar(b)), Qt::CaseInsensitive) == 0;
-    }
-    if (same) return int(c);
-  }
-  return -1;
-}
-
-int Query::fieldIndex(const QString& name) const { return indexOfName(QStringView(name)); }
-
-Field Query::field(const QString& name) const {
-  const int c = fieldIndex(name);
-  if (c < 0) throw DataLayerError("O campo '" + name.toStdString() + "' não existe no resultado.");
-  return Field(this, c);
-}
-
-namespace {
-
-// Byte by byte up to the name's end, so the name's length is never needed.
-bool sameAsciiName(const std::string& folded, const char* name) {
-  size_t i = 0;
-  for (; i < folded.size(); ++i) {
-    char n = name[i];
-    if (n >= 'a' && n <= 'z') n = char(n - 32);
-    if (n != folded[i]) return false;
-  }
-  return name[i] == '\0';
-}
-
-}  // namespace
-
-int Query::indexOfAsciiName(const char* name) const {
-  const size_t guess = nextGuess_ < asciiNames_.size() ? nextGuess_ : 0;
-  if (firstOfName_[guess] && sameAsciiName(asciiNames_[guess], name)) {
+// Code reads fields by name row after row, in the order of the columns: the column after
+// the one found last is tried first.
+int Query::fieldIndex(QAnyStringView name) const {
+  const qsizetype n = names_.size();
+  if (n == 0) return -1;
+  const qsizetype guess = nextGuess_ < n ? nextGuess_ : 0;
+  if (firstOfName_[guess] && sameName(names_[guess], name)) {
     nextGuess_ = guess + 1;
     return int(guess);
   }
-  for (size_t c = 0; c < asciiNames_.size(); ++c) {
-    if (sameAsciiName(asciiNames_[c], name)) {
+  for (qsizetype c = 0; c < n; ++c) {
+    if (sameName(names_[c], name)) {
       nextGuess_ = c + 1;
       return int(c);
     }
@@ -372,9 +333,9 @@ int Query::indexOfAsciiName(const char* name) const {
   return -1;
 }
 
-Field Query::field(const char* name) const {
-  const int c = asciiNames_.empty() ? indexOfName(QLatin1StringView(name)) : indexOfAsciiName(name);
-  if (c < 0) throw DataLayerError("O campo '" + std::string(name) + "' não existe no resultado.");
+Field Query::field(QAnyStringView name) const {
+  const int c = fieldIndex(name);
+  if (c < 0) throw DataLayerError("O campo '" + name.toString().toStdString() + "' não existe no resultado.");
   return Field(this, c);
 }
 
@@ -383,30 +344,17 @@ Field Query::field(int column) const {
   return Field(this, column);
 }
 
-void Query::setLocalValue(int row, int column, const QVariant& value) {
-  if (!result_ || row < 0 || row >= rows_ || column < 0 || column >= fieldCount())
-    throw DataLayerError("A célula não existe no resultado aberto.");
-  local_[{row, column}] = value;
-}
-
-const QVariant* Query::localValue(int row, int column) const {
-  if (local_.empty()) return nullptr;
-  const auto it = local_.find({row, column});
-  return it == local_.end() ? nullptr : &it->second;
-}
-
 const char* Query::rawCell(int row, int column, int& length) const {
-  if (!result_ || row < 0 || row >= rows_ || PQgetisnull(result_, row, column)) return nullptr;
-  length = PQgetlength(result_, row, column);
-  return PQgetvalue(result_, row, column);
+  if (!result_ || row < 0 || row >= rows_ || PQgetisnull(result_.get(), row, column)) return nullptr;
+  length = PQgetlength(result_.get(), row, column);
+  return PQgetvalue(result_.get(), row, column);
 }
 
 bool Query::cellIsNull(int row, int column) const {
-  return !result_ || row < 0 || row >= rows_ || PQgetisnull(result_, row, column);
+  return !result_ || row < 0 || row >= rows_ || PQgetisnull(result_.get(), row, column);
 }
 
 QString Query::cellText(int row, int column) const {
-  if (const QVariant* v = localValue(row, column)) return v->toString();
   int len = 0;
   const char* s = rawCell(row, column, len);
   if (!s) return QString();
@@ -421,7 +369,6 @@ QString Query::cellText(int row, int column) const {
 }
 
 QVariant Query::cellValue(int row, int column) const {
-  if (const QVariant* v = localValue(row, column)) return *v;
   if (cellIsNull(row, column)) return QVariant();
   int len = 0;
   const char* s = rawCell(row, column, len);

@@ -2,9 +2,11 @@
 #include "BoundValue.h"
 #include "ClientEncoding.h"
 #include "DialectAdapter.h"
+#include "PgResultPtr.h"
 #include "PgValueCodec.h"
 #include "QueryObserver.h"
 
+#include <QAnyStringView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -12,8 +14,6 @@
 #include <QVariant>
 #include <libpq-fe.h>
 #include <map>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace tarvo {
@@ -96,20 +96,17 @@ public:
   // Fields of the current row.
   int fieldCount() const;
   QString fieldName(int column) const;
-  int fieldIndex(const QString& name) const;  // -1 when absent; ignores case
-  Field field(const QString& name) const;     // DataLayerError when absent
-  Field field(const char* name) const;        // the same, for plain ASCII names
+  // By name, without regard to case (as Qt folds it); a name found in two columns is the
+  // first of them. Any spelling: QString, a literal, UTF-8 or Latin-1 bytes.
+  int fieldIndex(QAnyStringView name) const;  // -1 when absent
+  Field field(QAnyStringView name) const;     // DataLayerError when absent
   Field field(int column) const;
-  Field operator[](const QString& name) const { return field(name); }
+  Field operator[](QAnyStringView name) const { return field(name); }
 
   // Followers of the query's state (data-aware controls). An observer that dies first
   // removes itself; one still attached when the query dies is told so.
   void addObserver(QueryObserver* observer);
   void removeObserver(QueryObserver* observer);
-
-  // Local edits: a value for one cell of the open result that never reaches the
-  // database (ticks in a search grid). Lost on close.
-  void setLocalValue(int row, int column, const QVariant& value);
 
   // Internals for Field.
   ColumnKind columnKind(int column) const { return kinds_[column]; }
@@ -118,36 +115,27 @@ public:
   bool cellIsNull(int row, int column) const;
   QString cellText(int row, int column) const;
   QVariant cellValue(int row, int column) const;
-  const QVariant* localValue(int row, int column) const;
 
 private:
   void bind(const QString& name, ParamType type, const QVariant& v, bool isNull);
-  PGresult* run(bool expectRows);
+  PgResultPtr run(bool expectRows);
   const AdaptedBatch& adapted(const QString& text);
   void record(const QString& text, const AdaptedBatch& batch, double ms, const QString& outcome) const;
-  void takeResult(PGresult* r);
-  bool onRow() const { return result_ && row_ < rows_; }
+  void takeResult(PgResultPtr r);
   void notifyStateChanged();
-  template <typename Name>
-  int indexOfName(Name name) const;
-  int indexOfAsciiName(const char* name) const;
 
   Database* db_;
   QStringList sql_;
   std::map<QString, BoundValue> params_;  // keyed by upper-cased name
-  PGresult* result_ = nullptr;
+  PgResultPtr result_;
   int rows_ = 0;
   int row_ = 0;
   bool eof_ = true;
   std::vector<ColumnKind> kinds_;
   ClientEncoding encoding_;
   QStringList names_;
-  // The names with a to z in capitals, for the lookups by C string that code makes row
-  // after row; empty when a name holds anything but ASCII (those take the general path).
-  std::vector<std::string> asciiNames_;
-  std::vector<bool> firstOfName_;  // no earlier column has the same name
-  mutable size_t nextGuess_ = 0;   // code reads the columns in order: try the next one first
-  std::map<std::pair<int, int>, QVariant> local_;
+  std::vector<bool> firstOfName_;     // no earlier column has the same name
+  mutable qsizetype nextGuess_ = 0;   // code reads the columns in order: try the next one first
   QString adaptedFor_;  // the Oracle text adaptedBatch_ was made from
   AdaptedBatch adaptedBatch_;
   std::vector<QueryObserver*> observers_;

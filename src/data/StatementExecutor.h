@@ -1,17 +1,12 @@
 #pragma once
 #include "BoundValue.h"
 #include "DialectAdapter.h"
+#include "PgResultPtr.h"
 
 #include <functional>
 #include <libpq-fe.h>
-#include <memory>
 
 namespace tarvo {
-
-struct PgResultDeleter {
-  void operator()(PGresult* r) const { PQclear(r); }
-};
-using PgResultPtr = std::unique_ptr<PGresult, PgResultDeleter>;
 
 // Runs adapted statements on one live connection, parameters typed and bound by name.
 // A block runs all-or-nothing:

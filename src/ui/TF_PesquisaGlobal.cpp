@@ -1,26 +1,22 @@
 #include "TF_PesquisaGlobal.h"
 
 #include "DBGrid.h"
-#include "DataSource.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
 #include "Query.h"
-#include "SearchGridModel.h"
+#include "QueryTableModel.h"
 #include "SearchPredicate.h"
+#include "SearchStatement.h"
 #include "SilentAbort.h"
 #include "WaitCursor.h"
 
 #include <QAction>
 #include <QFrame>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QStyle>
-#include <QToolButton>
 #include <stdexcept>
 
 namespace tarvo {
@@ -29,12 +25,7 @@ TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal"), 426, 336, parent) {
-  Pesquisar1->setText(QStringLiteral("&Pesquisar"));
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFrameShape(QFrame::StyledPanel);
-  Panel1->setGeometry(0, kSearchPanelTop, width(), kSearchPanelHeight);
-  useBlackText(Panel1);
+  makeSearchPanel(kSearchPanelHeight);
   Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
   Label1->setGeometry(8, 6, 100, 18);
   RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
@@ -53,32 +44,16 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
   Word_Search = new QLineEdit(QStringLiteral("%"), Panel1);
   Word_Search->setObjectName(QStringLiteral("Word_Search"));
   Word_Search->setGeometry(8, 32, 300, 22);
-  B_Pesquisa = new QToolButton(Panel1);
-  B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
-  B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
-  B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-  B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  B_Pesquisa->setGeometry(314, 30, 100, 26);
-  connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
-  for (QWidget* w : {static_cast<QWidget*>(Word_Search), static_cast<QWidget*>(RadioButton1),
-                     static_cast<QWidget*>(RadioButton2), static_cast<QWidget*>(RadioButton3)}) {
-    w->installEventFilter(this);
-    searchOnEnter_.append(w);
-  }
-  PopupMenu2 = new QMenu(this);
-  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-  Localizar1 = PopupMenu2->addAction(QStringLiteral("&Localizar"));
-  Localizar1->setObjectName(QStringLiteral("Localizar1"));
-  connectGuarded(Localizar1, &QAction::triggered, this, [this] { searchFromText(); });
+  addSearchButton(QRect(314, 30, 100, 26));
+  searchOnEnter({Word_Search, RadioButton1, RadioButton2, RadioButton3});
+  addSearchTextMenu(QStringLiteral("&Localizar"));
 
-  DBGrid1 = addResultGrid([this](int column) { DBGrid1TitleClick(column); });
+  addResultGrid();
   // No form-wide menu: F3 searches only from the grid.
   removeAction(Pesquisar1);
   Pesquisar1->setShortcutContext(Qt::WidgetShortcut);
   DBGrid1->addAction(Pesquisar1);
 }
-
-QTableView* TF_PesquisaGlobal::grid() const { return DBGrid1; }
 
 QString TF_PesquisaGlobal::pattern() const {
   const QString t = SearchPredicate::stripBlanks(SearchPredicate::asciiUpper(Word_Search->text()));
@@ -130,23 +105,11 @@ void TF_PesquisaGlobal::keyPressEvent(QKeyEvent* event) {
 }
 
 QVariant TF_PesquisaGlobal::Open() {
-  const ModalResult result = Dialogs::current().showModal(this);
-  QVariant value;
-  try {
-    if (result == ModalResult::Ok) {
-      const QModelIndex current = DBGrid1->currentIndex();
-      const int row = current.isValid() ? current.row() : 0;
-      value = valueAt(row, ResultField - 1);
-      QVariantList all;
-      for (int c = 0; c < query().fieldCount(); ++c) all.append(valueAt(row, c));
-      Results = all;
-    }
-  } catch (...) {
-    closeQuery();
-    throw;
-  }
-  closeQuery();
-  return value;
+  return showAndPick(ResultField, [this](int row) {
+    QVariantList all;
+    for (int c = 0; c < query().fieldCount(); ++c) all.append(valueAt(row, c));
+    Results = all;
+  });
 }
 
 QVariant TF_PesquisaGlobal::GetResults(int index) const {
@@ -163,53 +126,22 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(int column) { OrdenarGridPorColuna(DBG
 
 void TF_PesquisaGlobal::OrdenarGridPorColuna(QTableView* grid, int column) {
   WaitCursor wait;
-  auto* model = qobject_cast<SearchGridModel*>(grid ? grid->model() : nullptr);
-  if (!model) return;
+  auto* model = qobject_cast<QueryTableModel*>(grid ? grid->model() : nullptr);
+  if (!model || !model->query()) return;
   Query& q = *model->query();
   const QStringList original = q.sql();
-  QString S;
-  for (const QString& line : original) S += line + QStringLiteral("\r\n");
-  const qsizetype L = S.size();
-  const QString lower = S.toLower();
-  const qsizetype pw = lower.indexOf(QStringLiteral("where")) + 1;     // 1-based, 0 absent
-  const qsizetype po = lower.indexOf(QStringLiteral("order by")) + 1;
-  // Characters from..to, 1-based and inclusive; empty when the range is empty.
-  auto chars = [&S](qsizetype from, qsizetype to) {
-    return to >= from ? S.mid(from - 1, to - from + 1) : QString();
-  };
-  QString head = S;
-  if (pw > 0) head = S.left(pw - 1);
-  else if (po > 0) head = S.left(po - 1);
-  QString condition;
-  if (pw > 0 && po == 0) condition = chars(pw + 6, L - 2);
-  else if (pw > 0 && po > 0) condition = chars(pw + 6, po - 1);
-  const QString order = po > 0 ? chars(po + 9, L - 2) : QString();
-
-  QString text = head;
-  if (!condition.isEmpty()) text += QStringLiteral(" where ") + SearchPredicate::stripBlanks(condition);
-  const QString quotedName = SearchPredicate::quoteIdentifier(q.fieldName(column));
-  const QString ascending = QStringLiteral(" ASC /* ORDER ASC */");
-  const QString direction = S.contains(QStringLiteral(" order by ") + quotedName + ascending)
-                                ? QStringLiteral(" DESC /* ORDER DESC */")
-                                : ascending;
-  if (order != quotedName) text += QStringLiteral(" order by ") + quotedName + direction;
   // The bound parameters stay with the query when its text changes.
-  q.setSql(QStringList{text});
-  auto* dataSource = qobject_cast<TPesquisaGlobalBase*>(grid->window());
-  auto refresh = [&] {
-    if (dataSource) dataSource->DataSource1->refresh();
-    else model->reload();
-  };
+  q.setSql({SearchStatement::toggledOrderByTitle(original, q.fieldName(column))});
   try {
     q.close();
     q.open();
-    refresh();
+    model->refresh();
   } catch (const std::exception&) {
     ShowMessage(MessageKind::Error, QStringLiteral("Erro no filtro!"));
     q.setSql(original);
     q.close();
     q.open();
-    refresh();
+    model->refresh();
     Abort();
   }
 }

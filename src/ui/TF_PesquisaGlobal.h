@@ -4,11 +4,8 @@
 #include <QVariantList>
 
 class QLabel;
-class QToolButton;
 
 namespace tarvo {
-
-class DBGrid;
 
 // The oldest member of the search family: the caller prepares Query (its own statement,
 // with a parameter named "WordSearch" when WordSearch is on) and sets ResultField and
@@ -20,14 +17,10 @@ class TF_PesquisaGlobal : public TPesquisaGlobalBase {
 public:
   explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
 
-  DBGrid* DBGrid1 = nullptr;
   QLabel* Label1 = nullptr;
   QRadioButton* RadioButton1 = nullptr;  // "Conteúdo"
   QRadioButton* RadioButton2 = nullptr;  // "Iniciado por"
   QRadioButton* RadioButton3 = nullptr;  // "Finalizado por"
-  QToolButton* B_Pesquisa = nullptr;
-  QMenu* PopupMenu2 = nullptr;
-  QAction* Localizar1 = nullptr;
 
   int ResultField = 1;
   bool WordSearch = false;
@@ -37,9 +30,9 @@ public:
   // The index-th (1-based) column of the row confirmed last; a clear error outside it.
   QVariant GetResults(int index) const;
 
-  QTableView* grid() const override;
   void B_PesquisaClick();
-  void DBGrid1TitleClick(int column);
+  // Ascending and descending in turn (OrdenarGridPorColuna).
+  void DBGrid1TitleClick(int column) override;
   QString pattern() const;  // what the search assigns to "WordSearch"
 
   // Orders a query's grid by one of its columns, ascending then descending on each click,

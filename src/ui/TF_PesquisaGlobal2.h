@@ -1,11 +1,7 @@
 #pragma once
 #include "TPesquisaGlobalBase.h"
 
-class QToolButton;
-
 namespace tarvo {
-
-class DBGrid;
 
 // The wide member of the search family: as TF_PesquisaGlobal5 without the initial
 // ordering, the ROWID column and the automatic confirmation; "&Pesquisar" sits on the
@@ -15,15 +11,10 @@ class TF_PesquisaGlobal2 : public TPesquisaGlobalBase {
 public:
   explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
 
-  DBGrid* DBGrid1 = nullptr;
-  QToolButton* B_Pesquisa = nullptr;
-
   QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                 pgStyle Style);
 
-  QTableView* grid() const override;
   void B_PesquisaClick();
-  void DBGrid1TitleClick(int column);
 
 protected:
   void runSearch() override { B_PesquisaClick(); }

@@ -1,10 +1,9 @@
 #include "TF_PesquisaGlobal5.h"
 
 #include "DBGrid.h"
-#include "DataSource.h"
 #include "HandlerGuard.h"
 #include "Query.h"
-#include "SearchGridModel.h"
+#include "QueryTableModel.h"
 #include "SearchStatement.h"
 
 #include <QAction>
@@ -12,7 +11,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QShowEvent>
 #include <QToolButton>
 
@@ -22,21 +20,10 @@ TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal5"), 540, 438, parent) {
-  B_Localiza = addLocateButton();
-
-  buildSearchPanel(kSearchPanelTop, kSearchPanelHeight);
-  fillOperators(SearchPredicate::kOperators5, 9);
-  PopupMenu2 = addLocateMenu(B_Localiza);
-  Localizar1 = PopupMenu2->actions().constFirst();
-  Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Word_Search, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
-
-  DBGrid1 = addResultGrid([this](int column) { DBGrid1TitleClick(column); });
+  buildLocateSearch(kSearchPanelHeight);
+  addResultGrid();
   setTabOrder(Word_Search, DBGrid1);
 }
-
-QTableView* TF_PesquisaGlobal5::grid() const { return DBGrid1; }
 
 void TF_PesquisaGlobal5::showEvent(QShowEvent* event) {
   TPesquisaGlobalBase::showEvent(event);
@@ -49,9 +36,9 @@ void TF_PesquisaGlobal5::showEvent(QShowEvent* event) {
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
                                   int DefaultOperator, pgStyle Style, const QString& OrderField) {
   query().close();
-  query().setSql(SearchStatement::wrap(SQL));
-  if (!OrderField.trimmed().isEmpty())
-    query().addLine(SearchStatement::orderByLine(OrderField.trimmed()));
+  const QStringList wrapped = SearchStatement::wrap(SQL);
+  const QString order = OrderField.trimmed();
+  query().setSql(order.isEmpty() ? wrapped : SearchStatement::orderedBy(wrapped, order));
   reopen();
   if (Style == pgWordSearch) {
     setToolButtonVisible(B_Localiza, true);
@@ -78,10 +65,6 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
 void TF_PesquisaGlobal5::B_LocalizaClick() {
   applyCondition();
   settleSearch();
-}
-
-void TF_PesquisaGlobal5::DBGrid1TitleClick(int column) {
-  orderByColumn(column);
 }
 
 void TF_PesquisaGlobal5::QueryAfterOpen() {

@@ -1,13 +1,7 @@
 #pragma once
 #include "TPesquisaGlobalBase.h"
 
-class QToolButton;
-class QAction;
-class QMenu;
-
 namespace tarvo {
-
-class DBGrid;
 
 // The search dialog of the ERP: the caller's SELECT in a grid, narrowed by a search,
 // ordered by a title click; returns one column of the confirmed row (null on cancel). A
@@ -17,17 +11,10 @@ class TF_PesquisaGlobal5 : public TPesquisaGlobalBase {
 public:
   explicit TF_PesquisaGlobal5(QWidget* parent = nullptr);
 
-  DBGrid* DBGrid1 = nullptr;
-  QToolButton* B_Localiza = nullptr;
-  QMenu* PopupMenu2 = nullptr;
-  QAction* Localizar1 = nullptr;
-
   QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                 pgStyle Style, const QString& OrderField = QString());
 
-  QTableView* grid() const override;
   void B_LocalizaClick();
-  void DBGrid1TitleClick(int column);
   void QueryAfterOpen();
 
 protected:

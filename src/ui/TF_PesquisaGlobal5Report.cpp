@@ -4,7 +4,7 @@
 #include "Dialogs.h"
 #include "HandlerGuard.h"
 #include "Query.h"
-#include "SearchGridModel.h"
+#include "QueryTableModel.h"
 #include "SearchStatement.h"
 #include "SilentAbort.h"
 #include "WaitCursor.h"
@@ -16,7 +16,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -44,11 +43,7 @@ QToolButton* bottomButton(QWidget* parent, const char* name, const QString& hint
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal5Report"), 526, 380, parent) {
-  B_Localiza = addLocateButton();
-  buildSearchPanel(kSearchPanelTop, kPanelHeight);
-  fillOperators(SearchPredicate::kOperators5, 9);
-  PopupMenu2 = addLocateMenu(B_Localiza);
-  Localizar1 = PopupMenu2->actions().constFirst();
+  buildLocateSearch(kPanelHeight);
 
   pnlAtivo = new QFrame(Panel1);
   pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
@@ -87,13 +82,13 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
                              .arg(selected.red())
                              .arg(selected.green())
                              .arg(selected.blue()));
-  Model->setForeground([this](int row) { return textColour(row); });
+  Model->setRowColour([this](int row) { return textColour(row); });
   // The grid forgets hidden columns whenever the model is reset (every reopening).
   hideOnReset_ = connect(Model, &QAbstractItemModel::modelReset, this, [this] { hideActiveColumn(); });
   connectGuarded(cxGrid1, &QAbstractItemView::doubleClicked, this,
                  [this](const QModelIndex& index) {
                    // A click on the check box itself only ticks.
-                   if (index.column() == Model->checkColumn()) return;
+                   if (index.column() == Model->tickColumn()) return;
                    cxGrid1DBTableView1DblClick();
                  });
   InicializarParametros();
@@ -196,7 +191,7 @@ void TF_PesquisaGlobal5Report::bindColumns() {
     if (multiple && name == u"SEL") s = i;
   }
   selColumn_ = s;
-  Model->setCheckColumn(multiple ? (s >= 0 ? s : 0) : -1);
+  Model->setTickColumn(multiple ? (s >= 0 ? s : 0) : -1);
   hideActiveColumn();
   if (a >= 0) ComboBox1->removeItem(a);
   const int n = ComboBox1->count();
@@ -207,9 +202,9 @@ void TF_PesquisaGlobal5Report::bindColumns() {
   } else {
     header->setSectionResizeMode(QHeaderView::Stretch);
   }
-  if (multiple && Model->checkColumn() >= 0) {
-    header->setSectionResizeMode(Model->checkColumn(), QHeaderView::Fixed);
-    cxGrid1->setColumnWidth(Model->checkColumn(), 41);
+  if (multiple && Model->tickColumn() >= 0) {
+    header->setSectionResizeMode(Model->tickColumn(), QHeaderView::Fixed);
+    cxGrid1->setColumnWidth(Model->tickColumn(), 41);
   }
   if (s >= 0) ComboBox1->removeItem(s > a && a >= 0 ? s - 1 : s);
 }
@@ -270,10 +265,8 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::collect() {
     if (query().recordCount() == 1) {
       add(0);
     } else {
-      for (int row = 0; row < query().recordCount(); ++row) {
-        const QVariant sel = selColumn_ >= 0 ? query().cellValue(row, selColumn_) : QVariant();
-        if (!sel.isNull() && sel.toLongLong() == 1 && !add(row)) break;
-      }
+      for (int row = 0; row < query().recordCount(); ++row)
+        if (selColumn_ >= 0 && Model->isTicked(row) && !add(row)) break;
     }
   } else if (query().recordCount() > 0) {
     const QModelIndex current = cxGrid1->currentIndex();
@@ -292,7 +285,7 @@ void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick() {
 }
 
 void TF_PesquisaGlobal5Report::tickEvery(Tick tick) {
-  if (query().recordCount() == 0 || Model->checkColumn() < 0) return;
+  if (query().recordCount() == 0 || Model->tickColumn() < 0) return;
   const QModelIndex remembered = cxGrid1->currentIndex();
   for (int row = 0; row < query().recordCount(); ++row) {
     bool value = tick == Tick::All;

@@ -23,8 +23,8 @@ struct TParametrosPesquisa {
 };
 
 // The member of the search family that returns a list: the chosen row's value, or in
-// multiple selection the value of every ticked row (ticks live in the local copy of the
-// rows only). Can restrict the rows by an active-flag column; inactive rows show in red.
+// multiple selection the value of every ticked row (the ticks live in the grid's model
+// only, never in the database). Can restrict the rows by an active-flag column; inactive rows show in red.
 class TF_PesquisaGlobal5Report : public TPesquisaGlobalBase {
   Q_OBJECT
 public:
@@ -36,9 +36,6 @@ public:
   static constexpr int kMaxColumnsSingle = 9;
 
   DBGrid* cxGrid1 = nullptr;
-  QToolButton* B_Localiza = nullptr;
-  QMenu* PopupMenu2 = nullptr;
-  QAction* Localizar1 = nullptr;
   QFrame* pnlAtivo = nullptr;
   QCheckBox* chkAtivos = nullptr;
   QCheckBox* chkInativos = nullptr;

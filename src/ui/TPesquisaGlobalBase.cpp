@@ -7,7 +7,7 @@
 #include "Dialogs.h"
 #include "HandlerGuard.h"
 #include "Query.h"
-#include "SearchGridModel.h"
+#include "QueryTableModel.h"
 #include "SearchStatement.h"
 #include "SilentAbort.h"
 #include "WaitCursor.h"
@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,7 +35,7 @@ TPesquisaGlobalBase::TPesquisaGlobalBase(const QString& objectName, int clientWi
   setWindowTitle(QStringLiteral("Pesquisa "));
   setFixedSize(clientWidth, clientHeight);
   ApplicationContext::prepareWindow(this);
-  Model = new SearchGridModel(nullptr, this);
+  Model = new QueryTableModel(nullptr, this);
 
   B_OK = addToolButton("B_OK", QStringLiteral("&OK"), QString(), 60);
   B_Cancela = addToolButton("B_Cancela", QStringLiteral("&Cancela"), QString(), 70);
@@ -70,7 +71,7 @@ Query& TPesquisaGlobalBase::query() const {
     auto* self = const_cast<TPesquisaGlobalBase*>(this);
     DataSource1 = new DataSource(Query_.get(), self);
     Model->setQuery(Query_.get());
-    connect(DataSource1, &DataSource::dataChanged, Model, &SearchGridModel::reload);
+    connect(DataSource1, &DataSource::dataChanged, Model, &QueryTableModel::refresh);
   }
   return *Query_;
 }
@@ -105,21 +106,23 @@ void TPesquisaGlobalBase::closeWith(int code) {
     done(code);
 }
 
-void TPesquisaGlobalBase::buildSearchPanel(int top, int height) {
+void TPesquisaGlobalBase::makeSearchPanel(int height) {
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setFrameShape(QFrame::StyledPanel);
-  Panel1->setGeometry(0, top, width(), height);
+  Panel1->setGeometry(0, kSearchPanelTop, width(), height);
   useBlackText(Panel1);
+}
 
+void TPesquisaGlobalBase::buildSearchPanel(int height) {
+  makeSearchPanel(height);
   ComboBox1 = new QComboBox(Panel1);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
   ComboBox2 = new QComboBox(Panel1);
   ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
   Word_Search = new QLineEdit(Panel1);
   Word_Search->setObjectName(QStringLiteral("Word_Search"));
-  Word_Search->installEventFilter(this);
-  searchOnEnter_.append(Word_Search);
+  searchOnEnter({Word_Search});
   RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
   RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
   RadioMaiuscula->setChecked(true);
@@ -138,9 +141,49 @@ void TPesquisaGlobalBase::buildSearchPanel(int top, int height) {
   setFocusProxy(nullptr);
 }
 
-void TPesquisaGlobalBase::fillOperators(const char* const* operators, int count) {
+void TPesquisaGlobalBase::buildLocateSearch(int panelHeight) {
+  B_Localiza = addToolButton("B_Localiza", QStringLiteral("&Localizar"), QStringLiteral("Localiza um registro"), 70);
+  B_Localiza->setEnabled(false);
+  connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { runSearch(); });
+  buildSearchPanel(panelHeight);
+  fillOperators(SearchPredicate::kOperators5);
+  connectGuarded(Word_Search, &QLineEdit::textChanged, this,
+                 [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
+  addSearchTextMenu(QStringLiteral("Localizar"));
+  Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Word_Search, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
+}
+
+void TPesquisaGlobalBase::addSearchButton(const QRect& geometry) {
+  Pesquisar1->setText(QStringLiteral("&Pesquisar"));
+  B_Pesquisa = new QToolButton(Panel1);
+  B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
+  B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
+  B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  B_Pesquisa->setGeometry(geometry);
+  connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this] { runSearch(); });
+}
+
+void TPesquisaGlobalBase::addSearchTextMenu(const QString& caption) {
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+  Localizar1 = PopupMenu2->addAction(caption);
+  Localizar1->setObjectName(QStringLiteral("Localizar1"));
+  connectGuarded(Localizar1, &QAction::triggered, this, [this] { searchFromText(); });
+}
+
+void TPesquisaGlobalBase::searchOnEnter(std::initializer_list<QWidget*> widgets) {
+  for (QWidget* w : widgets) {
+    w->installEventFilter(this);
+    searchOnEnter_.append(w);
+  }
+}
+
+void TPesquisaGlobalBase::fillOperators(std::span<const char* const> operators) {
   ComboBox2->clear();
-  for (int i = 0; i < count; ++i) ComboBox2->addItem(QString::fromUtf8(operators[i]));
+  for (const char* op : operators) ComboBox2->addItem(QString::fromUtf8(op));
 }
 
 void TPesquisaGlobalBase::fillColumnList() {
@@ -182,14 +225,16 @@ void TPesquisaGlobalBase::setupGrid(QTableView* g) {
   g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
-DBGrid* TPesquisaGlobalBase::addResultGrid(std::function<void(int)> onTitleClick) {
-  auto* g = new DBGrid(this);
-  g->setObjectName(QStringLiteral("DBGrid1"));
-  setupGrid(g);
-  connectGuarded(g, &QAbstractItemView::doubleClicked, this, [this] { B_OK->click(); });
-  connectGuarded(g->horizontalHeader(), &QHeaderView::sectionClicked, this, std::move(onTitleClick));
-  return g;
+void TPesquisaGlobalBase::addResultGrid() {
+  DBGrid1 = new DBGrid(this);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  setupGrid(DBGrid1);
+  connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_OK->click(); });
+  connectGuarded(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                 [this](int column) { DBGrid1TitleClick(column); });
 }
+
+QTableView* TPesquisaGlobalBase::grid() const { return DBGrid1; }
 
 void TPesquisaGlobalBase::placeGridUnderPanel(QTableView* g) {
   const int top = kSearchPanelTop + (Panel1->isVisibleTo(this) ? kSearchPanelHeight : 0);
@@ -214,13 +259,15 @@ void TPesquisaGlobalBase::closeQuery() {
   DataSource1->refresh();
 }
 
-QVariant TPesquisaGlobalBase::showAndPick(int resultField) {
+QVariant TPesquisaGlobalBase::showAndPick(int resultField, const std::function<void(int row)>& onOk) {
   const ModalResult result = Dialogs::current().showModal(this);
   QVariant value;
   try {
     if (result == ModalResult::Ok) {
       const QModelIndex current = grid()->currentIndex();
-      value = valueAt(current.isValid() ? current.row() : 0, resultField - 1);
+      const int row = current.isValid() ? current.row() : 0;
+      value = valueAt(row, resultField - 1);
+      if (onOk) onOk(row);
     }
   } catch (...) {
     closeQuery();
@@ -230,12 +277,17 @@ QVariant TPesquisaGlobalBase::showAndPick(int resultField) {
   return value;
 }
 
-void TPesquisaGlobalBase::applyCondition() {
+void TPesquisaGlobalBase::rewriteAndReopen(const std::function<void(QStringList&)>& change) {
   WaitCursor wait;
   QStringList lines = query().sql();
-  SearchStatement::replaceCondition(lines, conditionLine());
+  change(lines);
   query().setSql(lines);
   reopen();
+}
+
+void TPesquisaGlobalBase::applyCondition() {
+  const QString condition = conditionLine();
+  rewriteAndReopen([&](QStringList& lines) { SearchStatement::replaceCondition(lines, condition); });
 }
 
 void TPesquisaGlobalBase::settleSearch() {
@@ -249,31 +301,9 @@ void TPesquisaGlobalBase::settleSearch() {
   }
 }
 
-void TPesquisaGlobalBase::orderByColumn(int column) {
-  WaitCursor wait;
-  QStringList lines = query().sql();
-  SearchStatement::replaceOrdering(lines, SearchStatement::orderByLine(query().fieldName(column)));
-  query().setSql(lines);
-  reopen();
-}
-
-QToolButton* TPesquisaGlobalBase::addLocateButton() {
-  QToolButton* b = addToolButton("B_Localiza", QStringLiteral("&Localizar"),
-                                 QStringLiteral("Localiza um registro"), 70);
-  b->setEnabled(false);
-  connectGuarded(b, &QToolButton::clicked, this, [this] { runSearch(); });
-  return b;
-}
-
-QMenu* TPesquisaGlobalBase::addLocateMenu(QToolButton* locate) {
-  connectGuarded(Word_Search, &QLineEdit::textChanged, this,
-                 [locate](const QString& t) { locate->setEnabled(!t.isEmpty()); });
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("PopupMenu2"));
-  QAction* localizar = menu->addAction(QStringLiteral("Localizar"));
-  localizar->setObjectName(QStringLiteral("Localizar1"));
-  connectGuarded(localizar, &QAction::triggered, this, [this] { searchFromText(); });
-  return menu;
+void TPesquisaGlobalBase::DBGrid1TitleClick(int column) {
+  const QString field = query().fieldName(column);
+  rewriteAndReopen([&](QStringList& lines) { lines = SearchStatement::orderedBy(lines, field); });
 }
 
 void TPesquisaGlobalBase::focusSearchOrGrid() {

@@ -3,9 +3,12 @@
 #include "SearchPredicate.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 
 class QAction;
 class QComboBox;
@@ -13,6 +16,7 @@ class QFrame;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
+class QRect;
 class QTableView;
 class QToolButton;
 
@@ -21,14 +25,15 @@ namespace tarvo {
 class DataSource;
 class DBGrid;
 class Query;
-class SearchGridModel;
+class QueryTableModel;
 
 // pgSingle: browse and pick only; pgWordSearch: the search panel is offered.
 enum pgStyle { pgSingle, pgWordSearch };
 
-// What the search dialogs share: the white tool-bar strip with "&OK" and "&Cancela", the
-// query with its grid, the search panel (column, operator, text, case buttons) and the
-// keys. Each dialog adds its own search, ordering and result.
+// What the search dialogs share: the white tool-bar strip with "&OK", "&Cancela" and, where
+// offered, "&Localizar"; the search panel (column, operator, text, case buttons) or its
+// "&Pesquisar" button; the query with its grid, the ordering by a title click, the keys.
+// Each dialog adds its own search and result.
 class TPesquisaGlobalBase : public TF_Global_Form5 {
   Q_OBJECT
 public:
@@ -40,7 +45,7 @@ public:
   // since the dialogs are created at load before the data module makes Data_Base.
   mutable std::unique_ptr<Query> Query_;
   mutable DataSource* DataSource1 = nullptr;
-  SearchGridModel* Model = nullptr;
+  QueryTableModel* Model = nullptr;
   QFrame* Panel1 = nullptr;
   QComboBox* ComboBox1 = nullptr;
   QComboBox* ComboBox2 = nullptr;
@@ -50,17 +55,24 @@ public:
   QRadioButton* RadioIdentico = nullptr;
   QToolButton* B_OK = nullptr;
   QToolButton* B_Cancela = nullptr;
+  QToolButton* B_Localiza = nullptr;  // on the strip, where the dialog has it
+  QToolButton* B_Pesquisa = nullptr;  // on the search panel, where the dialog has it
   QMenu* PopupMenu1 = nullptr;
   QAction* Pesquisar1 = nullptr;
   QAction* OK1 = nullptr;
   QAction* Cancela1 = nullptr;
+  QMenu* PopupMenu2 = nullptr;  // the search text's (or panel's) menu, where the dialog has it
+  QAction* Localizar1 = nullptr;
+  DBGrid* DBGrid1 = nullptr;  // the result grid, where the dialog has one of that name
 
   Query& query() const;
-  // The grid the dialog shows its rows in.
-  virtual QTableView* grid() const = 0;
+  // The grid the dialog shows its rows in: DBGrid1 unless the dialog has another.
+  virtual QTableView* grid() const;
 
   void B_OKClick();
   void B_CancelaClick();
+  // A click on a column title: the wrapped statement in ascending order of that column.
+  virtual void DBGrid1TitleClick(int column);
 
   static QString Predicado(const QString& operador, const QString& valor) {
     return SearchPredicate::Predicado(operador, valor);
@@ -77,35 +89,41 @@ protected:
   // The search panel sits under the tool bar strip; the grid fills what is left.
   static constexpr int kSearchPanelTop = kToolBarStripHeight;
   static constexpr int kSearchPanelHeight = 64;
-  void buildSearchPanel(int top, int height);
-  void fillOperators(const char* const* operators, int count);
+  // Panel1, empty.
+  void makeSearchPanel(int height);
+  // Panel1 with the column and operator lists, the search text and the case buttons.
+  void buildSearchPanel(int height);
+  // "&Localizar" on the strip, enabled while there is text to look for, the search panel
+  // with the operators of TF_PesquisaGlobal5, and the search text's menu "Localizar".
+  void buildLocateSearch(int panelHeight);
+  // "&Pesquisar", with its picture, on the search panel; the menu item is "&Pesquisar" too.
+  void addSearchButton(const QRect& geometry);
+  // PopupMenu2 with its one item: a search, then the grid gets the focus.
+  void addSearchTextMenu(const QString& caption);
+  // Enter in these searches instead of confirming.
+  void searchOnEnter(std::initializer_list<QWidget*> widgets);
+  void fillOperators(std::span<const char* const> operators);
   void fillColumnList();  // ComboBox1: the result's column names in order
   static void selectEntry(QComboBox* box, int oneBased);
   SearchPredicate::CaseMode caseMode() const;
   QString conditionLine() const;
   void setupGrid(QTableView* grid);
-  // "DBGrid1", set up as setupGrid does: a double click confirms, a title click goes to
-  // onTitleClick.
-  DBGrid* addResultGrid(std::function<void(int)> onTitleClick);
+  // DBGrid1, set up as setupGrid does: a double click confirms, a title click goes to
+  // DBGrid1TitleClick.
+  void addResultGrid();
   // Under the search panel when it shows, else right under the tool bar strip.
   void placeGridUnderPanel(QTableView* grid);
   void reopen();  // opens the statement and shows the new rows
   virtual void afterOpen() {}  // QueryAfterOpen
   void closeQuery();
-  // Shows the dialog; on OK the current row's ResultField (1-based). The statement is closed
-  // either way.
-  QVariant showAndPick(int resultField);
+  // Shows the dialog; on OK the current row's ResultField (1-based), and onOk is told that
+  // row. The statement is closed either way.
+  QVariant showAndPick(int resultField, const std::function<void(int row)>& onOk = {});
   // The search panel's condition replaces the statement's, then the rows are read again.
   void applyCondition();
   // After a search: one row found is confirmed at once; two or more end the search quietly
   // (Abort) on the first row.
   void settleSearch();
-  // A title click orders by that column.
-  void orderByColumn(int column);
-  // "&Localizar" on the strip (before the search panel) and in a menu for the search text
-  // (after it); the button works only while there is text to look for.
-  QToolButton* addLocateButton();
-  QMenu* addLocateMenu(QToolButton* locate);
   // The search text when the search panel is offered (Tag 1), else the grid.
   void focusSearchOrGrid();
   QVariant valueAt(int row, int column) const;  // 0-based; index error outside
@@ -113,10 +131,13 @@ protected:
                              int width);
   static void useBlackText(QWidget* panel);
   void setToolButtonVisible(QToolButton* button, bool visible);
+  // The statement rewritten by `change`, then opened anew under the wait cursor.
+  void rewriteAndReopen(const std::function<void(QStringList&)>& change);
   // Closes with OK: at once inside the modal loop, queued while the window is being shown.
   void closeWith(int code);
   bool showing_ = false;
-  // Widgets where Enter searches instead of confirming.
+
+private:
   QList<QObject*> searchOnEnter_;
 };
 

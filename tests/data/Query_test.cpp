@@ -1,4 +1,4 @@
-// Query against the real server: binding, fields, cursor, local edits, errors, the log.
+// Query against the real server: binding, fields, cursor, errors, the log.
 #include "DataTestSupport.h"
 #include "DataLayerError.h"
 #include "DatabaseError.h"
@@ -195,6 +195,42 @@ TEST_F(QueryTest, NamesFindTheirFirstColumnInAnyOrderOfReading) {
   }
 }
 
+// One lookup whatever the spelling of the name: a QString, a UTF-8 literal, Latin-1 bytes
+// or UTF-16 find the same column, accented capitals folded as Qt folds them.
+TEST_F(QueryTest, EverySpellingOfANameFindsTheSameColumn) {
+  Query q(db);
+  q.addLine("select 1 \"DESCRIÇÃO\", 2 codigo, 3 \"Ação\" from dual");
+  q.open();
+  struct Spelling {
+    const char* label;
+    QAnyStringView name;
+    int column;
+  };
+  const QString descricao = QStringLiteral("descrição");
+  const Spelling spellings[] = {
+      {"qstring", descricao, 0},
+      {"utf8", "descrição", 0},
+      {"utf8_capitals", "DESCRIÇÃO", 0},
+      {"latin1", QLatin1StringView("descri\xe7\xe3o"), 0},
+      {"utf16", u"Descrição", 0},
+      {"ascii_look_alike", "DESCRICAO", -1},
+      {"utf8_ascii", "CODIGO", 1},
+      {"latin1_ascii", QLatin1StringView("Codigo"), 1},
+      {"utf8_mixed", "aÇÃO", 2},
+      {"prefix", "descriçã", -1},
+      {"longer", "descriçãox", -1},
+  };
+  for (const Spelling& s : spellings) {
+    SCOPED_TRACE(s.label);
+    EXPECT_EQ(q.fieldIndex(s.name), s.column);
+    if (s.column >= 0) {
+      EXPECT_EQ(q.field(s.name).asInteger(), s.column + 1);
+    } else {
+      EXPECT_THROW(q.field(s.name), DataLayerError);
+    }
+  }
+}
+
 TEST_F(QueryTest, FieldsConvertByTheColumnType) {
   Query q(db);
   q.addLine("select 42::int4 i, 1.50::numeric n, 2.000::numeric m, 'texto' t,");
@@ -283,28 +319,6 @@ TEST_F(QueryTest, OpeningAStatementWithoutRowsIsRefused) {
   Query q(db);
   q.addLine("insert into vazia values (1)");
   EXPECT_THROW(q.open(), DataLayerError);
-}
-
-// ---- local edits -----------------------------------------------------------------------
-
-TEST_F(QueryTest, LocalEditsStayInTheClientAndAreLostOnReopen) {
-  exec("create temp table marca (sel numeric, nome text)");
-  exec("insert into marca values (0, 'a'), (1, 'b')");
-  Query q(db);
-  q.addLine("select sel, nome from marca order by nome");
-  q.open();
-  LogCapture log;
-  q.setLocalValue(0, 0, 1);
-  q.setLocalValue(1, 0, 0);
-  EXPECT_EQ(q.field("sel").asInteger(), 1);
-  q.next();
-  EXPECT_EQ(q.field("sel").asInteger(), 0);
-  EXPECT_EQ(q.field("nome").asString(), "b");
-  EXPECT_TRUE(log.entries().empty());
-  EXPECT_EQ(test::scalar(db, "select string_agg(sel::text, ',' order by nome) from marca"), "0,1");
-  q.open();
-  EXPECT_EQ(q.field("sel").asInteger(), 0);
-  EXPECT_THROW(q.setLocalValue(5, 0, 1), DataLayerError);
 }
 
 // ---- errors ----------------------------------------------------------------------------

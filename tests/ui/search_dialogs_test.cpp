@@ -6,7 +6,7 @@
 #include "HandlerGuard.h"
 #include "PesquisaGlobal.h"
 #include "Query.h"
-#include "SearchGridModel.h"
+#include "QueryTableModel.h"
 #include "ScriptedUser.h"
 #include "StatementLog.h"
 #include "TestEnvironment.h"

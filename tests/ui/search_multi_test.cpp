@@ -8,7 +8,7 @@
 #include "HandlerGuard.h"
 #include "PesquisaGlobal.h"
 #include "Query.h"
-#include "SearchGridModel.h"
+#include "QueryTableModel.h"
 #include "ScriptedUser.h"
 #include "TestEnvironment.h"
 
@@ -66,7 +66,7 @@ protected:
   void tickRow(int row) {
     auto* grid = dialog_->cxGrid1;
     grid->setFocus();
-    grid->setCurrentIndex(dialog_->Model->index(row, dialog_->Model->checkColumn()));
+    grid->setCurrentIndex(dialog_->Model->index(row, dialog_->Model->tickColumn()));
     QTest::keyClick(grid, Qt::Key_Space);
   }
 
@@ -80,7 +80,7 @@ TEST_F(MultiSearch, SingleSelectionReturnsTheChosenRowAndResetsTheSettings) {
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
     EXPECT_FALSE(dialog_->pnlMultiplasSelecao->isVisible());
     EXPECT_FALSE(dialog_->pnlAtivo->isVisible());
-    EXPECT_EQ(dialog_->Model->checkColumn(), -1);
+    EXPECT_EQ(dialog_->Model->tickColumn(), -1);
     EXPECT_EQ(dialog_->query().recordCount(), 6);  // the search on show: LIKE '%%'
     EXPECT_EQ(dialog_->ComboBox1->currentText(), "razao_social");
     EXPECT_EQ(dialog_->ComboBox2->currentText(), "Contendo");

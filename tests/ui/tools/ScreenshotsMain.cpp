@@ -9,7 +9,7 @@
 #include "TransactionGuard.h"
 #include "DBGrid.h"
 #include "PesquisaGlobal.h"
-#include "SearchGridModel.h"
+#include "QueryTableModel.h"
 #include "TF_Erro.h"
 
 #include <QCheckBox>
