@@ -244,8 +244,7 @@ void TF_ProcessarContabilizacao::DBLookupComboBox1CloseUp() {
     DBLookupComboBox2->setBoxColour(WindowStyle::inactiveBorder());
     DBLookupComboBox2->setKeyValue(Q_Filial->field(QStringLiteral("ID_FILIAL")).asFloat());
   } else {
-    DBLookupComboBox2->setEnabled(true);
-    DBLookupComboBox2->setBoxColour(QApplication::palette().color(QPalette::Base));
+    unlockBranchBox();
     DBLookupComboBox2->setKeyValue(kAll);
   }
 }
@@ -258,6 +257,10 @@ bool TF_ProcessarContabilizacao::companyBoxBlank() const {
 void TF_ProcessarContabilizacao::unloadBranchList() {
   Q_Filial->close();
   DBLookupComboBox2->setKeyValue(QVariant());
+  unlockBranchBox();
+}
+
+void TF_ProcessarContabilizacao::unlockBranchBox() {
   DBLookupComboBox2->setEnabled(true);
   DBLookupComboBox2->setBoxColour(QApplication::palette().color(QPalette::Base));
 }

@@ -97,6 +97,7 @@ private:
   const Query& chosenCompany() const;
   bool companyBoxBlank() const;
   void unloadBranchList();
+  void unlockBranchBox();
   void preselectCompany();
   bool EmpresaColigada(double codigoEmpresa);
 

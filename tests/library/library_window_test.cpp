@@ -172,6 +172,8 @@ struct FailureCase {
   Failure failure;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class FailingHandler : public LibraryWindow, public ::testing::WithParamInterface<FailureCase> {
 protected:
   void SetUp() override {
