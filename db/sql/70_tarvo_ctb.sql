@@ -123,7 +123,8 @@ begin
     return format('Já existe um processamento em andamento para %s no período de %s a %s, '
                   'iniciado por %s na estação %s em %s. Aguarde o término e tente novamente.',
                   case when v_holder.codigo_empresa <= 0 then 'todas as empresas'
-                       else 'a empresa ' || v_holder.codigo_empresa end,
+                       -- the code as the library writes it (CompanyCode): 01, 02, 900, 1234
+                       else 'a empresa ' || to_char(v_holder.codigo_empresa, 'FM9999999999999900') end,
                   tarvo_ctb.pkg_posting_scope$text_date(v_holder.data_inicial),
                   tarvo_ctb.pkg_posting_scope$text_date(v_holder.data_final),
                   v_holder.db_user, coalesce(nullif(v_holder.workstation, ''), '(desconhecida)'),

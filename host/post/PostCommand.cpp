@@ -1,6 +1,7 @@
 #include "PostCommand.h"
 
 #include "TDataModule_Library.h"
+#include "CompanyCode.h"
 #include "DatabaseError.h"
 #include "ErrorMessageLookup.h"
 #include "PostingLists.h"
@@ -131,7 +132,7 @@ QString PostCommand::checkSelection(Database& db, QString& companyText) {
   companies.open();
   if (findRow(companies, QStringLiteral("CODIGO_EMPRESA"), o_.company) < 0)
     return QStringLiteral("A empresa %1 não existe ou não está entre as empresas permitidas.")
-        .arg(QString::number(o_.company, 'f', 0));
+        .arg(CompanyCode::text(o_.company));
   companyText = companies.field(QStringLiteral("EMPRESA")).asString();
 
   Query branches(db);
@@ -140,7 +141,7 @@ QString PostCommand::checkSelection(Database& db, QString& companyText) {
   branches.open();
   if (findRow(branches, QStringLiteral("ID_FILIAL"), o_.branchKey) < 0)
     return QStringLiteral("Filial %1 inválida para a empresa %2. Filiais: %3.")
-        .arg(QString::number(o_.branchKey, 'f', 0), QString::number(o_.company, 'f', 0),
+        .arg(QString::number(o_.branchKey, 'f', 0), CompanyCode::text(o_.company),
              listed(branches, QStringLiteral("ID_FILIAL"), QStringLiteral("RAZAO_SOCIAL")));
 
   Query origins(db);
@@ -172,7 +173,7 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
                          RecordedPostingRun::localWorkstation());
   progress.step((o_.simulate ? QStringLiteral("Simulando a contabilização de %1...")
                              : QStringLiteral("Processando a contabilização de %1..."))
-                    .arg(companyText.trimmed()));
+                    .arg(companyText));
   const RecordedPostingRun::Result r = o_.simulate ? run.simulate() : run.post();
   progress.finish();
 
@@ -235,7 +236,7 @@ int PostCommand::printHistory(Database& db) {
     lines << QStringLiteral("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  %14 s%15")
                  .arg(QString::number(e.runId), e.startedAt.toString(ShortDateFormat::dateTimePattern()),
                       e.kind == QLatin1String("simulation") ? QStringLiteral("simulação") : QStringLiteral("processamento"),
-                      e.dbUser, e.workstation, domainNumber(e.companyCode), domainNumber(e.branchKey),
+                      e.dbUser, e.workstation, CompanyCode::text(e.companyCode), domainNumber(e.branchKey),
                       domainNumber(e.origin), ShortDateFormat::format(e.startDate))
                  .arg(ShortDateFormat::format(e.endDate), outcomeLabel(e.outcome), countText(e.entries),
                       countText(e.findings),

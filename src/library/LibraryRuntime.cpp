@@ -53,11 +53,15 @@ void LibraryRuntime::createLongLivedObjects() {
   F_Erro = context.own(new TF_Erro());
   F_Erro->setInconsistencyBranch(ShowOnlineInconsistencies);
   DataModule_Library = new TDataModule_Library();
+  // From the first call on, not only after DBSync: a window opened on the library's own
+  // connection reports its failures through the error dialog as well, with the database's
+  // message and the technical text, never as a bare message box.
+  installErrorDialogHook();
 }
 
 void LibraryRuntime::DBSync(std::uintptr_t handle) {
   ensureLoaded();
-  installErrorDialogHook();
+  installErrorDialogHook();  // installed at load already; DBSync's own step all the same
   HandOverConnection(*DataModule_Library, reinterpret_cast<PGconn*>(handle));
 }
 

@@ -1,14 +1,18 @@
 #include "PostingLists.h"
 
+#include "CompanyCode.h"
+
 namespace tarvo {
 
 // Companies the user may post for, leaving out those that are a plain branch of another.
+// EMPRESA is the company as the box and the headings show it: "01-Comercial Tarvo Ltda".
 QStringList PostingLists::companies() {
   return {
     QStringLiteral("SELECT /*6033*/ * FROM("),
     QStringLiteral("SELECT CODIGO_EMPRESA,"),
     QStringLiteral("       RAZAO_SOCIAL,"),
-    QStringLiteral("       to_char(CODIGO_EMPRESA,'00') || '-' || RAZAO_SOCIAL EMPRESA,"),
+    QStringLiteral("       ") + CompanyCode::sqlText(QStringLiteral("CODIGO_EMPRESA")) +
+        QStringLiteral(" || '-' || RAZAO_SOCIAL EMPRESA,"),
     QStringLiteral("       CGC,"),
     QStringLiteral("       INSCRICAO_ESTADUAL"),
     QStringLiteral("  FROM TARVO_FIS.EMPRESA"),

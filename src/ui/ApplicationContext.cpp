@@ -88,9 +88,12 @@ void ApplicationContext::startApplication() {
     throw ApplicationContextError(
         "A biblioteca precisa ser iniciada pela thread principal do programa; a chamada de "
         "outra thread foi recusada.");
-  checkDisplayAvailable();
+  // Held until Qt has its own connection to the display (see DisplayProbe::Reservation).
+  DisplayProbe::Reservation display = DisplayProbe::reserve();
+  if (!display.problem().isEmpty()) throw ApplicationContextError(display.problem().toStdString());
   addPluginPaths();
   ownedApp_ = std::make_unique<QApplication>(g_argc, g_argv);
+  display.release();
   app_ = ownedApp_.get();
   // Our own application object must not end anything when our windows close.
   app_->setQuitOnLastWindowClosed(false);

@@ -4,9 +4,11 @@
 #include "HandlerGuard.h"
 #include "Query.h"
 
-#include <QFocusEvent>
 #include <QAbstractItemView>
+#include <QFocusEvent>
 #include <QMetaObject>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace tarvo {
 
@@ -122,6 +124,19 @@ void DBLookupComboBox::focusOutEvent(QFocusEvent* event) {
       dropDownIsOpen())
     return;
   emit exited();
+}
+
+// QComboBox's own drawing, with the focus always shown. Styles show a list box's focus
+// only after a focus change by the keyboard (Tab), not when the form walks with Enter or
+// puts the focus there itself; the date editors beside it show theirs always.
+void DBLookupComboBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  if (hasFocus()) option.state |= QStyle::State_KeyboardFocusChange;
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 }

@@ -24,6 +24,9 @@ public:
 
   QVariant keyValue() const { return keyValue_; }  // null when nothing was chosen
   void setKeyValue(const QVariant& value);
+  // The key value is a row of the list, which the box shows. A blank box (no key, a key the
+  // list does not hold, a closed list) is no choice.
+  bool hasChoice() const { return rowOfKey(keyValue_) >= 0; }
 
   // Background of the box (the window colour, or a greyed one while locked).
   void setBoxColour(const QColor& colour);
@@ -35,6 +38,7 @@ signals:
 
 protected:
   void focusOutEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,11 +1,11 @@
 #include "DateEdit.h"
 
+#include "BrazilianLocale.h"
 #include "ShortDateFormat.h"
 #include "HandlerGuard.h"
 
 #include <QAction>
 #include <QCalendarWidget>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -33,23 +33,13 @@ QIcon dropDownArrow(const QWidget* editor) {
 
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
   setInputMask(kMask);
-  connectGuarded(this, &QLineEdit::textChanged, this, [this](const QString&) {
-    if (const auto d = date(); d || isBlank())
-      lastDate_ = d;
-    emit dateChanged();
-  });
+  connectGuarded(this, &QLineEdit::textChanged, this, [this](const QString&) { emit dateChanged(); });
 
   auto* dropDown = addAction(dropDownArrow(this),
                              QLineEdit::TrailingPosition);
   dropDown->setObjectName(QStringLiteral("dropDown"));
   connectGuarded(dropDown, &QAction::triggered, this, [this](bool) { showCalendar(); });
 
-}
-
-bool DateEdit::isBlank() const {
-  QString digits = text();
-  digits.remove(QLatin1Char('/'));
-  return digits.trimmed().isEmpty();
 }
 
 std::optional<QDate> DateEdit::date() const {
@@ -64,7 +54,6 @@ void DateEdit::setDate(std::optional<QDate> date) {
     setText(ShortDateFormat::format(*date));
   else
     clear();
-  lastDate_ = this->date();
 }
 
 // Built on first use: a calendar costs more to make than the rest of the window.
@@ -74,6 +63,10 @@ QCalendarWidget* DateEdit::ensureCalendar() {
   calendar_->setObjectName(QStringLiteral("calendar"));
   calendar_->setWindowFlags(Qt::Popup);
   calendar_->setGridVisible(true);
+  // A Brazilian calendar on any system: Portuguese names, Sunday first, no week numbers.
+  calendar_->setLocale(BrazilianLocale::locale());
+  calendar_->setFirstDayOfWeek(Qt::Sunday);
+  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   connectGuarded(calendar_, &QCalendarWidget::activated, this,
                  [this](QDate d) { takeCalendarChoice(d); });
   connectGuarded(calendar_, &QCalendarWidget::clicked, this,
@@ -96,11 +89,6 @@ void DateEdit::takeCalendarChoice(QDate date) {
   setFocus(Qt::OtherFocusReason);
 }
 
-void DateEdit::restoreLastDate() {
-  if (!date() && !isBlank())
-    setDate(lastDate_);
-}
-
 void DateEdit::keyPressEvent(QKeyEvent* event) {
   const bool opens = event->key() == Qt::Key_F4 ||
                      (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
@@ -109,12 +97,6 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit::keyPressEvent(event);
-}
-
-void DateEdit::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
-  if (event->reason() != Qt::PopupFocusReason)
-    guarded([this] { restoreLastDate(); });
 }
 
 }

@@ -9,8 +9,9 @@ namespace tarvo {
 
 // A date editor: the date is typed through the mask "dd/mm/yyyy" or picked in a drop-down
 // calendar (the button at its right, F4 or Alt+Down). It can be emptied: an empty editor
-// holds no date. A typed text that is no date is put back to the last date held when the
-// focus leaves the editor.
+// holds no date. A typed text that is no date (31/02/2025) holds no date either; it stays
+// as typed, so that the user sees what will be refused: the editor never puts back another
+// date by itself.
 class DateEdit : public QLineEdit {
   Q_OBJECT
 public:
@@ -28,16 +29,12 @@ signals:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
 
 private:
   QCalendarWidget* ensureCalendar();
-  bool isBlank() const;
   void takeCalendarChoice(QDate date);
-  void restoreLastDate();
 
   QCalendarWidget* calendar_ = nullptr;
-  std::optional<QDate> lastDate_;
 };
 
 }

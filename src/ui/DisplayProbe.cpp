@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QStringList>
 
+#include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -19,6 +20,31 @@ bool needsNoDisplay(const QByteArray& platform) {
   return platform != "xcb" && platform != "wayland" && !platform.startsWith("wayland-");
 }
 
+// An X server in the middle of a reset may take a connection and then drop it; a moment
+// later it answers again.
+constexpr int kX11Attempts = 5;
+constexpr useconds_t kX11RetryPause = 20000;
+
+}
+
+DisplayProbe::Reservation::Reservation(Reservation&& other) noexcept
+    : problem_(std::move(other.problem_)), held_(other.held_) {
+  other.held_ = nullptr;
+}
+
+DisplayProbe::Reservation& DisplayProbe::Reservation::operator=(Reservation&& other) noexcept {
+  if (this != &other) {
+    release();
+    problem_ = std::move(other.problem_);
+    held_ = other.held_;
+    other.held_ = nullptr;
+  }
+  return *this;
+}
+
+void DisplayProbe::Reservation::release() {
+  if (held_) xcb_disconnect(held_);
+  held_ = nullptr;
 }
 
 QByteArrayList DisplayProbe::platforms() {
@@ -36,12 +62,22 @@ QByteArrayList DisplayProbe::platforms() {
   return out;
 }
 
-bool DisplayProbe::x11Reachable(const QByteArray& display) {
-  if (display.isEmpty()) return false;
-  xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
-  const bool ok = c && xcb_connection_has_error(c) == 0;
-  if (c) xcb_disconnect(c);  // also required for a connection in error
-  return ok;
+// Set up and answering: a server that has already decided to reset answers no request.
+xcb_connection_t* DisplayProbe::connectX11(const QByteArray& display) {
+  if (display.isEmpty()) return nullptr;
+  for (int attempt = 0; attempt < kX11Attempts; ++attempt) {
+    if (attempt > 0) usleep(kX11RetryPause);
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    if (c && xcb_connection_has_error(c) == 0) {
+      if (xcb_get_input_focus_reply_t* reply =
+              xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+        std::free(reply);
+        return c;
+      }
+    }
+    if (c) xcb_disconnect(c);  // also required for a connection in error
+  }
+  return nullptr;
 }
 
 bool DisplayProbe::waylandReachable(const QByteArray& display) {
@@ -63,13 +99,15 @@ bool DisplayProbe::waylandReachable(const QByteArray& display) {
   return ok;
 }
 
-QString DisplayProbe::problem() {
+QString DisplayProbe::problem() { return reserve().problem(); }
+
+DisplayProbe::Reservation DisplayProbe::reserve() {
   QStringList tried;
   for (const QByteArray& platform : platforms()) {
     if (needsNoDisplay(platform)) return {};
     if (platform == "xcb") {
       const QByteArray display = env("DISPLAY");
-      if (x11Reachable(display)) return {};
+      if (xcb_connection_t* held = connectX11(display)) return Reservation(held);
       tried << (display.isEmpty() ? QStringLiteral("DISPLAY não definido")
                                   : QStringLiteral("a tela X \"%1\" não responde")
                                         .arg(QString::fromLocal8Bit(display)));
@@ -81,10 +119,11 @@ QString DisplayProbe::problem() {
                    .arg(QString::fromLocal8Bit(display));
     }
   }
-  return QStringLiteral(
-             "Nenhuma tela disponível (%1): a biblioteca não pode abrir suas janelas. Defina "
-             "DISPLAY com uma tela acessível, ou QT_QPA_PLATFORM (por exemplo, offscreen).")
-      .arg(tried.join(QStringLiteral("; ")));
+  return Reservation(
+      QStringLiteral(
+          "Nenhuma tela disponível (%1): a biblioteca não pode abrir suas janelas. Defina "
+          "DISPLAY com uma tela acessível, ou QT_QPA_PLATFORM (por exemplo, offscreen).")
+          .arg(tried.join(QStringLiteral("; "))));
 }
 
 }

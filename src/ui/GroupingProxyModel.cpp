@@ -1,5 +1,7 @@
 #include "GroupingProxyModel.h"
 
+#include "BrazilianLocale.h"
+
 #include <QHash>
 #include <algorithm>
 
@@ -80,7 +82,7 @@ void GroupingProxyModel::buildGroups() {
   sorted.reserve(groups_.size());
   for (int i : order) {
     Group g = std::move(groups_[i]);
-    g.caption += QStringLiteral(" (%1)").arg(g.rows.size());
+    g.caption += QStringLiteral(" (%1)").arg(BrazilianLocale::count(qint64(g.rows.size())));
     sorted.push_back(std::move(g));
   }
   groups_ = std::move(sorted);

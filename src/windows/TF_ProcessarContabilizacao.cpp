@@ -69,6 +69,8 @@ constexpr double kAll = 0;
 constexpr const char* kNoCompany =
     "Nenhuma empresa selecionada: a lista de empresas está fechada ou vazia. "
     "Feche a janela e abra-a novamente.";
+constexpr const char* kNoCompanyChosen =
+    "Nenhuma empresa selecionada: escolha uma empresa na lista de empresas.";
 constexpr const char* kNoBranch =
     "Nenhuma filial selecionada: a lista de filiais está fechada ou vazia. "
     "Feche a janela e abra-a novamente.";
@@ -225,7 +227,13 @@ void TF_ProcessarContabilizacao::preselectCompany() {
 }
 
 // The company change: reload the branch list and decide whether the branch box is locked.
+// A blank company box (the session's company is not in the list, say) is no choice: it loads
+// no branch list, so that neither operation runs until the user picks a company.
 void TF_ProcessarContabilizacao::DBLookupComboBox1CloseUp() {
+  if (companyBoxBlank()) {
+    unloadBranchList();
+    return;
+  }
   const double company = companyCode();
   Q_Filial->setFloat(QStringLiteral("CODIGO_EMPRESA"), company);
   reopenList(*Q_Filial);
@@ -236,10 +244,25 @@ void TF_ProcessarContabilizacao::DBLookupComboBox1CloseUp() {
     DBLookupComboBox2->setBoxColour(WindowStyle::inactiveBorder());
     DBLookupComboBox2->setKeyValue(Q_Filial->field(QStringLiteral("ID_FILIAL")).asFloat());
   } else {
-    DBLookupComboBox2->setEnabled(true);
-    DBLookupComboBox2->setBoxColour(QApplication::palette().color(QPalette::Base));
+    unlockBranchBox();
     DBLookupComboBox2->setKeyValue(kAll);
   }
+}
+
+// The list has rows, and the box shows none of them.
+bool TF_ProcessarContabilizacao::companyBoxBlank() const {
+  return Q_Empresa->isOpen() && !Q_Empresa->isEmpty() && !DBLookupComboBox1->hasChoice();
+}
+
+void TF_ProcessarContabilizacao::unloadBranchList() {
+  Q_Filial->close();
+  DBLookupComboBox2->setKeyValue(QVariant());
+  unlockBranchBox();
+}
+
+void TF_ProcessarContabilizacao::unlockBranchBox() {
+  DBLookupComboBox2->setEnabled(true);
+  DBLookupComboBox2->setBoxColour(QApplication::palette().color(QPalette::Base));
 }
 
 bool TF_ProcessarContabilizacao::EmpresaColigada(double codigoEmpresa) {
@@ -274,8 +297,10 @@ void TF_ProcessarContabilizacao::finishInput() {
   if (QWidget* active = focusWidget()) active->clearFocus();
 }
 
+// Loaded for the company the box shows, with a branch chosen in it.
 bool TF_ProcessarContabilizacao::branchListLoaded() {
-  return Q_Filial->isOpen() && !Q_Filial->isEmpty() && !DBLookupComboBox2->keyValue().isNull();
+  return DBLookupComboBox1->hasChoice() && Q_Filial->isOpen() && !Q_Filial->isEmpty() &&
+         DBLookupComboBox2->hasChoice();
 }
 
 PostingSelection TF_ProcessarContabilizacao::selection() {
@@ -327,20 +352,28 @@ const Query& TF_ProcessarContabilizacao::listWithRows(const Query& list, const c
   return list;
 }
 
+// The current row of the list is the company only while the box shows it: a blank box
+// leaves the current row wherever it was (the first row, after opening).
+const Query& TF_ProcessarContabilizacao::chosenCompany() const {
+  const Query& list = listWithRows(*Q_Empresa, kNoCompany);
+  if (!DBLookupComboBox1->hasChoice())
+    throw SelectionError(kNoCompanyChosen);
+  return list;
+}
+
 double TF_ProcessarContabilizacao::companyCode() const {
-  return listWithRows(*Q_Empresa, kNoCompany).field(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+  return chosenCompany().field(QStringLiteral("CODIGO_EMPRESA")).asFloat();
 }
 
 QString TF_ProcessarContabilizacao::companyText() const {
-  return listWithRows(*Q_Empresa, kNoCompany).field(QStringLiteral("EMPRESA")).asString();
+  return chosenCompany().field(QStringLiteral("EMPRESA")).asString();
 }
 
 double TF_ProcessarContabilizacao::branchKey() const {
   listWithRows(*Q_Filial, kNoBranch);
-  const QVariant key = DBLookupComboBox2->keyValue();
-  if (key.isNull())
+  if (!DBLookupComboBox2->hasChoice())
     throw SelectionError(kNoBranch);
-  return key.toDouble();
+  return DBLookupComboBox2->keyValue().toDouble();
 }
 
 double TF_ProcessarContabilizacao::origin() const {

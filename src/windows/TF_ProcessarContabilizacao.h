@@ -48,7 +48,8 @@ public:
   DateEdit* AdrockDateTimeEdit2 = nullptr;
 
   // The selection, read at the moment it is needed; nothing is cached. A closed or empty
-  // list, or a branch box without a key, raises SelectionError: never 0, which means "all".
+  // list, or a blank company or branch box, raises SelectionError: never 0, which means
+  // "all", nor the list's first row.
   double companyCode() const;                // CODIGO_EMPRESA of Q_Empresa's current row
   QString companyText() const;               // EMPRESA of Q_Empresa's current row
   double branchKey() const;                  // key value of the branch box
@@ -93,6 +94,10 @@ private:
 
   static void reopenList(Query& query);
   static const Query& listWithRows(const Query& list, const char* missingSelection);
+  const Query& chosenCompany() const;
+  bool companyBoxBlank() const;
+  void unloadBranchList();
+  void unlockBranchBox();
   void preselectCompany();
   bool EmpresaColigada(double codigoEmpresa);
 

@@ -1,6 +1,7 @@
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include "ApplicationContext.h"
+#include "BrazilianLocale.h"
 #include "ShortDateFormat.h"
 #include "DataSource.h"
 #include "Dialogs.h"
@@ -18,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QLocale>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QShowEvent>
@@ -45,7 +45,7 @@ QList<GridColumn> gridColumns() {
 
 // "Total:" followed by the count with pt-BR thousands separators ("Total:1.234").
 QString totalText(int rows) {
-  return QStringLiteral("Total:") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(rows);
+  return QStringLiteral("Total:") + BrazilianLocale::count(rows);
 }
 
 }  // namespace
@@ -126,10 +126,9 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(Inconsistenc
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
-  const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
   // The grid may be filtered; the file always takes every row of the query, and says so.
   const QString caption = QStringLiteral("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
-                              .arg(brazil.toString(Q_Inconsistencia->recordCount()));
+                              .arg(BrazilianLocale::count(Q_Inconsistencia->recordCount()));
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
   const QString path = Dialogs::current().saveFileName(this, caption, QDir(folder).filePath(QStringLiteral("Inconsistencias.csv")),
@@ -143,7 +142,7 @@ void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
     return;
   }
   ShowMessage(MessageKind::Information,
-              QStringLiteral("%1 linha(s) exportada(s) para \"%2\".").arg(brazil.toString(written), QDir::toNativeSeparators(path)));
+              QStringLiteral("%1 linha(s) exportada(s) para \"%2\".").arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {

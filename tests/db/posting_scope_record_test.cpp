@@ -7,6 +7,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 using tarvo::test::Param;
 using tarvo::test::PgSession;
@@ -150,6 +151,19 @@ TEST_F(PostingScope, AllCompaniesOverlapEveryCompany) {
   ASSERT_EQ(acquire(a, "0", "1901-03-01", "1901-03-31"), "<null>");
   const std::string answer = acquire(b, kOtherCompany, "1901-03-05", "1901-03-05");
   EXPECT_NE(answer.find("todas as empresas"), std::string::npos) << answer;
+}
+
+// The holder's company as the library writes it: at least two digits. Codes no company
+// has, in a period no other test uses.
+TEST_F(PostingScope, TheRefusalWritesTheHoldersCodeWithAtLeastTwoDigits) {
+  for (const auto& [code, text] : {std::pair{"7", "a empresa 07 "}, std::pair{"907", "a empresa 907 "}}) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(acquire(a, code, "1902-03-01", "1902-03-31"), "<null>");
+    const std::string answer = acquire(b, code, "1902-03-05", "1902-03-05");
+    EXPECT_NE(answer.find(std::string("Já existe um processamento em andamento para ") + text), std::string::npos)
+        << answer;
+    release(a);
+  }
 }
 
 TEST_F(PostingScope, AScopeTakenInsideAnOpenTransactionKeepsOthersOutBoundedInTime) {

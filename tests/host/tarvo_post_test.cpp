@@ -202,6 +202,9 @@ TEST_F(TarvoPost, SimulateWritesTheFindingsAndLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(o.json.value("entries").toInt(), 2);  // counted before the rollback
   EXPECT_GE(o.json.value("duration_ms").toDouble(), 0);
   EXPECT_EQ(recordOutcome(o.json.value("run_id").toDouble()), "simulated/2/2");
+  // The company as the window shows it: its code whole, then its name.
+  EXPECT_TRUE(o.err.contains(QStringLiteral("Simulando a contabilização de 9501-TESTE POST GERA...")))
+      << o.err.toStdString();
 
   const auto rows = readCsvWithPython(csv);
   ASSERT_EQ(rows.size(), 3u);
@@ -264,6 +267,7 @@ TEST_F(TarvoPost, BadArgumentsAndSelectionsAreRefusedWithExitTwoAndTouchNothing)
   const Case cases[] = {
       {{"--company", "9501", "--from", "31/03/2025", "--to", "01/03/2025"}, "Período inicial não pode ser maior que o final !"},
       {{"--company", "9599", "--from", "01/03/2025", "--to", "31/03/2025"}, "A empresa 9599 não existe"},
+      {{"--company", "7", "--from", "01/03/2025", "--to", "31/03/2025"}, "A empresa 07 não existe"},
       {{"--company", "9501", "--branch", "7", "--from", "01/03/2025", "--to", "31/03/2025"}, "Filial 7 inválida para a empresa 9501"},
       {{"--company", "9501", "--origin", "77", "--from", "01/03/2025", "--to", "31/03/2025"}, "Origem 77 inválida"},
       {{"--company", "9501", "--from", "01/03/2025", "--to", "31/03/2025", "--findings-csv", "/nao/existe/a.csv"},

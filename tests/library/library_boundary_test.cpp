@@ -1,10 +1,12 @@
 // The exports as a hostile host calls them: from other threads, with a display that does
 // not answer, with a clock query that fails.
 #include "LibraryHostFixture.h"
+#include "XvfbServer.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QGuiApplication>
 #include <QWidget>
 #include <atomic>
 #include <cstdlib>
@@ -105,6 +107,33 @@ TEST_F(LibraryBoundary, AnUnreachableDisplayIsRefusedInsteadOfAbortingTheHost) {
   // Once a display is there, the library starts as usual.
   ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
   EXPECT_EQ(openWindow(false), TARVO_OK) << lastError();
+}
+
+// An X server resets when its last client leaves. The library's own application object is
+// that last client when LibExit destroys it, and the display probe of the next DBSync is the
+// only one until Qt connects: a reset in between used to make Qt abort the host, after the
+// probe had said yes.
+TEST_F(LibraryBoundary, AnXServerThatResetsBetweenReleaseAndTheNextStartNeverAbortsTheHost) {
+  XvfbServer server;
+  ASSERT_TRUE(server.running()) << server.error();
+  ScopedEnvironment env;
+  env.set("QT_QPA_PLATFORM", nullptr);
+  env.set("XDG_SESSION_TYPE", nullptr);
+  env.set("WAYLAND_DISPLAY", nullptr);
+  env.set("DISPLAY", server.display().c_str());
+  constexpr int kRounds = 12;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+    EXPECT_EQ(postingWindows(), 1);
+    ASSERT_EQ(libExit(), TARVO_OK) << lastError();
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  }
+  ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  ASSERT_EQ(libExit(), TARVO_OK) << lastError();
 }
 
 TEST_F(LibraryBoundary, AFailingClockQueryLeavesNoWindowBehind) {

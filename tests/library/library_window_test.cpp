@@ -3,7 +3,10 @@
 #include "LibraryHostFixture.h"
 #include "ModalWindowDriver.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -154,10 +157,24 @@ void cutLibrarysOwnConnection(PGconn* host) {
   ASSERT_EQ(cut, 1) << "the library holds exactly one connection of its own";
 }
 
-// A failure in a handler of the open window (the company change after the connection is
-// lost) goes to the hook DBSync installs: the error dialog. Without a DBSync no hook is
-// installed and the same failure comes up as a plain error box.
-class FailingHandler : public LibraryWindow, public ::testing::WithParamInterface<bool> {
+// A failure in a handler of the open window goes to the error dialog, on the connection the
+// host handed over as on the library's own (no DBSync): the database's message for it when
+// the lookup works, a short sentence when the server cannot be reached, and the technical
+// text kept for "Copiar informações técnicas".
+enum class Failure {
+  HostConnectionLost,  // after DBSync: the host's session goes away
+  OwnConnectionLost,   // no DBSync: the connection the library opened goes away
+  OwnSessionReadOnly,  // no DBSync: the simulation cannot write; the lookup still works
+};
+
+struct FailureCase {
+  const char* name;
+  Failure failure;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class FailingHandler : public LibraryWindow, public ::testing::WithParamInterface<FailureCase> {
 protected:
   void SetUp() override {
     setenv("TARVO_ROLE_PASSWORD", "ROLEPASSWORDFORTESTS000000001", 1);
@@ -166,52 +183,85 @@ protected:
   void TearDown() override {
     LibraryWindow::TearDown();
     unsetenv("TARVO_ROLE_PASSWORD");
+    unsetenv("PGOPTIONS");
   }
 };
 
-TEST_P(FailingHandler, ReachesTheErrorDialogAfterDBSyncAndThePlainBoxWithout) {
-  const bool synced = GetParam();
+// What the user saw of the error dialog: the memo and the copied technical report.
+struct ErrorDialogSeen {
+  QString memo;
+  QString report;
+};
+
+TEST_P(FailingHandler, ReachesTheErrorDialogWithOrWithoutDBSync) {
+  const Failure failure = GetParam().failure;
   execRaw(host_.get(), "call tarvo.pkg_tarvo$set_empresa(1)");
-  if (synced) {
+  if (failure == Failure::HostConnectionLost) {
     ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
   }
+  // Read by libpq when the library opens its own connection, with the window.
+  if (failure == Failure::OwnSessionReadOnly) setenv("PGOPTIONS", "-c default_transaction_read_only=on", 1);
   ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
   QWidget* window = postingWindow();
   ASSERT_NE(window, nullptr);
   ASSERT_GT(box(window, "DBLookupComboBox1")->count(), 0);
 
-  if (synced) {
-    // The library works on the host's session: that is the connection that goes away.
-    shutdown(PQsocket(host_.get()), SHUT_RDWR);
-  } else {
+  if (failure == Failure::HostConnectionLost) shutdown(PQsocket(host_.get()), SHUT_RDWR);
+  if (failure == Failure::OwnConnectionLost) {
     cutLibrarysOwnConnection(host_.get());
     if (HasFatalFailure()) return;
   }
 
-  QString memo;
+  ErrorDialogSeen seen;
   ModalWindowDriver user;
-  if (synced) {
-    user.expectWindow(kErrorDialog, [&](QWidget* dialog) {
-      memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
-      static_cast<QDialog*>(dialog)->accept();
-    });
-  } else {
-    user.expectMessageStartingWith(
-        QStringLiteral("A conexão com o servidor de banco de dados foi perdida."), QStringLiteral("OK"));
-  }
+  user.expectWindow(kErrorDialog, [&](QWidget* dialog) {
+    seen.memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+    dialog->findChild<QAction*>(QStringLiteral("Copiarinformaestcnicas1"))->trigger();
+    seen.report = QGuiApplication::clipboard()->text();
+    static_cast<QDialog*>(dialog)->accept();
+  });
   user.start();
-  leaveCompanyBox(window);
+  if (failure == Failure::OwnSessionReadOnly) {
+    QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("b_inconsitencia")), Qt::LeftButton);
+  } else {
+    leaveCompanyBox(window);
+  }
   user.stop();
-  EXPECT_EQ(user.seen().size(), 1) << user.seen().join(", ").toStdString();
-  if (synced) {
-    EXPECT_TRUE(memo.startsWith(QStringLiteral("O servidor de banco de dados não pôde ser acessado.")))
-        << memo.toStdString();
+  EXPECT_EQ(user.seen(), QStringList{QStringLiteral("window: ") + kErrorDialog});
+
+  const QString technicalHead = QStringLiteral("****** Mensagem Técnica ******\r\n");
+  const qsizetype at = seen.report.indexOf(technicalHead);
+  ASSERT_GE(at, 0) << seen.report.toStdString();
+  const QString technical = seen.report.mid(at + technicalHead.size()).chopped(2);
+  if (failure == Failure::OwnSessionReadOnly) {
+    EXPECT_TRUE(technical.contains(QStringLiteral("read-only transaction"))) << technical.toStdString();
+    // The database's message for the failure, as it derives it.
+    PgConnPtr other = connectRaw();
+    const QByteArray text = technical.toUtf8();
+    const char* values[] = {text.constData()};
+    PGresult* r = PQexecParams(other.get(), "select tarvo.pkg_erro$mensagem_erro($1)", 1, nullptr, values,
+                               nullptr, nullptr, 0);
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+    const QString derived = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    PQclear(r);
+    EXPECT_FALSE(derived.isEmpty());
+    EXPECT_EQ(seen.memo, derived);
+  } else {
+    EXPECT_TRUE(seen.memo.startsWith(QStringLiteral("O servidor de banco de dados não pôde ser acessado.")))
+        << seen.memo.toStdString();
+    // The library's sentence, then libpq's own words, then the state.
+    EXPECT_TRUE(technical.startsWith(QStringLiteral("A conexão com o servidor de banco de dados foi perdida.\nDETAIL: ")))
+        << technical.toStdString();
+    EXPECT_TRUE(technical.endsWith(QStringLiteral("SQLSTATE: 08006"))) << technical.toStdString();
   }
   EXPECT_TRUE(window->isVisible()) << "the window stays open";
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutDBSync, FailingHandler, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "AfterDBSync" : "WithoutDBSync"; });
-
+INSTANTIATE_TEST_SUITE_P(
+    Connections, FailingHandler,
+    ::testing::Values(FailureCase{"HostConnectionLostAfterDBSync", Failure::HostConnectionLost},
+                      FailureCase{"OwnConnectionLostWithoutDBSync", Failure::OwnConnectionLost},
+                      FailureCase{"OwnSessionReadOnlyWithoutDBSync", Failure::OwnSessionReadOnly}),
+    [](const auto& info) { return std::string(info.param.name); });
 }
 }

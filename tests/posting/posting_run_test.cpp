@@ -86,6 +86,9 @@ struct PeriodCase {
 
 TEST_F(PostingRunTest, AnInvalidPeriodIsRefusedBeforeAnyStatement) {
   const std::vector<PeriodCase> cases = {
+      // A date that does not exist reads as none: refused, and left for the user to see.
+      {"impossible start", "31/02/2025", "31/03/2025", "Período inicial e/ou final inválido !"},
+      {"impossible end", "01/02/2025", "29/02/2025", "Período inicial e/ou final inválido !"},
       {"start cleared", "", "31/03/2025", "Período inicial e/ou final inválido !"},
       {"end cleared", "01/03/2025", "", "Período inicial e/ou final inválido !"},
       {"both cleared", "", "", "Período inicial e/ou final inválido !"},
@@ -103,6 +106,12 @@ TEST_F(PostingRunTest, AnInvalidPeriodIsRefusedBeforeAnyStatement) {
     user.verify();
     EXPECT_TRUE(sent.empty()) << sent.front().oracleText.toStdString();
     EXPECT_EQ(QApplication::focusWidget(), form->AdrockDateTimeEdit1);
+    // The editors hold what the user typed, not another date put back.
+    for (const auto& [editor, typed] : {std::pair{form->AdrockDateTimeEdit1, c.start}, std::pair{form->AdrockDateTimeEdit2, c.end}}) {
+      if (*typed) {
+        EXPECT_EQ(editor->text().toStdString(), typed);
+      }
+    }
   }
   EXPECT_EQ(findingDocuments(), QStringList{QStringLiteral("ANTERIOR")});
   EXPECT_EQ(committedEntries(kGera), 0);

@@ -11,8 +11,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QImage>
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -247,7 +249,7 @@ TEST_F(PostingWindowTest, ShowingPreselectsTheSessionsCompanyOrItsOwner) {
       {"ordinary company: itself", kOwner, kOwner, true, false, 0},
       {"associated company: locked branch", kAssociated, kAssociated, true, true, kAssociatedId + 1},
       {"no preselection row", kUnknown, std::nullopt, false, false, 0},
-      {"company not permitted", kForbidden, std::nullopt, true, false, 0},
+      {"company not permitted", kForbidden, std::nullopt, false, false, 0},
   };
   const QDate today = QDate::currentDate();
   for (const auto& c : cases) {
@@ -261,6 +263,7 @@ TEST_F(PostingWindowTest, ShowingPreselectsTheSessionsCompanyOrItsOwner) {
     } else {
       EXPECT_EQ(companyBox()->currentIndex(), -1);
       EXPECT_TRUE(companyBox()->currentText().isEmpty());
+      EXPECT_THROW(form->companyCode(), SelectionError);  // never the list's first row
     }
     if (c.branchLoaded) {
       EXPECT_TRUE(form->Q_Filial->isOpen());
@@ -279,20 +282,72 @@ TEST_F(PostingWindowTest, ShowingPreselectsTheSessionsCompanyOrItsOwner) {
   }
 }
 
-TEST_F(PostingWindowTest, ACompanyNotPermittedLoadsTheBranchesOfTheFirstListedCompany) {
-  showFormFor(kForbidden);
-  EXPECT_EQ(companyBox()->keyValue().toDouble(), kForbidden);  // held, though not shown
-  EXPECT_EQ(form->Q_Empresa->currentRow(), 0);
-  EXPECT_EQ(form->companyCode(), firstListedCompany());
-  const int col = form->Q_Filial->fieldIndex(QStringLiteral("CODIGO_EMPRESA"));
-  ASSERT_GE(col, 0);
-  bool anyBranchOfAnotherCompany = false;
-  for (int row = 0; row < form->Q_Filial->recordCount(); ++row) {
-    const double owner = form->Q_Filial->cellValue(row, col).toDouble();
-    if (owner > 1 && owner != firstListedCompany())
-      anyBranchOfAnotherCompany = true;
+// The session's company is not in the list (not permitted, or no company at all): the box
+// opens blank with the focus. Leaving it, by Tab, by a click on a date or on either button,
+// loads no branch list, and both operations refuse with the focus back in the box, before
+// any statement: never for the list's first company.
+TEST_F(PostingWindowTest, ABlankCompanyBoxIsNoSelectionAndBothOperationsRefuse) {
+  const QString branchMissing = QStringLiteral("É necessário informar a Filial!");
+  struct Leaving { const char* how; std::function<void()> leave; };
+  const std::vector<Leaving> ways = {
+      {"tab", [&] { QTest::keyClick(companyBox(), Qt::Key_Tab); }},
+      {"click on a date", [&] { QTest::mouseClick(form->AdrockDateTimeEdit1, Qt::LeftButton); }},
+      {"click on Processar", [&] { user.answer(MessageKind::Error, branchMissing); form->b_processar->click(); }},
+      {"click on Inconsistências",
+       [&] { user.answer(MessageKind::Error, branchMissing); form->b_inconsitencia->click(); }},
+  };
+  auto db = test::connectRaw();
+  for (double session : {kForbidden, kUnknown}) {
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::to_string(qint64(session)) + ", " + w.how);
+      showFormFor(session);
+      ASSERT_TRUE(companyBox()->currentText().isEmpty());
+      ASSERT_EQ(QApplication::focusWidget(), companyBox());
+      const double first = firstListedCompany();
+      const std::string entriesOfFirst = test::scalarRaw(
+          db.get(), "select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = " +
+                        std::to_string(qint64(first)));
+      const std::string runs = test::scalarRaw(db.get(), "select count(*) from tarvo_ctb.posting_run_history");
+
+      StatementLog::instance().startCapture();
+      w.leave();
+      // Whatever leaving it did, the buttons now refuse as well.
+      user.answer(MessageKind::Error, branchMissing);
+      form->b_processar->click();
+      EXPECT_EQ(QApplication::focusWidget(), companyBox());
+      user.answer(MessageKind::Error, branchMissing);
+      QTest::mouseClick(form->b_inconsitencia, Qt::LeftButton);
+      EXPECT_EQ(QApplication::focusWidget(), companyBox());
+      const auto sent = StatementLog::instance().takeCaptured();
+      user.verify();
+
+      EXPECT_TRUE(sent.empty()) << sent.front().oracleText.toStdString();
+      EXPECT_FALSE(form->Q_Filial->isOpen());
+      EXPECT_EQ(branchBox()->count(), 0);
+      EXPECT_THROW(form->companyCode(), SelectionError);
+      EXPECT_THROW(form->branchKey(), SelectionError);
+      EXPECT_EQ(test::scalarRaw(db.get(), "select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = " +
+                                              std::to_string(qint64(first))),
+                entriesOfFirst);
+      EXPECT_EQ(test::scalarRaw(db.get(), "select count(*) from tarvo_ctb.posting_run_history"), runs);
+    }
   }
-  EXPECT_FALSE(anyBranchOfAnotherCompany);
+  // Choosing a company then loads its branches as usual.
+  choose(companyBox(), QStringLiteral("TESTE DONA"));
+  EXPECT_EQ(form->companyCode(), kOwner);
+  EXPECT_EQ(form->branchKey(), 0);
+  EXPECT_TRUE(form->Q_Filial->isOpen());
+}
+
+// The code before the name has at least two digits: one-digit codes get a zero, longer
+// codes are written whole (never "##").
+TEST_F(PostingWindowTest, CompaniesAreListedWithCodesOfAtLeastTwoDigits) {
+  showFormFor(kOwner);
+  const QStringList texts = itemTexts(companyBox());
+  EXPECT_TRUE(texts.contains(QStringLiteral("01-Comercial Tarvo Ltda"))) << texts.join(", ").toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("9101-TESTE DONA"))) << texts.join(", ").toStdString();
+  EXPECT_EQ(companyBox()->currentText(), QStringLiteral("9101-TESTE DONA"));
+  EXPECT_EQ(form->companyText(), QStringLiteral("9101-TESTE DONA"));
 }
 
 TEST_F(PostingWindowTest, AnAssociatedCompanyLocksTheBranchBoxAndAnOrdinaryOneUnlocksIt) {
@@ -487,7 +542,7 @@ TEST_F(PostingWindowTest, StatementsAreSentWithTheirExactTexts) {
 
   const std::vector<StatementCase> cases = {
       {"company list",
-       {"SELECT /*6033*/ * FROM(", "to_char(CODIGO_EMPRESA,'00') || '-' || RAZAO_SOCIAL EMPRESA",
+       {"SELECT /*6033*/ * FROM(", "to_char(CODIGO_EMPRESA,'FM9999999999999900') || '-' || RAZAO_SOCIAL EMPRESA",
         "WHERE CODIGO_EMPRESA NOT IN (",
         "SELECT CODIGO_EMPRESA_FILIAL FROM TARVO_FIS.FILIAL WHERE CODIGO_EMPRESA <> CODIGO_EMPRESA_FILIAL AND COLIGADA = 0)",
         "ORDER BY RAZAO_SOCIAL",
@@ -570,19 +625,21 @@ TEST_F(PostingWindowTest, DateEditorsTakeTypedDatesAndCanBeEmptied) {
   EXPECT_EQ(start->text(), QStringLiteral("01/02/2024"));
   EXPECT_EQ(form->startDate(), QDate(2024, 2, 1));
 
-  // Not a date: put back when the focus leaves.
+  // Not a date: none, and the text stays as typed when the focus leaves (no other date
+  // is put back behind the user's back).
   QTest::keyClick(start, Qt::Key_Home);
   QTest::keyClicks(start, QStringLiteral("31022024"));
   EXPECT_EQ(form->startDate(), std::nullopt);
   QTest::keyClick(start, Qt::Key_Return);
   EXPECT_EQ(QApplication::focusWidget(), end);
-  EXPECT_EQ(form->startDate(), QDate(2024, 2, 1));
+  EXPECT_EQ(start->text(), QStringLiteral("31/02/2024"));
+  EXPECT_EQ(form->startDate(), std::nullopt);
 
   // Emptied and left: stays empty.
   end->clear();
   QTest::keyClick(end, Qt::Key_Return);
   EXPECT_EQ(form->endDate(), std::nullopt);
-  EXPECT_EQ(form->startDate(), QDate(2024, 2, 1));
+  EXPECT_EQ(start->text(), QStringLiteral("31/02/2024"));
 }
 
 TEST_F(PostingWindowTest, DateEditorOpensACalendarAndTakesItsChoice) {
@@ -606,6 +663,50 @@ TEST_F(PostingWindowTest, DateEditorOpensACalendarAndTakesItsChoice) {
   EXPECT_FALSE(calendar->isVisible());
   EXPECT_EQ(form->startDate(), QDate(2023, 12, 15));
   EXPECT_EQ(start->text(), QStringLiteral("15/12/2023"));
+}
+
+// The calendar is Brazilian on any system: here the program's locale is American English.
+TEST_F(PostingWindowTest, TheCalendarIsBrazilianWhateverTheSystemLocale) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  showFormFor(kOwner);
+  DateEdit* start = form->AdrockDateTimeEdit1;
+  start->setDate(QDate(2023, 12, 15));
+  start->showCalendar();
+  QCalendarWidget* calendar = start->calendar();
+  ASSERT_TRUE(calendar->isVisible());
+  const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+  EXPECT_EQ(calendar->locale(), brazil);
+  EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday);
+  EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+  // What the user reads: the month's and the days' names.
+  auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+  ASSERT_NE(month, nullptr);
+  EXPECT_EQ(month->text(), QStringLiteral("dezembro"));
+  auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+  ASSERT_NE(days, nullptr);
+  EXPECT_EQ(days->model()->index(0, 0).data().toString(), brazil.dayName(Qt::Sunday, QLocale::ShortFormat));
+  EXPECT_EQ(days->model()->index(0, 6).data().toString(), brazil.dayName(Qt::Saturday, QLocale::ShortFormat));
+  QTest::keyClick(QApplication::activePopupWidget()->focusWidget(), Qt::Key_Escape);
+  QLocale::setDefault(previous);
+}
+
+// Walking with Enter shows where the focus is on every control: the list boxes as the date
+// editors (each looks different with the focus than without it).
+TEST_F(PostingWindowTest, TheFocusIsVisibleOnEveryControlWhenWalkingWithEnter) {
+  showFormFor(kOwner);
+  const std::vector<QWidget*> order = {companyBox(), branchBox(), form->AdrockDateTimeEdit1,
+                                       form->AdrockDateTimeEdit2, originBox()};
+  std::vector<QImage> unfocused;
+  form->setFocus(Qt::OtherFocusReason);  // the window itself: no control has the focus
+  for (QWidget* w : order) unfocused.push_back(w->grab().toImage());
+  companyBox()->setFocus(Qt::OtherFocusReason);
+  for (size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(order[i]->objectName().toStdString());
+    ASSERT_EQ(QApplication::focusWidget(), order[i]);
+    EXPECT_NE(order[i]->grab().toImage(), unfocused[i]) << "the focus does not show";
+    QTest::keyClick(order[i], Qt::Key_Return);
+  }
 }
 
 // Renames a table for the life of the object, so that statements on it fail.

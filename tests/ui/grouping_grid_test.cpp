@@ -17,6 +17,8 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace tarvo;
 
 namespace {
@@ -121,6 +123,24 @@ TEST_F(GroupingGridTest, ACaptionDroppedOnTheGroupByAreaGroupsTheRows) {
   EXPECT_EQ(column(shown, 0), QStringList({"Espécie: Ação (1)", "Espécie: CT (2)", "Espécie: NF (2)"}));
   EXPECT_EQ(column(shown, 1, shown->index(1, 0)), QStringList({"2", "100"}));  // source order inside
   EXPECT_EQ(grid.footerLabel()->text(), "Total:5");
+}
+
+// A group row counts its rows as the viewer's footer does: with a dot between thousands.
+TEST(GroupingProxyModel, GroupRowsCountWithThousandsSeparators) {
+  QStandardItemModel model(0, 1);
+  model.setHorizontalHeaderLabels({"Espécie"});
+  for (const auto& [especie, rows] : {std::pair{"NF", 1500}, std::pair{"CT", 999}, std::pair{"RPA", 12345}}) {
+    for (int r = 0; r < rows; ++r) {
+      auto* item = new QStandardItem(QString::fromLatin1(especie));
+      item->setData(QString::fromLatin1(especie), kSortRole);
+      model.appendRow(item);
+    }
+  }
+  GroupingProxyModel grouped(kSortRole);
+  grouped.setSourceModel(&model);
+  grouped.setGroupColumn(0);
+  EXPECT_EQ(column(&grouped, 0),
+            QStringList({"Espécie: CT (999)", "Espécie: NF (1.500)", "Espécie: RPA (12.345)"}));
 }
 
 TEST_F(GroupingGridTest, CaptionMenuGroupsSortsAndUngroups) {
