@@ -5,7 +5,6 @@
 #include "ScriptedUser.h"
 #include "StatementLog.h"
 #include "TestEnvironment.h"
-#include "TF_ProcessarContabilizacao.h"
 #include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include <QApplication>
@@ -143,7 +142,6 @@ protected:
 
   void TearDown() override {
     form.reset();
-    posting.reset();
     user.verify();
     run(QStringLiteral("reset role"));
   }
@@ -154,20 +152,10 @@ protected:
     q.execute();
   }
 
-  // The posting window the validation reads its company from, with that company chosen.
-  void choosePostingCompany(double company) {
-    Query q(*database_);
-    q.setSql({QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;")});
-    q.setFloat(QStringLiteral("empresa"), company);
-    q.execute();
-    posting.reset(CreateForm<TF_ProcessarContabilizacao>());
-    posting->FormShow();
-    ASSERT_EQ(posting->companyCode(), company);
-  }
-
-  // Creates the window as the posting run does and records what its bar showed.
-  void createWindow() {
-    form.reset(CreateForm<TF_ValidacaoEstruturaPlanoContas>());
+  // Creates the window as the posting run does, for the given company, and records what its
+  // bar showed.
+  void createWindow(double company) {
+    form.reset(CreateForm<TF_ValidacaoEstruturaPlanoContas>(company));
     QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(), [this](int v) {
       barPositions.push_back(v);
       captions << form->Lbl_ValidacaoPlanoContas->text();
@@ -211,7 +199,6 @@ protected:
 
   test::PgConnPtr raw = test::connectRaw();
   test::ScriptedUser user;
-  std::unique_ptr<TF_ProcessarContabilizacao> posting;
   std::unique_ptr<TF_ValidacaoEstruturaPlanoContas> form;
   std::vector<int> barPositions;
   QStringList captions;
@@ -222,8 +209,7 @@ protected:
 };
 
 TEST_F(StructureValidationTest, WindowHasItsControlsWhereTheyBelong) {
-  choosePostingCompany(kNoRoot);
-  createWindow();
+  createWindow(kNoRoot);
   EXPECT_EQ(F_ValidacaoEstruturaPlanoContas, form.get());
   EXPECT_EQ(form->objectName(), kWindow);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Validação da Estrutura do Plano de Contas"));
@@ -244,8 +230,7 @@ TEST_F(StructureValidationTest, WindowHasItsControlsWhereTheyBelong) {
 }
 
 TEST_F(StructureValidationTest, RootsRunDescendingTheBarFollowsAndTheWindowClosesAfterTheMessage) {
-  choosePostingCompany(kSeveralRoots);
-  createWindow();
+  createWindow(kSeveralRoots);
   bool visibleAtCompletion = false;
   user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); })
       .answerIf("the completion message",
@@ -284,8 +269,7 @@ TEST_F(StructureValidationTest, RootsRunDescendingTheBarFollowsAndTheWindowClose
 }
 
 TEST_F(StructureValidationTest, OneRootTakesTheBarStraightToItsMaximum) {
-  choosePostingCompany(kOneRoot);
-  createWindow();
+  createWindow(kOneRoot);
   QRect panelWhenWide, labelWhenWide;
   user.actIn(kWindow, [&](QDialog* w) {
         // Label and margin stay at the bottom across the whole width.
@@ -309,8 +293,7 @@ TEST_F(StructureValidationTest, OneRootTakesTheBarStraightToItsMaximum) {
 }
 
 TEST_F(StructureValidationTest, NoRootEmptiesTheTableLeavesTheBarAtZeroAndCompletes) {
-  choosePostingCompany(kNoRoot);
-  createWindow();
+  createWindow(kNoRoot);
   user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); })
       .answer(MessageKind::Information, kCompleted);
   StatementLog::instance().startCapture();
@@ -324,8 +307,7 @@ TEST_F(StructureValidationTest, NoRootEmptiesTheTableLeavesTheBarAtZeroAndComple
 }
 
 TEST_F(StructureValidationTest, AFailingRootIsReportedAndTheOthersStillRun) {
-  choosePostingCompany(kFailingRoot);
-  createWindow();
+  createWindow(kFailingRoot);
   int barWhenReported = -1;
   user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); })
       .answerIf("the failure of root 7.2",
@@ -348,8 +330,7 @@ TEST_F(StructureValidationTest, AFailingRootIsReportedAndTheOthersStillRun) {
 }
 
 TEST_F(StructureValidationTest, AnUnreadableRootQueryClosesSilentlyAndLeavesTheTable) {
-  choosePostingCompany(kUnreadable);
-  createWindow();
+  createWindow(kUnreadable);
   run(QStringLiteral("set role tarvo_demo"));  // a role without rights on the chart
   user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); });
   showWindow();
@@ -380,8 +361,7 @@ TEST_F(StructureValidationTest, ClosingDuringARootFinishesThatRootThenStops) {
     resetCharts(raw.get());
     barPositions.clear();
     captions.clear();
-    choosePostingCompany(kSlowRoot);
-    createWindow();
+    createWindow(kSlowRoot);
     auto lock = test::connectRaw();
     test::execRaw(lock.get(), "select pg_advisory_lock(" + std::to_string(kSlowLock) + ")");
     bool stayedOpen = false;
@@ -423,8 +403,7 @@ TEST_F(StructureValidationTest, ClosingDuringARootFinishesThatRootThenStops) {
 }
 
 TEST_F(StructureValidationTest, EscDuringTheStartingPauseStopsBeforeAnyStatement) {
-  choosePostingCompany(kSlowRoot);
-  createWindow();
+  createWindow(kSlowRoot);
   user.actIn(kWindow, [](QDialog* w) {
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_TRUE(waitUntilClosed(w));
@@ -439,8 +418,7 @@ TEST_F(StructureValidationTest, EscDuringTheStartingPauseStopsBeforeAnyStatement
 }
 
 TEST_F(StructureValidationTest, AWindowDeletedWhileItsWorkerRunsStopsItFirst) {
-  choosePostingCompany(kSeveralRoots);
-  createWindow();
+  createWindow(kSeveralRoots);
   form->ExecutarProcesso();
   QTest::qWait(100);  // the worker is in its starting pause
   form.reset();
