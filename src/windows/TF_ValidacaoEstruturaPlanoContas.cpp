@@ -34,6 +34,15 @@ const QString kStoppingCaption =
 const QString kRootFailed = ChartStructureRevalidation::rootFailedPrefix();
 const QString kCompleted = ChartStructureRevalidation::completedMessage();
 
+// QProgressBar repaints at once when its value moves it visibly; with updates held off
+// during the change it asks for a repaint instead, which the frame's other changes share.
+template <typename F>
+void changeBar(QProgressBar* bar, F&& change) {
+  bar->setUpdatesEnabled(false);
+  change();
+  bar->setUpdatesEnabled(true);
+}
+
 // The worker stops because the window takes no more changes (it is being destroyed).
 struct WindowGone {};
 
@@ -223,9 +232,11 @@ bool TF_ValidacaoEstruturaPlanoContas::ValidarEstruturas() {
   ChartStructureRevalidation::Observer observer;
   observer.rootsFound = [this](int total) {
     toWindow([this, total] {
-      ProgressBar1->setMinimum(0);
-      ProgressBar1->setValue(0);
-      ProgressBar1->setMaximum(total);
+      changeBar(ProgressBar1, [&] {
+        ProgressBar1->setMinimum(0);
+        ProgressBar1->setValue(0);
+        ProgressBar1->setMaximum(total);
+      });
     });
   };
   observer.stopRequested = [this] { return stopRequested(); };
@@ -235,7 +246,7 @@ bool TF_ValidacaoEstruturaPlanoContas::ValidarEstruturas() {
       throw WindowGone{};
   };
   observer.rootDone = [this](int done, int, const Root&) {
-    toWindow([this, done] { ProgressBar1->setValue(done); });
+    toWindow([this, done] { changeBar(ProgressBar1, [&] { ProgressBar1->setValue(done); }); });
   };
   return !ChartStructureRevalidation(*database).run(companyCode_, observer).stopped;
 }

@@ -8,6 +8,7 @@
 #include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -16,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tarvo;
@@ -40,6 +44,8 @@ constexpr double kNoRoot = 9203;
 constexpr double kFailingRoot = 9204;
 constexpr double kSlowRoot = 9205;
 constexpr double kUnreadable = 9206;
+constexpr double kManyRoots = 9207;  // "1" and, marked invalid under it, kManyRootCount roots "1.k"
+constexpr int kManyRootCount = 150;
 constexpr long kSlowLock = 920502;  // the routine for root 8.2 of kSlowRoot waits on it
 
 struct Account {
@@ -67,9 +73,10 @@ const std::map<int, std::vector<Account>> kCharts = {
 const char* const kCompanies = R"SQL(
 insert into tarvo_fis.empresa (codigo_empresa, razao_social) values
   (9201, 'TESTE VALIDA VARIAS'), (9202, 'TESTE VALIDA UMA'), (9203, 'TESTE VALIDA NENHUMA'),
-  (9204, 'TESTE VALIDA FALHA'), (9205, 'TESTE VALIDA LENTA'), (9206, 'TESTE VALIDA ILEGIVEL');
+  (9204, 'TESTE VALIDA FALHA'), (9205, 'TESTE VALIDA LENTA'), (9206, 'TESTE VALIDA ILEGIVEL'),
+  (9207, 'TESTE VALIDA MUITAS');
 insert into tarvo.empresas_permitidas (codigo_empresa)
-  select generate_series(9201, 9206);
+  select generate_series(9201, 9207);
 )SQL";
 
 // Root 7.2 of kFailingRoot fails on the server; root 8.2 of kSlowRoot waits for a lock the
@@ -95,13 +102,18 @@ const char* const kRemoval = R"SQL(
 set client_min_messages = warning;
 drop trigger if exists teste_validacao_gatilho on tarvo_fis.conta_contabil;
 drop schema if exists teste_validacao cascade;
-delete from tarvo_fis.conta_contabil where codigo_empresa between 9201 and 9206;
-delete from tarvo.empresas_permitidas where codigo_empresa between 9201 and 9206;
-delete from tarvo_fis.empresa where codigo_empresa between 9201 and 9206;
+delete from tarvo_fis.conta_contabil where codigo_empresa between 9201 and 9207;
+delete from tarvo.empresas_permitidas where codigo_empresa between 9201 and 9207;
+delete from tarvo_fis.empresa where codigo_empresa between 9201 and 9207;
 )SQL";
 
 void resetCharts(PGconn* raw) {
-  test::execRaw(raw, "delete from tarvo_fis.conta_contabil where codigo_empresa between 9201 and 9206");
+  test::execRaw(raw, "delete from tarvo_fis.conta_contabil where codigo_empresa between 9201 and 9207");
+  test::execRaw(raw, "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, "
+                     "descricao, nivel, estrutura_valida, ativa) select 92070000 + k, 9207, "
+                     "case when k = 0 then '1' else '1.' || k end, 'CONTA ' || k, case when k = 0 then 1 else 2 end, "
+                     "case when k = 0 then 1 else 0 end, 1 from generate_series(0, " +
+                         std::to_string(kManyRootCount) + ") k");
   for (const auto& [company, accounts] : kCharts)
     for (const Account& a : accounts) {
       const std::string c = a.classification;
@@ -341,6 +353,74 @@ TEST_F(StructureValidationTest, AnUnreadableRootQueryClosesSilentlyAndLeavesTheT
   EXPECT_EQ(findings(), QStringList{QStringLiteral("||achado anterior")});
   EXPECT_EQ(validity(920602), "0");
   EXPECT_TRUE(barPositions.empty());
+}
+
+// The worker never waits for the window: with the GUI thread busy from the first showing on,
+// the roots are re-validated all the same; the bar then takes every position in order.
+TEST_F(StructureValidationTest, TheRootsRunWhileTheGuiThreadIsBusyAndTheBarStillTakesEveryPosition) {
+  createWindow(kSeveralRoots);
+  bool revalidatedWhileBusy = false;
+  user.actIn(kWindow, [&](QDialog* w) {
+        // No event is processed here until the sound roots have committed (or 20 s passed).
+        QElapsedTimer busy;
+        busy.start();
+        while (!revalidatedWhileBusy && busy.elapsed() < 20000) {
+          revalidatedWhileBusy = validity(920104) == "1" && validity(920106) == "1" &&
+                                 validity(920110) == "1" && validity(920111) == "1";
+          if (!revalidatedWhileBusy) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(waitUntilClosed(w));
+      })
+      .answer(MessageKind::Information, kCompleted);
+  StatementLog::instance().startCapture();
+  showWindow();
+  EXPECT_TRUE(revalidatedWhileBusy);
+  EXPECT_EQ(rootsCalled(StatementLog::instance().takeCaptured()), (QStringList{"2.1.01", "1.2", "1.1.01", "1.1"}));
+  EXPECT_EQ(barPositions, (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_EQ(captions, QStringList(4, kStarting));
+  EXPECT_TRUE(form->completed());
+}
+
+// Paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+  int paints = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// However fast the roots go, the bar and the label repaint at most once per frame (16 ms),
+// while the bar still takes every root's position in order.
+TEST_F(StructureValidationTest, BarAndLabelRepaintAtMostOncePerFrameWhileTheBarTakesEveryPosition) {
+  createWindow(kManyRoots);
+  form->setStartPauseMs(0);
+  PaintCounter counter;
+  int paints = 0;
+  qint64 runMs = 0;
+  user.actIn(kWindow, [&](QDialog* w) {
+        QElapsedTimer run;
+        run.start();
+        form->ProgressBar1->installEventFilter(&counter);
+        form->Lbl_ValidacaoPlanoContas->installEventFilter(&counter);
+        EXPECT_TRUE(waitUntilClosed(w));
+        paints = counter.paints;
+        runMs = run.elapsed();
+      })
+      .answer(MessageKind::Information, kCompleted);
+  showWindow();
+  std::vector<int> everyRoot(kManyRootCount);
+  std::iota(everyRoot.begin(), everyRoot.end(), 1);
+  EXPECT_EQ(barPositions, everyRoot);
+  EXPECT_TRUE(form->completed());
+  EXPECT_EQ(validity(92070000 + kManyRootCount), "1");
+  EXPECT_GT(paints, 0);  // the bar was painted as it went
+  // One paint of each per frame at most, and one more of each for the frames the run began
+  // and ended in.
+  EXPECT_LE(paints, 2 * (runMs / 16 + 2)) << runMs << " ms";
 }
 
 // How a user asks the window to close.
