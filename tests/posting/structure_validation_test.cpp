@@ -355,32 +355,6 @@ TEST_F(StructureValidationTest, AnUnreadableRootQueryClosesSilentlyAndLeavesTheT
   EXPECT_TRUE(barPositions.empty());
 }
 
-// The worker never waits for the window: with the GUI thread busy from the first showing on,
-// the roots are re-validated all the same; the bar then takes every position in order.
-TEST_F(StructureValidationTest, TheRootsRunWhileTheGuiThreadIsBusyAndTheBarStillTakesEveryPosition) {
-  createWindow(kSeveralRoots);
-  bool revalidatedWhileBusy = false;
-  user.actIn(kWindow, [&](QDialog* w) {
-        // No event is processed here until the sound roots have committed (or 20 s passed).
-        QElapsedTimer busy;
-        busy.start();
-        while (!revalidatedWhileBusy && busy.elapsed() < 20000) {
-          revalidatedWhileBusy = validity(920104) == "1" && validity(920106) == "1" &&
-                                 validity(920110) == "1" && validity(920111) == "1";
-          if (!revalidatedWhileBusy) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_TRUE(waitUntilClosed(w));
-      })
-      .answer(MessageKind::Information, kCompleted);
-  StatementLog::instance().startCapture();
-  showWindow();
-  EXPECT_TRUE(revalidatedWhileBusy);
-  EXPECT_EQ(rootsCalled(StatementLog::instance().takeCaptured()), (QStringList{"2.1.01", "1.2", "1.1.01", "1.1"}));
-  EXPECT_EQ(barPositions, (std::vector<int>{2, 3, 4, 5}));
-  EXPECT_EQ(captions, QStringList(4, kStarting));
-  EXPECT_TRUE(form->completed());
-}
-
 // Paint events of the widgets it watches.
 class PaintCounter : public QObject {
 public:
@@ -393,22 +367,52 @@ protected:
   }
 };
 
+// The worker never waits for the window: with the GUI thread busy from the first showing on,
+// the roots are re-validated all the same; the bar then takes every position in order, and
+// repaints once for all of them.
+TEST_F(StructureValidationTest, TheRootsRunWhileTheGuiThreadIsBusyAndTheBarStillTakesEveryPosition) {
+  createWindow(kSeveralRoots);
+  bool revalidatedWhileBusy = false;
+  PaintCounter barPaints;
+  user.actIn(kWindow, [&](QDialog* w) {
+        // No event is processed here until the sound roots have committed (or 20 s passed).
+        QElapsedTimer busy;
+        busy.start();
+        while (!revalidatedWhileBusy && busy.elapsed() < 20000) {
+          revalidatedWhileBusy = validity(920104) == "1" && validity(920106) == "1" &&
+                                 validity(920110) == "1" && validity(920111) == "1";
+          if (!revalidatedWhileBusy) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        form->ProgressBar1->installEventFilter(&barPaints);
+        EXPECT_TRUE(waitUntilClosed(w));
+      })
+      .answer(MessageKind::Information, kCompleted);
+  StatementLog::instance().startCapture();
+  showWindow();
+  EXPECT_TRUE(revalidatedWhileBusy);
+  EXPECT_EQ(rootsCalled(StatementLog::instance().takeCaptured()), (QStringList{"2.1.01", "1.2", "1.1.01", "1.1"}));
+  EXPECT_EQ(barPositions, (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_EQ(captions, QStringList(4, kStarting));
+  EXPECT_LE(barPaints.paints, 1);  // not one per position
+  EXPECT_TRUE(form->completed());
+}
+
 // However fast the roots go, the bar and the label repaint at most once per frame (16 ms),
 // while the bar still takes every root's position in order.
 TEST_F(StructureValidationTest, BarAndLabelRepaintAtMostOncePerFrameWhileTheBarTakesEveryPosition) {
   createWindow(kManyRoots);
   form->setStartPauseMs(0);
-  PaintCounter counter;
-  int paints = 0;
+  PaintCounter barPaints, labelPaints;
   qint64 runMs = 0;
   user.actIn(kWindow, [&](QDialog* w) {
         QElapsedTimer run;
         run.start();
-        form->ProgressBar1->installEventFilter(&counter);
-        form->Lbl_ValidacaoPlanoContas->installEventFilter(&counter);
+        form->ProgressBar1->installEventFilter(&barPaints);
+        form->Lbl_ValidacaoPlanoContas->installEventFilter(&labelPaints);
         EXPECT_TRUE(waitUntilClosed(w));
-        paints = counter.paints;
         runMs = run.elapsed();
+        form->ProgressBar1->removeEventFilter(&barPaints);
+        form->Lbl_ValidacaoPlanoContas->removeEventFilter(&labelPaints);
       })
       .answer(MessageKind::Information, kCompleted);
   showWindow();
@@ -417,10 +421,11 @@ TEST_F(StructureValidationTest, BarAndLabelRepaintAtMostOncePerFrameWhileTheBarT
   EXPECT_EQ(barPositions, everyRoot);
   EXPECT_TRUE(form->completed());
   EXPECT_EQ(validity(92070000 + kManyRootCount), "1");
-  EXPECT_GT(paints, 0);  // the bar was painted as it went
-  // One paint of each per frame at most, and one more of each for the frames the run began
-  // and ended in.
-  EXPECT_LE(paints, 2 * (runMs / 16 + 2)) << runMs << " ms";
+  EXPECT_GT(barPaints.paints, 0);  // the bar was painted as it went
+  // At most one paint per frame, and one more for the frames the run began and ended in.
+  const qint64 frames = runMs / 16 + 2;
+  EXPECT_LE(barPaints.paints, frames) << runMs << " ms";
+  EXPECT_LE(labelPaints.paints, frames) << runMs << " ms";
 }
 
 // How a user asks the window to close.
