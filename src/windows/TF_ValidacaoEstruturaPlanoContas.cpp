@@ -31,7 +31,6 @@ const QString kStartingCaption =
     QStringLiteral("Iniciando o Processo de Validação da Estrutura do Plano de Contas");
 const QString kStoppingCaption =
     QStringLiteral("Interrompendo a Validação da Estrutura do Plano de Contas...");
-const QString kRootFailed = ChartStructureRevalidation::rootFailedPrefix();
 const QString kCompleted = ChartStructureRevalidation::completedMessage();
 
 // QProgressBar repaints at once when its value moves it visibly; with updates held off
