@@ -2,13 +2,11 @@
 // emptying, one routine call and commit per root, the bar and label handed to the GUI
 // thread) against the same 1,000 routine calls made through libpq alone, in one run, the two
 // sides alternating; the ratio is the median of the rounds' ratios. The window's fixed
-// 600 ms pause is left out. Goal: ratio <= 1.2.
+// 600 ms pause is left out. Goal: ratio <= 1.1.
 // Needs PG* pointing at a cluster with the database stand-in (scripts/bench starts one).
 #include "BenchDatabase.h"
 #include "Database.h"
 #include "Dialogs.h"
-#include "Query.h"
-#include "TF_ProcessarContabilizacao.h"
 #include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include <QApplication>
@@ -28,6 +26,7 @@ namespace {
 
 constexpr int kRoots = 1000;
 constexpr const char* kCompany = "950";
+constexpr double kCompanyCode = 950;
 
 PGconn* rawConnection() {
   static PGconn* conn = tarvo::bench::connectOrExit();
@@ -108,7 +107,7 @@ public:
 
 void validateThroughWindow() {
   std::unique_ptr<tarvo::TF_ValidacaoEstruturaPlanoContas> form(
-      tarvo::CreateForm<tarvo::TF_ValidacaoEstruturaPlanoContas>());
+      tarvo::CreateForm<tarvo::TF_ValidacaoEstruturaPlanoContas>(kCompanyCode));
   form->setStartPauseMs(0);
   tarvo::Dialogs::current().showModal(form.get());
   if (!form->completed() || form->ProgressBar1->value() != kRoots) {
@@ -167,19 +166,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   createChart();
   tarvo::Database database(QStringLiteral("Data_Base"));
-  {
-    tarvo::Query q(database);
-    q.setSql({QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;")});
-    q.setFloat(QStringLiteral("empresa"), 950);
-    q.execute();
-  }
   BenchDialogs bench;
   tarvo::Dialogs::install(&bench);
   {
-    // The validation reads its company from the posting window.
-    std::unique_ptr<tarvo::TF_ProcessarContabilizacao> posting(
-        tarvo::CreateForm<tarvo::TF_ProcessarContabilizacao>());
-    posting->FormShow();
     // One round of each side before timing, so that neither pays for a cold cache.
     markInvalid();
     validateThroughLibpq(roots());
@@ -192,7 +181,7 @@ int main(int argc, char** argv) {
     // The median of the rounds' ratios: the shared machine's load shifts between rounds.
     std::printf("\nsums of all rounds: window %.2f s, libpq alone %.2f s (%.3f)\n", windowSeconds,
                 libpqSeconds, windowSeconds / libpqSeconds);
-    std::printf("ratio structure validation window / libpq alone (1000 roots): %.3f (goal <= 1.2)\n",
+    std::printf("ratio structure validation window / libpq alone (1000 roots): %.3f (goal <= 1.1)\n",
                 median(roundRatios));
   }
   database.close();

@@ -22,11 +22,14 @@ bool TerminalPostingHost::confirm(const QString& text) {
 
 void TerminalPostingHost::validateChartStructure(double companyCode) {
   progress_.step(QStringLiteral("Validando a estrutura do plano de contas..."));
-  ChartStructureRevalidation(db_).run(
-      companyCode, [this](int done, int total, const ChartStructureRevalidation::Root& root, const QString& error) {
-        if (!error.isEmpty()) progress_.line(error);
-        progress_.advance(done, total, root.classification);
-      });
+  ChartStructureRevalidation::Observer observer;
+  observer.rootFailed = [this](const ChartStructureRevalidation::Root&, const QString& message) {
+    progress_.line(message);
+  };
+  observer.rootDone = [this](int done, int total, const ChartStructureRevalidation::Root& root) {
+    progress_.advance(done, total, root.classification);
+  };
+  ChartStructureRevalidation(db_).run(companyCode, observer);
   progress_.line(ChartStructureRevalidation::completedMessage());
 }
 

@@ -3,6 +3,8 @@
 #include "DatabaseError.h"
 #include "Query.h"
 
+#include <vector>
+
 namespace tarvo {
 
 QStringList ChartStructureRevalidation::rootQuery() {
@@ -64,15 +66,16 @@ QString ChartStructureRevalidation::completedMessage() {
 
 ChartStructureRevalidation::ChartStructureRevalidation(Database& db) : db_(db) {}
 
-int ChartStructureRevalidation::run(double companyCode, const Progress& progress) {
+ChartStructureRevalidation::Result ChartStructureRevalidation::run(double companyCode,
+                                                                  const Observer& observer) {
   std::vector<Root> roots;
-  int total = 0;
+  Result result;
   {
     Query q(db_);
     q.setSql(rootQuery());
     q.setFloat(QStringLiteral("codigo_empresa"), companyCode);
     q.open();
-    if (!q.eof()) total = int(q.field(QStringLiteral("qtde_total")).asInteger());
+    if (!q.eof()) result.total = int(q.field(QStringLiteral("qtde_total")).asInteger());
     for (q.first(); !q.eof(); q.next())
       roots.push_back({q.field(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
                        q.field(QStringLiteral("CLASSIFICACAO_RAIZ")).asString(),
@@ -83,25 +86,31 @@ int ChartStructureRevalidation::run(double companyCode, const Progress& progress
     empty.setSql(emptyingBlock());
     empty.execute();
   } catch (const std::exception&) {
-    // Ignored, as the window ignores it: the re-validation goes on.
+    // Ignored: the re-validation goes on.
   }
+  if (observer.rootsFound) observer.rootsFound(result.total);
+  // One statement for every root: its text is adapted once, only the values change.
+  Query update(db_);
+  update.setSql(rootUpdateBlock());
   int done = 0;
   for (const Root& root : roots) {
-    QString error;
+    if (observer.stopRequested && observer.stopRequested()) {
+      result.stopped = true;
+      break;
+    }
+    update.setFloat(QStringLiteral("p_codigo_empresa"), root.company);
+    update.setString(QStringLiteral("p_classificacao_raiz"), root.classification);
     try {
-      Query q(db_);
-      q.setSql(rootUpdateBlock());
-      q.setFloat(QStringLiteral("p_codigo_empresa"), root.company);
-      q.setString(QStringLiteral("p_classificacao_raiz"), root.classification);
-      q.execute();
-    } catch (const DatabaseError& e) {
-      if (e.connectionBroken()) throw;  // every other root would fail the same way
-      error = rootFailedPrefix() + QString::fromUtf8(e.what());
+      update.execute();
+    } catch (const std::exception& failure) {
+      if (observer.rootFailed) observer.rootFailed(root, rootFailedPrefix() + QString::fromUtf8(failure.what()));
+      const auto* databaseError = dynamic_cast<const DatabaseError*>(&failure);
+      if (databaseError && databaseError->connectionBroken()) throw;
     }
     done += root.accounts;
-    if (progress) progress(done, total, root, error);
+    if (observer.rootDone) observer.rootDone(done, result.total, root);
   }
-  return total;
+  return result;
 }
 
 }

@@ -2,16 +2,15 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <vector>
 
 namespace tarvo {
 
 class Database;
 
-// The re-validation of a company's chart-of-accounts structure without a window: the root
-// query, the emptying of the inconsistency table and one committed routine call per root.
-// The validation window runs these statements on its worker; the batch command runs them
-// here, showing the progress on the terminal.
+// The re-validation of a company's chart-of-accounts structure: the root query, the
+// emptying of the inconsistency table and one committed routine call per root. The
+// validation window drives it on its worker, the batch command on its only thread; each
+// follows it through an Observer, so the handling of a root's failure is the same for both.
 class ChartStructureRevalidation {
 public:
   struct Root {
@@ -19,9 +18,26 @@ public:
     QString classification;
     int accounts = 0;  // accounts behind this root (qtde_por_linha)
   };
-  // Told after each root: the running sum of accounts, the total, and the root's error
-  // ("Erro ao executar procedimento de atualização: " + the database's text; empty if none).
-  using Progress = std::function<void(int done, int total, const Root& root, const QString& error)>;
+
+  // What a caller follows of the run, on the thread that runs it; any member may be empty.
+  // A member may throw to end the run at once: nothing more is sent after it.
+  struct Observer {
+    // The roots were read and the table emptied: total is the sum of their accounts.
+    std::function<void(int total)> rootsFound;
+    // Asked before each root; true ends the run there, the root not started.
+    std::function<bool()> stopRequested;
+    // A root's call failed: message is rootFailedPrefix() + the failure's text. The next
+    // root follows once this returns (the window returns after the user's OK). A lost
+    // connection ends the run after it: every other root would fail the same way.
+    std::function<void(const Root& root, const QString& message)> rootFailed;
+    // After each root, failed or not: the running sum of accounts and the total.
+    std::function<void(int done, int total, const Root& root)> rootDone;
+  };
+
+  struct Result {
+    int total = 0;         // accounts behind all roots
+    bool stopped = false;  // stopRequested ended it before the last root
+  };
 
   static QStringList rootQuery();       // parameter codigo_empresa (float)
   static QStringList emptyingBlock();
@@ -32,9 +48,8 @@ public:
   explicit ChartStructureRevalidation(Database& db);
 
   // The whole re-validation: roots (a failure here propagates, nothing emptied), emptying
-  // (failure ignored), every root in turn (a root's failure is reported through progress
-  // and the next root follows; a lost connection ends it). Returns the total.
-  int run(double companyCode, const Progress& progress);
+  // (failure ignored), every root in turn, in descending order of classification.
+  Result run(double companyCode, const Observer& observer = {});
 
 private:
   Database& db_;

@@ -66,6 +66,9 @@ GuiThreadHandOff::GuiThreadHandOff(QObject* parent)
     : QObject(parent), state_(std::make_shared<Sender::State>()) {
   state_->receiver = this;
   state_->guiThread = thread();
+  paceTimer_.setSingleShot(true);
+  paceTimer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
+  connect(&paceTimer_, &QTimer::timeout, this, [this] { wakeUp(); });
 }
 
 GuiThreadHandOff::~GuiThreadHandOff() { shutDown(); }
@@ -107,8 +110,20 @@ void GuiThreadHandOff::shutDown() {
 
 // Only wake-ups are sent here. The event itself is not read: all that the worker hands
 // over travels under the state's mutex, the one synchronisation both sides see.
-void GuiThreadHandOff::customEvent(QEvent* /*event*/) {
+void GuiThreadHandOff::customEvent(QEvent* /*event*/) { wakeUp(); }
+
+void GuiThreadHandOff::wakeUp() {
   try {
+    if (running_)
+      return;  // an earlier task is still running in a nested event loop: it goes on after it
+    if (pace_.count() > 0 && lastRun_.isValid()) {
+      const qint64 early = pace_.count() - lastRun_.elapsed();
+      if (early > 0) {
+        // The wake-up stays pending, so what is handed meanwhile waits for the same run.
+        paceTimer_.start(int(early));
+        return;
+      }
+    }
     runQueued();
   } catch (...) {
     // Nothing may cross the event loop. Tasks catch their own failures; only the queue's
@@ -118,9 +133,8 @@ void GuiThreadHandOff::customEvent(QEvent* /*event*/) {
 }
 
 void GuiThreadHandOff::runQueued() {
-  if (running_)
-    return;  // an earlier task is still running in a nested event loop: it goes on after it
   running_ = true;
+  lastRun_.start();
   const std::shared_ptr<Sender::State> state = state_;
   const QPointer<GuiThreadHandOff> alive(this);
   for (;;) {

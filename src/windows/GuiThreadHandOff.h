@@ -1,6 +1,9 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,6 +22,10 @@ namespace tarvo {
 // owns it) on the GUI thread: after post returns, the worker touches nothing of ours.
 // A task that a nested event loop would reach while an earlier task is still running (a
 // message box) waits for that one to end, so the order holds.
+//
+// With a pace, the GUI thread runs what was handed at most once per pace (a frame): a
+// worker may hand over a change per step, the widgets then take all the steps of a frame in
+// order and repaint once. A waiting worker waits up to one pace longer.
 class GuiThreadHandOff : public QObject {
 public:
   using Task = std::function<void()>;
@@ -46,14 +53,21 @@ public:
   // The GUI side: runs nothing more, drops what is queued and releases a waiting worker.
   void shutDown();
 
+  // The least time between two runs of the queue; zero (the default) runs it at once.
+  void setPace(std::chrono::milliseconds pace) { pace_ = pace; }
+
 protected:
   void customEvent(QEvent* event) override;
 
 private:
+  void wakeUp();
   void runQueued();
 
   std::shared_ptr<Sender::State> state_;
   bool running_ = false;
+  std::chrono::milliseconds pace_{0};
+  QElapsedTimer lastRun_;  // since the last run of the queue began
+  QTimer paceTimer_;       // the next run, when a wake-up came too early
 };
 
 }  // namespace tarvo

@@ -328,10 +328,9 @@ void TF_ProcessarContabilizacao::focus(Field field) {
   target->setFocus(Qt::OtherFocusReason);
 }
 
-// The validation window reads the company from F_ProcessarContabilizacao itself.
-void TF_ProcessarContabilizacao::validateChartStructure(double) {
+void TF_ProcessarContabilizacao::validateChartStructure(double companyCode) {
   std::unique_ptr<TF_ValidacaoEstruturaPlanoContas> validation(
-      CreateForm<TF_ValidacaoEstruturaPlanoContas>());
+      CreateForm<TF_ValidacaoEstruturaPlanoContas>(companyCode));
   Dialogs::current().showModal(validation.get());
 }
 

@@ -2,13 +2,9 @@
 #include "WindowStyle.h"
 
 #include "ChartStructureRevalidation.h"
-#include "DataLayerError.h"
-#include "DatabaseError.h"
+#include "Database.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
-#include "Query.h"
-#include "SelectionError.h"
-#include "TF_ProcessarContabilizacao.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -27,14 +23,24 @@ constexpr int kPanelHeight = 60;
 constexpr int kLabelHeight = 16;
 constexpr int kLabelFontPixels = 15;
 const QRect kProgressBarGeometry(104, 93, 481, 22);
+// The label and the bar repaint at most once per frame, however fast the roots go.
+constexpr std::chrono::milliseconds kFrame{16};
 
 const QString kInitialCaption = QStringLiteral("Estrutura do Plano de Contas em Validação");
 const QString kStartingCaption =
     QStringLiteral("Iniciando o Processo de Validação da Estrutura do Plano de Contas");
 const QString kStoppingCaption =
     QStringLiteral("Interrompendo a Validação da Estrutura do Plano de Contas...");
-const QString kRootFailed = ChartStructureRevalidation::rootFailedPrefix();
 const QString kCompleted = ChartStructureRevalidation::completedMessage();
+
+// QProgressBar repaints at once when its value moves it visibly; with updates held off
+// during the change it asks for a repaint instead, which the frame's other changes share.
+template <typename F>
+void changeBar(QProgressBar* bar, F&& change) {
+  bar->setUpdatesEnabled(false);
+  change();
+  bar->setUpdatesEnabled(true);
+}
 
 // The worker stops because the window takes no more changes (it is being destroyed).
 struct WindowGone {};
@@ -51,15 +57,14 @@ void quietly(F&& change) noexcept {
 
 }  // namespace
 
-TF_ValidacaoEstruturaPlanoContas::TF_ValidacaoEstruturaPlanoContas(QWidget* parent)
-    : TF_Single_Form5(parent) {
+TF_ValidacaoEstruturaPlanoContas::TF_ValidacaoEstruturaPlanoContas(double companyCode, QWidget* parent)
+    : TF_Single_Form5(parent), companyCode_(companyCode) {
   setObjectName(QStringLiteral("F_ValidacaoEstruturaPlanoContas"));
   setWindowTitle(QStringLiteral("Validação da Estrutura do Plano de Contas"));
   resize(kClientWidth, kClientHeight);
   handOff_ = new GuiThreadHandOff(this);
+  handOff_->setPace(kFrame);
   buildControls();
-  Q_PlanoContaEstruturaInvalida = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_PlanoContaEstruturaInvalida->setSql(ChartStructureRevalidation::rootQuery());
   F_ValidacaoEstruturaPlanoContas = this;
 }
 
@@ -181,13 +186,11 @@ void TF_ValidacaoEstruturaPlanoContas::runWorker(const GuiThreadHandOff::Sender&
   gui_ = &gui;
   bool completed = false;
   try {
-    if (IniciarProcesso()) {
-      LimparInconsistencias();
-      completed = ValidarEstruturas();
-    }
+    completed = IniciarProcesso() && ValidarEstruturas();
   } catch (...) {
-    // The root query could not be opened or read, or the window is going away: the run
-    // ends here without a word. Nothing of it reaches the error dialog.
+    // The root query could not be opened or read, the connection was lost, or the window
+    // is going away: the run ends here without a word. Nothing of it reaches the error
+    // dialog.
   }
   const bool interrupted = !completed && stopRequested();
   if (completed)
@@ -198,25 +201,20 @@ void TF_ValidacaoEstruturaPlanoContas::runWorker(const GuiThreadHandOff::Sender&
   });
 }
 
-bool TF_ValidacaoEstruturaPlanoContas::onGuiThread(std::function<void()> change) {
-  return gui_->call([&change] { quietly(change); });
+void TF_ValidacaoEstruturaPlanoContas::toWindow(std::function<void()> change) {
+  if (!gui_->post([change = std::move(change)] { quietly(change); }))
+    throw WindowGone{};
 }
 
 bool TF_ValidacaoEstruturaPlanoContas::IniciarProcesso() {
   auto showCaption = [this](const QString& caption) {
-    return onGuiThread([this, caption] {
+    toWindow([this, caption] {
       Lbl_ValidacaoPlanoContas->setText(stopRequested() ? kStoppingCaption : caption);
-      Lbl_ValidacaoPlanoContas->repaint();
     });
   };
-  if (!showCaption(QString()) || !showCaption(kStartingCaption))
-    return false;
-  if (!pauseUnlessStopped(startPauseMs_))
-    return false;
-  Q_PlanoContaEstruturaInvalida->close();
-  Q_PlanoContaEstruturaInvalidaBeforeOpen();
-  Q_PlanoContaEstruturaInvalida->open();
-  return true;
+  showCaption(QString());
+  showCaption(kStartingCaption);
+  return pauseUnlessStopped(startPauseMs_);
 }
 
 bool TF_ValidacaoEstruturaPlanoContas::pauseUnlessStopped(int milliseconds) {
@@ -225,86 +223,31 @@ bool TF_ValidacaoEstruturaPlanoContas::pauseUnlessStopped(int milliseconds) {
                                [this] { return stopRequested_.load(); });
 }
 
-// The company of the posting window's current company row. The list belongs to the GUI
-// thread, so it is read there.
-void TF_ValidacaoEstruturaPlanoContas::Q_PlanoContaEstruturaInvalidaBeforeOpen() {
-  bool chosen = false;
-  double company = 0;
-  const bool read = onGuiThread([&] {
-    const TF_ProcessarContabilizacao* posting = F_ProcessarContabilizacao;
-    if (!posting || !posting->Q_Empresa || !posting->Q_Empresa->isOpen() || posting->Q_Empresa->eof())
-      return;
-    company = posting->companyCode();
-    chosen = true;
-  });
-  if (!read)
-    throw WindowGone{};
-  if (!chosen)
-    throw SelectionError("Nenhuma empresa selecionada na janela de contabilização.");
-  Q_PlanoContaEstruturaInvalida->setFloat(QStringLiteral("CODIGO_EMPRESA"), company);
-}
-
-void TF_ValidacaoEstruturaPlanoContas::LimparInconsistencias() {
-  try {
-    Query q(QStringLiteral("Data_Base"));
-    q.setSql(ChartStructureRevalidation::emptyingBlock());
-    q.execute();
-  } catch (const std::exception&) {
-    // Ignored: the re-validation goes on.
-  }
-}
-
 bool TF_ValidacaoEstruturaPlanoContas::ValidarEstruturas() {
-  Query& roots = *Q_PlanoContaEstruturaInvalida;
-  const int total = roots.eof() ? 0 : int(roots.field(QStringLiteral("qtde_total")).asInteger());
-  if (!onGuiThread([this, total] {
+  Database* database = Database::byName(QStringLiteral("Data_Base"));
+  if (!database)
+    return false;
+  using Root = ChartStructureRevalidation::Root;
+  ChartStructureRevalidation::Observer observer;
+  observer.rootsFound = [this](int total) {
+    toWindow([this, total] {
+      changeBar(ProgressBar1, [&] {
         ProgressBar1->setMinimum(0);
         ProgressBar1->setValue(0);
         ProgressBar1->setMaximum(total);
-      }))
-    return false;
-  int sum = 0;
-  for (roots.first(); !roots.eof(); roots.next()) {
-    if (stopRequested())
-      return false;
-    const QString root = roots.field(QStringLiteral("CLASSIFICACAO_RAIZ")).asString();
-    const double company = roots.field(QStringLiteral("CODIGO_EMPRESA")).asFloat();
-    const int count = int(roots.field(QStringLiteral("qtde_por_linha")).asInteger());
-    AtualizarEstruturaRaiz(root, company);
-    sum += count;
-    AtualizarProgresso(sum);
-  }
-  return onGuiThread([this] { ProgressBar1->setValue(ProgressBar1->maximum()); });
-}
-
-void TF_ValidacaoEstruturaPlanoContas::AtualizarEstruturaRaiz(const QString& classificacaoRaiz,
-                                                             double codigoEmpresa) {
-  if (!onGuiThread([this] { Lbl_ValidacaoPlanoContas->repaint(); }))
-    throw WindowGone{};
-  Query q(QStringLiteral("Data_Base"));
-  q.setSql(ChartStructureRevalidation::rootUpdateBlock());
-  q.setFloat(QStringLiteral("p_codigo_empresa"), codigoEmpresa);
-  q.setString(QStringLiteral("p_classificacao_raiz"), classificacaoRaiz);
-  try {
-    q.execute();
-  } catch (const std::exception& failure) {
-    const QString text = kRootFailed + QString::fromUtf8(failure.what());
+      });
+    });
+  };
+  observer.stopRequested = [this] { return stopRequested(); };
+  observer.rootFailed = [this](const Root&, const QString& message) {
     // The user dismisses it before the next root.
-    if (!onGuiThread([&text] { ShowMessage(MessageKind::Plain, text); }))
+    if (!gui_->call([&message] { quietly([&] { ShowMessage(MessageKind::Plain, message); }); }))
       throw WindowGone{};
-    const auto* databaseError = dynamic_cast<const DatabaseError*>(&failure);
-    if (databaseError && databaseError->connectionBroken())
-      throw;  // every other root would fail the same way: one message is enough
-  }
-}
-
-// Handed over without waiting: the next change the worker waits for (the next root's label
-// repaint, or the bar going to its maximum) comes after it in the queue, so the bar shows
-// the position before the worker makes its next statement, at one thread switch per root
-// instead of two.
-void TF_ValidacaoEstruturaPlanoContas::AtualizarProgresso(int position) {
-  if (!gui_->post([this, position] { quietly([&] { ProgressBar1->setValue(position); }); }))
-    throw WindowGone{};
+  };
+  observer.rootDone = [this](int done, int, const Root&) {
+    toWindow([this, done] { changeBar(ProgressBar1, [&] { ProgressBar1->setValue(done); }); });
+  };
+  return !ChartStructureRevalidation(*database).run(companyCode_, observer).stopped;
 }
 
 }  // namespace tarvo

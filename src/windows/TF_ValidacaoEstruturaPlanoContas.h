@@ -6,7 +6,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
-#include <memory>
+#include <functional>
 #include <mutex>
 
 class QFrame;
@@ -16,25 +16,23 @@ class QThread;
 
 namespace tarvo {
 
-class Query;
-
-// Re-validates the structure of the chosen company's chart of accounts, root by root, with
-// a progress bar. Showing the window modally is the whole re-validation: it starts a worker
-// thread, tells the user when it has finished and closes itself.
+// Re-validates the structure of one company's chart of accounts, root by root, with a
+// progress bar. Whoever asks names the company. Showing the window modally is the whole
+// re-validation: it starts a worker thread, tells the user when it has finished and closes
+// itself.
 //
-// Threads. The worker runs every statement of the re-validation; each change to the window
-// is handed to the GUI thread through a GuiThreadHandOff and carried out there in the order
-// handed. The worker waits for the label changes, the bar's range, the company read and a
-// root's error message; the bar's position after a root (carried out before the next waited
-// change), the completion message and the closing go without waiting. The GUI thread never
-// waits for the worker.
+// Threads. The worker drives the ChartStructureRevalidation the batch command uses; each
+// change to the window is handed to the GUI thread through a GuiThreadHandOff paced to a
+// frame and carried out there in the order handed, so the bar passes through every root's
+// position and repaints at most once a frame. The worker waits only for the user's OK of a
+// root's error message; the captions, the bar, the completion message and the closing go
+// without waiting. The GUI thread never waits for the worker.
 //
 // The connection has one user at a time: while the window is shown the caller waits inside
-// the modal showing, and nothing this window runs on the GUI thread touches the database
-// (the company is read from the posting window's list, not from the server). The worker's
-// first statement follows the thread's start; its last one precedes the closing it hands
-// over; the window cannot close before that hand-over, so the caller gets the connection
-// back only once the worker is done with it.
+// the modal showing, and nothing this window runs on the GUI thread touches the database.
+// The worker's first statement follows the thread's start; its last one precedes the
+// closing it hands over; the window cannot close before that hand-over, so the caller gets
+// the connection back only once the worker is done with it.
 //
 // Closing while the worker runs ("&Sair", Esc, the close box) asks the worker to stop after
 // the root in progress (never inside a routine call); the window closes when the worker
@@ -43,16 +41,17 @@ class Query;
 class TF_ValidacaoEstruturaPlanoContas : public TF_Single_Form5 {
   Q_OBJECT
 public:
-  explicit TF_ValidacaoEstruturaPlanoContas(QWidget* parent = nullptr);
+  explicit TF_ValidacaoEstruturaPlanoContas(double companyCode, QWidget* parent = nullptr);
   ~TF_ValidacaoEstruturaPlanoContas() override;
 
   QProgressBar* ProgressBar1 = nullptr;
   QLabel* Lbl_ValidacaoPlanoContas = nullptr;
   QFrame* Panel1 = nullptr;
-  std::unique_ptr<Query> Q_PlanoContaEstruturaInvalida;
 
   static constexpr int kClientWidth = 674;
   static constexpr int kClientHeight = 207;
+
+  double companyCode() const { return companyCode_; }
 
   // Starts the worker and returns at once; runs once per window.
   void ExecutarProcesso();
@@ -78,25 +77,22 @@ private:
   void buildControls();
   void placeBottomControls();
   void FormShow();
-  void Q_PlanoContaEstruturaInvalidaBeforeOpen();
 
   // On the worker thread.
   void runWorker(const GuiThreadHandOff::Sender& gui);
   bool IniciarProcesso();
-  void LimparInconsistencias();
   bool ValidarEstruturas();
-  void AtualizarEstruturaRaiz(const QString& classificacaoRaiz, double codigoEmpresa);
-  void AtualizarProgresso(int position);
   bool pauseUnlessStopped(int milliseconds);
   bool stopRequested() const { return stopRequested_.load(); }
-  // Runs a change to the window on the GUI thread and waits for it; false once the window
-  // no longer takes changes.
-  bool onGuiThread(std::function<void()> change);
+  // Hands a change to the window over to the GUI thread; WindowGone once the window no
+  // longer takes changes.
+  void toWindow(std::function<void()> change);
 
   // On the GUI thread.
   void requestStop();
   void takeClosing(bool completed, bool interrupted);
 
+  const double companyCode_;
   GuiThreadHandOff* handOff_ = nullptr;
   const GuiThreadHandOff::Sender* gui_ = nullptr;  // the worker's own, while it runs
   QPointer<QThread> worker_;

@@ -24,12 +24,13 @@ namespace {
 // Companies of this test: 9501 posts one document, leaves one unbalanced and one without a
 // rule (whose operation's description has quotes, ";", a line break and accents); 9502 has
 // its fiscal year 2023 closed; 9503's entries are refused by the server half-way; 9504's
-// generation takes a few seconds (a client can be killed meanwhile).
+// generation takes a few seconds (a client can be killed meanwhile); 9505's account 1.1 is
+// marked invalid, its structure being sound, and the server refuses any change to its 1.9.
 const char* const kFixture = R"SQL(
 insert into tarvo_fis.empresa (codigo_empresa, razao_social) values
   (9501, 'TESTE POST GERA'), (9502, 'TESTE POST ENCERRADA'), (9503, 'TESTE POST RECUSA'),
-  (9504, 'TESTE POST LENTA');
-insert into tarvo.empresas_permitidas (codigo_empresa) values (9501), (9502), (9503), (9504);
+  (9504, 'TESTE POST LENTA'), (9505, 'TESTE POST REVALIDA');
+insert into tarvo.empresas_permitidas (codigo_empresa) values (9501), (9502), (9503), (9504), (9505);
 insert into tarvo_fis.origem (id_origem, descricao) values (1, 'Vendas'), (9, 'Integração Externa')
   on conflict (id_origem) do nothing;
 insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
@@ -40,17 +41,19 @@ insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
 insert into tarvo_fis.conta_contabil
   (codigo_conta_contabil, codigo_empresa, classificacao, descricao, nivel, estrutura_valida, ativa)
 select e * 100 + c, e, cls, dsc, niv, 1, 1
-  from (values (9501), (9502), (9503), (9504)) as emp(e),
+  from (values (9501), (9502), (9503), (9504), (9505)) as emp(e),
        (values (1, '1', 'ATIVO', 1), (2, '1.1', 'CAIXA', 2), (3, '3', 'RECEITA', 1),
                (4, '3.1', 'VENDAS', 2)) as conta(c, cls, dsc, niv);
+update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 950502;
 insert into tarvo_fis.regra_contabil
   (codigo_empresa, id_origem, id_operacao, codigo_conta_debito, codigo_conta_credito)
 select e, 1, op, deb, cre
-  from (values (9501), (9502), (9503), (9504)) as emp(e),
+  from (values (9501), (9502), (9503), (9504), (9505)) as emp(e),
        lateral (values (1, e * 100 + 2, null::numeric), (2, null::numeric, e * 100 + 4)) as r(op, deb, cre);
 insert into tarvo_fis.configuracao_exercicio
   (id_configuracao_exercicio, identificador, data_inicio, data_final, situacao, codigo_empresa) values
   (95015, '2025', '2025-01-01', '2025-12-31', 'A', 9501),
+  (95055, '2025', '2025-01-01', '2025-12-31', 'A', 9505),
   (95023, 'EX2023', '2023-01-01', '2023-12-31', 'E', 9502);
 insert into tarvo_fis.encerramento_exercicio
   (id_encerramento_exercicio, id_configuracao_exercicio, data_base, data_cancelamento) values
@@ -67,7 +70,9 @@ insert into tarvo_fis.movimento
   (950301, 9503, null, 1, 'NF-e', 'T950301', '2025-03-10', 1, 30.00),
   (950301, 9503, null, 1, 'NF-e', 'T950301', '2025-03-10', 2, 30.00),
   (950401, 9504, null, 1, 'NF-e', 'T950401', '2025-03-10', 1, 30.00),
-  (950401, 9504, null, 1, 'NF-e', 'T950401', '2025-03-10', 2, 30.00);
+  (950401, 9504, null, 1, 'NF-e', 'T950401', '2025-03-10', 2, 30.00),
+  (950501, 9505, null, 1, 'NF-e', 'T950501', '2025-03-10', 1, 40.00),
+  (950501, 9505, null, 1, 'NF-e', 'T950501', '2025-03-10', 2, 40.00);
 create function public.teste_post_servidor() returns trigger language plpgsql as $$
 begin
   if new.codigo_empresa = 9503 then
@@ -78,11 +83,20 @@ begin
 end $$;
 create trigger teste_post_servidor before insert on tarvo_fis.lancamento_contabil
   for each row when (new.codigo_empresa in (9503, 9504)) execute function public.teste_post_servidor();
+create function public.teste_post_conta() returns trigger language plpgsql as $$
+begin
+  raise exception 'Conta 1.9 recusada pelo servidor de teste.' using errcode = 'P0001';
+end $$;
+create trigger teste_post_conta before update on tarvo_fis.conta_contabil
+  for each row when (new.codigo_empresa = 9505 and new.classificacao = '1.9')
+  execute function public.teste_post_conta();
 )SQL";
 
 const char* const kFixtureRemoval = R"SQL(
 drop trigger if exists teste_post_servidor on tarvo_fis.lancamento_contabil;
 drop function if exists public.teste_post_servidor();
+drop trigger if exists teste_post_conta on tarvo_fis.conta_contabil;
+drop function if exists public.teste_post_conta();
 delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9500 and 9599;
 delete from tarvo_fis.movimento where codigo_empresa between 9500 and 9599;
 delete from tarvo_fis.encerramento_exercicio where id_encerramento_exercicio between 95000 and 95999;
@@ -256,6 +270,56 @@ TEST_F(TarvoPost, AFailingGenerationExitsOneWithTheDatabasesMessageAndIsRecorded
   EXPECT_EQ(committed("select outcome from tarvo_ctb.posting_run_history where codigo_empresa = 9503 "
                       "order by id_run desc limit 1"),
             "failed");
+}
+
+// Accounts marked invalid are re-validated before the run, root by root in descending order,
+// with the progress on stderr: a root the server refuses is told and left behind; accounts
+// that stay invalid stop the run with their findings.
+TEST_F(TarvoPost, AccountsMarkedInvalidAreRevalidatedFirstAndThoseThatStayInvalidStopTheRun) {
+  auto validity = [](int account) {
+    return committed("select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = " +
+                     std::to_string(account));
+  };
+  const QString starts = QStringLiteral("tarvo-post: Validando a estrutura do plano de contas...\n");
+  const QString ends = QStringLiteral("tarvo-post: Validação da Estrutura do Plano de Contas Concluído.\n");
+
+  // Only 1.1, whose structure is sound: it becomes valid and the run posts.
+  Outcome o = run(selection("9505"));
+  ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+  EXPECT_TRUE(o.err.contains(starts + QStringLiteral("tarvo-post: 1/1 (100%) 1.1\n") + ends)) << o.err.toStdString();
+  EXPECT_EQ(validity(950502), "1");
+  EXPECT_EQ(o.json.value("outcome").toString(), "posted");
+  EXPECT_EQ(o.json.value("findings").toInt(), 0);
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9505"), "2");
+
+  // 1.1 again, 1.9 (refused by the server) and 3.1.1.1, whose upper account 3.1.1 is missing
+  // (its root is 3.1).
+  execRaw(connectRaw().get(),
+          "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9505;"
+          "update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 950502;"
+          "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, descricao, "
+          "nivel, estrutura_valida, ativa) values (950505, 9505, '3.1.1.1', 'ANALITICA', 4, 0, 1), "
+          "(950506, 9505, '1.9', 'BANCOS', 2, 0, 1)");
+  QTemporaryDir dir;
+  const QString csv = dir.filePath(QStringLiteral("estrutura.csv"));
+  o = run(selection("9505") << QStringLiteral("--findings-csv") << csv);
+  EXPECT_EQ(o.exitCode, 3) << o.err.toStdString();
+  EXPECT_TRUE(o.err.contains(starts + QStringLiteral("tarvo-post: 1/3 (33%) 3.1\n"
+                                                     "tarvo-post: Erro ao executar procedimento de atualização: "
+                                                     "Conta 1.9 recusada pelo servidor de teste.\nSQLSTATE: P0001\n"
+                                                     "tarvo-post: 2/3 (66%) 1.9\n"
+                                                     "tarvo-post: 3/3 (100%) 1.1\n") + ends))
+      << o.err.toStdString();
+  EXPECT_EQ(validity(950502), "1");
+  EXPECT_EQ(validity(950505), "0");
+  EXPECT_EQ(validity(950506), "0");  // its call was rolled back
+  EXPECT_EQ(o.json.value("outcome").toString(), "stopped");
+  EXPECT_EQ(o.json.value("findings").toInt(), 1);
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9505"), "0");
+  const auto rows = readCsvWithPython(csv);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].mid(2, 3).join(u'|'), QStringLiteral("950505|PLANO DE CONTAS|3.1.1.1"));
+  EXPECT_EQ(rows[1][5], QStringLiteral("Conta 3.1.1.1 - ANALITICA: conta superior 3.1.1 não cadastrada no plano de contas."));
 }
 
 TEST_F(TarvoPost, BadArgumentsAndSelectionsAreRefusedWithExitTwoAndTouchNothing) {

@@ -2,6 +2,7 @@
 #include "GuiThreadHandOff.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStringList>
 #include <QTest>
@@ -10,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 using tarvo::GuiThreadHandOff;
 
@@ -77,6 +81,45 @@ TEST(GuiThreadHandOffTest, ShuttingDownReleasesAWaitingWorkerAndRefusesWhatFollo
 }  // namespace
 
 namespace {
+
+// With a pace the queue runs at most once per pace, whatever the rate of the tasks, each run
+// taking all that was handed since the last one, in order.
+TEST(GuiThreadHandOffTest, WithAPaceTheQueueRunsAtMostOncePerPaceInTheOrderHanded) {
+  constexpr int kPaceMs = 16;
+  constexpr int kTasks = 100;
+  GuiThreadHandOff handOff;
+  handOff.setPace(std::chrono::milliseconds(kPaceMs));
+  const GuiThreadHandOff::Sender gui = handOff.sender();
+  // A zero timer fires on every pass of the event loop, so between two runs of the queue
+  // but never inside one.
+  bool loopPassed = true;
+  QTimer pass;
+  pass.setInterval(0);
+  QObject::connect(&pass, &QTimer::timeout, [&] { loopPassed = true; });
+  pass.start();
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<qint64> runStarts;
+  std::vector<int> order;
+  auto ended = onWorker([&] {
+    for (int i = 0; i < kTasks; ++i) {
+      gui.post([&, i] {
+        if (loopPassed) runStarts.push_back(clock.elapsed());
+        loopPassed = false;
+        order.push_back(i);
+      });
+      QThread::msleep(2);
+    }
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *ended && int(order.size()) == kTasks; }, 20000));
+  std::vector<int> handed(kTasks);
+  std::iota(handed.begin(), handed.end(), 0);
+  EXPECT_EQ(order, handed);
+  EXPECT_GT(runStarts.size(), 1u);
+  EXPECT_LT(runStarts.size(), size_t(kTasks) / 4);  // at 2 ms a task, several per run
+  for (size_t k = 1; k < runStarts.size(); ++k)
+    EXPECT_GE(runStarts[k] - runStarts[k - 1], kPaceMs - 1) << "run " << k;  // whole ms
+}
 
 TEST(GuiThreadHandOffTest, ACallFromTheGuiThreadItselfRunsInPlaceInsteadOfWaitingForever) {
   GuiThreadHandOff handOff;

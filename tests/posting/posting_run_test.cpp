@@ -232,6 +232,68 @@ TEST_F(PostingRunTest, FindingsLeftByTheValidationStopTheRunAndStayPendingForThe
   EXPECT_EQ(form->estruturaPlanoContaValida(), 0);
 }
 
+// Two non-modal posting windows open on different companies, each with accounts marked
+// invalid: "&Processar" re-validates the company of the window whose button was pressed,
+// whichever of them was created last.
+TEST_F(PostingRunTest, WithTwoWindowsOpenTheValidationIsOfTheCompanyOfTheWindowPressed) {
+  struct Case {
+    const char* name;
+    bool pressFirstCreated;
+  };
+  for (const Case& c : {Case{"first created: 9602, whose 1.1.1 stays invalid", true},
+                        Case{"last created: 9604, whose 1.1 becomes valid", false}}) {
+    SCOPED_TRACE(c.name);
+    auto conn = connectRaw();
+    auto validity = [&](int account) {
+      return scalarRaw(conn.get(), "select estrutura_valida from tarvo_fis.conta_contabil "
+                                   "where codigo_conta_contabil = " + std::to_string(account));
+    };
+    execRaw(conn.get(), "update tarvo_fis.conta_contabil set estrutura_valida = 0 "
+                        "where codigo_conta_contabil in (960202, 960402)");
+    execRaw(libraryConnection(), "delete from tarvo_fis.inconsistencia_contabilizacao");
+    openWindowFor(kEstrutura);
+    selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+    std::unique_ptr<TF_ProcessarContabilizacao> first = std::move(form);
+    openWindowFor(kRevalida);
+    selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+    std::unique_ptr<TF_ProcessarContabilizacao> last = std::move(form);
+    ASSERT_EQ(F_ProcessarContabilizacao, last.get());
+    // The fixture's helpers act in `form`: the window whose button is pressed.
+    std::unique_ptr<TF_ProcessarContabilizacao>& other = c.pressFirstCreated ? last : first;
+    form = std::move(c.pressFirstCreated ? first : last);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    expectValidation();
+    if (c.pressFirstCreated) user.answer(MessageKind::Information, kViewQuestion, ModalResult::No);
+    else user.answer(MessageKind::Information, kConfirm, ModalResult::No);
+    StatementLog::instance().startCapture();
+    clickProcessar();
+    const auto sent = StatementLog::instance().takeCaptured();
+    user.verify();
+
+    const StatementLogEntry* roots = findSent(sent, QStringLiteral("qtde_total"));
+    ASSERT_NE(roots, nullptr);
+    const double pressed = c.pressFirstCreated ? kEstrutura : kRevalida;
+    EXPECT_EQ(roots->boundValues,
+              QStringList{QStringLiteral("CODIGO_EMPRESA=%1 (float)").arg(qint64(pressed))});
+    if (c.pressFirstCreated) {
+      EXPECT_EQ(validity(960402), "0");  // the other window's company was left alone
+      EXPECT_EQ(validity(960202), "0");
+      EXPECT_EQ(findingDocuments(), QStringList{QStringLiteral("1.1.1")});
+      EXPECT_EQ(form->estruturaPlanoContaValida(), 1);
+    } else {
+      EXPECT_EQ(validity(960402), "1");
+      EXPECT_EQ(validity(960202), "0");  // the other window's company was left alone
+      EXPECT_TRUE(findingDocuments().isEmpty());
+    }
+    EXPECT_EQ(other->estruturaPlanoContaValida(), 0);  // the other window ran nothing
+    EXPECT_EQ(committedEntries(kEstrutura) + committedEntries(kRevalida), 0);
+    other.reset();
+    form.reset();
+  }
+}
+
 TEST_F(PostingRunTest, ABlockingClosingShowsItsFindingAndGeneratesNothing) {
   openWindowFor(kEncerrada);
   selectPeriod(QStringLiteral("01/06/2023"), QStringLiteral("30/06/2023"));

@@ -5,10 +5,10 @@
 #include "ScriptedUser.h"
 #include "StatementLog.h"
 #include "TestEnvironment.h"
-#include "TF_ProcessarContabilizacao.h"
 #include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -17,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tarvo;
@@ -41,6 +44,8 @@ constexpr double kNoRoot = 9203;
 constexpr double kFailingRoot = 9204;
 constexpr double kSlowRoot = 9205;
 constexpr double kUnreadable = 9206;
+constexpr double kManyRoots = 9207;  // "1" and, marked invalid under it, kManyRootCount roots "1.k"
+constexpr int kManyRootCount = 150;
 constexpr long kSlowLock = 920502;  // the routine for root 8.2 of kSlowRoot waits on it
 
 struct Account {
@@ -68,9 +73,10 @@ const std::map<int, std::vector<Account>> kCharts = {
 const char* const kCompanies = R"SQL(
 insert into tarvo_fis.empresa (codigo_empresa, razao_social) values
   (9201, 'TESTE VALIDA VARIAS'), (9202, 'TESTE VALIDA UMA'), (9203, 'TESTE VALIDA NENHUMA'),
-  (9204, 'TESTE VALIDA FALHA'), (9205, 'TESTE VALIDA LENTA'), (9206, 'TESTE VALIDA ILEGIVEL');
+  (9204, 'TESTE VALIDA FALHA'), (9205, 'TESTE VALIDA LENTA'), (9206, 'TESTE VALIDA ILEGIVEL'),
+  (9207, 'TESTE VALIDA MUITAS');
 insert into tarvo.empresas_permitidas (codigo_empresa)
-  select generate_series(9201, 9206);
+  select generate_series(9201, 9207);
 )SQL";
 
 // Root 7.2 of kFailingRoot fails on the server; root 8.2 of kSlowRoot waits for a lock the
@@ -96,13 +102,18 @@ const char* const kRemoval = R"SQL(
 set client_min_messages = warning;
 drop trigger if exists teste_validacao_gatilho on tarvo_fis.conta_contabil;
 drop schema if exists teste_validacao cascade;
-delete from tarvo_fis.conta_contabil where codigo_empresa between 9201 and 9206;
-delete from tarvo.empresas_permitidas where codigo_empresa between 9201 and 9206;
-delete from tarvo_fis.empresa where codigo_empresa between 9201 and 9206;
+delete from tarvo_fis.conta_contabil where codigo_empresa between 9201 and 9207;
+delete from tarvo.empresas_permitidas where codigo_empresa between 9201 and 9207;
+delete from tarvo_fis.empresa where codigo_empresa between 9201 and 9207;
 )SQL";
 
 void resetCharts(PGconn* raw) {
-  test::execRaw(raw, "delete from tarvo_fis.conta_contabil where codigo_empresa between 9201 and 9206");
+  test::execRaw(raw, "delete from tarvo_fis.conta_contabil where codigo_empresa between 9201 and 9207");
+  test::execRaw(raw, "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, "
+                     "descricao, nivel, estrutura_valida, ativa) select 92070000 + k, 9207, "
+                     "case when k = 0 then '1' else '1.' || k end, 'CONTA ' || k, case when k = 0 then 1 else 2 end, "
+                     "case when k = 0 then 1 else 0 end, 1 from generate_series(0, " +
+                         std::to_string(kManyRootCount) + ") k");
   for (const auto& [company, accounts] : kCharts)
     for (const Account& a : accounts) {
       const std::string c = a.classification;
@@ -143,7 +154,6 @@ protected:
 
   void TearDown() override {
     form.reset();
-    posting.reset();
     user.verify();
     run(QStringLiteral("reset role"));
   }
@@ -154,20 +164,10 @@ protected:
     q.execute();
   }
 
-  // The posting window the validation reads its company from, with that company chosen.
-  void choosePostingCompany(double company) {
-    Query q(*database_);
-    q.setSql({QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;")});
-    q.setFloat(QStringLiteral("empresa"), company);
-    q.execute();
-    posting.reset(CreateForm<TF_ProcessarContabilizacao>());
-    posting->FormShow();
-    ASSERT_EQ(posting->companyCode(), company);
-  }
-
-  // Creates the window as the posting run does and records what its bar showed.
-  void createWindow() {
-    form.reset(CreateForm<TF_ValidacaoEstruturaPlanoContas>());
+  // Creates the window as the posting run does, for the given company, and records what its
+  // bar showed.
+  void createWindow(double company) {
+    form.reset(CreateForm<TF_ValidacaoEstruturaPlanoContas>(company));
     QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(), [this](int v) {
       barPositions.push_back(v);
       captions << form->Lbl_ValidacaoPlanoContas->text();
@@ -211,7 +211,6 @@ protected:
 
   test::PgConnPtr raw = test::connectRaw();
   test::ScriptedUser user;
-  std::unique_ptr<TF_ProcessarContabilizacao> posting;
   std::unique_ptr<TF_ValidacaoEstruturaPlanoContas> form;
   std::vector<int> barPositions;
   QStringList captions;
@@ -222,8 +221,7 @@ protected:
 };
 
 TEST_F(StructureValidationTest, WindowHasItsControlsWhereTheyBelong) {
-  choosePostingCompany(kNoRoot);
-  createWindow();
+  createWindow(kNoRoot);
   EXPECT_EQ(F_ValidacaoEstruturaPlanoContas, form.get());
   EXPECT_EQ(form->objectName(), kWindow);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Validação da Estrutura do Plano de Contas"));
@@ -244,8 +242,7 @@ TEST_F(StructureValidationTest, WindowHasItsControlsWhereTheyBelong) {
 }
 
 TEST_F(StructureValidationTest, RootsRunDescendingTheBarFollowsAndTheWindowClosesAfterTheMessage) {
-  choosePostingCompany(kSeveralRoots);
-  createWindow();
+  createWindow(kSeveralRoots);
   bool visibleAtCompletion = false;
   user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); })
       .answerIf("the completion message",
@@ -284,8 +281,7 @@ TEST_F(StructureValidationTest, RootsRunDescendingTheBarFollowsAndTheWindowClose
 }
 
 TEST_F(StructureValidationTest, OneRootTakesTheBarStraightToItsMaximum) {
-  choosePostingCompany(kOneRoot);
-  createWindow();
+  createWindow(kOneRoot);
   QRect panelWhenWide, labelWhenWide;
   user.actIn(kWindow, [&](QDialog* w) {
         // Label and margin stay at the bottom across the whole width.
@@ -309,8 +305,7 @@ TEST_F(StructureValidationTest, OneRootTakesTheBarStraightToItsMaximum) {
 }
 
 TEST_F(StructureValidationTest, NoRootEmptiesTheTableLeavesTheBarAtZeroAndCompletes) {
-  choosePostingCompany(kNoRoot);
-  createWindow();
+  createWindow(kNoRoot);
   user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); })
       .answer(MessageKind::Information, kCompleted);
   StatementLog::instance().startCapture();
@@ -324,8 +319,7 @@ TEST_F(StructureValidationTest, NoRootEmptiesTheTableLeavesTheBarAtZeroAndComple
 }
 
 TEST_F(StructureValidationTest, AFailingRootIsReportedAndTheOthersStillRun) {
-  choosePostingCompany(kFailingRoot);
-  createWindow();
+  createWindow(kFailingRoot);
   int barWhenReported = -1;
   user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); })
       .answerIf("the failure of root 7.2",
@@ -348,8 +342,7 @@ TEST_F(StructureValidationTest, AFailingRootIsReportedAndTheOthersStillRun) {
 }
 
 TEST_F(StructureValidationTest, AnUnreadableRootQueryClosesSilentlyAndLeavesTheTable) {
-  choosePostingCompany(kUnreadable);
-  createWindow();
+  createWindow(kUnreadable);
   run(QStringLiteral("set role tarvo_demo"));  // a role without rights on the chart
   user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); });
   showWindow();
@@ -360,6 +353,79 @@ TEST_F(StructureValidationTest, AnUnreadableRootQueryClosesSilentlyAndLeavesTheT
   EXPECT_EQ(findings(), QStringList{QStringLiteral("||achado anterior")});
   EXPECT_EQ(validity(920602), "0");
   EXPECT_TRUE(barPositions.empty());
+}
+
+// Paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+  int paints = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The worker never waits for the window: with the GUI thread busy from the first showing on,
+// the roots are re-validated all the same; the bar then takes every position in order, and
+// repaints once for all of them.
+TEST_F(StructureValidationTest, TheRootsRunWhileTheGuiThreadIsBusyAndTheBarStillTakesEveryPosition) {
+  createWindow(kSeveralRoots);
+  bool revalidatedWhileBusy = false;
+  PaintCounter barPaints;
+  user.actIn(kWindow, [&](QDialog* w) {
+        // No event is processed here until the sound roots have committed (or 20 s passed).
+        QElapsedTimer busy;
+        busy.start();
+        while (!revalidatedWhileBusy && busy.elapsed() < 20000) {
+          revalidatedWhileBusy = validity(920104) == "1" && validity(920106) == "1" &&
+                                 validity(920110) == "1" && validity(920111) == "1";
+          if (!revalidatedWhileBusy) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        form->ProgressBar1->installEventFilter(&barPaints);
+        EXPECT_TRUE(waitUntilClosed(w));
+      })
+      .answer(MessageKind::Information, kCompleted);
+  StatementLog::instance().startCapture();
+  showWindow();
+  EXPECT_TRUE(revalidatedWhileBusy);
+  EXPECT_EQ(rootsCalled(StatementLog::instance().takeCaptured()), (QStringList{"2.1.01", "1.2", "1.1.01", "1.1"}));
+  EXPECT_EQ(barPositions, (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_EQ(captions, QStringList(4, kStarting));
+  EXPECT_LE(barPaints.paints, 1);  // not one per position
+  EXPECT_TRUE(form->completed());
+}
+
+// However fast the roots go, the bar and the label repaint at most once per frame (16 ms),
+// while the bar still takes every root's position in order.
+TEST_F(StructureValidationTest, BarAndLabelRepaintAtMostOncePerFrameWhileTheBarTakesEveryPosition) {
+  createWindow(kManyRoots);
+  form->setStartPauseMs(0);
+  PaintCounter barPaints, labelPaints;
+  qint64 runMs = 0;
+  user.actIn(kWindow, [&](QDialog* w) {
+        QElapsedTimer run;
+        run.start();
+        form->ProgressBar1->installEventFilter(&barPaints);
+        form->Lbl_ValidacaoPlanoContas->installEventFilter(&labelPaints);
+        EXPECT_TRUE(waitUntilClosed(w));
+        runMs = run.elapsed();
+        form->ProgressBar1->removeEventFilter(&barPaints);
+        form->Lbl_ValidacaoPlanoContas->removeEventFilter(&labelPaints);
+      })
+      .answer(MessageKind::Information, kCompleted);
+  showWindow();
+  std::vector<int> everyRoot(kManyRootCount);
+  std::iota(everyRoot.begin(), everyRoot.end(), 1);
+  EXPECT_EQ(barPositions, everyRoot);
+  EXPECT_TRUE(form->completed());
+  EXPECT_EQ(validity(92070000 + kManyRootCount), "1");
+  EXPECT_GT(barPaints.paints, 0);  // the bar was painted as it went
+  // At most one paint per frame, and one more for the frames the run began and ended in.
+  const qint64 frames = runMs / 16 + 2;
+  EXPECT_LE(barPaints.paints, frames) << runMs << " ms";
+  EXPECT_LE(labelPaints.paints, frames) << runMs << " ms";
 }
 
 // How a user asks the window to close.
@@ -380,8 +446,7 @@ TEST_F(StructureValidationTest, ClosingDuringARootFinishesThatRootThenStops) {
     resetCharts(raw.get());
     barPositions.clear();
     captions.clear();
-    choosePostingCompany(kSlowRoot);
-    createWindow();
+    createWindow(kSlowRoot);
     auto lock = test::connectRaw();
     test::execRaw(lock.get(), "select pg_advisory_lock(" + std::to_string(kSlowLock) + ")");
     bool stayedOpen = false;
@@ -423,8 +488,7 @@ TEST_F(StructureValidationTest, ClosingDuringARootFinishesThatRootThenStops) {
 }
 
 TEST_F(StructureValidationTest, EscDuringTheStartingPauseStopsBeforeAnyStatement) {
-  choosePostingCompany(kSlowRoot);
-  createWindow();
+  createWindow(kSlowRoot);
   user.actIn(kWindow, [](QDialog* w) {
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_TRUE(waitUntilClosed(w));
@@ -439,8 +503,7 @@ TEST_F(StructureValidationTest, EscDuringTheStartingPauseStopsBeforeAnyStatement
 }
 
 TEST_F(StructureValidationTest, AWindowDeletedWhileItsWorkerRunsStopsItFirst) {
-  choosePostingCompany(kSeveralRoots);
-  createWindow();
+  createWindow(kSeveralRoots);
   form->ExecutarProcesso();
   QTest::qWait(100);  // the worker is in its starting pause
   form.reset();

@@ -8,7 +8,6 @@
 #include "Dialogs.h"
 #include "Query.h"
 #include "ScreenshotDialogs.h"
-#include "TF_ProcessarContabilizacao.h"
 #include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include <QDialog>
@@ -43,10 +42,6 @@ void createChart() {
                      "classificacao, descricao, nivel, estrutura_valida, ativa) "
                      "select 9510000 + k, 951, '1.' || k, 'CONTA ' || k, 2, 0, 1 "
                      "from generate_series(1, 300) k"));
-  Query q;
-  q.setSql({QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;")});
-  q.setFloat(QStringLiteral("empresa"), 951);
-  q.execute();
 }
 
 void removeChart() {
@@ -105,9 +100,7 @@ int main(int argc, char** argv) {
     MidRunDialogs dialogs(QString::fromLocal8Bit(argv[1]));
     Dialogs::install(&dialogs);
     {
-      std::unique_ptr<TF_ProcessarContabilizacao> posting(CreateForm<TF_ProcessarContabilizacao>());
-      posting->FormShow();
-      std::unique_ptr<TF_ValidacaoEstruturaPlanoContas> form(CreateForm<TF_ValidacaoEstruturaPlanoContas>());
+      std::unique_ptr<TF_ValidacaoEstruturaPlanoContas> form(CreateForm<TF_ValidacaoEstruturaPlanoContas>(951));
       Dialogs::current().showModal(form.get());
     }
     Dialogs::install(nullptr);
