@@ -147,6 +147,11 @@ void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
+  // Said before the print dialog: without its fonts the report would come out as boxes.
+  if (const QString fonts = InconsistencyReport::fontProblem(); !fonts.isEmpty()) {
+    ShowMessage(MessageKind::Error, fonts);
+    return;
+  }
   QPrinter printer(QPrinter::HighResolution);
   ReportPrinter::setUp(printer);
   if (Dialogs::current().printDialog(printer) != ModalResult::Ok) return;

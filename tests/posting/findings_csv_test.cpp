@@ -125,7 +125,7 @@ TEST_F(FindingsCsvExportTest, AnEmptyTableGivesTheHeaderAloneAndAnUnwritablePath
     FindingsCsvExport::write(findings, dir.filePath(QStringLiteral("nao/existe/a.csv")));
     FAIL() << "no error for a folder that does not exist";
   } catch (const std::runtime_error& e) {
-    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Não foi possível gravar o arquivo")));
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("a pasta não existe"))) << e.what();
   }
 }
 
