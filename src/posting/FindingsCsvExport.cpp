@@ -1,5 +1,6 @@
 #include "FindingsCsvExport.h"
 
+#include "CheckedDevice.h"
 #include "CsvWriter.h"
 #include "FindingsTable.h"
 #include "Query.h"
@@ -26,8 +27,10 @@ QString cellText(const Field& f) {
 
 int FindingsCsvExport::write(Query& findings, QIODevice& out) {
   int rows = 0;
+  // A device may take part of a row and say nothing: CheckedDevice asks for the rest.
+  CheckedDevice checked(out);
   try {
-    CsvWriter csv(out);
+    CsvWriter csv(checked);
     QStringList header;
     for (const FindingsColumn& c : FindingsTable::columns()) header << c.caption;
     csv.writeRow(header);
@@ -43,6 +46,7 @@ int FindingsCsvExport::write(Query& findings, QIODevice& out) {
     throw;
   }
   findings.first();
+  if (!checked.finish()) throw std::runtime_error(checked.failure().toStdString());
   return rows;
 }
 

@@ -482,4 +482,51 @@ TEST(InconsistencyReportWithoutWindow, WritesThePdfFromAQuery) {
   EXPECT_THROW(InconsistencyReport::writePdf(QStringLiteral("/proc/nao-existe/x.pdf"), {}, {}, q), std::runtime_error);
 }
 
+TEST(InconsistencyReportWithoutWindow, AWordLongerThanTheDescriptionColumnIsBrokenAtItsRightEdge) {
+  auto conn = test::connectRaw();
+  Database db(QStringLiteral("Data_Base"));
+  db.adopt(conn.get());
+  // 60 characters without a break (a key, a path, a hash), between ordinary words.
+  const QString word = QStringLiteral("ABCDEFGHIJ").repeated(3) + QStringLiteral("0123456789").repeated(3);
+  const QString description = QStringLiteral("Chave de acesso inválida: ") + word + QStringLiteral(" (verifique o documento).");
+  const QByteArray value = description.toUtf8();
+  const char* values[] = {value.constData()};
+  PGresult* r = PQexecParams(conn.get(),
+                             "insert into tarvo_fis.inconsistencia_contabilizacao (codigo_empresa, chave, especie, "
+                             "documento, data, descricao_erro) values (1, 515151, 'NF-e', 'D1', '2025-04-01', $1)",
+                             1, nullptr, values, nullptr, nullptr, 0);
+  ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+  PQclear(r);
+  Query q(db);
+  q.setSql(FindingsTable::statementLines());
+  q.open();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("palavra.pdf"));
+  InconsistencyReport::writePdf(file, QStringLiteral("EMPRESA"), QStringLiteral("01/04/2025 a 30/04/2025"), q);
+  test::execRaw(conn.get(), "delete from tarvo_fis.inconsistencia_contabilizacao");
+
+  // The description column in points from the page's left edge (the page margin included).
+  constexpr double kPointsPerMm = 72.0 / 25.4;
+  const double columnLeft = (InconsistencyReport::kPageSideMargin + 107.950) * kPointsPerMm;
+  const double columnRight = columnLeft + 85.461 * kPointsPerMm;
+  // The detail bands lie between the heading band and the footer band.
+  const double bodyTop = (InconsistencyReport::kPageTopMargin + InconsistencyReport::kHeadingHeight) * kPointsPerMm;
+  const double bodyBottom = test::pdfPageSizePoints(file).height() -
+                            (InconsistencyReport::kPageBottomMargin + InconsistencyReport::kFooterHeight) * kPointsPerMm;
+  QStringList inColumn;
+  for (const test::PdfWord& w : test::pdfWords(file)) {
+    if (w.box.top() < bodyTop || w.box.bottom() > bodyBottom) continue;
+    EXPECT_LE(w.box.right(), columnRight + 0.5) << w.text.toStdString() << " ends past the column";
+    if (w.box.left() >= columnLeft - 0.5) inColumn << w.text;
+  }
+  // Broken only where it had to be: the pieces, in reading order, give the word back whole,
+  // and the ordinary words stay whole.
+  const qsizetype first = inColumn.indexOf(QStringLiteral("inválida:"));
+  const qsizetype after = inColumn.indexOf(QStringLiteral("(verifique"));
+  ASSERT_GE(first, 0) << inColumn.join(u' ').toStdString();
+  ASSERT_GT(after, first + 2) << "the word was not broken: " << inColumn.join(u' ').toStdString();
+  EXPECT_EQ(inColumn.mid(first + 1, after - first - 1).join(QString()), word);
+  EXPECT_EQ(inColumn.mid(0, first + 1).join(u' '), QStringLiteral("Chave de acesso inválida:"));
+}
+
 }  // namespace
