@@ -2,6 +2,7 @@
 // exit codes, its --json line parsed back, its CSV read back by Python's csv module, the
 // database unchanged by --simulate, the run record and the scope lock.
 #include "CsvReadBack.h"
+#include "TestPaths.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -221,6 +222,27 @@ TEST_F(TarvoPost, SimulateWritesTheFindingsAndLeavesTheDatabaseAsItWas) {
   QFile report(pdf);
   ASSERT_TRUE(report.open(QIODevice::ReadOnly));
   EXPECT_TRUE(report.read(5) == "%PDF-");
+}
+
+TEST_F(TarvoPost, TheReadmesJsonExampleHasExactlyTheFieldsTheCommandPrints) {
+  QFile readme(QString::fromUtf8(kSourceDir) + QStringLiteral("/README.md"));
+  ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(readme.readAll());
+  const QString opening = QStringLiteral("`--json` prints one line: `");
+  const qsizetype from = text.indexOf(opening);
+  ASSERT_GE(from, 0);
+  const qsizetype to = text.indexOf(u'`', from + opening.size());
+  QString example = text.mid(from + opening.size(), to - from - opening.size());
+  example.remove(u'\n');
+  QJsonParseError error;
+  const QJsonObject documented = QJsonDocument::fromJson(example.toUtf8(), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << example.toStdString();
+  const Outcome o = run(selection("9501") << QStringLiteral("--simulate"));
+  ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+  QStringList printed = o.json.keys(), inReadme = documented.keys();
+  printed.sort();
+  inReadme.sort();
+  EXPECT_EQ(inReadme, printed);
 }
 
 TEST_F(TarvoPost, APostingRunCommitsAndIsRecordedAsPosted) {
