@@ -342,20 +342,26 @@ bool InconsistencyReport::print(QPagedPaintDevice& device, int copies, const std
   return true;
 }
 
-void InconsistencyReport::writePdf(QIODevice& out, const QString& empresa, const QString& periodo,
-                                   const Query& rows, const QDate& printDate) {
+bool InconsistencyReport::printPdf(QIODevice& out, const QPageRanges& ranges, int copies) {
   CheckedDevice device(out);
   QPdfWriter writer(&device);
   writer.setResolution(kPdfResolution);
   writer.setTitle(QStringLiteral("Report"));
   writer.setCreator(QStringLiteral("tarvo-ctb"));
   setUpPage(writer);
+  writer.setPageRanges(ranges);
+  const bool done = print(writer, copies);
+  if (!device.finish()) throw std::runtime_error(device.failure().toStdString());
+  return done;
+}
+
+void InconsistencyReport::writePdf(QIODevice& out, const QString& empresa, const QString& periodo,
+                                   const Query& rows, const QDate& printDate) {
   InconsistencyReport report(rows);
   report.pplbEmpresa = empresa;
   report.pplbPeriodo = periodo;
   report.printDate = printDate;
-  report.print(writer);
-  if (!device.finish()) throw std::runtime_error(device.failure().toStdString());
+  report.printPdf(out, QPageRanges());
 }
 
 void InconsistencyReport::writePdf(const QString& fileName, const QString& empresa, const QString& periodo,

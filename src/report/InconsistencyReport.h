@@ -4,6 +4,7 @@
 #include <functional>
 
 class QIODevice;
+class QPageRanges;
 class QPagedPaintDevice;
 
 namespace tarvo {
@@ -50,6 +51,10 @@ public:
   // package that provides them; empty when its fonts resolve to Arial or its metric twin
   // Liberation Sans with every glyph the report needs. Without them Qt draws boxes.
   static QString fontProblem();
+  // Draws the report as a PDF on an open device, the pages of `ranges` (none: all), `copies`
+  // times over. False when pagePrinted stopped it. Throws std::runtime_error when the fonts
+  // are missing or a write failed (with the device's reason).
+  bool printPdf(QIODevice& out, const QPageRanges& ranges, int copies = 1);
   // The number of pages the report takes on this device.
   int pageCount(QPagedPaintDevice& device);
 

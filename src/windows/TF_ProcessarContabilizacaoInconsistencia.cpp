@@ -170,7 +170,12 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
     QCoreApplication::processEvents();
     return !cancel.wasCanceled();
   };
-  ReportPrinter::print(Relatorio, printer);
+  try {
+    ReportPrinter::print(Relatorio, printer);
+  } catch (const std::runtime_error& e) {
+    cancel.close();
+    ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
+  }
 }
 
 }  // namespace tarvo

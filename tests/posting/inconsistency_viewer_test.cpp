@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 using namespace tarvo;
 using tarvo::test::ScriptedUser;
@@ -458,6 +459,48 @@ TEST_F(ViewerPrinting, PageRangeCopiesAndCancellingWhilePagesGoOut) {
   });
   EXPECT_FALSE(cancelDone);
   EXPECT_EQ(reported, (std::vector<int>{1, 2}));
+}
+
+TEST_F(ViewerPrinting, PrintingToAFileThatIsNotARegularFileIsRefusedAndSaidAndACancelLeavesTheFileAsItWas) {
+  insertGeneratedRows(150);
+  createViewer();
+  const QString fifo = dir_.filePath(QStringLiteral("fila.pdf"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+  {
+    ScriptedUser user;
+    user.answerPrintDialog([fifo](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(fifo);
+      return ModalResult::Ok;
+    });
+    user.answer(MessageKind::Error, QStringLiteral("Não é possível gravar \"%1\": já existe e não é um arquivo comum (é um "
+                                                   "dispositivo, uma fila ou um soquete).")
+                                        .arg(fifo));
+    viewer_->B_Imprime->click();
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the fifo was replaced";
+
+  // A printing cancelled half-way replaces nothing: the earlier file stays whole.
+  const QString earlier = dir_.filePath(QStringLiteral("anterior.pdf"));
+  {
+    QFile f(earlier);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("anterior");
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  ReportPrinter::setUp(printer);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(earlier);
+  InconsistencyReport report(*viewer_->Q_Inconsistencia);
+  report.pagePrinted = [](int pages) { return pages < 2; };
+  EXPECT_FALSE(ReportPrinter::print(report, printer));
+  QFile f(earlier);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("anterior"));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            (QStringList{QStringLiteral("anterior.pdf"), QStringLiteral("fila.pdf")}));
 }
 
 TEST(InconsistencyReportWithoutWindow, WritesThePdfFromAQuery) {
