@@ -9,7 +9,9 @@
 -- caller already had a transaction open, the simulation's rollback also takes the started
 -- row with it: finish_run then writes the whole row again from what it is given. A run whose
 -- client or backend dies keeps outcome 'running' with a session that no longer exists; it
--- reads as 'interrupted' at once and is marked so by the next start_run.
+-- reads as 'interrupted' at once and is marked so by the next start_run. For a posting that
+-- outcome is unknown, not "nothing posted": the server finishes a block whose client died,
+-- and the generation may have committed.
 --
 -- The scope lock: a row of posting_scope per holding session, keyed to the backend (pid and
 -- backend start, as pids are reused), so the row of a session that has ended is ignored (and
@@ -46,8 +48,11 @@ create table tarvo_ctb.posting_run (
                                    'refused', 'failed', 'interrupted')),
   entries         numeric,
   findings        numeric,
-  duration_ms     numeric,
-  message         text
+  duration_ms     numeric,     -- start to finish
+  message         text,        -- what a user reads (for a failure, the message derived from it)
+  work_ms         numeric,     -- the database work alone, without the waits for the user's
+                               -- answers and in the viewer (null on rows recorded before it)
+  technical       text         -- a failure's own text (null on rows recorded before it)
 );
 create index ix_posting_run_running on tarvo_ctb.posting_run (id_run) where outcome = 'running';
 
@@ -176,11 +181,13 @@ $$;
 -- Records how a run ended. Only the session that started it may finish it, and only once.
 -- When the started row is gone (rolled back with a transaction the caller had open), the
 -- whole row is written again from the arguments, started p_duration_ms before now.
+-- p_work_ms and p_technical came later: a caller that does not pass them leaves them null.
 create procedure tarvo_ctb.pkg_posting_run$finish_run(
     p_id_run numeric, p_outcome text, p_entries numeric, p_findings numeric,
     p_duration_ms numeric, p_message text,
     p_kind text, p_program text, p_workstation text, p_codigo_empresa numeric,
-    p_id_filial numeric, p_data_inicial date, p_data_final timestamp, p_id_origem numeric)
+    p_id_filial numeric, p_data_inicial date, p_data_final timestamp, p_id_origem numeric,
+    p_work_ms numeric default null, p_technical text default null)
   language plpgsql security definer
   set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
@@ -190,7 +197,8 @@ begin
   end if;
   update tarvo_ctb.posting_run r
      set outcome = p_outcome, finished_at = clock_timestamp(), entries = p_entries,
-         findings = p_findings, duration_ms = p_duration_ms, message = p_message
+         findings = p_findings, duration_ms = p_duration_ms, message = p_message,
+         work_ms = p_work_ms, technical = p_technical
    where r.id_run = p_id_run
      and r.outcome = 'running'
      and r.session_pid = pg_backend_pid() and r.session_start = tarvo.inicio_sessao();
@@ -202,11 +210,13 @@ begin
   end if;
   insert into tarvo_ctb.posting_run (id_run, kind, program, workstation, started_at, finished_at,
                                      codigo_empresa, id_filial, data_inicial, data_final,
-                                     id_origem, outcome, entries, findings, duration_ms, message)
+                                     id_origem, outcome, entries, findings, duration_ms, message,
+                                     work_ms, technical)
   values (p_id_run, p_kind, p_program, p_workstation,
           clock_timestamp() - make_interval(secs => coalesce(p_duration_ms, 0) / 1000.0),
           clock_timestamp(), p_codigo_empresa, p_id_filial, p_data_inicial, p_data_final::date,
-          p_id_origem, p_outcome, p_entries, p_findings, p_duration_ms, p_message);
+          p_id_origem, p_outcome, p_entries, p_findings, p_duration_ms, p_message,
+          p_work_ms, p_technical);
 end
 $$;
 
@@ -229,7 +239,7 @@ as $$
 $$;
 
 -- The runs, newest first (seq 1 is the newest); a run still 'running' whose session has ended
--- reads as 'interrupted'. Times in the server's zone, as SYSDATE shows them.
+-- reads as 'interrupted' (for a posting: outcome unknown). Times in the server's zone, as SYSDATE shows them.
 create view tarvo_ctb.posting_run_history as
   select row_number() over (order by r.id_run desc) as seq,
          r.id_run, r.kind, r.program, r.db_user, r.workstation, r.session_pid,
@@ -240,5 +250,5 @@ create view tarvo_ctb.posting_run_history as
          case when r.outcome = 'running'
                    and not tarvo_ctb.pkg_posting_scope$session_alive(r.session_pid, r.session_start)
               then 'interrupted' else r.outcome end as outcome,
-         r.entries, r.findings, r.duration_ms, r.message
+         r.entries, r.findings, r.duration_ms, r.message, r.work_ms, r.technical
     from tarvo_ctb.posting_run r;

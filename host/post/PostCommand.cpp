@@ -4,19 +4,21 @@
 #include "CompanyCode.h"
 #include "DatabaseError.h"
 #include "ErrorMessageLookup.h"
+#include "InconsistencyReport.h"
 #include "PostingLists.h"
 #include "PostingRunRecord.h"
 #include "Query.h"
 #include "RecordedPostingRun.h"
 #include "ShortDateFormat.h"
+#include "TargetFile.h"
 #include "TerminalPostingHost.h"
 #include "TerminalProgress.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <libpq-fe.h>
 
 namespace tarvo {
 
@@ -58,6 +60,30 @@ QString outcomeLabel(const QString& code) {
   return labels.value(code, code);
 }
 
+// A run whose session died while it ran: the server finishes a block whose client died, so
+// a posting's generation may have committed. A simulation's work is always undone.
+QString interruptedMessage(const QString& kind) {
+  return kind == QLatin1String("simulation")
+             ? QStringLiteral("a sessão terminou durante a simulação; nada foi gravado")
+             : QStringLiteral("resultado desconhecido: a sessão terminou durante o processamento; confira os "
+                              "lançamentos do período");
+}
+
+// One line per run: line breaks of a message become " / ".
+QString folded(const QString& text) {
+  QStringList lines;
+  for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts))
+    if (!line.trimmed().isEmpty()) lines << line.trimmed();
+  return lines.join(QStringLiteral(" / "));
+}
+
+QString seconds(const std::optional<qint64>& ms) {
+  return ms ? QString::number(double(*ms) / 1000.0, 'f', 1) + QStringLiteral(" s") : QStringLiteral("-");
+}
+
+const QString kNoConnection = QStringLiteral("Não foi possível conectar ao banco de dados.");
+const QString kBadConninfo = QStringLiteral("Não foi possível conectar ao banco de dados: o texto de conexão (--conninfo) é inválido.");
+
 // A code of the ERP's (company, branch key, origin) as Oracle shows a number: "1", "1.5".
 QString domainNumber(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
 
@@ -87,9 +113,16 @@ int PostCommand::run() {
                 {QStringLiteral("to"), isoDate(o_.end)},
                 {QStringLiteral("run_id"), QJsonValue()},
                 {QStringLiteral("entries"), QJsonValue()},
-                {QStringLiteral("findings"), QJsonValue()}};
+                {QStringLiteral("findings"), QJsonValue()},
+                {QStringLiteral("work_ms"), QJsonValue()},
+                {QStringLiteral("technical"), QJsonValue()},
+                {QStringLiteral("file_errors"), QJsonArray()}};
     const QString badFile = checkOutputFiles();
     if (!badFile.isEmpty()) return refuse(badFile);
+    // Known before anything runs: a report that would come out as boxes is not written.
+    if (!o_.findingsPdf.isEmpty()) {
+      if (const QString fonts = InconsistencyReport::fontProblem(); !fonts.isEmpty()) return failWith(fonts, QString());
+    }
   }
   DeploymentSettings settings = DeploymentSettings::load();
   if (!o_.conninfo.isEmpty()) {
@@ -102,6 +135,13 @@ int PostCommand::run() {
   Database& db = module.Database1;
   try {
     connect(db);
+  } catch (const DatabaseError& e) {
+    if (db.connected()) return fail(&db, e);  // the session's set-up failed, on a connection
+    return failWith(badConninfo() ? kBadConninfo : kNoConnection, QString::fromStdString(e.primary()).trimmed());
+  } catch (const std::exception& e) {
+    return fail(&db, e);
+  }
+  try {
     if (o_.action == PostCommandOptions::Action::History) return printHistory(db);
     TerminalProgress progress(err_);
     return runPosting(module, progress);
@@ -114,14 +154,19 @@ void PostCommand::connect(Database& db) {
   db.open();  // runs the ERP's session set-up: SET ROLE, NLS parameters, company
 }
 
+bool PostCommand::badConninfo() const {
+  if (o_.conninfo.isEmpty()) return false;
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(o_.conninfo.toUtf8().constData(), &error);
+  PQconninfoFree(options);
+  PQfreemem(error);
+  return options == nullptr;
+}
+
 QString PostCommand::checkOutputFiles() const {
   for (const QString& path : {o_.findingsPdf, o_.findingsCsv}) {
     if (path.isEmpty()) continue;
-    const QFileInfo file(path);
-    const QFileInfo dir(file.absolutePath());
-    if (file.isDir()) return QStringLiteral("\"%1\" é uma pasta, não um arquivo.").arg(path);
-    if (!dir.isDir() || !dir.isWritable())
-      return QStringLiteral("Não é possível gravar \"%1\": a pasta não existe ou não permite gravação.").arg(path);
+    if (const QString refused = TargetFile::refusal(path); !refused.isEmpty()) return refused;
   }
   return {};
 }
@@ -174,12 +219,20 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
   progress.step((o_.simulate ? QStringLiteral("Simulando a contabilização de %1...")
                              : QStringLiteral("Processando a contabilização de %1..."))
                     .arg(companyText));
-  const RecordedPostingRun::Result r = o_.simulate ? run.simulate() : run.post();
+  RecordedPostingRun::Result r;
+  try {
+    r = o_.simulate ? run.simulate() : run.post();
+  } catch (...) {
+    // A failed run was recorded all the same: its id goes with the failure.
+    if (run.runId() > 0) summary_[QStringLiteral("run_id")] = run.runId();
+    throw;
+  }
   progress.finish();
 
   if (r.runId > 0) summary_[QStringLiteral("run_id")] = r.runId;
   summary_[QStringLiteral("entries")] = r.entries ? QJsonValue(*r.entries) : QJsonValue();
   summary_[QStringLiteral("duration_ms")] = r.durationMs;
+  summary_[QStringLiteral("work_ms")] = r.workMs;
   if (!r.run) {
     summary_[QStringLiteral("findings")] = QJsonValue();
     summary(QStringLiteral("refused"), kRefused, r.refusal);
@@ -195,14 +248,22 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
     case PostingRun::Outcome::StoppedByStructure:
     case PostingRun::Outcome::StoppedByClosing:
       exit = kStopped;
-      message = host.errors().isEmpty() ? QString() : host.errors().last();
+      message = r.message;
       break;
     default: exit = kRefused; message = host.errors().join(u'\n'); break;
   }
+  // A findings file that was not written fails the command, whatever the run did: an old
+  // file left in its place must not be read as this run's. The outcome still says what the
+  // database holds.
   if (!host.exportErrors().isEmpty()) {
-    for (const QString& e : host.exportErrors()) print(err_, QStringLiteral("tarvo-post: ") + e);
-    message = host.exportErrors().join(u'\n');
-    if (exit == kPosted) exit = kFailed;
+    QJsonArray files;
+    for (const QString& e : host.exportErrors()) {
+      print(err_, QStringLiteral("tarvo-post: ") + e);
+      files.append(e);
+    }
+    summary_[QStringLiteral("file_errors")] = files;
+    message = host.exportErrors().join(QStringLiteral(" "));
+    if (exit == kPosted || exit == kStopped) exit = kFailed;
   }
   summary(code, exit, message);
   return exit;
@@ -212,6 +273,9 @@ int PostCommand::printHistory(Database& db) {
   QJsonArray runs;
   QStringList lines;
   for (const PostingRunRecord::HistoryEntry& e : PostingRunRecord::history(db, o_.history)) {
+    const QString message = e.outcome == QLatin1String("interrupted") && e.message.isEmpty()
+                                ? interruptedMessage(e.kind)
+                                : e.message;
     const auto count = [](const std::optional<qint64>& n) { return n ? QJsonValue(*n) : QJsonValue(); };
     runs.append(QJsonObject{
         {QStringLiteral("run_id"), e.runId},
@@ -230,18 +294,22 @@ int PostCommand::printHistory(Database& db) {
         {QStringLiteral("entries"), count(e.entries)},
         {QStringLiteral("findings"), count(e.findings)},
         {QStringLiteral("duration_ms"), count(e.durationMs)},
-        {QStringLiteral("message"), e.message.isEmpty() ? QJsonValue() : QJsonValue(e.message)},
+        {QStringLiteral("work_ms"), count(e.workMs)},
+        {QStringLiteral("message"), message.isEmpty() ? QJsonValue() : QJsonValue(message)},
+        {QStringLiteral("technical"), e.technical.isEmpty() ? QJsonValue() : QJsonValue(e.technical)},
     });
     const auto countText = [](const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("-"); };
-    lines << QStringLiteral("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  %14 s%15")
+    // The message a user reads first; a failure's own text after it, on the same line.
+    QString said = folded(message);
+    if (!e.technical.isEmpty()) said += (said.isEmpty() ? QString() : QStringLiteral(" -- ")) + folded(e.technical);
+    lines << QStringLiteral("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16")
                  .arg(QString::number(e.runId), e.startedAt.toString(ShortDateFormat::dateTimePattern()),
                       e.kind == QLatin1String("simulation") ? QStringLiteral("simulação") : QStringLiteral("processamento"),
                       e.dbUser, e.workstation, CompanyCode::text(e.companyCode), domainNumber(e.branchKey),
                       domainNumber(e.origin), ShortDateFormat::format(e.startDate))
                  .arg(ShortDateFormat::format(e.endDate), outcomeLabel(e.outcome), countText(e.entries),
-                      countText(e.findings),
-                      e.durationMs ? QString::number(double(*e.durationMs) / 1000.0, 'f', 1) : QStringLiteral("-"),
-                      e.message.isEmpty() ? QString() : QStringLiteral("  ") + e.message);
+                      countText(e.findings), seconds(e.workMs), seconds(e.durationMs),
+                      said.isEmpty() ? QString() : QStringLiteral("  ") + said);
   }
   if (o_.json) print(out_, QString::fromUtf8(QJsonDocument(runs).toJson(QJsonDocument::Compact)));
   else if (lines.isEmpty()) print(out_, QStringLiteral("Nenhum processamento registrado."));
@@ -256,18 +324,27 @@ int PostCommand::refuse(const QString& message) {
 }
 
 int PostCommand::fail(Database* db, const std::exception& e) {
-  const QString technical = QString::fromUtf8(e.what());
-  QString shown = technical;
+  const QString technical = QString::fromUtf8(e.what()).trimmed();
+  QString shown;
   if (db && db->connected()) {
     try {
       shown = ErrorMessageLookup::message(*db, technical);
     } catch (const std::exception&) {
-      // No message from the database (connection lost): the technical text stands alone.
+      // No message from the database (connection lost): the technical text's first line.
     }
   }
-  print(err_, QStringLiteral("tarvo-post: ") + shown);
-  if (shown != technical) print(err_, QStringLiteral("tarvo-post: informações técnicas: ") + technical);
-  if (o_.action == PostCommandOptions::Action::Run) summary(QStringLiteral("failed"), kFailed, shown);
+  if (shown.isEmpty()) shown = technical.section(u'\n', 0, 0);
+  return failWith(shown, technical);
+}
+
+int PostCommand::failWith(const QString& message, const QString& technical) {
+  print(err_, QStringLiteral("tarvo-post: ") + message);
+  if (!technical.isEmpty() && technical != message)
+    print(err_, QStringLiteral("tarvo-post: informações técnicas: ") + technical);
+  if (o_.action == PostCommandOptions::Action::Run) {
+    if (!technical.isEmpty()) summary_[QStringLiteral("technical")] = technical;
+    summary(QStringLiteral("failed"), kFailed, message);
+  }
   return kFailed;
 }
 

@@ -27,8 +27,12 @@ private:
   // Empty when the selection is one the window offers; else why not. Fills the company text.
   QString checkSelection(Database& db, QString& companyText);
   QString checkOutputFiles() const;
+  bool badConninfo() const;  // --conninfo given and libpq cannot parse it
   void connect(Database& db);
+  // A failure: the message the database derives from it (else its first line) for the user,
+  // the whole text as technical information.
   int fail(Database* db, const std::exception& e);
+  int failWith(const QString& message, const QString& technical);
   int refuse(const QString& message);
   void summary(const QString& outcome, int exitCode, const QString& message);
   void print(std::FILE* to, const QString& text);

@@ -7,10 +7,25 @@
 #include <clocale>
 #include <cstdio>
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt's start-up notes speak of desktop sessions (no XDG_RUNTIME_DIR under cron, where the
+// platform looks for a sandbox's portal): nothing a batch program can act on, and cron mails
+// every line of stderr. Errors still go out; after the start-up every message does.
+void quietStartUp(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if ((type == QtCriticalMsg || type == QtFatalMsg) && qtHandler) qtHandler(type, context, text);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // A batch program needs no display: the report is drawn offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qtHandler = qInstallMessageHandler(quietStartUp);
   QGuiApplication app(argc, argv);
+  qInstallMessageHandler(qtHandler);
   std::setlocale(LC_NUMERIC, "C");
   tarvo::FontMapping::install();
 

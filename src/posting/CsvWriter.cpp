@@ -17,6 +17,12 @@ QString CsvWriter::quoted(const QString& cell) {
   return u'"' + q + u'"';
 }
 
+QString CsvWriter::textCell(const QString& text) {
+  static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+  if (!text.isEmpty() && formulaStarts.contains(text.front())) return u'\'' + text;
+  return text;
+}
+
 void CsvWriter::writeRow(const QStringList& cells) {
   QByteArray line;
   if (!started_) line = QByteArrayLiteral("\xEF\xBB\xBF");

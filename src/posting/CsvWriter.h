@@ -19,6 +19,10 @@ public:
   void writeRow(const QStringList& cells);  // the first row also writes the byte-order mark
 
   static QString quoted(const QString& cell);
+  // A text (never a number or a date) as a spreadsheet must read it: one starting with
+  // "=", "+", "-", "@", a tab or a carriage return may be run as a formula, so it gets a
+  // leading apostrophe, which spreadsheets take as "this is text".
+  static QString textCell(const QString& text);
 
 private:
   QIODevice& out_;

@@ -1,12 +1,13 @@
 #include "FindingsCsvExport.h"
 
-#include "ShortDateFormat.h"
+#include "CheckedDevice.h"
 #include "CsvWriter.h"
 #include "FindingsTable.h"
 #include "Query.h"
+#include "ShortDateFormat.h"
+#include "TargetFile.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace tarvo {
@@ -18,22 +19,18 @@ QString cellText(const Field& f) {
   const QVariant v = f.value();
   if (v.typeId() == QMetaType::QDate) return ShortDateFormat::format(v.toDate());
   if (v.typeId() == QMetaType::QDateTime) return ShortDateFormat::format(v.toDateTime());
+  if (v.typeId() == QMetaType::QString) return CsvWriter::textCell(f.asString());
   return f.asString();
 }
 
-[[noreturn]] void fail(const QString& path, const QString& reason) {
-  throw std::runtime_error(
-      QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, reason).toStdString());
 }
 
-}
-
-int FindingsCsvExport::write(Query& findings, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) fail(path, file.errorString());
+int FindingsCsvExport::write(Query& findings, QIODevice& out) {
   int rows = 0;
+  // A device may take part of a row and say nothing: CheckedDevice asks for the rest.
+  CheckedDevice checked(out);
   try {
-    CsvWriter csv(file);
+    CsvWriter csv(checked);
     QStringList header;
     for (const FindingsColumn& c : FindingsTable::columns()) header << c.caption;
     csv.writeRow(header);
@@ -44,13 +41,24 @@ int FindingsCsvExport::write(Query& findings, const QString& path) {
       csv.writeRow(cells);
       ++rows;
     }
-  } catch (const std::runtime_error& e) {
-    file.cancelWriting();
+  } catch (...) {
     findings.first();
-    fail(path, QString::fromUtf8(e.what()));
+    throw;
   }
   findings.first();
-  if (!file.commit()) fail(path, file.errorString());
+  if (!checked.finish()) throw std::runtime_error(checked.failure().toStdString());
+  return rows;
+}
+
+int FindingsCsvExport::write(Query& findings, const QString& path) {
+  TargetFile file(path);
+  int rows = 0;
+  try {
+    rows = write(findings, file.device());
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(TargetFile::failure(path, QString::fromUtf8(e.what())).toStdString());
+  }
+  file.commit();
   return rows;
 }
 

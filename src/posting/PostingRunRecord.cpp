@@ -2,6 +2,8 @@
 
 #include "Query.h"
 
+#include <utility>
+
 namespace tarvo {
 
 namespace {
@@ -42,33 +44,38 @@ void PostingRunRecord::start(const PostingSelection& selection) {
   q.open();
   id_ = q.field(QStringLiteral("id_run")).asInteger();
   timer_.start();
+  waitedMs_ = 0;
 }
 
 void PostingRunRecord::finish(const char* outcome, std::optional<qint64> entries, std::optional<qint64> findings,
-                              const QString& message) {
+                              const QString& message, const QString& technical) {
   if (!started()) return;
   const qint64 ms = elapsedMs();
+  const qint64 work = workMs();
   Query q(db_);
   q.setSql({QStringLiteral("BEGIN"),
             QStringLiteral("  tarvo_ctb.pkg_posting_run.finish_run(:id_run, :resultado, :lancamentos, :inconsistencias,"),
             QStringLiteral("    :duracao_ms, :mensagem, :tipo, :programa, :estacao, :codigo_empresa, :id_filial,"),
-            QStringLiteral("    :data_inicial, :data_final, :id_origem);"),
+            QStringLiteral("    :data_inicial, :data_final, :id_origem, :trabalho_ms, :tecnica);"),
             QStringLiteral("END;")});
   q.setInteger(QStringLiteral("id_run"), id_);
   q.setString(QStringLiteral("resultado"), QString::fromLatin1(outcome));
   bindCount(q, QStringLiteral("lancamentos"), entries);
   bindCount(q, QStringLiteral("inconsistencias"), findings);
   q.setInteger(QStringLiteral("duracao_ms"), ms);
-  if (message.isEmpty()) q.setNull(QStringLiteral("mensagem"), ParamType::String);
-  else q.setString(QStringLiteral("mensagem"), message);
+  for (const auto& [name, text] : {std::pair{QStringLiteral("mensagem"), message}, std::pair{QStringLiteral("tecnica"), technical}}) {
+    if (text.isEmpty()) q.setNull(name, ParamType::String);
+    else q.setString(name, text);
+  }
+  q.setInteger(QStringLiteral("trabalho_ms"), work);
   bindSelection(q);
   q.execute();
   id_ = 0;
 }
 
-void PostingRunRecord::finishQuietly(const char* outcome, const QString& message) noexcept {
+void PostingRunRecord::finishQuietly(const char* outcome, const QString& message, const QString& technical) noexcept {
   try {
-    finish(outcome, std::nullopt, std::nullopt, message);
+    finish(outcome, std::nullopt, std::nullopt, message, technical);
   } catch (...) {
     // The connection may be gone with the run; the row then reads as interrupted.
   }
@@ -91,7 +98,7 @@ QStringList PostingRunRecord::historyStatement() {
   return {QStringLiteral("select h.seq, h.id_run, h.kind, h.program, h.db_user, h.workstation,"),
           QStringLiteral("       h.started_at, h.finished_at, h.codigo_empresa, h.id_filial,"),
           QStringLiteral("       h.data_inicial, h.data_final, h.id_origem, h.outcome,"),
-          QStringLiteral("       h.entries, h.findings, h.duration_ms, h.message"),
+          QStringLiteral("       h.entries, h.findings, h.duration_ms, h.message, h.work_ms, h.technical"),
           QStringLiteral("  from tarvo_ctb.posting_run_history h"),
           QStringLiteral(" where h.seq <= :qtde"),
           QStringLiteral(" order by h.seq")};
@@ -127,7 +134,9 @@ QList<PostingRunRecord::HistoryEntry> PostingRunRecord::history(Database& db, in
     e.entries = optionalCount("entries");
     e.findings = optionalCount("findings");
     e.durationMs = optionalCount("duration_ms");
+    e.workMs = optionalCount("work_ms");
     e.message = field("message").asString();
+    e.technical = field("technical").asString();
     runs.append(e);
   }
   return runs;

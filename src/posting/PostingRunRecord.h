@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 
 namespace tarvo {
@@ -14,7 +15,8 @@ class Database;
 
 // The record of one posting run or simulation in TARVO_CTB.POSTING_RUN: who (database user,
 // workstation), when (server time), the selection, the outcome, the journal entries generated,
-// the findings and the duration. start() and finish() run as statements of their own outside
+// the findings, the duration from start to finish and the time of the database work alone
+// (the duration less the waits for the user that the caller reports with addWait). start() and finish() run as statements of their own outside
 // the run's transaction, so a failing run and a simulation (always undone) are recorded too.
 class PostingRunRecord {
 public:
@@ -37,7 +39,9 @@ public:
     QDate startDate, endDate;
     QString outcome;  // one of the codes above, "running" or "interrupted"
     std::optional<qint64> entries, findings, durationMs;
-    QString message;  // empty when none
+    std::optional<qint64> workMs;  // none on runs recorded before it was kept
+    QString message;    // what a user reads; empty when none
+    QString technical;  // a failure's own text; empty when none
   };
 
   PostingRunRecord(Database& db, Kind kind, const QString& program, const QString& workstation);
@@ -45,13 +49,17 @@ public:
   void start(const PostingSelection& selection);
   // An unknown count is left null. Measures the duration since start().
   void finish(const char* outcome, std::optional<qint64> entries, std::optional<qint64> findings,
-              const QString& message = QString());
+              const QString& message = QString(), const QString& technical = QString());
   // As finish(), but never throws: for the paths where the run's own error matters more.
-  void finishQuietly(const char* outcome, const QString& message) noexcept;
+  void finishQuietly(const char* outcome, const QString& message, const QString& technical = QString()) noexcept;
 
   bool started() const { return id_ > 0; }
   qint64 id() const { return id_; }
   qint64 elapsedMs() const { return timer_.isValid() ? timer_.elapsed() : 0; }
+  // Time spent waiting for the user (a question, a notice, the viewer) since start().
+  void addWait(qint64 ms) { waitedMs_ += ms; }
+  // The duration less the waits: the time the database work took.
+  qint64 workMs() const { return std::max<qint64>(0, elapsedMs() - waitedMs_); }
 
   // The journal entries of a selection as they stand now (same rules as the generation).
   static qint64 countEntries(Database& db, const PostingSelection& selection);
@@ -69,6 +77,7 @@ private:
   PostingSelection selection_;
   qint64 id_ = 0;
   QElapsedTimer timer_;
+  qint64 waitedMs_ = 0;
 };
 
 }

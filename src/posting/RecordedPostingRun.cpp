@@ -1,11 +1,13 @@
 #include "RecordedPostingRun.h"
 
+#include "ErrorMessageLookup.h"
 #include "FindingsViewer.h"
 #include "PostingRunHost.h"
 #include "PostingRunRecord.h"
 #include "PostingScopeLock.h"
 #include "SilentAbort.h"
 
+#include <QElapsedTimer>
 #include <QSysInfo>
 #include <functional>
 #include <stdexcept>
@@ -14,41 +16,63 @@ namespace tarvo {
 
 namespace {
 
-// Counts the generated journal entries when the simulation shows its findings: that is the
-// last moment before its rollback undoes them.
-class CountingViewer : public FindingsViewer {
+// Keeps the waits for the user out of the record's work time: a question, a notice and the
+// viewer's showing last as long as the user takes. The simulation's viewer also counts the
+// generated journal entries before it is shown: the last moment before the rollback.
+class WaitClock {
 public:
-  CountingViewer(std::unique_ptr<FindingsViewer> inner, std::function<void()> beforeShow)
-      : inner_(std::move(inner)), beforeShow_(std::move(beforeShow)) {}
+  explicit WaitClock(PostingRunRecord& record) : record_(record) { timer_.start(); }
+  ~WaitClock() { record_.addWait(timer_.elapsed()); }
+  WaitClock(const WaitClock&) = delete;
+  WaitClock& operator=(const WaitClock&) = delete;
+
+private:
+  PostingRunRecord& record_;
+  QElapsedTimer timer_;
+};
+
+class RecordingViewer : public FindingsViewer {
+public:
+  RecordingViewer(std::unique_ptr<FindingsViewer> inner, PostingRunRecord& record, std::function<void()> beforeShow)
+      : inner_(std::move(inner)), record_(record), beforeShow_(std::move(beforeShow)) {}
   void reload(const QString& empresa, const QString& periodo) override { inner_->reload(empresa, periodo); }
   int rowCount() const override { return inner_->rowCount(); }
   void show() override {
-    beforeShow_();
+    if (beforeShow_) beforeShow_();
+    WaitClock wait(record_);
     inner_->show();
   }
 
 private:
   std::unique_ptr<FindingsViewer> inner_;
+  PostingRunRecord& record_;
   std::function<void()> beforeShow_;
 };
 
-class CountingHost : public PostingRunHost {
+class RecordingHost : public PostingRunHost {
 public:
-  CountingHost(PostingRunHost& inner, std::function<void()> beforeShow)
-      : inner_(inner), beforeShow_(std::move(beforeShow)) {}
+  RecordingHost(PostingRunHost& inner, PostingRunRecord& record, std::function<void()> beforeShow)
+      : inner_(inner), record_(record), beforeShow_(std::move(beforeShow)) {}
   PostingSelection selection() override { return inner_.selection(); }
   bool branchListLoaded() override { return inner_.branchListLoaded(); }
-  void notify(Notice kind, const QString& text) override { inner_.notify(kind, text); }
-  bool confirm(const QString& text) override { return inner_.confirm(text); }
+  void notify(Notice kind, const QString& text) override {
+    WaitClock wait(record_);
+    inner_.notify(kind, text);
+  }
+  bool confirm(const QString& text) override {
+    WaitClock wait(record_);
+    return inner_.confirm(text);
+  }
   void focus(Field field) override { inner_.focus(field); }
   void validateChartStructure(double companyCode) override { inner_.validateChartStructure(companyCode); }
   std::unique_ptr<FindingsViewer> createFindingsViewer() override {
-    return std::make_unique<CountingViewer>(inner_.createFindingsViewer(), beforeShow_);
+    return std::make_unique<RecordingViewer>(inner_.createFindingsViewer(), record_, beforeShow_);
   }
   void setBusy(bool busy) override { inner_.setBusy(busy); }
 
 private:
   PostingRunHost& inner_;
+  PostingRunRecord& record_;
   std::function<void()> beforeShow_;
 };
 
@@ -60,12 +84,35 @@ std::optional<qint64> quietCount(Database& db, const PostingSelection& s) {
   }
 }
 
+// The message the database derives from a failure, as the error dialog shows it; empty when
+// the lookup itself fails (the connection may have gone with the run).
+QString quietMessage(Database& db, const QString& technical) {
+  try {
+    return ErrorMessageLookup::message(db, technical);
+  } catch (...) {
+    return {};
+  }
+}
+
 }
 
 RecordedPostingRun::RecordedPostingRun(Database& db, PostingRunHost& host, double& pendingFindings,
                                        QString program, QString workstation)
     : db_(db), host_(host), pendingFindings_(pendingFindings), program_(std::move(program)),
       workstation_(std::move(workstation)) {}
+
+QString RecordedPostingRun::outcomeMessage(const PostingRun::Result& run) {
+  switch (run.outcome) {
+    case PostingRun::Outcome::StoppedByStructure:
+      return QStringLiteral("A estrutura do plano de contas continua inválida (%1 inconsistência(s)); nada foi gerado.")
+          .arg(run.findings);
+    case PostingRun::Outcome::StoppedByClosing:
+      return QStringLiteral("Existe um encerramento do exercício %1 no período; nada foi gerado.%2")
+          .arg(run.closingIdentifier,
+               run.findings > 0 ? QString() : QStringLiteral(" A inconsistência não pôde ser registrada."));
+    default: return {};
+  }
+}
 
 QString RecordedPostingRun::localWorkstation() { return QSysInfo::machineHostName(); }
 
@@ -82,23 +129,31 @@ const char* RecordedPostingRun::outcomeCode(PostingRun::Outcome outcome) {
   return PostingRunRecord::kFailed;
 }
 
+RecordedPostingRun::Result RecordedPostingRun::unrecorded(PostingRun::Result run) {
+  runId_ = 0;
+  Result r;
+  r.run = std::move(run);
+  return r;
+}
+
 RecordedPostingRun::Result RecordedPostingRun::post() {
   // What the run itself refuses (no branch list, a period it rejects) is refused there,
   // before anything is locked or recorded.
   if (!host_.branchListLoaded() || host_.selection().periodProblem() != PostingPeriod::Problem::None)
-    return {PostingRun(db_, host_, pendingFindings_).post(), {}, std::nullopt, 0, 0};
+    return unrecorded(PostingRun(db_, host_, pendingFindings_).post());
   return recorded(false);
 }
 
 RecordedPostingRun::Result RecordedPostingRun::simulate() {
   if (!host_.branchListLoaded())
-    return {PostingRun(db_, host_, pendingFindings_).simulate(), {}, std::nullopt, 0, 0};
+    return unrecorded(PostingRun(db_, host_, pendingFindings_).simulate());
   return recorded(true);
 }
 
 RecordedPostingRun::Result RecordedPostingRun::recorded(bool simulation) {
   const PostingSelection selection = host_.selection();
   Result result;
+  runId_ = 0;
   PostingScopeLock scope(db_);
   PostingRunRecord record(db_, simulation ? PostingRunRecord::Kind::Simulation : PostingRunRecord::Kind::Posting,
                           program_, workstation_);
@@ -106,37 +161,41 @@ RecordedPostingRun::Result RecordedPostingRun::recorded(bool simulation) {
                                  selection.endDate.value_or(QDate()), workstation_);
   if (!result.refusal.isEmpty()) {
     record.start(selection);
-    result.runId = record.id();
+    result.runId = runId_ = record.id();
     record.finishQuietly(PostingRunRecord::kRefused, result.refusal);
     host_.notify(PostingRunHost::Notice::Error, result.refusal);
     return result;
   }
   record.start(selection);
-  result.runId = record.id();
+  result.runId = runId_ = record.id();
   // The simulation generates only when no pre-check finding is pending.
   const bool generates = !simulation || pendingFindings_ == 0;
   try {
     if (simulation) {
-      CountingHost counting(host_, [&] {
+      RecordingHost host(host_, record, [&] {
         if (generates) result.entries = quietCount(db_, selection);
       });
-      result.run = PostingRun(db_, counting, pendingFindings_).simulate();
+      result.run = PostingRun(db_, host, pendingFindings_).simulate();
     } else {
-      result.run = PostingRun(db_, host_, pendingFindings_).post();
+      RecordingHost host(host_, record, {});
+      result.run = PostingRun(db_, host, pendingFindings_).post();
       if (result.run->outcome == PostingRun::Outcome::Posted) result.entries = quietCount(db_, selection);
     }
   } catch (const SilentAbort&) {
     record.finishQuietly(PostingRunRecord::kCancelled, QString());
     throw;
   } catch (const std::exception& e) {
-    record.finishQuietly(PostingRunRecord::kFailed, QString::fromUtf8(e.what()));
+    const QString technical = QString::fromUtf8(e.what());
+    record.finishQuietly(PostingRunRecord::kFailed, quietMessage(db_, technical), technical);
     throw;
   } catch (...) {
     record.finishQuietly(PostingRunRecord::kFailed, QString());
     throw;
   }
   result.durationMs = record.elapsedMs();
-  record.finish(outcomeCode(result.run->outcome), result.entries, result.run->findings);
+  result.workMs = record.workMs();
+  result.message = outcomeMessage(*result.run);
+  record.finish(outcomeCode(result.run->outcome), result.entries, result.run->findings, result.message);
   return result;
 }
 

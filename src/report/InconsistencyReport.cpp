@@ -1,15 +1,20 @@
 #include "InconsistencyReport.h"
 
-#include "ShortDateFormat.h"
+#include "CheckedDevice.h"
 #include "FindingsTable.h"
+#include "FontMapping.h"
 #include "Query.h"
+#include "ShortDateFormat.h"
+#include "TargetFile.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPageRanges>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <memory>
 #include <stdexcept>
@@ -69,6 +74,20 @@ QFont arial(double points, bool bold = false, bool italic = false) {
   font.setBold(bold);
   font.setItalic(italic);
   return font;
+}
+
+// The fonts the report draws with (title; heading texts; captions and rows; footer).
+QList<QFont> reportFonts() { return {arial(14, true), arial(9, false, true), arial(8), arial(9)}; }
+
+// What the report always prints (its own texts, dates, numbers, Portuguese words).
+QString reportCharacters() {
+  QString chars = QStringLiteral(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 /:.,;-()\"'"
+      "ÁÀÂÃÉÊÍÓÔÕÚÜÇáàâãéêíóôõúüç");
+  for (const TextItem* item : {&kTitle, &kEmpresaCaption, &kPeriodoCaption, &kFooterIssuer, &kFooterIssued, &kFooterPage})
+    chars += QString::fromUtf8(item->text);
+  for (const FindingsColumn& c : FindingsTable::columns()) chars += c.caption;
+  return chars;
 }
 
 // Line breaks of any kind become line separators, so that empty lines stay.
@@ -145,7 +164,8 @@ private:
   bool placeRow(int row) {
     QTextLayout text(memoText(report_.rows_.cellText(row, description_)), detailFont_, &device_);
     QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WordWrap);  // never inside a word
+    // At word boundaries; a word longer than the column is broken where it reaches the edge.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text.setTextOption(option);
     text.setCacheEnabled(true);
     double height = 0;
@@ -277,8 +297,36 @@ int InconsistencyReport::pageCount(QPagedPaintDevice& device) {
   return std::max(1, layout.pages());
 }
 
+QString InconsistencyReport::fontProblem() {
+  QStringList accepted = QFont::substitutes(QStringLiteral("Arial"));
+  accepted << QStringLiteral("Arial") << FontMapping::replacementFamily();
+  const QString chars = reportCharacters();
+  for (const QFont& font : reportFonts()) {
+    // The family the font database actually matched: without Arial or Liberation Sans it is
+    // another font (other widths) or none at all (boxes).
+    const QString family = QFontInfo(font).family();
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!accepted.contains(family, Qt::CaseInsensitive) || !raw.isValid())
+      return QStringLiteral("Não é possível gerar o relatório de inconsistências: a fonte \"Arial\" e a sua "
+                            "substituta \"%1\" não estão instaladas, e sem elas o texto sairia como caixas "
+                            "ou com outras medidas. Instale o pacote fonts-liberation "
+                            "(apt-get install fonts-liberation).")
+          .arg(FontMapping::replacementFamily());
+    QString missing;
+    for (const QChar c : chars)
+      if (!raw.supportsCharacter(c) && !missing.contains(c)) missing += c;
+    if (!missing.isEmpty())
+      return QStringLiteral("Não é possível gerar o relatório de inconsistências: a fonte \"%1\" não tem os "
+                            "caracteres \"%2\", que sairiam como caixas. Instale o pacote fonts-liberation "
+                            "(apt-get install fonts-liberation).")
+          .arg(family, missing);
+  }
+  return QString();
+}
+
 bool InconsistencyReport::print(QPagedPaintDevice& device, int copies, const std::function<void()>& abortJob) {
   if (beforePrint) beforePrint(*this);
+  if (const QString fonts = fontProblem(); !fonts.isEmpty()) throw std::runtime_error(fonts.toStdString());
   QPainter painter;
   if (!painter.begin(&device)) throw std::runtime_error("Não foi possível iniciar a impressão.");
   for (int copy = 0; copy < std::max(1, copies); ++copy) {
@@ -294,22 +342,39 @@ bool InconsistencyReport::print(QPagedPaintDevice& device, int copies, const std
   return true;
 }
 
-void InconsistencyReport::writePdf(const QString& fileName, const QString& empresa, const QString& periodo,
-                                   const Query& rows, const QDate& printDate) {
-  QPdfWriter writer(fileName);
+bool InconsistencyReport::printPdf(QIODevice& out, const QPageRanges& ranges, int copies) {
+  CheckedDevice device(out);
+  QPdfWriter writer(&device);
   writer.setResolution(kPdfResolution);
   writer.setTitle(QStringLiteral("Report"));
   writer.setCreator(QStringLiteral("tarvo-ctb"));
   setUpPage(writer);
+  writer.setPageRanges(ranges);
+  const bool done = print(writer, copies);
+  if (!device.finish()) throw std::runtime_error(device.failure().toStdString());
+  return done;
+}
+
+void InconsistencyReport::writePdf(QIODevice& out, const QString& empresa, const QString& periodo,
+                                   const Query& rows, const QDate& printDate) {
   InconsistencyReport report(rows);
   report.pplbEmpresa = empresa;
   report.pplbPeriodo = periodo;
   report.printDate = printDate;
+  report.printPdf(out, QPageRanges());
+}
+
+void InconsistencyReport::writePdf(const QString& fileName, const QString& empresa, const QString& periodo,
+                                   const Query& rows, const QDate& printDate) {
+  // Before the file: a report that cannot be drawn leaves the target as it was.
+  if (const QString fonts = fontProblem(); !fonts.isEmpty()) throw std::runtime_error(fonts.toStdString());
+  TargetFile file(fileName);
   try {
-    report.print(writer);
-  } catch (const std::runtime_error&) {
-    throw std::runtime_error(("Não foi possível gravar o arquivo \"" + fileName + "\".").toStdString());
+    writePdf(file.device(), empresa, periodo, rows, printDate);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(TargetFile::failure(fileName, QString::fromUtf8(e.what())).toStdString());
   }
+  file.commit();
 }
 
 }  // namespace tarvo

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class QIODevice;
+class QPageRanges;
 class QPagedPaintDevice;
 
 namespace tarvo {
@@ -41,16 +43,29 @@ public:
 
   // Draws the report on a set-up device (a PDF file, or a printer), honouring the device's
   // page ranges, `copies` times over. Returns false when pagePrinted stopped it, after
-  // abortJob (a printer's abort) ran. Throws std::runtime_error when the device cannot
-  // start (e.g. an unwritable file).
+  // abortJob (a printer's abort) ran. Throws std::runtime_error when the report's fonts are
+  // missing (fontProblem) or the device cannot start (e.g. an unwritable file).
   bool print(QPagedPaintDevice& device, int copies = 1, const std::function<void()>& abortJob = {});
+
+  // Why the report cannot be drawn legibly here, in Portuguese, naming the fonts and the
+  // package that provides them; empty when its fonts resolve to Arial or its metric twin
+  // Liberation Sans with every glyph the report needs. Without them Qt draws boxes.
+  static QString fontProblem();
+  // Draws the report as a PDF on an open device, the pages of `ranges` (none: all), `copies`
+  // times over. False when pagePrinted stopped it. Throws std::runtime_error when the fonts
+  // are missing or a write failed (with the device's reason).
+  bool printPdf(QIODevice& out, const QPageRanges& ranges, int copies = 1);
   // The number of pages the report takes on this device.
   int pageCount(QPagedPaintDevice& device);
 
-  // Writes the report as a PDF file. Throws std::runtime_error when the file cannot be
-  // written.
+  // Writes the report as a PDF file, beside the target and renamed into place when complete
+  // (TargetFile). Throws std::runtime_error, the target untouched, when the fonts are
+  // missing, the target is not a regular file, or any write, the flush or the rename fails.
   static void writePdf(const QString& fileName, const QString& empresa, const QString& periodo,
                        const Query& rows, const QDate& printDate = QDate());
+  // The same PDF on an open device; a failed write throws with the device's reason.
+  static void writePdf(QIODevice& out, const QString& empresa, const QString& periodo, const Query& rows,
+                       const QDate& printDate = QDate());
 
   // The band layout in millimetres, shared with the tests that measure the pages.
   static constexpr double kPageTopMargin = 6.35;

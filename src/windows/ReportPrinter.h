@@ -13,7 +13,9 @@ public:
   // A4 portrait with the report's margins, document name "Report", one side.
   static void setUp(QPrinter& printer);
   // Prints every copy the printer cannot make itself; false when the report's page
-  // callback stopped it (the printer's job is then aborted).
+  // callback stopped it (the printer's job is then aborted). Printing to a PDF file writes
+  // it as a findings file (TargetFile): a target that is not a regular file is refused, and
+  // the file is replaced only when complete. Failures raise std::runtime_error.
   static bool print(InconsistencyReport& report, QPrinter& printer);
 };
 

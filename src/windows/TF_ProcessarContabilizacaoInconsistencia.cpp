@@ -146,6 +146,11 @@ void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
+  // Said before the print dialog: without its fonts the report would come out as boxes.
+  if (const QString fonts = InconsistencyReport::fontProblem(); !fonts.isEmpty()) {
+    ShowMessage(MessageKind::Error, fonts);
+    return;
+  }
   QPrinter printer(QPrinter::HighResolution);
   ReportPrinter::setUp(printer);
   if (Dialogs::current().printDialog(printer) != ModalResult::Ok) return;
@@ -164,7 +169,12 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
     QCoreApplication::processEvents();
     return !cancel.wasCanceled();
   };
-  ReportPrinter::print(Relatorio, printer);
+  try {
+    ReportPrinter::print(Relatorio, printer);
+  } catch (const std::runtime_error& e) {
+    cancel.close();
+    ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
+  }
 }
 
 }  // namespace tarvo

@@ -2,20 +2,27 @@
 // exit codes, its --json line parsed back, its CSV read back by Python's csv module, the
 // database unchanged by --simulate, the run record and the scope lock.
 #include "CsvReadBack.h"
+#include "TestPaths.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace tarvo::test;
 
@@ -234,6 +241,27 @@ TEST_F(TarvoPost, SimulateWritesTheFindingsAndLeavesTheDatabaseAsItWas) {
   EXPECT_TRUE(report.read(5) == "%PDF-");
 }
 
+TEST_F(TarvoPost, TheReadmesJsonExampleHasExactlyTheFieldsTheCommandPrints) {
+  QFile readme(QString::fromUtf8(kSourceDir) + QStringLiteral("/README.md"));
+  ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(readme.readAll());
+  const QString opening = QStringLiteral("`--json` prints one line: `");
+  const qsizetype from = text.indexOf(opening);
+  ASSERT_GE(from, 0);
+  const qsizetype to = text.indexOf(u'`', from + opening.size());
+  QString example = text.mid(from + opening.size(), to - from - opening.size());
+  example.remove(u'\n');
+  QJsonParseError error;
+  const QJsonObject documented = QJsonDocument::fromJson(example.toUtf8(), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << example.toStdString();
+  const Outcome o = run(selection("9501") << QStringLiteral("--simulate"));
+  ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+  QStringList printed = o.json.keys(), inReadme = documented.keys();
+  printed.sort();
+  inReadme.sort();
+  EXPECT_EQ(inReadme, printed);
+}
+
 TEST_F(TarvoPost, APostingRunCommitsAndIsRecordedAsPosted) {
   const Outcome o = run(selection("9501", "2025-03-01", "31/03/2025"));
   ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
@@ -257,6 +285,12 @@ TEST_F(TarvoPost, AClosedFiscalYearStopsTheRunWithExitThree) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][4], QStringLiteral("EX2023"));
   EXPECT_EQ(recordOutcome(o.json.value("run_id").toDouble()), "stopped/-/1");
+  // Why it stopped, naming the fiscal year, in the summary and in the record.
+  const QString why = QStringLiteral("Existe um encerramento do exercício EX2023 no período; nada foi gerado.");
+  EXPECT_EQ(o.json.value("message").toString(), why);
+  EXPECT_EQ(committed("select message from tarvo_ctb.posting_run_history where id_run = " +
+                      std::to_string(qint64(o.json.value("run_id").toDouble()))),
+            why.toStdString());
 }
 
 TEST_F(TarvoPost, AFailingGenerationExitsOneWithTheDatabasesMessageAndIsRecordedAsFailed) {
@@ -270,6 +304,16 @@ TEST_F(TarvoPost, AFailingGenerationExitsOneWithTheDatabasesMessageAndIsRecorded
   EXPECT_EQ(committed("select outcome from tarvo_ctb.posting_run_history where codigo_empresa = 9503 "
                       "order by id_run desc limit 1"),
             "failed");
+  // The JSON: the short message a user reads, the whole text on its own, the run's record.
+  EXPECT_EQ(o.json.value("message").toString(), QStringLiteral("Lançamento contábil recusado pelo servidor de teste."));
+  EXPECT_TRUE(o.json.value("technical").toString().startsWith(QStringLiteral("Lançamento contábil recusado")));
+  EXPECT_TRUE(o.json.value("technical").toString().contains(QStringLiteral("SQLSTATE: P0001")));
+  const double runId = o.json.value("run_id").toDouble();
+  ASSERT_GT(runId, 0) << o.out.toStdString();
+  EXPECT_EQ(recordOutcome(runId), "failed/-/-");
+  EXPECT_EQ(committed("select message || '|' || technical from tarvo_ctb.posting_run_history where id_run = " +
+                      std::to_string(qint64(runId))),
+            "Lançamento contábil recusado pelo servidor de teste.|" + o.json.value("technical").toString().toStdString());
 }
 
 // Accounts marked invalid are re-validated before the run, root by root in descending order,
@@ -435,6 +479,253 @@ TEST_F(TarvoPost, HistoryListsTheLastRunsNewestFirst) {
   const Outcome text = run({QStringLiteral("--history"), QStringLiteral("50")});
   EXPECT_TRUE(text.out.contains(QStringLiteral("simulação"))) << text.out.toStdString();
   EXPECT_TRUE(text.out.contains(QStringLiteral("01/03/2025 a 31/03/2025"))) << text.out.toStdString();
+}
+
+// The history of tarvo_ctb.posting_run as the command prints it, for rows a test wrote itself.
+class TarvoPostHistory : public TarvoPost {
+protected:
+  // A run row as some program left it; returns its id. A running row of session pid 0 is a
+  // run whose session is gone.
+  static std::string insertRun(const std::string& kind, const std::string& outcome, const std::string& message,
+                               const std::string& technical = {}) {
+    auto c = connectRaw();
+    const char* values[] = {kind.c_str(), outcome.c_str(), message.empty() ? nullptr : message.c_str(),
+                            technical.empty() ? nullptr : technical.c_str()};
+    PGresult* r = PQexecParams(
+        c.get(),
+        "insert into tarvo_ctb.posting_run (kind, program, workstation, codigo_empresa, id_filial, data_inicial, "
+        "data_final, id_origem, outcome, message, technical, session_pid, finished_at) values ($1, 'teste-historico', "
+        "'estacao-h', 9501, 0, date '2025-03-01', date '2025-03-31', 0, $2, $3, $4, 0, "
+        "case when $2 = 'running' then null else clock_timestamp() end) returning id_run",
+        4, nullptr, values, nullptr, nullptr, 0);
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    const std::string id = PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : "";
+    PQclear(r);
+    return id;
+  }
+  static void TearDownTestSuite() {
+    execRaw(connectRaw().get(), "delete from tarvo_ctb.posting_run where program = 'teste-historico'");
+    TarvoPost::TearDownTestSuite();
+  }
+  // The text line of a run, from a history long enough to hold it.
+  static QString lineOf(const Outcome& history, const std::string& id) {
+    for (const QString& line : history.out.split(u'\n'))
+      if (line.startsWith(QString::fromStdString(id) + QStringLiteral("  "))) return line;
+    ADD_FAILURE() << "run " << id << " is not in the history";
+    return {};
+  }
+  static QJsonObject entryOf(const Outcome& history, const std::string& id) {
+    for (const QJsonValue& v : QJsonDocument::fromJson(history.out.toUtf8()).array())
+      if (qint64(v.toObject().value("run_id").toDouble()) == std::stoll(id)) return v.toObject();
+    ADD_FAILURE() << "run " << id << " is not in the JSON history";
+    return {};
+  }
+};
+
+TEST_F(TarvoPostHistory, EveryRunIsOneLineAndAFailureShowsItsDerivedMessageFirst) {
+  const std::string failed = insertRun("posting", "failed", "A conexão com o banco de dados foi perdida.\nFeche o sistema.",
+                                       "server closed the connection unexpectedly\nSQLSTATE: 08006");
+  const std::string old = insertRun("simulation", "simulated", "primeira linha\r\nsegunda linha");
+  const Outcome text = run({QStringLiteral("--history"), QStringLiteral("500")});
+  ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+  static const QRegularExpression runLine(QStringLiteral("^\\d+  \\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}  "));
+  for (const QString& line : text.out.split(u'\n', Qt::SkipEmptyParts))
+    EXPECT_TRUE(runLine.match(line).hasMatch()) << "not a run of its own: " << line.toStdString();
+  EXPECT_TRUE(lineOf(text, failed).endsWith(QStringLiteral(
+      "  A conexão com o banco de dados foi perdida. / Feche o sistema. -- server closed the connection unexpectedly / "
+      "SQLSTATE: 08006")))
+      << lineOf(text, failed).toStdString();
+  EXPECT_TRUE(lineOf(text, old).endsWith(QStringLiteral("  primeira linha / segunda linha")));
+
+  const Outcome json = run({QStringLiteral("--history"), QStringLiteral("500"), QStringLiteral("--json")});
+  const QJsonObject entry = entryOf(json, failed);
+  EXPECT_EQ(entry.value("message").toString(), QStringLiteral("A conexão com o banco de dados foi perdida.\nFeche o sistema."));
+  EXPECT_EQ(entry.value("technical").toString(), QStringLiteral("server closed the connection unexpectedly\nSQLSTATE: 08006"));
+  EXPECT_TRUE(entry.value("work_ms").isNull());  // recorded before the work time was kept
+}
+
+TEST_F(TarvoPostHistory, APostingWhoseSessionDiedReadsAsAnUnknownOutcomeWithHowToCheckIt) {
+  const std::string posting = insertRun("posting", "running", "");
+  const std::string simulation = insertRun("simulation", "running", "");
+  const Outcome text = run({QStringLiteral("--history"), QStringLiteral("500")});
+  ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+  EXPECT_TRUE(lineOf(text, posting).contains(QStringLiteral(
+      "resultado desconhecido: a sessão terminou durante o processamento; confira os lançamentos do período")))
+      << lineOf(text, posting).toStdString();
+  EXPECT_TRUE(lineOf(text, simulation).contains(QStringLiteral("a sessão terminou durante a simulação; nada foi gravado")))
+      << lineOf(text, simulation).toStdString();
+  const Outcome json = run({QStringLiteral("--history"), QStringLiteral("500"), QStringLiteral("--json")});
+  const QJsonObject entry = entryOf(json, posting);
+  EXPECT_EQ(entry.value("outcome").toString(), "interrupted");
+  EXPECT_TRUE(entry.value("message").toString().startsWith(QStringLiteral("resultado desconhecido")));
+}
+
+TEST_F(TarvoPost, FindingsTargetsThatAreNotRegularFilesAreRefusedBeforeAnythingRuns) {
+  const std::string before = committed("select count(*) from tarvo_ctb.posting_run_history");
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("fila"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+  QStringList targets{fifo};
+  // A device node, as a job run by root may be pointed at (the numbers of /dev/full).
+  const QString device = dir.filePath(QStringLiteral("full"));
+  if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0) targets << device;
+  else EXPECT_NE(::geteuid(), 0u) << "root cannot make a device node";
+  for (const QString& target : targets) {
+    for (const char* option : {"--findings-csv", "--findings-pdf"}) {
+      SCOPED_TRACE(std::string(option) + " " + target.toStdString());
+      const Outcome o = run(selection("9501") << QString::fromLatin1(option) << target);
+      EXPECT_EQ(o.exitCode, 2) << o.err.toStdString();
+      EXPECT_EQ(o.json.value("outcome").toString(), "refused");
+      EXPECT_TRUE(o.err.contains(QStringLiteral("já existe e não é um arquivo comum"))) << o.err.toStdString();
+      EXPECT_FALSE(o.err.contains(QStringLiteral("gravad"))) << o.err.toStdString();
+      struct stat st {};
+      ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &st), 0);
+      EXPECT_FALSE(S_ISREG(st.st_mode)) << "replaced by a regular file";
+    }
+  }
+  EXPECT_EQ(committed("select count(*) from tarvo_ctb.posting_run_history"), before);
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9501"), "0");
+}
+
+TEST_F(TarvoPost, OnAFullDiskThePostingStaysPostedTheFilesAreUntouchedAndTheCommandFails) {
+  // A 64 KiB file system in a mount namespace of the command's own, filled up after two old
+  // findings files were put there.
+  QTemporaryDir dir;
+  const QString mount = dir.filePath(QStringLiteral("disco"));
+  ASSERT_TRUE(QDir().mkdir(mount));
+  const QString script = QStringLiteral(
+      "mount -t tmpfs -o size=64k tarvo-teste \"$0\" || exit 97\n"
+      "cd \"$0\" && printf antigo > a.csv && printf antigo > a.pdf\n"
+      "dd if=/dev/zero of=enche bs=1k count=1024 2>/dev/null\n"
+      "\"$@\"; rc=$?\n"
+      "ls -A > \"$0.ls\"; cat a.csv > \"$0.csv\"; cat a.pdf > \"$0.pdf\"\n"
+      "exit $rc\n");
+  QProcess p;
+  p.setProcessEnvironment(environment());
+  p.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                 script, mount, QStringLiteral(TARVO_POST_EXE)}
+                                         << selection("9501") << QStringLiteral("--findings-csv") << mount + "/a.csv"
+                                         << QStringLiteral("--findings-pdf") << mount + "/a.pdf");
+  ASSERT_TRUE(p.waitForStarted(10000)) << "unshare is missing";
+  const Outcome o = finish(p);
+  if (o.exitCode == 97 || (o.exitCode == 1 && o.err.contains(QStringLiteral("unshare:"))))
+    GTEST_SKIP() << "no tmpfs can be mounted here (not root, no user namespaces): " << o.err.toStdString();
+
+  EXPECT_EQ(o.exitCode, 1) << o.err.toStdString();
+  EXPECT_EQ(o.json.value("outcome").toString(), "posted") << o.out.toStdString();
+  EXPECT_EQ(o.json.value("entries").toInt(), 2);
+  const QJsonArray fileErrors = o.json.value("file_errors").toArray();
+  ASSERT_EQ(fileErrors.size(), 2) << o.out.toStdString();
+  EXPECT_TRUE(fileErrors[0].toString().contains(mount + "/a.csv"));
+  EXPECT_TRUE(fileErrors[1].toString().contains(mount + "/a.pdf"));
+  for (const QJsonValue& e : fileErrors) EXPECT_TRUE(e.toString().contains(QStringLiteral("No space left on device"))) << e.toString().toStdString();
+  EXPECT_FALSE(o.err.contains(QStringLiteral("gravadas em CSV"))) << o.err.toStdString();
+  EXPECT_FALSE(o.err.contains(QStringLiteral("gravado em PDF"))) << o.err.toStdString();
+  // The old files as they were, nothing left beside them; the posting committed and recorded.
+  for (const char* file : {".csv", ".pdf"}) {
+    QFile f(mount + QString::fromLatin1(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("antigo")) << file;
+  }
+  QFile listing(mount + ".ls");
+  ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(listing.readAll()).split(u'\n', Qt::SkipEmptyParts),
+            (QStringList{"a.csv", "a.pdf", "enche"}));
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9501"), "2");
+  EXPECT_EQ(recordOutcome(o.json.value("run_id").toDouble()), "posted/2/2");
+  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9501");
+}
+
+TEST_F(TarvoPost, WithoutTheReportsFontsNoPdfIsWrittenAndNothingRuns) {
+  // A font configuration with no font at all.
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("fontes"))));
+  QFile config(dir.filePath(QStringLiteral("fonts.conf")));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                              "  <dir>%1</dir>\n  <cachedir>%2</cachedir>\n</fontconfig>\n")
+                   .arg(dir.filePath(QStringLiteral("fontes")), dir.filePath(QStringLiteral("cache")))
+                   .toUtf8());
+  config.close();
+  const std::string before = committed("select count(*) from tarvo_ctb.posting_run_history");
+  const QString pdf = dir.filePath(QStringLiteral("achados.pdf"));
+  QProcess p;
+  QProcessEnvironment env = environment();
+  env.insert(QStringLiteral("FONTCONFIG_FILE"), config.fileName());
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(TARVO_POST_EXE), selection("9501") << QStringLiteral("--simulate") << QStringLiteral("--findings-pdf") << pdf);
+  ASSERT_TRUE(p.waitForStarted(10000));
+  const Outcome o = finish(p);
+  EXPECT_EQ(o.exitCode, 1) << o.err.toStdString();
+  EXPECT_EQ(o.json.value("outcome").toString(), "failed");
+  const QString message = o.json.value("message").toString();
+  EXPECT_TRUE(message.contains(QStringLiteral("\"Arial\"")) && message.contains(QStringLiteral("\"Liberation Sans\"")) &&
+              message.contains(QStringLiteral("fonts-liberation")))
+      << message.toStdString();
+  EXPECT_TRUE(o.err.contains(message)) << o.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+  EXPECT_TRUE(o.json.value("run_id").isNull());
+  EXPECT_EQ(committed("select count(*) from tarvo_ctb.posting_run_history"), before);
+}
+
+TEST_F(TarvoPost, AConnectionFailureIsSaidInPortugueseFirstThenInLibpqsWords) {
+  const QString socketDir = QString::fromLocal8Bit(qgetenv("PGHOST"));
+  const struct {
+    const char* name;
+    QString conninfo;
+    const char* sentence;
+    const char* libpq;  // part of libpq's own text
+  } cases[] = {
+      {"server down", QStringLiteral("host=/nao/existe dbname=tarvo"), "Não foi possível conectar ao banco de dados.",
+       "No such file or directory"},
+      {"unknown user", QStringLiteral("host=%1 dbname=tarvo user=ninguem_aqui").arg(socketDir),
+       "Não foi possível conectar ao banco de dados.", "ninguem_aqui"},
+      {"bad conninfo", QStringLiteral("host=/tmp port"),
+       "Não foi possível conectar ao banco de dados: o texto de conexão (--conninfo) é inválido.", "port"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = run(selection("9501") << QStringLiteral("--conninfo") << c.conninfo);
+    EXPECT_EQ(o.exitCode, 1);
+    const QStringList lines = o.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2) << o.err.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("tarvo-post: ") + QString::fromUtf8(c.sentence));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("tarvo-post: informações técnicas: "))) << lines[1].toStdString();
+    EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.libpq))) << o.err.toStdString();
+    EXPECT_EQ(o.json.value("message").toString(), QString::fromUtf8(c.sentence));
+    EXPECT_TRUE(o.json.value("technical").toString().contains(QString::fromUtf8(c.libpq)));
+    EXPECT_FALSE(o.json.value("technical").toString().contains(QStringLiteral("SQLSTATE")));  // libpq's text alone
+  }
+}
+
+TEST_F(TarvoPost, RunLikeCronItWritesNothingToStderrButItsOwnLines) {
+  // cron's environment: PATH, HOME, LOGNAME and nothing else (no XDG_RUNTIME_DIR, no display).
+  QProcessEnvironment cron;
+  cron.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+  cron.insert(QStringLiteral("HOME"), QDir::homePath());
+  cron.insert(QStringLiteral("LOGNAME"), QStringLiteral("root"));
+  const QString conninfo = QStringLiteral("host=%1 dbname=tarvo user=tarvo_demo").arg(QString::fromLocal8Bit(qgetenv("PGHOST")));
+  QTemporaryDir dir;
+  const struct {
+    const char* name;
+    QStringList args;
+  } runs[] = {
+      {"history", {"--history", "3", "--conninfo", conninfo}},
+      {"simulation with both files",
+       selection("9501") << "--simulate" << "--conninfo" << conninfo << "--findings-csv" << dir.filePath("a.csv")
+                         << "--findings-pdf" << dir.filePath("a.pdf")},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.name);
+    QProcess p;
+    p.setProcessEnvironment(cron);
+    p.start(QStringLiteral(TARVO_POST_EXE), r.args);
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const Outcome o = finish(p);
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    for (const QString& line : o.err.split(u'\n', Qt::SkipEmptyParts))
+      EXPECT_TRUE(line.startsWith(QStringLiteral("tarvo-post: "))) << "not ours: " << line.toStdString();
+  }
 }
 
 }

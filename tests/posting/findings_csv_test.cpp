@@ -47,6 +47,25 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsQuotingAndPythonReadsEveryCellBack) {
   EXPECT_EQ(rows[1], tricky);
 }
 
+TEST(CsvWriter, TextThatASpreadsheetWouldRunAsAFormulaGetsALeadingApostrophe) {
+  const struct {
+    const char* text;
+    const char* cell;
+  } cases[] = {
+      {"=HYPERLINK(\"http://x\";\"abrir\")", "'=HYPERLINK(\"http://x\";\"abrir\")"},
+      {"+55 11 5555-0000", "'+55 11 5555-0000"},
+      {"-2+3", "'-2+3"},
+      {"@SOMA(A1:A2)", "'@SOMA(A1:A2)"},
+      {"\t=1+1", "'\t=1+1"},
+      {"\r=1+1", "'\r=1+1"},
+      {"Conta 1.1 = caixa", "Conta 1.1 = caixa"},  // only the first character counts
+      {"'já com apóstrofo", "'já com apóstrofo"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CsvWriter::textCell(QString::fromUtf8(c.text)), QString::fromUtf8(c.cell)) << c.text;
+}
+
 class FindingsCsvExportTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -112,6 +131,23 @@ TEST_F(FindingsCsvExportTest, EveryRowWithTheWholeDescriptionInTheViewersOrder) 
                                   QStringLiteral("Conta \"1.1.01.001\" - Caixa; inválida\nsegunda linha")}));
 }
 
+TEST_F(FindingsCsvExportTest, TextCellsAreNeutralisedNumbersAndDatesAreNot) {
+  // A negative company code and a formula-like text in every text column.
+  addFinding(-1, QDate(2025, 3, 10), -7, QStringLiteral("=1+1"), QStringLiteral("-5"),
+             QStringLiteral("@SOMA(A1:A9) e mais"));
+  Query findings(*db_);
+  findings.setSql(FindingsTable::statementLines());
+  findings.open();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("formulas.csv"));
+  ASSERT_EQ(FindingsCsvExport::write(findings, path), 1);
+  const auto rows = readCsvWithPython(path);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1], (QStringList{QStringLiteral("-1"), QStringLiteral("10/03/2025"), QStringLiteral("-7"),
+                                  QStringLiteral("'=1+1"), QStringLiteral("'-5"),
+                                  QStringLiteral("'@SOMA(A1:A9) e mais")}));
+}
+
 TEST_F(FindingsCsvExportTest, AnEmptyTableGivesTheHeaderAloneAndAnUnwritablePathAClearError) {
   Query findings(*db_);
   findings.setSql(FindingsTable::statementLines());
@@ -125,7 +161,7 @@ TEST_F(FindingsCsvExportTest, AnEmptyTableGivesTheHeaderAloneAndAnUnwritablePath
     FindingsCsvExport::write(findings, dir.filePath(QStringLiteral("nao/existe/a.csv")));
     FAIL() << "no error for a folder that does not exist";
   } catch (const std::runtime_error& e) {
-    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Não foi possível gravar o arquivo")));
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("a pasta não existe"))) << e.what();
   }
 }
 

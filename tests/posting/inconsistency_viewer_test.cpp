@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 using namespace tarvo;
 using tarvo::test::ScriptedUser;
@@ -460,6 +461,48 @@ TEST_F(ViewerPrinting, PageRangeCopiesAndCancellingWhilePagesGoOut) {
   EXPECT_EQ(reported, (std::vector<int>{1, 2}));
 }
 
+TEST_F(ViewerPrinting, PrintingToAFileThatIsNotARegularFileIsRefusedAndSaidAndACancelLeavesTheFileAsItWas) {
+  insertGeneratedRows(150);
+  createViewer();
+  const QString fifo = dir_.filePath(QStringLiteral("fila.pdf"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+  {
+    ScriptedUser user;
+    user.answerPrintDialog([fifo](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(fifo);
+      return ModalResult::Ok;
+    });
+    user.answer(MessageKind::Error, QStringLiteral("Não é possível gravar \"%1\": já existe e não é um arquivo comum (é um "
+                                                   "dispositivo, uma fila ou um soquete).")
+                                        .arg(fifo));
+    viewer_->B_Imprime->click();
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the fifo was replaced";
+
+  // A printing cancelled half-way replaces nothing: the earlier file stays whole.
+  const QString earlier = dir_.filePath(QStringLiteral("anterior.pdf"));
+  {
+    QFile f(earlier);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("anterior");
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  ReportPrinter::setUp(printer);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(earlier);
+  InconsistencyReport report(*viewer_->Q_Inconsistencia);
+  report.pagePrinted = [](int pages) { return pages < 2; };
+  EXPECT_FALSE(ReportPrinter::print(report, printer));
+  QFile f(earlier);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("anterior"));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            (QStringList{QStringLiteral("anterior.pdf"), QStringLiteral("fila.pdf")}));
+}
+
 TEST(InconsistencyReportWithoutWindow, WritesThePdfFromAQuery) {
   auto conn = test::connectRaw();
   Database db(QStringLiteral("Data_Base"));
@@ -480,6 +523,53 @@ TEST(InconsistencyReportWithoutWindow, WritesThePdfFromAQuery) {
   EXPECT_TRUE(text.contains(QStringLiteral("LANÇAMENTO")));
   EXPECT_TRUE(text.contains(QStringLiteral("Emissão: 02/05/2025")));
   EXPECT_THROW(InconsistencyReport::writePdf(QStringLiteral("/proc/nao-existe/x.pdf"), {}, {}, q), std::runtime_error);
+}
+
+TEST(InconsistencyReportWithoutWindow, AWordLongerThanTheDescriptionColumnIsBrokenAtItsRightEdge) {
+  auto conn = test::connectRaw();
+  Database db(QStringLiteral("Data_Base"));
+  db.adopt(conn.get());
+  // 60 characters without a break (a key, a path, a hash), between ordinary words.
+  const QString word = QStringLiteral("ABCDEFGHIJ").repeated(3) + QStringLiteral("0123456789").repeated(3);
+  const QString description = QStringLiteral("Chave de acesso inválida: ") + word + QStringLiteral(" (verifique o documento).");
+  const QByteArray value = description.toUtf8();
+  const char* values[] = {value.constData()};
+  PGresult* r = PQexecParams(conn.get(),
+                             "insert into tarvo_fis.inconsistencia_contabilizacao (codigo_empresa, chave, especie, "
+                             "documento, data, descricao_erro) values (1, 515151, 'NF-e', 'D1', '2025-04-01', $1)",
+                             1, nullptr, values, nullptr, nullptr, 0);
+  ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+  PQclear(r);
+  Query q(db);
+  q.setSql(FindingsTable::statementLines());
+  q.open();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("palavra.pdf"));
+  InconsistencyReport::writePdf(file, QStringLiteral("EMPRESA"), QStringLiteral("01/04/2025 a 30/04/2025"), q);
+  test::execRaw(conn.get(), "delete from tarvo_fis.inconsistencia_contabilizacao");
+
+  // The description column in points from the page's left edge (the page margin included).
+  constexpr double kPointsPerMm = 72.0 / 25.4;
+  const double columnLeft = (InconsistencyReport::kPageSideMargin + 107.950) * kPointsPerMm;
+  const double columnRight = columnLeft + 85.461 * kPointsPerMm;
+  // The detail bands lie between the heading band and the footer band.
+  const double bodyTop = (InconsistencyReport::kPageTopMargin + InconsistencyReport::kHeadingHeight) * kPointsPerMm;
+  const double bodyBottom = test::pdfPageSizePoints(file).height() -
+                            (InconsistencyReport::kPageBottomMargin + InconsistencyReport::kFooterHeight) * kPointsPerMm;
+  QStringList inColumn;
+  for (const test::PdfWord& w : test::pdfWords(file)) {
+    if (w.box.top() < bodyTop || w.box.bottom() > bodyBottom) continue;
+    EXPECT_LE(w.box.right(), columnRight + 0.5) << w.text.toStdString() << " ends past the column";
+    if (w.box.left() >= columnLeft - 0.5) inColumn << w.text;
+  }
+  // Broken only where it had to be: the pieces, in reading order, give the word back whole,
+  // and the ordinary words stay whole.
+  const qsizetype first = inColumn.indexOf(QStringLiteral("inválida:"));
+  const qsizetype after = inColumn.indexOf(QStringLiteral("(verifique"));
+  ASSERT_GE(first, 0) << inColumn.join(u' ').toStdString();
+  ASSERT_GT(after, first + 2) << "the word was not broken: " << inColumn.join(u' ').toStdString();
+  EXPECT_EQ(inColumn.mid(first + 1, after - first - 1).join(QString()), word);
+  EXPECT_EQ(inColumn.mid(0, first + 1).join(u' '), QStringLiteral("Chave de acesso inválida:"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <sys/stat.h>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -135,6 +136,25 @@ TEST_F(PostingRunRecordWindow, TheViewersCsvExportTakesEveryRowOfTheQueryWhateve
   documents.sort();
   EXPECT_EQ(documents, (QStringList{QStringLiteral("DOC-A"), QStringLiteral("DOC-B; \"aspas\""), QStringLiteral("DOC-C")}));
   EXPECT_EQ(viewer->cxGrid1->visibleRowCount(), 1);  // the grid keeps its filter
+}
+
+TEST_F(PostingRunRecordWindow, TheViewersCsvExportRefusesATargetThatIsNotARegularFileAndSaysSo) {
+  insertFinding(QStringLiteral("DOC-F"));
+  std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> viewer(
+      CreateForm<TF_ProcessarContabilizacaoInconsistencia>());
+  viewer->show();
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("fila.csv"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+  user.answerSaveFile([&](const QString&, const QString&) { return fifo; });
+  user.answer(MessageKind::Error,
+              QStringLiteral("Não é possível gravar \"%1\": já existe e não é um arquivo comum (é um dispositivo, uma "
+                             "fila ou um soquete).")
+                  .arg(fifo));
+  viewer->ExportarCSV->trigger();
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the fifo was replaced";
 }
 
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -9,6 +11,13 @@ namespace tarvo::test {
 int pdfPageCount(const QString& pdf);
 QSizeF pdfPageSizePoints(const QString& pdf);                          // of the first page
 QString pdfText(const QString& pdf, int firstPage = 0, int lastPage = 0);  // -layout; 0: all
+// Every word with its box in points from the page's top left corner (pdftotext -bbox).
+struct PdfWord {
+  int page = 0;  // from 1
+  QString text;
+  QRectF box;
+};
+QList<PdfWord> pdfWords(const QString& pdf);
 QString pdfToPng(const QString& pdf, int page, const QString& pngBase, int dpi = 100);  // the PNG's path
 
 }  // namespace tarvo::test

@@ -1,0 +1,52 @@
+#include "TargetFile.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace tarvo {
+
+QString TargetFile::refusal(const QString& path) {
+  if (path.isEmpty()) return QStringLiteral("Nenhum arquivo foi informado.");
+  const QFileInfo target(path);  // follows a symbolic link, as the rename replaces its target
+  if (target.isDir()) return QStringLiteral("\"%1\" é uma pasta, não um arquivo.").arg(path);
+  // A device or a fifo would be replaced by a regular file, or a reader would get half a file.
+  if (target.exists() && !target.isFile())
+    return QStringLiteral("Não é possível gravar \"%1\": já existe e não é um arquivo comum (é um dispositivo, "
+                          "uma fila ou um soquete).")
+        .arg(path);
+  const QFileInfo folder(target.absolutePath());
+  if (!folder.isDir() || !folder.isWritable())
+    return QStringLiteral("Não é possível gravar \"%1\": a pasta não existe ou não permite gravação.").arg(path);
+  return {};
+}
+
+QString TargetFile::failure(const QString& path, const QString& reason) {
+  return QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, reason);
+}
+
+TargetFile::TargetFile(const QString& path) : path_(path), file_(path) {
+  const QString refused = refusal(path);
+  if (!refused.isEmpty()) throw std::runtime_error(refused.toStdString());
+  // Unbuffered: CheckedDevice gathers the writes, and an unbuffered file reports why one failed.
+  if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw std::runtime_error(failure(path_, file_.errorString()).toStdString());
+}
+
+void TargetFile::discard(const QString& reason) {
+  file_.cancelWriting();
+  file_.commit();  // after cancelWriting: removes the file beside the target, renames nothing
+  throw std::runtime_error(failure(path_, reason).toStdString());
+}
+
+void TargetFile::commit() {
+  if (!checked_.finish()) discard(checked_.failure());
+  // QSaveFile's commit renames even when its last flush failed (Qt 6.4): the flush and the
+  // sync to the disk are checked here first.
+  if (!file_.flush()) discard(file_.errorString());
+  if (::fsync(file_.handle()) != 0) discard(QString::fromLocal8Bit(std::strerror(errno)));
+  if (!file_.commit()) throw std::runtime_error(failure(path_, file_.errorString()).toStdString());
+}
+
+}

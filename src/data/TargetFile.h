@@ -1,0 +1,41 @@
+#pragma once
+#include "CheckedDevice.h"
+
+#include <QSaveFile>
+#include <QString>
+
+namespace tarvo {
+
+// A file the library writes for someone to read later (findings as CSV, the report as
+// PDF): written beside its target and renamed over it only when complete and flushed, so
+// that a reader never finds it half written and a failure leaves the target as it was.
+// Only a regular file is ever replaced: a folder, a device, a fifo or a socket standing at
+// the target is refused before anything is written. Failures raise std::runtime_error with
+// a message in Portuguese naming the file.
+class TargetFile {
+public:
+  // Why nothing may be written to `path`, in Portuguese; empty when it may.
+  static QString refusal(const QString& path);
+  // "Não foi possível gravar o arquivo "path": reason"
+  static QString failure(const QString& path, const QString& reason);
+
+  // Checks the target and opens the file beside it.
+  explicit TargetFile(const QString& path);
+  // Dropped without commit() (a failure on the way), QSaveFile discards what was written.
+  TargetFile(const TargetFile&) = delete;
+  TargetFile& operator=(const TargetFile&) = delete;
+
+  QIODevice& device() { return checked_; }
+  // Flushes to the disk and renames the file into place; throws when any write, the
+  // flush or the rename failed (the target is then untouched).
+  void commit();
+
+private:
+  [[noreturn]] void discard(const QString& reason);
+
+  QString path_;
+  QSaveFile file_;
+  CheckedDevice checked_{file_};
+};
+
+}
