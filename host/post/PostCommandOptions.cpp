@@ -234,8 +234,10 @@ QString PostCommandOptions::helpText() {
       "  3  interrompido por inconsistências da estrutura do plano de contas ou por\n"
       "     encerramento do exercício (nada foi gerado)\n"
       "\n"
-      "Exemplo (agendador, todo dia às 2h, o mês anterior):\n"
-      "  tarvo-post --company 1 --from 2025-03-01 --to 2025-03-31 --json \\\n"
+      "Exemplo (o mês anterior; num crontab, escreva \\% no lugar de %):\n"
+      "  tarvo-post --company 1 --json \\\n"
+      "             --from \"$(date -d \"$(date +%Y-%m-01) -1 month\" +%F)\" \\\n"
+      "             --to \"$(date -d \"$(date +%Y-%m-01) -1 day\" +%F)\" \\\n"
       "             --findings-csv /var/lib/tarvo/inconsistencias.csv\n");
   return text;
 }
