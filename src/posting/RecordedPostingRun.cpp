@@ -46,6 +46,9 @@ public:
     return std::make_unique<CountingViewer>(inner_.createFindingsViewer(), beforeShow_);
   }
   void setBusy(bool busy) override { inner_.setBusy(busy); }
+  std::unique_ptr<StatementWait> statementWait(const QString& activity) override {
+    return inner_.statementWait(activity);
+  }
 
 private:
   PostingRunHost& inner_;
@@ -75,7 +78,8 @@ const char* RecordedPostingRun::outcomeCode(PostingRun::Outcome outcome) {
     case PostingRun::Outcome::Simulated: return PostingRunRecord::kSimulated;
     case PostingRun::Outcome::StoppedByStructure:
     case PostingRun::Outcome::StoppedByClosing: return PostingRunRecord::kStopped;
-    case PostingRun::Outcome::Declined: return PostingRunRecord::kCancelled;
+    case PostingRun::Outcome::Declined:
+    case PostingRun::Outcome::Cancelled: return PostingRunRecord::kCancelled;
     case PostingRun::Outcome::InvalidPeriod:
     case PostingRun::Outcome::BranchNotLoaded: return PostingRunRecord::kRefused;
   }
