@@ -11,6 +11,7 @@
 #include "ShortDateFormat.h"
 #include "TerminalPostingHost.h"
 #include "TerminalProgress.h"
+#include "TerminationSignals.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -168,6 +169,8 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
   selection.startDate = o_.start;
   selection.endDate = o_.end;
   TerminalPostingHost host(db, progress, selection, {o_.findingsPdf, o_.findingsCsv});
+  TerminationSignals termination;  // from here on SIGINT/SIGTERM/SIGHUP cancel the run
+  host.watch(termination);
   double pendingFindings = 0;  // a new process has no finding pending from an earlier run
   RecordedPostingRun run(db, host, pendingFindings, QString::fromLatin1(kProgram),
                          RecordedPostingRun::localWorkstation());
@@ -197,8 +200,16 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
       exit = kStopped;
       message = host.errors().isEmpty() ? QString() : host.errors().last();
       break;
+    case PostingRun::Outcome::Cancelled:
+      exit = TerminationSignals::exitCode(termination.received());
+      message = PostingRun::cancelledMessage();
+      break;
     default: exit = kRefused; message = host.errors().join(u'\n'); break;
   }
+  if (termination.received() && r.run->outcome != PostingRun::Outcome::Cancelled)
+    print(err_, QStringLiteral("tarvo-post: %1 recebido quando não havia mais o que cancelar; o resultado é o que o "
+                               "banco de dados registrou.")
+                    .arg(TerminationSignals::name(termination.received())));
   if (!host.exportErrors().isEmpty()) {
     for (const QString& e : host.exportErrors()) print(err_, QStringLiteral("tarvo-post: ") + e);
     message = host.exportErrors().join(u'\n');

@@ -1,8 +1,10 @@
 #include "TerminalPostingHost.h"
 
 #include "ChartStructureRevalidation.h"
+#include "StatementCancelled.h"
 #include "TerminalFindingsViewer.h"
 #include "TerminalProgress.h"
+#include "TerminationSignals.h"
 
 namespace tarvo {
 
@@ -26,8 +28,16 @@ void TerminalPostingHost::validateChartStructure(double companyCode) {
       companyCode, [this](int done, int total, const ChartStructureRevalidation::Root& root, const QString& error) {
         if (!error.isEmpty()) progress_.line(error);
         progress_.advance(done, total, root.classification);
+        if (signals_ && signals_->received()) {
+          signals_->announce(progress_);
+          throw StatementCancelled();  // each root is committed by itself: stop between two
+        }
       });
   progress_.line(ChartStructureRevalidation::completedMessage());
+}
+
+std::unique_ptr<StatementWait> TerminalPostingHost::statementWait(const QString&) {
+  return signals_ ? signals_->statementWait(progress_) : nullptr;
 }
 
 std::unique_ptr<FindingsViewer> TerminalPostingHost::createFindingsViewer() {
