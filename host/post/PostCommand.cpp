@@ -13,6 +13,7 @@
 #include "TargetFile.h"
 #include "TerminalPostingHost.h"
 #include "TerminalProgress.h"
+#include "TerminationSignals.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -213,6 +214,8 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
   selection.startDate = o_.start;
   selection.endDate = o_.end;
   TerminalPostingHost host(db, progress, selection, {o_.findingsPdf, o_.findingsCsv});
+  TerminationSignals termination;  // from here on SIGINT/SIGTERM/SIGHUP cancel the run
+  host.watch(termination);
   double pendingFindings = 0;  // a new process has no finding pending from an earlier run
   RecordedPostingRun run(db, host, pendingFindings, QString::fromLatin1(kProgram),
                          RecordedPostingRun::localWorkstation());
@@ -250,8 +253,16 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
       exit = kStopped;
       message = r.message;
       break;
+    case PostingRun::Outcome::Cancelled:
+      exit = TerminationSignals::exitCode(termination.received());
+      message = PostingRun::cancelledMessage();
+      break;
     default: exit = kRefused; message = host.errors().join(u'\n'); break;
   }
+  if (termination.received() && r.run->outcome != PostingRun::Outcome::Cancelled)
+    print(err_, QStringLiteral("tarvo-post: %1 recebido quando não havia mais o que cancelar; o resultado é o que o "
+                               "banco de dados registrou.")
+                    .arg(TerminationSignals::name(termination.received())));
   // A findings file that was not written fails the command, whatever the run did: an old
   // file left in its place must not be read as this run's. The outcome still says what the
   // database holds.

@@ -1,8 +1,10 @@
 #include "TerminalPostingHost.h"
 
 #include "ChartStructureRevalidation.h"
+#include "StatementCancelled.h"
 #include "TerminalFindingsViewer.h"
 #include "TerminalProgress.h"
+#include "TerminationSignals.h"
 
 namespace tarvo {
 
@@ -23,14 +25,23 @@ bool TerminalPostingHost::confirm(const QString& text) {
 void TerminalPostingHost::validateChartStructure(double companyCode) {
   progress_.step(QStringLiteral("Validando a estrutura do plano de contas..."));
   ChartStructureRevalidation::Observer observer;
+  // Each root is committed by itself: a signal stops the re-validation between two.
+  observer.stopRequested = [this] { return signals_ && signals_->received(); };
   observer.rootFailed = [this](const ChartStructureRevalidation::Root&, const QString& message) {
     progress_.line(message);
   };
   observer.rootDone = [this](int done, int total, const ChartStructureRevalidation::Root& root) {
     progress_.advance(done, total, root.classification);
   };
-  ChartStructureRevalidation(db_).run(companyCode, observer);
+  if (ChartStructureRevalidation(db_).run(companyCode, observer).stopped) {
+    signals_->announce(progress_);
+    throw StatementCancelled();
+  }
   progress_.line(ChartStructureRevalidation::completedMessage());
+}
+
+std::unique_ptr<StatementWait> TerminalPostingHost::statementWait(const QString&) {
+  return signals_ ? signals_->statementWait(progress_) : nullptr;
 }
 
 std::unique_ptr<FindingsViewer> TerminalPostingHost::createFindingsViewer() {

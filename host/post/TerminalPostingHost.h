@@ -7,6 +7,7 @@ namespace tarvo {
 
 class Database;
 class TerminalProgress;
+class TerminationSignals;
 
 // tarvo-post's side of a posting run: the selection comes from the arguments (already
 // checked against the lists), the questions are answered as a scheduler's run means them
@@ -28,6 +29,10 @@ public:
   void validateChartStructure(double companyCode) override;
   std::unique_ptr<FindingsViewer> createFindingsViewer() override;
   void setBusy(bool) override {}
+  // With signals watched, the long statements wait on them and the re-validation stops
+  // between roots once one came.
+  void watch(TerminationSignals& watched) { signals_ = &watched; }
+  std::unique_ptr<StatementWait> statementWait(const QString& activity) override;
 
   // Error notices the run gave (its refusals and stops), in order.
   const QStringList& errors() const { return errors_; }
@@ -40,6 +45,7 @@ private:
   PostingSelection selection_;
   Files files_;
   QStringList errors_, exportErrors_;
+  TerminationSignals* signals_ = nullptr;
 };
 
 }

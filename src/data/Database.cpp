@@ -1,11 +1,13 @@
 #include "Database.h"
 
+#include "ConnectionBusy.h"
 #include "ConnectionUnavailable.h"
 #include "DataLayerError.h"
 #include "DatabaseError.h"
 #include "DialectAdapter.h"
 #include "Query.h"
 #include "StatementExecutor.h"
+#include "StatementWait.h"
 
 #include <map>
 #include <mutex>
@@ -60,7 +62,8 @@ Database::Database(const QString& connectionName) : name_(connectionName) {
 }
 
 Database::~Database() {
-  close();
+  closeDataSets();
+  closeHandle();
   // Queries that outlive their connection (a window still open at release) must not
   // reach back into it.
   {
@@ -80,6 +83,12 @@ Database* Database::byName(const QString& connectionName) {
   return it == r.byName.end() ? nullptr : it->second;
 }
 
+void Database::refuseWhileInFlight(const char* what) const {
+  if (statementInFlight())
+    throw ConnectionBusy("A conexão de banco de dados " + name_.toStdString() + " está ocupada com uma instrução em andamento: " +
+                         what + " depois que ela terminar.");
+}
+
 void Database::setParams(const ParameterList& params) {
   if (conn_) throw DataLayerError("Os parâmetros de " + name_.toStdString() + " não podem mudar enquanto ela mantém uma conexão.");
   params_ = params;
@@ -93,6 +102,7 @@ void Database::setParamsText(const QString& text) {
 
 void Database::adopt(PGconn* handle) {
   if (!handle) throw ConnectionUnavailable("Nenhuma conexão de banco de dados foi recebida: o handle é nulo.");
+  refuseWhileInFlight("troque de conexão");
   close();
   conn_ = handle;
   adopted_ = true;
@@ -100,6 +110,7 @@ void Database::adopt(PGconn* handle) {
 
 void Database::dropHandle() {
   if (!adopted_) return;
+  refuseWhileInFlight("libere a conexão");
   closeDataSets();
   conn_ = nullptr;
   adopted_ = false;
@@ -136,7 +147,12 @@ void Database::closeDataSets() {
 }
 
 void Database::close() {
+  refuseWhileInFlight("feche a conexão");
   closeDataSets();
+  closeHandle();
+}
+
+void Database::closeHandle() {
   if (conn_ && !adopted_) PQfinish(conn_);
   conn_ = nullptr;
   adopted_ = false;
@@ -144,12 +160,14 @@ void Database::close() {
 
 void Database::startTransaction() {
   PGconn* c = ensureConnected();
+  StatementSlot slot(*this);
   if (StatementExecutor::inTransaction(c)) throw DataLayerError("Já existe uma transação ativa em " + name_.toStdString() + ".");
   StatementExecutor::command(c, "BEGIN");
 }
 
 void Database::commit() {
   if (!inTransaction()) return;
+  StatementSlot slot(*this);
   // The server answers COMMIT of an aborted transaction with a silent ROLLBACK.
   if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
     StatementExecutor::command(conn_, "ROLLBACK");
@@ -159,7 +177,9 @@ void Database::commit() {
 }
 
 void Database::rollback() {
-  if (inTransaction()) StatementExecutor::command(conn_, "ROLLBACK");
+  if (!inTransaction()) return;
+  StatementSlot slot(*this);
+  StatementExecutor::command(conn_, "ROLLBACK");
 }
 
 bool Database::inTransaction() const { return StatementExecutor::inTransaction(conn_); }
@@ -172,6 +192,31 @@ const DialectAdapter& Database::adapter() const {
 PGconn* Database::ensureConnected() {
   open();
   return conn_;
+}
+
+Database::StatementSlot::StatementSlot(Database& db) : db_(db) {
+  bool expected = false;
+  if (!db_.inFlight_.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
+    throw ConnectionBusy("A conexão de banco de dados " + db_.name_.toStdString() +
+                         " está ocupada com outra instrução em andamento; a nova instrução não foi enviada. "
+                         "Tente novamente depois que a instrução em andamento terminar.");
+}
+
+Database::StatementSlot::~StatementSlot() { db_.inFlight_.store(false, std::memory_order_release); }
+
+StatementWait* Database::statementWait() const {
+  return wait_ && waitThread_ == std::this_thread::get_id() ? wait_ : nullptr;
+}
+
+StatementWaitScope::StatementWaitScope(Database& db, StatementWait* wait)
+    : db_(db), previous_(db.wait_), previousThread_(db.waitThread_) {
+  db_.wait_ = wait;
+  db_.waitThread_ = std::this_thread::get_id();
+}
+
+StatementWaitScope::~StatementWaitScope() {
+  db_.wait_ = previous_;
+  db_.waitThread_ = previousThread_;
 }
 
 void Database::registerQuery(Query* q) {

@@ -2,15 +2,18 @@
 #include "ParameterList.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <libpq-fe.h>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace tarvo {
 
 class Query;
 class DialectAdapter;
+class StatementWait;
 
 // The one database connection of the library, reached by its connection name
 // ("Data_Base"; names are compared without regard to case).
@@ -65,13 +68,38 @@ public:
   void registerQuery(Query* q);
   void unregisterQuery(Query* q);
 
+  // One statement on the wire at a time: held while a statement (or a transaction command)
+  // runs; a second one, from any thread, is refused with ConnectionBusy before it is sent.
+  // Changing or closing the handle meanwhile is refused the same way.
+  class StatementSlot {
+  public:
+    explicit StatementSlot(Database& db);
+    ~StatementSlot();
+    StatementSlot(const StatementSlot&) = delete;
+    StatementSlot& operator=(const StatementSlot&) = delete;
+
+  private:
+    Database& db_;
+  };
+  bool statementInFlight() const { return inFlight_.load(std::memory_order_acquire); }
+
+  // The wait set by a StatementWaitScope of the calling thread, or nullptr.
+  StatementWait* statementWait() const;
+
 private:
+  friend class StatementWaitScope;
+  void refuseWhileInFlight(const char* what) const;
+  void closeHandle();
+
   QString name_;
   ParameterList params_;
   PGconn* conn_ = nullptr;
   bool adopted_ = false;
   std::set<Query*> queries_;
   std::mutex queriesMutex_;  // queries may be created on the validation worker
+  std::atomic<bool> inFlight_{false};
+  StatementWait* wait_ = nullptr;
+  std::thread::id waitThread_;
 };
 
 }

@@ -204,10 +204,14 @@ PgResultPtr Query::run(bool expectRows) {
   QElapsedTimer timer;
   timer.start();
   try {
-    StatementExecutor exec(database().ensureConnected(), [this](const QString& n) -> const BoundValue* {
+    Database& db = database();
+    // Connecting may run the after-connect statements: before this statement takes the slot.
+    PGconn* conn = db.ensureConnected();
+    Database::StatementSlot slot(db);
+    StatementExecutor exec(conn, [this](const QString& n) -> const BoundValue* {
       const auto it = params_.find(n);
       return it == params_.end() ? nullptr : &it->second;
-    });
+    }, db.statementWait());
     if (expectRows && batch.isBlock) throw DataLayerError("Um bloco BEGIN ... END; não retorna linhas para abrir.");
     PgResultPtr r = exec.runBatch(batch);
     if (expectRows && (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK))

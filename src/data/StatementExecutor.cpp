@@ -3,6 +3,7 @@
 #include "BrokenConnection.h"
 #include "ClientEncoding.h"
 #include "DatabaseError.h"
+#include "StatementCancelled.h"
 #include "UnboundParameter.h"
 #include "PgValueCodec.h"
 
@@ -46,6 +47,51 @@ size_t runLength(const std::vector<AdaptedStatement>& pieces, size_t i) {
 
 void quietly(PGconn* conn, const std::string& sql) { PQclear(PQexec(conn, sql.c_str())); }
 
+// The statement between PQsendQueryParams and its last result. If the wait ends early (it
+// threw), the statement is cancelled and its answer drained, so the connection is free again.
+class Flight : public StatementInFlight {
+public:
+  explicit Flight(PGconn* conn) : conn_(conn) {}
+  ~Flight() override {
+    if (collected_) return;
+    if (!poll()) cancel();
+    while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+  }
+  int socket() const override { return PQsocket(conn_); }
+  bool poll() override { return !PQconsumeInput(conn_) || !PQisBusy(conn_); }
+  void cancel() override {
+    if (cancelSent_) return;
+    cancelSent_ = true;
+    if (PGcancel* c = PQgetCancel(conn_)) {
+      char error[256];
+      PQcancel(c, error, sizeof error);  // a failed request leaves the statement to end by itself
+      PQfreeCancel(c);
+    }
+  }
+  bool cancelSent() const override { return cancelSent_; }
+
+  // Every result of the statement, as PQexec gathers them: the first error stands, else the last.
+  PgResultPtr collect() {
+    collected_ = true;
+    PgResultPtr kept;
+    while (PGresult* r = PQgetResult(conn_)) {
+      if (kept && PQresultStatus(kept.get()) == PGRES_FATAL_ERROR) PQclear(r);
+      else kept.reset(r);
+    }
+    return kept;
+  }
+
+private:
+  PGconn* conn_;
+  bool cancelSent_ = false;
+  bool collected_ = false;
+};
+
+bool cancelledByServer(const PGresult* r) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  return state && std::string(state) == StatementCancelled::kSqlState;
+}
+
 }
 
 void StatementExecutor::raise(PGconn* conn, const PGresult* r) {
@@ -87,10 +133,30 @@ PgResultPtr StatementExecutor::run(const AdaptedStatement& statement) {
     values[k] = texts[k].constData();
   }
   const QByteArray sql = encoding.encode(statement.text);
-  PgResultPtr r(PQexecParams(conn_, sql.constData(), n, types.data(), values.data(), nullptr,
-                             nullptr, 0));
+  PgResultPtr r = exchange(sql, n, types.data(), values.data());
   if (!r || !succeeded(r.get())) raise(conn_, r.get());
   return r;
+}
+
+PgResultPtr StatementExecutor::exchange(const QByteArray& sql, int n, const Oid* types, const char* const* values) {
+  if (!wait_) return PgResultPtr(PQexecParams(conn_, sql.constData(), n, types, values, nullptr, nullptr, 0));
+  if (wait_->cancelRequested()) throw StatementCancelled();
+  if (!PQsendQueryParams(conn_, sql.constData(), n, types, values, nullptr, nullptr, 0)) raise(conn_, nullptr);
+  Flight flight(conn_);
+  while (!flight.poll()) wait_->wait(flight);
+  PgResultPtr r = flight.collect();
+  // Only our own cancel is a cancel; a statement timeout or a DBA's is the server's error.
+  if (flight.cancelSent() && cancelledByServer(r.get())) {
+    const ClientEncoding encoding = encodingForMessages(conn_);
+    throw StatementCancelled(field(encoding, r.get(), PG_DIAG_MESSAGE_PRIMARY));
+  }
+  return r;
+}
+
+// The block's own commit, unless the wait asked for a cancel before it went out.
+void StatementExecutor::commitUnlessCancelled() {
+  if (wait_ && wait_->cancelRequested()) throw StatementCancelled();
+  command(conn_, "COMMIT");
 }
 
 PgResultPtr StatementExecutor::runBatch(const AdaptedBatch& batch) {
@@ -105,7 +171,10 @@ void StatementExecutor::runPiece(const std::vector<AdaptedStatement>& pieces, si
   const AdaptedStatement& piece = pieces[i];
   if (piece.kind == K::Commit || piece.kind == K::Rollback) {
     // As in Oracle, the block's COMMIT / ROLLBACK ends the whole transaction.
-    if (inTransaction(conn_)) command(conn_, piece.kind == K::Commit ? "COMMIT" : "ROLLBACK");
+    if (inTransaction(conn_)) {
+      if (piece.kind == K::Commit) commitUnlessCancelled();
+      else command(conn_, "ROLLBACK");
+    }
     ownTransaction = savepoint = false;
     return;
   }
@@ -124,7 +193,7 @@ void StatementExecutor::runBlock(const AdaptedBatch& batch) {
   }
   try {
     for (size_t i = 0; i < batch.statements.size(); ++i) runPiece(batch.statements, i, ownTransaction, savepoint);
-    if (ownTransaction) command(conn_, "COMMIT");
+    if (ownTransaction) commitUnlessCancelled();
     else if (savepoint) command(conn_, (std::string("RELEASE SAVEPOINT ") + kSavepoint).c_str());
   } catch (...) {
     undoBlock(ownTransaction, savepoint);

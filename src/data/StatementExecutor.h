@@ -2,6 +2,7 @@
 #include "BoundValue.h"
 #include "DialectAdapter.h"
 #include "PgResultPtr.h"
+#include "StatementWait.h"
 
 #include <functional>
 #include <libpq-fe.h>
@@ -17,10 +18,14 @@ namespace tarvo {
 //    only run outside an explicit transaction.
 // Failures raise DatabaseError, or BrokenConnection when the connection is gone; a
 // parameter without a value raises UnboundParameter before anything is sent.
+// With a StatementWait, each statement (each piece of a block) is sent asynchronously and the
+// wait runs until its answer is in; a statement the wait cancelled raises StatementCancelled,
+// and once the wait asked for a cancel, no further piece is sent and no COMMIT either.
 class StatementExecutor {
 public:
   using Lookup = std::function<const BoundValue*(const QString& upperName)>;
-  StatementExecutor(PGconn* conn, Lookup lookup) : conn_(conn), lookup_(std::move(lookup)) {}
+  StatementExecutor(PGconn* conn, Lookup lookup, StatementWait* wait = nullptr)
+      : conn_(conn), lookup_(std::move(lookup)), wait_(wait) {}
 
   PgResultPtr run(const AdaptedStatement& statement);
   // Runs a whole batch; the result of a single statement is handed back (null for blocks).
@@ -32,6 +37,8 @@ public:
   [[noreturn]] static void raise(PGconn* conn, const PGresult* result);
 
 private:
+  PgResultPtr exchange(const QByteArray& sql, int n, const Oid* types, const char* const* values);
+  void commitUnlessCancelled();
   void runBlock(const AdaptedBatch& batch);
   void undoBlock(bool ownTransaction, bool savepoint);
   void runPiece(const std::vector<AdaptedStatement>& pieces, size_t i, bool& ownTransaction,
@@ -39,6 +46,7 @@ private:
 
   PGconn* conn_;
   Lookup lookup_;
+  StatementWait* wait_;
 };
 
 }

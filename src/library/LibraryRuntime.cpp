@@ -1,6 +1,7 @@
 #include "LibraryRuntime.h"
 
 #include "ApplicationContext.h"
+#include "ConnectionBusy.h"
 #include "ConnectionHandOver.h"
 #include "TDataModule_Library.h"
 #include "Dialogs.h"
@@ -91,6 +92,11 @@ void LibraryRuntime::Ex_F_ProcessarContabilizacao(bool modal) {
 void LibraryRuntime::LibExit() {
   if (!loaded_ && !ApplicationContext::existing()) return;
   if (ApplicationContext::existing()) ApplicationContext::existing()->requireGuiThread();
+  // Called from the host's loop while a long statement of ours waits in it: what would be
+  // released is still in use further up the stack.
+  if (DataModule_Library && DataModule_Library->Database1.statementInFlight())
+    throw ConnectionBusy("A biblioteca não pode ser liberada enquanto uma instrução está em andamento; "
+                         "chame LibExit depois que ela terminar.");
   setExceptionHook({});
   destroyReference(F_PesquisaGlobal);
   destroyReference(F_PesquisaGlobal2);

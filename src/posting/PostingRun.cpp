@@ -6,6 +6,7 @@
 #include "Query.h"
 #include "ShortDateFormat.h"
 #include "SimulationTransaction.h"
+#include "StatementCancelled.h"
 
 #include <QDateTime>
 #include <memory>
@@ -20,6 +21,14 @@ const QString kViewFindings = QStringLiteral(
 const QString kConfirm = QStringLiteral("Confirma o Processamento do Movimento Contábil ?");
 const QString kDone = QStringLiteral("Processamento concluído !");
 const QString kBranchMissing = QStringLiteral("É necessário informar a Filial!");
+const QString kCancelled = QStringLiteral("Processamento cancelado pelo usuário. Nada foi contabilizado.");
+
+// What the progress window says while each long statement runs.
+const QString kCheckingStructure = QStringLiteral("Verificando a estrutura do plano de contas...");
+const QString kCountingFindings = QStringLiteral("Contando as inconsistências...");
+const QString kCheckingClosing = QStringLiteral("Verificando o encerramento do exercício...");
+const QString kEmptying = QStringLiteral("Limpando as inconsistências anteriores...");
+const QString kGenerating = QStringLiteral("Gerando o movimento contábil...");
 
 // The host's wait cursor while statements run.
 class BusyScope {
@@ -31,6 +40,19 @@ public:
 
 private:
   PostingRunHost& host_;
+};
+
+// A long statement: the wait cursor, and the host's wait set on the connection (the window's
+// progress window, the command's signals) while it runs.
+class LongStatement {
+public:
+  LongStatement(PostingRunHost& host, Database& db, const QString& activity)
+      : busy_(host), wait_(host.statementWait(activity)), scope_(db, wait_.get()) {}
+
+private:
+  BusyScope busy_;
+  std::unique_ptr<StatementWait> wait_;
+  StatementWaitScope scope_;
 };
 
 }  // namespace
@@ -66,6 +88,10 @@ QString PostingRun::periodText(const PostingSelection& selection) {
   return text(selection.startDate) + QStringLiteral(" a ") + text(selection.endDate);
 }
 
+QString PostingRun::cancelledMessage() { return kCancelled; }
+
+QString PostingRun::generatingActivity() { return kGenerating; }
+
 QString PostingRun::closingWithoutFindingMessage(const QString& identificador) {
   return QStringLiteral(
              "Existe um processamento de encerramento do exercício %1 nesse período que impede "
@@ -87,17 +113,33 @@ PostingRun::Result PostingRun::post() {
     return {Outcome::InvalidPeriod};
   }
 
+  std::optional<Result> stopped;
+  try {
+    stopped = checkAndGenerate(selection);
+  } catch (const StatementCancelled&) {
+    return cancelled();
+  }
+  if (stopped) return *stopped;
+  const int findings = showFindings(selection);
+  host_.notify(PostingRunHost::Notice::Information, kDone);
+  V_EstruturaPlanoContaValida = 0;
+  return {Outcome::Posted, findings};
+}
+
+// The checks, the confirmation, the emptying and the generation with its commit: the result
+// of a run that stops before posting, or none once the generation has committed.
+std::optional<PostingRun::Result> PostingRun::checkAndGenerate(const PostingSelection& selection) {
   V_EstruturaPlanoContaValida = 0;
   PrePostingChecks checks(db_);
   bool invalidStructure;
   {
-    BusyScope busy(host_);
+    LongStatement statement(host_, db_, kCheckingStructure);
     invalidStructure = checks.ExisteContaEstruturaInvalida(selection.companyCode);
   }
   if (invalidStructure) {
     host_.validateChartStructure(selection.companyCode);
     {
-      BusyScope busy(host_);
+      LongStatement statement(host_, db_, kCountingFindings);
       V_EstruturaPlanoContaValida = countFindings();
     }
     if (V_EstruturaPlanoContaValida > 0)
@@ -108,7 +150,7 @@ PostingRun::Result PostingRun::post() {
   QString identificador;
   bool closed;
   {
-    BusyScope busy(host_);
+    LongStatement statement(host_, db_, kCheckingClosing);
     closed = checks.VerificaEncerramentoExercicio(selection.companyCode, *selection.startDate,
                                                   *selection.endDate, &identificador);
     if (closed) {
@@ -124,20 +166,28 @@ PostingRun::Result PostingRun::post() {
     }
     // The closing's finding could not be written: the period is closed all the same.
     host_.notify(PostingRunHost::Notice::Error, closingWithoutFindingMessage(identificador));
-    return {Outcome::StoppedByClosing, 0, identificador};
+    return Result{Outcome::StoppedByClosing, 0, identificador};
   }
 
-  if (!host_.confirm(kConfirm)) return {Outcome::Declined};
+  if (!host_.confirm(kConfirm)) return Result{Outcome::Declined};
 
   {
-    BusyScope busy(host_);
+    LongStatement statement(host_, db_, kEmptying);
     emptyFindings();
+  }
+  {
+    LongStatement statement(host_, db_, kGenerating);
     generate(selection, true);
   }
-  const int findings = showFindings(selection);
-  host_.notify(PostingRunHost::Notice::Information, kDone);
+  return std::nullopt;
+}
+
+// Told once the cancelled statement is undone: nothing of the generation was committed.
+// No pre-check finding is pending after it.
+PostingRun::Result PostingRun::cancelled() {
   V_EstruturaPlanoContaValida = 0;
-  return {Outcome::Posted, findings};
+  host_.notify(PostingRunHost::Notice::Information, kCancelled);
+  return {Outcome::Cancelled};
 }
 
 PostingRun::Result PostingRun::refuseWithoutBranch() {
@@ -172,12 +222,24 @@ PostingRun::Result PostingRun::simulate() {
   // Declared after the viewer: on failure the transaction is undone first, then the
   // viewer is released, before the error goes on.
   SimulationTransaction transaction(db_);
-  {
-    BusyScope busy(host_);
+  try {
     if (V_EstruturaPlanoContaValida == 0) {
-      emptyFindings();
+      {
+        LongStatement statement(host_, db_, kEmptying);
+        emptyFindings();
+      }
+      LongStatement statement(host_, db_, kGenerating);
       generate(selection, false);
     }
+  } catch (const StatementCancelled&) {
+    {
+      BusyScope busy(host_);
+      transaction.undo();
+    }
+    return cancelled();
+  }
+  {
+    BusyScope busy(host_);
     viewer->reload(selection.companyText, periodText(selection));
   }
   const int rows = viewer->rowCount();

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 namespace tarvo {
@@ -26,6 +27,7 @@ public:
     Posted,               // generated and committed
     BranchNotLoaded,      // no branch list yet (no company chosen); nothing ran
     Simulated,            // simulation shown and rolled back
+    Cancelled,            // a long statement was cancelled at the user's request; nothing posted
   };
   struct Result {
     Result(Outcome o, int f = 0, QString identificador = {})
@@ -51,9 +53,15 @@ public:
   static QString periodText(const PostingSelection& selection);
   // Shown when the closing check forbids the period but could not record its finding.
   static QString closingWithoutFindingMessage(const QString& identificador);
+  // Shown when the user (or a signal to the batch command) cancelled a long statement.
+  static QString cancelledMessage();
+  // What the progress window says while the generation runs.
+  static QString generatingActivity();
 
 private:
   Result refuseWithoutBranch();
+  Result cancelled();
+  std::optional<Result> checkAndGenerate(const PostingSelection& selection);
   Result stopWithFindings(Outcome outcome, const PostingSelection& selection);
   int showFindings(const PostingSelection& selection);
   double countFindings();

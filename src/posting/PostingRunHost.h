@@ -1,5 +1,6 @@
 #pragma once
 #include "PostingSelection.h"
+#include "StatementWait.h"
 
 #include <QString>
 #include <memory>
@@ -42,6 +43,15 @@ public:
 
   // On while statements run (a wait cursor); never on while the user is asked something.
   virtual void setBusy(bool busy) = 0;
+
+  // How the run waits for one of its long statements (the checks, the count, the emptying,
+  // the generation), `activity` saying what runs ("Gerando o movimento contábil..."): the
+  // window keeps its event loop turning and offers to cancel, the batch command watches its
+  // signals. Null (the default): the statement blocks the thread until it ends.
+  virtual std::unique_ptr<StatementWait> statementWait(const QString& activity) {
+    (void)activity;
+    return nullptr;
+  }
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Query.h"
+#include "StatementCancelled.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -132,6 +133,8 @@ void PrePostingChecks::emptyInconsistencies() const {
     Query q(db_);
     q.setSql(kEmptyInconsistencies);
     q.execute();
+  } catch (const StatementCancelled&) {
+    throw;  // the user's cancel ends the check, as any other step
   } catch (const std::exception&) {
     // Ignored: the answer depends on the closing query alone.
   }
@@ -145,6 +148,8 @@ void PrePostingChecks::recordClosing(double codigoEmpresa, const QString& identi
     q.setString(QStringLiteral("P_DOCUMENTO"), identificador);
     q.setString(QStringLiteral("P_DESCRICAO_ERRO"), kClosingMessage);
     q.execute();
+  } catch (const StatementCancelled&) {
+    throw;
   } catch (const std::exception&) {
     // Ignored: the closing still forbids posting, with or without its finding.
   }

@@ -22,7 +22,8 @@ public:
   // Empties the inconsistency table (a failure there is ignored), then looks for a standing
   // closing that falls inside the period or closes a fiscal year the period overlaps.
   // When there is one, writes one finding naming that fiscal year (a failure of that insert
-  // is ignored too) and answers true. A failure of the closing query propagates.
+  // is ignored too) and answers true. A failure of the closing query propagates, and so
+  // does a cancel of any of the three (StatementCancelled).
   bool VerificaEncerramentoExercicio(double codigoEmpresa, const QDate& dataInicial,
                                      const QDate& dataFinal) const;
   // The same, also giving the blocking fiscal year's identificador (left alone when the

@@ -69,6 +69,9 @@ public:
     return std::make_unique<RecordingViewer>(inner_.createFindingsViewer(), record_, beforeShow_);
   }
   void setBusy(bool busy) override { inner_.setBusy(busy); }
+  std::unique_ptr<StatementWait> statementWait(const QString& activity) override {
+    return inner_.statementWait(activity);
+  }
 
 private:
   PostingRunHost& inner_;
@@ -122,7 +125,8 @@ const char* RecordedPostingRun::outcomeCode(PostingRun::Outcome outcome) {
     case PostingRun::Outcome::Simulated: return PostingRunRecord::kSimulated;
     case PostingRun::Outcome::StoppedByStructure:
     case PostingRun::Outcome::StoppedByClosing: return PostingRunRecord::kStopped;
-    case PostingRun::Outcome::Declined: return PostingRunRecord::kCancelled;
+    case PostingRun::Outcome::Declined:
+    case PostingRun::Outcome::Cancelled: return PostingRunRecord::kCancelled;
     case PostingRun::Outcome::InvalidPeriod:
     case PostingRun::Outcome::BranchNotLoaded: return PostingRunRecord::kRefused;
   }

@@ -23,6 +23,8 @@ void Dialogs::install(Dialogs* dialogs) { replacement() = dialogs; }
 
 Dialogs* Dialogs::installed() { return replacement(); }
 
+ModalResult Dialogs::showProgress(QDialog* window) { return showModal(window); }
+
 ModalResult Dialogs::printDialog(QPrinter&) {
   return ModalResult::Cancel;
 }

@@ -21,6 +21,9 @@ public:
                               MessageButtons buttons = MessageButtons::Ok) = 0;
   // Shows a window modally and returns when it closes.
   virtual ModalResult showModal(QDialog* window) = 0;
+  // Shows a progress window modally; it closes itself when its work ends. It asks nothing,
+  // so a scripted user lets it pass unless the script acts in it. By default a modal showing.
+  virtual ModalResult showProgress(QDialog* window);
   // The system print dialog over a set-up printer (printer, copies, page range, print to
   // a PDF file). Ok: the printer holds the user's choices; Cancel: print nothing.
   // A service that cannot print answers Cancel.

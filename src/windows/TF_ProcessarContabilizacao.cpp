@@ -5,6 +5,7 @@
 #include "DateEdit.h"
 #include "Dialogs.h"
 #include "FindingsViewer.h"
+#include "GuiStatementWait.h"
 #include "HandlerGuard.h"
 #include "InconsistencyViewerWindow.h"
 #include "PostingLists.h"
@@ -343,6 +344,12 @@ void TF_ProcessarContabilizacao::setBusy(bool busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
   else
     QApplication::restoreOverrideCursor();
+}
+
+// The run's long statements keep this window painting and can be cancelled from the
+// progress window.
+std::unique_ptr<StatementWait> TF_ProcessarContabilizacao::statementWait(const QString& activity) {
+  return std::make_unique<GuiStatementWait>(this, activity);
 }
 
 const Query& TF_ProcessarContabilizacao::listWithRows(const Query& list, const char* missingSelection) {

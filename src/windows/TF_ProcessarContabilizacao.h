@@ -79,6 +79,7 @@ private:
   void validateChartStructure(double companyCode) override;
   std::unique_ptr<FindingsViewer> createFindingsViewer() override;
   void setBusy(bool busy) override;
+  std::unique_ptr<StatementWait> statementWait(const QString& activity) override;
   bool branchListLoaded() override;
   void finishInput();
   RecordedPostingRun recordedRun();

@@ -20,8 +20,8 @@ namespace {
 const char* const kFixture = R"SQL(
 insert into tarvo_fis.empresa (codigo_empresa, razao_social) values
   (9601, 'TESTE RUN GERA'), (9602, 'TESTE RUN ESTRUTURA'), (9603, 'TESTE RUN ENCERRADA'),
-  (9604, 'TESTE RUN REVALIDA'), (9605, 'TESTE RUN RECUSA');
-insert into tarvo.empresas_permitidas (codigo_empresa) values (9601), (9602), (9603), (9604), (9605);
+  (9604, 'TESTE RUN REVALIDA'), (9605, 'TESTE RUN RECUSA'), (9606, 'TESTE RUN LENTA');
+insert into tarvo.empresas_permitidas (codigo_empresa) values (9601), (9602), (9603), (9604), (9605), (9606);
 insert into tarvo_fis.origem (id_origem, descricao) values (1, 'Vendas'), (9, 'Integração Externa')
   on conflict (id_origem) do nothing;
 insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
@@ -31,7 +31,7 @@ insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
 insert into tarvo_fis.conta_contabil
   (codigo_conta_contabil, codigo_empresa, classificacao, descricao, nivel, estrutura_valida, ativa)
 select e * 100 + c, e, cls, dsc, niv, val, 1
-  from (values (9601), (9603), (9604), (9605)) as emp(e),
+  from (values (9601), (9603), (9604), (9605), (9606)) as emp(e),
        (values (1, '1', 'ATIVO', 1, 1), (2, '1.1', 'CAIXA', 2, 1), (3, '3', 'RECEITA', 1, 1),
                (4, '3.1', 'VENDAS', 2, 1)) as conta(c, cls, dsc, niv, val);
 update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 960402;
@@ -42,12 +42,12 @@ insert into tarvo_fis.conta_contabil
 insert into tarvo_fis.regra_contabil
   (codigo_empresa, id_origem, id_operacao, codigo_conta_debito, codigo_conta_credito)
 select e, 1, op, deb, cre
-  from (values (9601), (9602), (9603), (9604), (9605)) as emp(e),
+  from (values (9601), (9602), (9603), (9604), (9605), (9606)) as emp(e),
        lateral (values (1, e * 100 + 2, null::numeric), (2, null::numeric, e * 100 + 4)) as r(op, deb, cre);
 insert into tarvo_fis.configuracao_exercicio
   (id_configuracao_exercicio, identificador, data_inicio, data_final, situacao, codigo_empresa)
 select e * 10 + 5, '2025', '2025-01-01', '2025-12-31', 'A', e
-  from (values (9601), (9602), (9603), (9604), (9605)) as emp(e);
+  from (values (9601), (9602), (9603), (9604), (9605), (9606)) as emp(e);
 insert into tarvo_fis.configuracao_exercicio
   (id_configuracao_exercicio, identificador, data_inicio, data_final, situacao, codigo_empresa) values
   (96033, 'EX2023', '2023-01-01', '2023-12-31', 'E', 9603);
@@ -64,7 +64,9 @@ insert into tarvo_fis.movimento
   (960401, 9604, null, 1, 'NF-e', 'T960401', '2025-03-10', 1, 70.00),
   (960401, 9604, null, 1, 'NF-e', 'T960401', '2025-03-10', 2, 70.00),
   (960501, 9605, null, 1, 'NF-e', 'T960501', '2025-03-10', 1, 30.00),
-  (960501, 9605, null, 1, 'NF-e', 'T960501', '2025-03-10', 2, 30.00);
+  (960501, 9605, null, 1, 'NF-e', 'T960501', '2025-03-10', 2, 30.00),
+  (960601, 9606, null, 1, 'NF-e', 'T960601', '2025-03-10', 1, 40.00),
+  (960601, 9606, null, 1, 'NF-e', 'T960601', '2025-03-10', 2, 40.00);
 -- The server refuses 9605's entries while it writes them: a generation failing half-way.
 create function public.teste_run_recusa() returns trigger language plpgsql as $$
 begin
@@ -72,11 +74,22 @@ begin
 end $$;
 create trigger teste_run_recusa before insert on tarvo_fis.lancamento_contabil
   for each row when (new.codigo_empresa = 9605) execute function public.teste_run_recusa();
+-- 9606's entries take as long to write as the session's tarvo_teste.atraso says (seconds
+-- per entry, none when unset): a generation long enough to cancel.
+create function public.teste_run_lenta() returns trigger language plpgsql as $$
+begin
+  perform pg_sleep(coalesce(nullif(current_setting('tarvo_teste.atraso', true), ''), '0')::float8);
+  return new;
+end $$;
+create trigger teste_run_lenta before insert on tarvo_fis.lancamento_contabil
+  for each row when (new.codigo_empresa = 9606) execute function public.teste_run_lenta();
 )SQL";
 
 const char* const kFixtureRemoval = R"SQL(
 drop trigger if exists teste_run_recusa on tarvo_fis.lancamento_contabil;
 drop function if exists public.teste_run_recusa();
+drop trigger if exists teste_run_lenta on tarvo_fis.lancamento_contabil;
+drop function if exists public.teste_run_lenta();
 delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9600 and 9699;
 delete from tarvo_fis.movimento where codigo_empresa between 9600 and 9699;
 delete from tarvo_fis.encerramento_exercicio where id_encerramento_exercicio between 96000 and 96999;
@@ -123,6 +136,7 @@ void PostingRunFixture::SetUp() {
   // Each test starts with an empty findings table on the library's session.
   execRaw(libraryConnection(), "delete from tarvo_fis.inconsistencia_contabilizacao");
   execRaw(libraryConnection(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9600 and 9699");
+  execRaw(libraryConnection(), "set tarvo_teste.atraso = '0'");
 }
 
 void PostingRunFixture::TearDown() {

@@ -29,6 +29,7 @@ constexpr double kEstrutura = 9602;  // an active account whose structure stays 
 constexpr double kEncerrada = 9603;  // 2023 closed (identificador "EX2023"), 2025 open
 constexpr double kRevalida = 9604;   // an account marked invalid that re-validation fixes
 constexpr double kRecusa = 9605;     // the server refuses its journal entries half-way
+constexpr double kLenta = 9606;      // posts 960601, each entry as slow as tarvo_teste.atraso says
 
 // The window's questions and its closing message, as the user reads them.
 inline const QString kConfirm = QStringLiteral("Confirma o Processamento do Movimento Contábil ?");

@@ -47,6 +47,9 @@ void ModalWindowDriver::poll() {
 void ModalWindowDriver::handle(QWidget* modal) {
   auto* box = qobject_cast<QMessageBox*>(modal);
   const QString what = box ? box->text() : QString::fromLatin1(modal->metaObject()->className());
+  // The library's class is not linked here: known by name.
+  const bool progress = what == QLatin1String("tarvo::StatementProgressDialog");
+  if (progress && (steps_.empty() || steps_.front().isMessage || steps_.front().expected != what)) return;
   seen_ << (box ? QStringLiteral("message: ") : QStringLiteral("window: ")) + what;
   if (steps_.empty() || steps_.front().isMessage != (box != nullptr) ||
       (steps_.front().headOnly ? !what.startsWith(steps_.front().expected)

@@ -13,7 +13,8 @@ namespace tarvo::test {
 // Drives real modal windows from outside, as a user would, for code whose dialogs
 // service we cannot replace (the library loaded with dlopen). Polls for the active modal
 // window; each one must match the next scripted step, else the test fails and the window
-// is closed, so nothing hangs. Needs a QApplication to exist before start().
+// is closed, so nothing hangs. A progress window (it asks nothing and closes by itself) is
+// left alone unless it is the next step. Needs a QApplication to exist before start().
 class ModalWindowDriver : public QObject {
 public:
   ModalWindowDriver();

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tarvo::test {
@@ -159,6 +160,22 @@ ModalResult ScriptedUser::showModal(QDialog* window) {
   }
   shown_[index].result = result;
   return result;
+}
+
+ModalResult ScriptedUser::showProgress(QDialog* window) {
+  if (!window) return ModalResult::None;
+  if (nextStepIs(Step::What::Window) && windowMatches(window, steps_.front().window)) return showModal(window);
+  window->setAttribute(Qt::WA_QuitOnClose, false);
+  const size_t index = shown_.size();
+  shown_.push_back({Shown::What::Progress, MessageKind::Plain, MessageButtons::Ok, windowName(window),
+                    QString::fromLatin1(window->metaObject()->className()), ModalResult::None, false});
+  const ModalResult result = modalResultFromCode(window->exec());
+  shown_[index].result = result;
+  return result;
+}
+
+int ScriptedUser::progressWindows() const {
+  return int(std::count_if(shown_.begin(), shown_.end(), [](const Shown& s) { return s.what == Shown::What::Progress; }));
 }
 
 ModalResult ScriptedUser::printDialog(QPrinter& printer) {

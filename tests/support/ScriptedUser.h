@@ -29,7 +29,8 @@ public:
 
   // One thing the code under test showed.
   struct Shown {
-    enum class What { Message, Window, PrintDialog, SaveFileDialog } what;
+    // Progress: a progress window the script did not act in (it asks nothing).
+    enum class What { Message, Window, PrintDialog, SaveFileDialog, Progress } what;
     MessageKind kind = MessageKind::Plain;  // messages
     MessageButtons buttons = MessageButtons::Ok;
     QString text;                           // the message, or the window's objectName
@@ -62,10 +63,14 @@ public:
   const std::vector<Shown>& shown() const { return shown_; }
   QStringList messages() const;  // texts of every message box, in order
   QStringList windows() const;   // objectNames (or class names) of every modal window
+  int progressWindows() const;   // progress windows that came and went by themselves
 
   ModalResult message(MessageKind kind, const QString& text,
                       MessageButtons buttons = MessageButtons::Ok) override;
   ModalResult showModal(QDialog* window) override;
+  // A progress window the script acts in (actIn) is a scripted window; any other one is
+  // recorded and left to close by itself when its work ends.
+  ModalResult showProgress(QDialog* window) override;
   ModalResult printDialog(QPrinter& printer) override;
   QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
                        const QString& filter) override;

@@ -329,3 +329,36 @@ TEST(ScriptedUser, WindowClosedBeforeTheActionFailsTheScriptedStep) {
 }
 
 }  // namespace
+
+// A progress window asks nothing: unless the script acts in it, it comes and goes by itself
+// and is counted apart from the windows the script answers.
+TEST(ScriptedUser, AProgressWindowNobodyScriptedClosesByItselfWithoutFailing) {
+  QDialog progress;
+  progress.setObjectName("F_Progresso");
+  QTimer done;
+  done.setSingleShot(true);
+  QObject::connect(&done, &QTimer::timeout, &progress, [&] { progress.accept(); });
+  ScriptedUser user;
+  user.answer(MessageKind::Information, "Depois.");
+  done.start(50);
+  EXPECT_EQ(Dialogs::current().showProgress(&progress), ModalResult::Ok);
+  EXPECT_EQ(user.progressWindows(), 1);
+  EXPECT_TRUE(user.windows().isEmpty());
+  EXPECT_EQ(ShowMessage(MessageKind::Information, "Depois."), ModalResult::Ok);
+  EXPECT_TRUE(user.finished());
+}
+
+TEST(ScriptedUser, AProgressWindowTheScriptActsInIsAScriptedWindow) {
+  QDialog progress;
+  progress.setObjectName("F_Progresso");
+  ScriptedUser user;
+  bool acted = false;
+  user.actIn("F_Progresso", [&](QDialog* w) {
+    acted = true;
+    w->reject();
+  });
+  EXPECT_EQ(Dialogs::current().showProgress(&progress), ModalResult::Cancel);
+  EXPECT_TRUE(acted);
+  EXPECT_EQ(user.windows(), QStringList{"F_Progresso"});
+  EXPECT_EQ(user.progressWindows(), 0);
+}

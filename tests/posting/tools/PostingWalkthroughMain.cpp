@@ -1,6 +1,7 @@
 // Walks the posting function on the demo data under a real X server (xvfb-run) and saves a
 // screenshot of every step: the window with its selection, each question (answered Yes),
-// the structure validation, the findings viewer and the closing message.
+// the structure validation, the findings viewer and the closing message; last, a generation
+// kept waiting by another session, its progress window and the user's cancel.
 //   posting_walkthrough DIR
 // Needs the PG* variables of a throwaway database with the small demo data (the run posts
 // and re-validates for real).
@@ -18,9 +19,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <memory>
 
 using namespace tarvo;
@@ -33,6 +36,7 @@ struct Scenario {
   QDate start;
   QDate end;
   bool simulation;
+  bool cancelled = false;  // the generation waits on another session; the user cancels it
 };
 
 // Real dialogs, each one grabbed into the next numbered file once it is on screen, then
@@ -41,7 +45,10 @@ class WalkthroughDialogs : public Dialogs {
 public:
   explicit WalkthroughDialogs(QString dir) : dir_(std::move(dir)) {}
 
-  void startScenario(const QString& name) { scenario_ = name; }
+  void startScenario(const QString& name, bool cancel) {
+    scenario_ = name;
+    cancel_ = cancel;
+  }
   QString nextFile(const QString& what) {
     return QStringLiteral("%1/%2-%3-%4.png")
         .arg(dir_, QString::number(++step_).rightJustified(2, QLatin1Char('0')), scenario_, what);
@@ -83,6 +90,20 @@ public:
     return real_.showModal(window);
   }
 
+  // A progress window of the scenario that cancels is grabbed once its clock runs, then
+  // cancelled; any other one runs its course unseen.
+  ModalResult showProgress(QDialog* window) override {
+    if (cancel_) {
+      cancel_ = false;
+      QTimer::singleShot(1600, window, [this, window] {
+        save(window, window->objectName());
+        if (auto* cancel = window->findChild<QPushButton*>(QStringLiteral("B_Cancelar"))) cancel->click();
+        else problems_ << QStringLiteral("no Cancelar button");
+      });
+    }
+    return real_.showProgress(window);
+  }
+
   ModalResult printDialog(QPrinter&) override { return ModalResult::Cancel; }
 
   const QStringList& saved() const { return saved_; }
@@ -92,6 +113,7 @@ private:
   QtDialogs real_;
   QString dir_;
   QString scenario_;
+  bool cancel_ = false;
   int step_ = 0;
   QStringList saved_;
   QStringList problems_;
@@ -122,6 +144,8 @@ int main(int argc, char** argv) {
       {"exercicio-encerrado", 1, QDate(2023, 11, 1), QDate(2023, 11, 30), false},
       // Accounts whose structure stays invalid: the run stops with their findings.
       {"contas-invalidas", 2, QDate(2025, 3, 1), QDate(2025, 3, 31), false},
+      // Another session holds the journal entries: the generation waits, the user cancels it.
+      {"cancelado", 3, QDate(2025, 3, 1), QDate(2025, 3, 31), false, true},
   };
   try {
     ApplicationContext& context = ApplicationContext::instance();
@@ -134,10 +158,13 @@ int main(int argc, char** argv) {
       form->show();
       QApplication::setActiveWindow(form.get());
       for (const Scenario& s : scenarios) {
-        dialogs.startScenario(QString::fromLatin1(s.name));
+        dialogs.startScenario(QString::fromLatin1(s.name), s.cancelled);
         choose(*form, s);
         dialogs.save(form.get(), QStringLiteral("selecao"));
+        PGconn* other = s.cancelled ? PQconnectdb("") : nullptr;
+        if (other) PQclear(PQexec(other, "begin; lock table tarvo_fis.lancamento_contabil in share mode"));
         (s.simulation ? form->b_inconsitencia : form->b_processar)->click();
+        if (other) PQfinish(other);  // its transaction ends with it
       }
     }
     Dialogs::install(nullptr);
