@@ -34,6 +34,8 @@ struct AdaptedBatch {
 //  - a derived table after FROM / JOIN without an alias gets one (tarvo_dt1, ...);
 //  - WHERE ROWNUM = 1 closing a query level (no ORDER BY, no set operator) becomes LIMIT 1;
 //  - SET ROLE r IDENTIFIED BY p becomes SET ROLE r: the password is never sent;
+//  - every LIKE gets an explicit empty ESCAPE '' after its pattern (unless it names one):
+//    a backslash is an ordinary character there, as on Oracle;
 //  - a quoted name in capitals ("NOME") becomes lower case ("nome"), as the stand-in
 //    folds names to lower case where Oracle folds them to capitals;
 //  - Oracle's q'[...]' literals get the standard spelling '...' (same value).
