@@ -463,6 +463,14 @@ QStringList AdaptedBatch::paramNames() const {
   return all;
 }
 
+QString AdaptedBatch::reportedColumnName(const QString& serverName) const {
+  if (!foldsColumnNames) return serverName;
+  const bool asciiCapital = std::any_of(serverName.begin(), serverName.end(),
+                                        [](QChar c) { return c >= u'A' && c <= u'Z'; });
+  if (asciiCapital || quotedWithoutCapitals.contains(serverName)) return serverName;
+  return serverName.toUpper();
+}
+
 AdaptedBatch DialectAdapter::adapt(const QString& oracleText) const {
   SqlTokens tokens = SqlLexer::tokenize(oracleText);
   AdaptedBatch batch;
@@ -472,6 +480,13 @@ AdaptedBatch DialectAdapter::adapt(const QString& oracleText) const {
     st.paramNames = numberBinds(tokens, false);
     batch.statements.push_back(st);
     return batch;
+  }
+  batch.foldsColumnNames = true;
+  for (const SqlToken& tok : tokens) {
+    if (tok.kind != K::QuotedName || tok.text.size() < 3) continue;
+    const QString inner = tok.text.mid(1, tok.text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    if (std::none_of(inner.begin(), inner.end(), [](QChar c) { return c.isUpper(); }))
+      batch.quotedWithoutCapitals.append(inner);
   }
   const auto [begin, end] = blockBounds(tokens);
   if (begin < 0) {

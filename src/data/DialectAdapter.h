@@ -20,6 +20,14 @@ struct AdaptedBatch {
   bool isBlock = false;
   std::vector<AdaptedStatement> statements;
   QStringList paramNames() const;  // every distinct name, in order of first occurrence
+
+  // A result column's name as Oracle reports it. The stand-in folds an unquoted name to
+  // lower case (ASCII letters only) where Oracle folds it to capitals: a name without an
+  // ASCII capital comes back in capitals, unless the statement quotes it as it stands.
+  // Names from an Oracle server are kept.
+  QString reportedColumnName(const QString& serverName) const;
+  bool foldsColumnNames = false;
+  QStringList quotedWithoutCapitals;  // "x"-quoted names of the text that keep their case
 };
 
 // Rewrites the library's Oracle-dialect statements for the server they run on. For
