@@ -133,6 +133,7 @@ protected:
   static QProcessEnvironment environment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGUSER"), QStringLiteral("tarvo_demo"));  // the ERP's user
+    env.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QStringLiteral("ROLEPASSWORDFORTESTS000000001"));
     env.remove(QStringLiteral("TARVO_SETTINGS"));
     return env;
   }
