@@ -153,7 +153,7 @@ void expectPath(const QString& path, const std::vector<StatementLogEntry>& sent)
     const QString sentText = i < sentTexts.size() ? sentTexts[i] : QStringLiteral("(nothing more sent)");
     const auto it = statements().find(name);
     const QString expected = it == statements().end() ? QStringLiteral("(no such entry)") : it->second;
-    EXPECT_EQ(tokensOf(sentText), tokensOf(expected))
+    EXPECT_EQ(tokensOf(sentText).join(u' ').toStdString(), tokensOf(expected).join(u' ').toStdString())
         << "statement " << i + 1 << " of the path, [" << name.toStdString() << "]\n--- sent:\n"
         << sentText.toStdString() << "\n--- expected:\n" << expected.toStdString();
   }
@@ -273,6 +273,11 @@ TEST_F(Contract, ErrorDialogAndTheOnlinePostingsBranch) {
     online = QString::fromUtf8(e.what());
   }
   ASSERT_TRUE(online.contains(QStringLiteral("CTB_ONLINE")));
+  // The viewer's heading names the session's company: one of its own, so that it is looked up.
+  Query company(QStringLiteral("Data_Base"));
+  company.addLine(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"));
+  company.setFloat(QStringLiteral("empresa"), 1);
+  company.execute();
   ViewerSeen seen;
   expectViewer(seen);
   expectPath(QStringLiteral("online_branch"),
