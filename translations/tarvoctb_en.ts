@@ -367,7 +367,8 @@ inconsistencies and undoes everything.
      (the message goes to standard error); or a findings file was not written
      (the summary tells the outcome of the posting)
   2  refused: invalid arguments, a target that is not a regular file, or another
-     session posts the same company in an overlapping period (nothing was run)
+     session posts the same company in an overlapping period (nothing was
+     run)
   3  stopped by inconsistencies of the chart of accounts&apos; structure or by the
      closing of the fiscal year (nothing was generated)
   129, 130, 143  cancelled by SIGHUP, SIGINT (Ctrl+C) or SIGTERM (128 + the signal&apos;s
@@ -797,8 +798,8 @@ Use &quot;Copy technical information&quot; and send it to support.</translation>
 <context>
     <name>tarvo::TF_ProcessarContabilizacaoInconsistencia</name>
     <message>
-        <source>Total:</source>
-        <translation>Total:</translation>
+        <source>Total:%1</source>
+        <translation>Total:%1</translation>
     </message>
     <message>
         <source>Inconsistências Contábeis</source>

@@ -798,8 +798,8 @@ Use &quot;Copiar información técnica&quot; y envíe la información al soporte
 <context>
     <name>tarvo::TF_ProcessarContabilizacaoInconsistencia</name>
     <message>
-        <source>Total:</source>
-        <translation>Total:</translation>
+        <source>Total:%1</source>
+        <translation>Total:%1</translation>
     </message>
     <message>
         <source>Inconsistências Contábeis</source>

@@ -45,7 +45,7 @@ QList<GridColumn> gridColumns() {
 
 // "Total:" followed by the count with pt-BR thousands separators ("Total:1.234").
 QString totalText(int rows) {
-  return TF_ProcessarContabilizacaoInconsistencia::tr("Total:") + BrazilianLocale::count(rows);
+  return TF_ProcessarContabilizacaoInconsistencia::tr("Total:%1").arg(BrazilianLocale::count(rows));
 }
 
 }  // namespace
