@@ -141,6 +141,7 @@ protected:
   static QProcessEnvironment environment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGUSER"), QStringLiteral("tarvo_demo"));  // the ERP's user
+    env.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QLatin1String(kRolePassword));
     env.remove(QStringLiteral("TARVO_SETTINGS"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // messages in Portuguese, whatever the machine's
     return env;
@@ -425,9 +426,9 @@ TEST_F(TarvoPost, BadArgumentsAndSelectionsAreRefusedWithExitTwoAndTouchNothing)
 TEST_F(TarvoPost, AHeldScopeRefusesTheRunWithExitTwoAndSaysWhoHoldsIt) {
   PgConnPtr holder = connectRaw("tarvo_demo");
   execRaw(holder.get(), "set role tarvo_user");
-  ASSERT_EQ(scalarRaw(holder.get(), "select coalesce(tarvo_ctb.pkg_posting_scope$acquire(9501, date '2025-03-15', "
-                                    "timestamp '2025-04-15', 'estacao-vizinha'), 'livre')"),
-            "livre");
+  execRaw(holder.get(), "call tarvo_ctb.pkg_posting_scope$acquire(9501, date '2025-03-15', "
+                        "timestamp '2025-04-15', 'estacao-vizinha')");
+  ASSERT_EQ(scalarRaw(holder.get(), "select coalesce(tarvo_ctb.pkg_posting_scope$refusal(), 'livre')"), "livre");
   const std::string before = checksum();
   const Outcome o = run(selection("9501") << QStringLiteral("--simulate"));
   EXPECT_EQ(o.exitCode, 2);
@@ -734,6 +735,7 @@ TEST_F(TarvoPost, RunLikeCronItWritesNothingToStderrButItsOwnLines) {
   cron.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
   cron.insert(QStringLiteral("HOME"), QDir::homePath());
   cron.insert(QStringLiteral("LOGNAME"), QStringLiteral("root"));
+  cron.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QLatin1String(kRolePassword));  // set in the crontab
   const QString conninfo = QStringLiteral("host=%1 dbname=tarvo user=tarvo_demo").arg(QString::fromLocal8Bit(qgetenv("PGHOST")));
   QTemporaryDir dir;
   const struct {
