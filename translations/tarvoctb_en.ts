@@ -614,6 +614,10 @@ inconsistencies and undoes everything.
         <source>Agrupado por: %1</source>
         <translation>Grouped by: %1</translation>
     </message>
+    <message>
+        <source>Filtrar</source>
+        <translation>Filter</translation>
+    </message>
 </context>
 <context>
     <name>tarvo::StatementProgressDialog</name>

@@ -614,6 +614,10 @@ inconsistencias y deshace todo.
         <source>Agrupado por: %1</source>
         <translation>Agrupado por: %1</translation>
     </message>
+    <message>
+        <source>Filtrar</source>
+        <translation>Filtrar</translation>
+    </message>
 </context>
 <context>
     <name>tarvo::StatementProgressDialog</name>

@@ -143,7 +143,7 @@ void GroupingGrid::buildFilterRow() {
   for (int c = 0; c < rows_->columnCount(); ++c) {
     auto* edit = new QLineEdit(filterRow_);
     edit->setObjectName(QStringLiteral("Filter%1").arg(c));
-    edit->setPlaceholderText(QStringLiteral("Filtrar"));
+    edit->setPlaceholderText(tr("Filtrar"));
     edit->setClearButtonEnabled(true);
     filterEdits_.push_back(edit);
     connectGuarded(edit, &QLineEdit::textChanged, this, [this, c](const QString& text) { setFilter(c, text); });

@@ -649,7 +649,9 @@ TEST_F(TarvoPost, OnAFullDiskThePostingStaysPostedTheFilesAreUntouchedAndTheComm
   ASSERT_EQ(fileErrors.size(), 2) << o.out.toStdString();
   EXPECT_TRUE(fileErrors[0].toString().contains(mount + "/a.csv"));
   EXPECT_TRUE(fileErrors[1].toString().contains(mount + "/a.pdf"));
-  for (const QJsonValue& e : fileErrors) EXPECT_TRUE(e.toString().contains(QStringLiteral("No space left on device"))) << e.toString().toStdString();
+  // The system's words through Qt's own Portuguese (LANGUAGE 1 under C.UTF-8).
+  for (const QJsonValue& e : fileErrors)
+    EXPECT_TRUE(e.toString().contains(QString::fromUtf8("Não há mais espaço no dispositivo"))) << e.toString().toStdString();
   EXPECT_FALSE(o.err.contains(QStringLiteral("gravadas em CSV"))) << o.err.toStdString();
   EXPECT_FALSE(o.err.contains(QStringLiteral("gravado em PDF"))) << o.err.toStdString();
   // The old files as they were, nothing left beside them; the posting committed and recorded.

@@ -66,7 +66,8 @@ private:
     if (!a || a->isSeparator() || seenActions_.contains(a)) return;
     seenActions_.insert(a);
     add(a, QStringLiteral("text"), a->text());
-    if (a->toolTip() != QString(a->text()).remove(u'&'))  // Qt's default tool tip is the text
+    // Qt's default tool tip is the text without its mnemonic and trailing ellipsis.
+    if (a->toolTip() != QString(a->text()).remove(u'&').remove(QStringLiteral("...")).remove(QChar(0x2026)))
       add(a, QStringLiteral("toolTip"), a->toolTip());
   }
 
