@@ -1,6 +1,7 @@
 #pragma once
 #include "PostingRunHost.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -18,6 +19,8 @@ class FindingsViewer;
 // Database errors are not caught: they end the operation and reach the caller after the
 // operation has released what it created (and, in the simulation, rolled back).
 class PostingRun {
+  Q_DECLARE_TR_FUNCTIONS(PostingRun)
+
 public:
   enum class Outcome {
     InvalidPeriod,        // a date missing or end before start; nothing ran

@@ -107,12 +107,12 @@ RecordedPostingRun::RecordedPostingRun(Database& db, PostingRunHost& host, doubl
 QString RecordedPostingRun::outcomeMessage(const PostingRun::Result& run) {
   switch (run.outcome) {
     case PostingRun::Outcome::StoppedByStructure:
-      return QStringLiteral("A estrutura do plano de contas continua inválida (%1 inconsistência(s)); nada foi gerado.")
+      return tr("A estrutura do plano de contas continua inválida (%1 inconsistência(s)); nada foi gerado.")
           .arg(run.findings);
     case PostingRun::Outcome::StoppedByClosing:
-      return QStringLiteral("Existe um encerramento do exercício %1 no período; nada foi gerado.%2")
+      return tr("Existe um encerramento do exercício %1 no período; nada foi gerado.%2")
           .arg(run.closingIdentifier,
-               run.findings > 0 ? QString() : QStringLiteral(" A inconsistência não pôde ser registrada."));
+               run.findings > 0 ? QString() : tr(" A inconsistência não pôde ser registrada."));
     default: return {};
   }
 }

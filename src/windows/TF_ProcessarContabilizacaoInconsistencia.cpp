@@ -45,7 +45,7 @@ QList<GridColumn> gridColumns() {
 
 // "Total:" followed by the count with pt-BR thousands separators ("Total:1.234").
 QString totalText(int rows) {
-  return QStringLiteral("Total:") + BrazilianLocale::count(rows);
+  return TF_ProcessarContabilizacaoInconsistencia::tr("Total:%1").arg(BrazilianLocale::count(rows));
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ QString totalText(int rows) {
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : TF_Single_Form5(parent) {
   setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
-  setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
+  setWindowTitle(tr("Inconsistências Contábeis"));
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
   resize(kClientWidth, kClientHeight);
   buildToolBarButtons();
@@ -75,8 +75,8 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 void TF_ProcessarContabilizacaoInconsistencia::buildToolBarButtons() {
   ToolButton1 = makeToolBarDivider(QStringLiteral("ToolButton1"), kDividerWidth);
   addToolBarWidget(ToolButton1);
-  B_Imprime = makeToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                             QStringLiteral("Imprimir o relatório"), kImprimeWidth);
+  B_Imprime = makeToolButton(QStringLiteral("B_Imprime"), tr("&Imprime"), tr("Imprimir o relatório"),
+                             kImprimeWidth);
   addToolBarWidget(B_Imprime);
   connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(); });
 }
@@ -90,7 +90,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
     if (columns[c].width > 0) cxGrid1->setColumnWidth(c, columns[c].width);
   cxGrid1->setFooterSummary(0, totalText);
   connect(DS_Inconsistencia, &DataSource::dataChanged, model, &QueryTableModel::refresh);
-  ExportarCSV = new QAction(QStringLiteral("Exportar para CSV..."), cxGrid1->view());
+  ExportarCSV = new QAction(tr("Exportar para CSV..."), cxGrid1->view());
   ExportarCSV->setObjectName(QStringLiteral("ExportarCSV"));
   cxGrid1->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
   cxGrid1->view()->addAction(ExportarCSV);
@@ -104,7 +104,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
   TF_Single_Form5::FormCreate();
   sEmpresaContabil = NomeEmpresa(EmpresaAtual());
-  sPeriodoContabil = ShortDateFormat::format(DataHoraServidor().date()) + QStringLiteral(" a ") +
+  sPeriodoContabil = ShortDateFormat::format(DataHoraServidor().date()) + tr(" a ") +
                      ShortDateFormat::format(DataHoraServidor().date());
 }
 
@@ -127,12 +127,12 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(Inconsistenc
 
 void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
   // The grid may be filtered; the file always takes every row of the query, and says so.
-  const QString caption = QStringLiteral("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
+  const QString caption = tr("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
                               .arg(BrazilianLocale::count(Q_Inconsistencia->recordCount()));
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
   const QString path = Dialogs::current().saveFileName(this, caption, QDir(folder).filePath(QStringLiteral("Inconsistencias.csv")),
-                                                       QStringLiteral("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
+                                                       tr("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
   if (path.isEmpty()) return;
   int written = 0;
   try {
@@ -142,7 +142,7 @@ void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
     return;
   }
   ShowMessage(MessageKind::Information,
-              QStringLiteral("%1 linha(s) exportada(s) para \"%2\".").arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
+              tr("%1 linha(s) exportada(s) para \"%2\".").arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
@@ -157,15 +157,15 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
 
   InconsistencyReport Relatorio(*Q_Inconsistencia);
   Relatorio.beforePrint = [this](InconsistencyReport& r) { RelatorioBeforePrint(r); };
-  QProgressDialog cancel(QStringLiteral("Imprimindo..."), QStringLiteral("Cancelar"), 0, 0, this);
+  QProgressDialog cancel(tr("Imprimindo..."), tr("Cancelar"), 0, 0, this);
   cancel.setObjectName(QStringLiteral("CancelPrinting"));
-  cancel.setWindowTitle(QStringLiteral("Impressão"));
+  cancel.setWindowTitle(tr("Impressão"));
   cancel.setWindowModality(Qt::WindowModal);
   cancel.setMinimumDuration(0);
   ApplicationContext::prepareWindow(&cancel);
   cancel.show();
   Relatorio.pagePrinted = [&cancel](int pages) {
-    cancel.setLabelText(QStringLiteral("Imprimindo página %1...").arg(pages + 1));
+    cancel.setLabelText(tr("Imprimindo página %1...").arg(pages + 1));
     QCoreApplication::processEvents();
     return !cancel.wasCanceled();
   };
