@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -10,6 +11,7 @@ namespace tarvo {
 
 class Database;
 class FindingsViewer;
+class PostingPreview;
 
 // The posting run ("&Processar") and the inconsistency simulation ("&Inconsistências")
 // without any widget: the steps, the statements, the questions and the transaction
@@ -35,6 +37,8 @@ public:
     Outcome outcome;
     int findings;               // rows of the inconsistency table the viewer read
     QString closingIdentifier;  // StoppedByClosing: the closing fiscal year's identificador
+    // Simulated after generating: what the generation wrote, read before the rollback.
+    std::shared_ptr<const PostingPreview> preview;
   };
 
   // pendingFindings is the window's V_EstruturaPlanoContaValida: the row count left by the
