@@ -10,7 +10,7 @@ namespace tarvo {
 
 namespace {
 
-enum class Opt { Company, Branch, From, To, Origin, Simulate, FindingsPdf, FindingsCsv, Json, History, Conninfo, Help };
+enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, FindingsPdf, FindingsCsv, PreviewCsv, Json, History, Conninfo, Help };
 
 // Every option once: the parser, the checks and the help read this table.
 struct OptionSpec {
@@ -29,9 +29,17 @@ const OptionSpec kOptions[] = {
     {Opt::To, "to", "DATA", true, nullptr, "data final, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)"},
     {Opt::Origin, "origin", "CÓDIGO", true, nullptr, "origem do movimento: 0 = todas (padrão)"},
     {Opt::Simulate, "simulate", nullptr, true, "Execução e saída", "simula sem gravar nada (o banco fica como estava)"},
+    {Opt::RefuseUnbalanced, "refuse-unbalanced", nullptr, true, nullptr,
+     "simula antes e só processa se a prévia do movimento não tiver\n"
+     "lançamento desbalanceado (senão sai com 3 e nada é gravado)"},
     {Opt::FindingsPdf, "findings-pdf", "ARQ", true, nullptr, "grava as inconsistências no relatório em PDF"},
     {Opt::FindingsCsv, "findings-csv", "ARQ", true, nullptr, "grava as inconsistências em CSV (UTF-8, separador \";\")"},
-    {Opt::Json, "json", nullptr, false, nullptr, "imprime na saída padrão um resumo de uma linha em JSON"},
+    {Opt::PreviewCsv, "preview-csv", "ARQ", true, nullptr,
+     "grava a prévia do movimento (totais por conta) em CSV; só com\n"
+     "--simulate ou --refuse-unbalanced"},
+    {Opt::Json, "json", nullptr, false, nullptr,
+     "imprime na saída padrão um resumo de uma linha em JSON (com a\n"
+     "prévia do movimento, quando houve simulação)"},
     {Opt::History, "history", "N", false, nullptr, "lista os N últimos processamentos e simulações"},
     {Opt::Conninfo, "conninfo", "TEXTO", false, nullptr,
      "conexão (texto de conexão ou URI do PostgreSQL); sem ela, valem\n"
@@ -168,6 +176,8 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
       case Opt::From: ok = c.date(name, v, o.start); break;
       case Opt::To: ok = c.date(name, v, o.end); break;
       case Opt::Simulate: o.simulate = true; break;
+      case Opt::RefuseUnbalanced: o.refuseUnbalanced = true; break;
+      case Opt::PreviewCsv: ok = c.file(name, v, o.previewCsv); break;
       case Opt::FindingsPdf: ok = c.file(name, v, o.findingsPdf); break;
       case Opt::FindingsCsv: ok = c.file(name, v, o.findingsCsv); break;
       case Opt::Json: o.json = true; break;
@@ -198,6 +208,19 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
   }
   if (!o.findingsPdf.isEmpty() && o.findingsPdf == o.findingsCsv) {
     c.fail(QStringLiteral("--findings-pdf e --findings-csv não podem ser o mesmo arquivo."));
+    return std::nullopt;
+  }
+  if (o.simulate && o.refuseUnbalanced) {
+    c.fail(QStringLiteral("--simulate e --refuse-unbalanced não se combinam."));
+    return std::nullopt;
+  }
+  // The preview exists only where a simulation ran.
+  if (!o.previewCsv.isEmpty() && !o.simulate && !o.refuseUnbalanced) {
+    c.fail(QStringLiteral("--preview-csv só se usa com --simulate ou --refuse-unbalanced."));
+    return std::nullopt;
+  }
+  if (!o.previewCsv.isEmpty() && (o.previewCsv == o.findingsPdf || o.previewCsv == o.findingsCsv)) {
+    c.fail(QStringLiteral("--preview-csv não pode ser o mesmo arquivo das inconsistências."));
     return std::nullopt;
   }
   return o;
@@ -232,7 +255,8 @@ QString PostCommandOptions::helpText() {
       "     comum, ou outra sessão processa a mesma empresa em período sobreposto (nada\n"
       "     foi executado)\n"
       "  3  interrompido por inconsistências da estrutura do plano de contas ou por\n"
-      "     encerramento do exercício (nada foi gerado)\n"
+      "     encerramento do exercício (nada foi gerado); com --refuse-unbalanced, também\n"
+      "     quando a simulação mostrou lançamentos desbalanceados (nada foi gravado)\n"
       "  129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do\n"
       "     sinal): a instrução em andamento foi cancelada no servidor e nada foi\n"
       "     contabilizado; se a gravação já tinha terminado, o resultado é o processado.\n"

@@ -42,9 +42,9 @@ PostingPreview::PostingPreview(Database& db, const PostingSelection& selection, 
 PostingPreview::~PostingPreview() = default;
 
 bool PostingPreview::hasAccounts() const { return accounts_->isOpen(); }
-const Query& PostingPreview::accounts() const { return *accounts_; }
-const Query& PostingPreview::origins() const { return *origins_; }
-const Query& PostingPreview::unbalanced() const { return *unbalanced_; }
+Query& PostingPreview::accounts() const { return *accounts_; }
+Query& PostingPreview::origins() const { return *origins_; }
+Query& PostingPreview::unbalanced() const { return *unbalanced_; }
 
 QString PostingPreview::activity() { return QStringLiteral("Calculando a prévia do movimento..."); }
 

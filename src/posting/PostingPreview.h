@@ -32,10 +32,11 @@ public:
   PostingPreview& operator=(const PostingPreview&) = delete;
 
   // GeneratedEntryTotals::accountColumns(); not open unless read with Detail::Full.
+  // The rows never change; a reader may move a query's cursor (a grid, an export).
   bool hasAccounts() const;
-  const Query& accounts() const;
-  const Query& origins() const;     // GeneratedEntryTotals::originColumns()
-  const Query& unbalanced() const;  // GeneratedEntryTotals::unbalancedColumns()
+  Query& accounts() const;
+  Query& origins() const;     // GeneratedEntryTotals::originColumns()
+  Query& unbalanced() const;  // GeneratedEntryTotals::unbalancedColumns()
   const EntryTotals& totals() const { return totals_; }
 
   // What the progress window says while the simulation reads it.
