@@ -193,6 +193,10 @@ void TF_ProcessarContabilizacaoInconsistencia::setPreview(std::shared_ptr<const 
     page->addWidget(cxGridDesbalanceados, 1);
   }
   PageControl->addTab(TS_Previa, QStringLiteral("Prévia do movimento"));
+  // "&Imprime" prints the findings' report: offered only while the findings are in view, so
+  // that it never prints something other than what the user looks at.
+  connect(PageControl, &QTabWidget::currentChanged, B_Imprime,
+          [this](int index) { B_Imprime->setEnabled(PageControl->widget(index) == cxGrid1); });
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {

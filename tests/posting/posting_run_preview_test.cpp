@@ -71,8 +71,10 @@ protected:
       ASSERT_EQ(viewer->PageControl->count(), 2);
       EXPECT_EQ(viewer->PageControl->tabText(0), QStringLiteral("Inconsistências"));
       seen.tab = viewer->PageControl->tabText(1) == QStringLiteral("Prévia do movimento");
+      EXPECT_TRUE(viewer->B_Imprime->isEnabled());
       viewer->PageControl->setCurrentIndex(1);
       ASSERT_TRUE(viewer->cxGridPrevia->isVisible());
+      EXPECT_FALSE(viewer->B_Imprime->isEnabled());  // the findings' report is not what is in view
       seen.accounts = rowsOf(viewer->cxGridPrevia->view(), {0, 1, 3, 4, 5});
       seen.footer = viewer->cxGridPrevia->footerLabel()->text();
       seen.totals = viewer->LB_TotaisPrevia->text();
