@@ -121,6 +121,19 @@ QJsonObject previewJson(const PostingPreview& preview) {
     q.first();
   }
   json[QStringLiteral("accounts")] = accounts;
+  QJsonArray origins;
+  Query& o = preview.origins();
+  for (int row = 0; row < o.recordCount(); ++row) {
+    o.moveTo(row);
+    origins.append(QJsonObject{{QStringLiteral("origin"), o.field(QStringLiteral("ID_ORIGEM")).asFloat()},
+                               {QStringLiteral("name"), o.field(QStringLiteral("DESCRICAO")).asString()},
+                               {QStringLiteral("lines"), o.field(QStringLiteral("QTDE")).asInteger()},
+                               {QStringLiteral("debit"), amount(o.field(QStringLiteral("DEBITO")).asFloat())},
+                               {QStringLiteral("credit"), amount(o.field(QStringLiteral("CREDITO")).asFloat())},
+                               {QStringLiteral("net"), amount(o.field(QStringLiteral("SALDO")).asFloat())}});
+  }
+  o.first();
+  json[QStringLiteral("origins")] = origins;
   return json;
 }
 

@@ -313,6 +313,11 @@ TEST_F(TarvoPost, ThePreviewEqualsTheEntriesARealPostingCommits) {
   EXPECT_DOUBLE_EQ(preview.value("credit").toDouble(), sum("C"));
   EXPECT_GT(preview.value("debit").toDouble(), 0);
   EXPECT_EQ(preview.value("unbalanced").toInt(), 0);
+  const QJsonArray origins = preview.value("origins").toArray();
+  ASSERT_EQ(origins.size(), 1);  // only origin 1 has a rule: 9's document is a finding
+  EXPECT_EQ(origins[0].toObject().value("origin").toInt(), 1);
+  EXPECT_EQ(origins[0].toObject().value("name").toString(), QStringLiteral("Vendas"));
+  EXPECT_DOUBLE_EQ(origins[0].toObject().value("debit").toDouble(), preview.value("debit").toDouble());
   EXPECT_EQ(QString::number(preview.value("lines").toInteger()),
             QString::fromStdString(committed("select count(*) from tarvo_fis.lancamento_contabil " + company)));
   // Per account: code, debit, credit as the hand-written grouping gives them.
