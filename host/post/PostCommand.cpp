@@ -305,6 +305,12 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
     throw;
   }
   progress.finish();
+  // Never "simulated" with exit 0 for a run that was asked to post: without a preview the
+  // condition cannot be checked, so nothing was posted, and that is a failure.
+  if (o_.refuseUnbalanced && r.run && r.run->outcome == PostingRun::Outcome::Simulated && !r.preview) {
+    if (r.runId > 0) summary_[QStringLiteral("run_id")] = r.runId;
+    return failWith(QStringLiteral("A prévia do movimento não pôde ser lida; nada foi processado."), QString());
+  }
 
   if (r.runId > 0) summary_[QStringLiteral("run_id")] = r.runId;
   summary_[QStringLiteral("entries")] = r.entries ? QJsonValue(*r.entries) : QJsonValue();
