@@ -52,8 +52,8 @@ create table tarvo_ctb.posting_run (
   findings        number,
   duration_ms     number,
   message         varchar2(4000),
-  work_ms         number,        -- the database work alone, without the waits for the user
-  technical       varchar2(4000),-- a failure's own text
+  work_ms         number,        -- the database work alone, without the waits for the user's answers
+  technical       varchar2(4000),-- a failure's own text (null on rows recorded before it)
   debit           number,        -- the selection's journal entries: total debits, credits and
   credit          number,        -- entries whose two differ, after a posting's commit or as a
   unbalanced      number         -- simulation generated them; null when unknown

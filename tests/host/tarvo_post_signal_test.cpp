@@ -98,6 +98,7 @@ protected:
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGUSER"), QStringLiteral("tarvo_demo"));
     env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c tarvo_teste.atraso=") + QLatin1String(delay));
+    env.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QLatin1String(kRolePassword));
     env.remove(QStringLiteral("TARVO_SETTINGS"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TARVO_POST_EXE), {QStringLiteral("--company"), QLatin1String(company), QStringLiteral("--from"),

@@ -156,7 +156,7 @@ protected:
   static QProcessEnvironment environment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGUSER"), QStringLiteral("tarvo_demo"));  // the ERP's user
-    env.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QStringLiteral("ROLEPASSWORDFORTESTS000000001"));
+    env.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QLatin1String(kRolePassword));
     env.remove(QStringLiteral("TARVO_SETTINGS"));
     return env;
   }
@@ -821,6 +821,7 @@ TEST_F(TarvoPost, RunLikeCronItWritesNothingToStderrButItsOwnLines) {
   cron.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
   cron.insert(QStringLiteral("HOME"), QDir::homePath());
   cron.insert(QStringLiteral("LOGNAME"), QStringLiteral("root"));
+  cron.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QLatin1String(kRolePassword));  // set in the crontab
   const QString conninfo = QStringLiteral("host=%1 dbname=tarvo user=tarvo_demo").arg(QString::fromLocal8Bit(qgetenv("PGHOST")));
   QTemporaryDir dir;
   const struct {

@@ -113,6 +113,7 @@ protected:
     QProcessEnvironment env = bareEnvironment();
     for (const char* name : {"PGHOST", "PGPORT", "PGDATABASE"}) env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
     env.insert(QStringLiteral("PGUSER"), QStringLiteral("tarvo_demo"));
+    env.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QLatin1String(tarvo::test::kRolePassword));
     return env;
   }
 

@@ -131,7 +131,7 @@ protected:
   void SetUp() override {
     logPath_ = dir_.filePath(QStringLiteral("sql.log"));
     setenv("TARVO_SQL_LOG", logPath_.toUtf8().constData(), 1);
-    setenv("TARVO_ROLE_PASSWORD", "ROLEPASSWORDFORTESTS000000001", 1);
+    setenv("TARVO_ROLE_PASSWORD", tarvo::test::kRolePassword, 1);
     LibraryHostFixture::SetUp();
   }
   QTemporaryDir dir_;
@@ -152,7 +152,7 @@ TEST_F(LibraryWithoutHandOver, OpensItsOwnConnectionWithTheAfterConnectSteps) {
   EXPECT_GE(role, 0) << text.toStdString();
   EXPECT_LT(role, nls);
   EXPECT_LT(nls, company);
-  EXPECT_FALSE(text.contains(QStringLiteral("ROLEPASSWORDFORTESTS000000001")))
+  EXPECT_FALSE(text.contains(QLatin1String(tarvo::test::kRolePassword)))
       << "the role password never reaches the log";
 }
 

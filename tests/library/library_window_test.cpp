@@ -177,7 +177,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class FailingHandler : public LibraryWindow, public ::testing::WithParamInterface<FailureCase> {
 protected:
   void SetUp() override {
-    setenv("TARVO_ROLE_PASSWORD", "ROLEPASSWORDFORTESTS000000001", 1);
+    setenv("TARVO_ROLE_PASSWORD", tarvo::test::kRolePassword, 1);
     LibraryWindow::SetUp();
   }
   void TearDown() override {

@@ -5,6 +5,10 @@
 
 namespace tarvo::test {
 
+// The role password every test hands the library or tarvo-post (the stand-in never checks it;
+// the library refuses to run without one).
+inline constexpr char kRolePassword[] = "ROLEPASSWORDFORTESTS000000001";
+
 // Points PG* at this build tree's throwaway cluster (unless already set) and makes Qt
 // run offscreen. Called by both test mains before anything else.
 void prepareEnvironment();

@@ -308,7 +308,9 @@ protected:
 TEST_F(PesquisaGlobal, SearchFillsTheParameterAndTitleClicksToggleTheOrder) {
   TF_PesquisaGlobal dialog;
   prepare(dialog,
-          "select codigo_empresa, razao_social from tarvo_fis.empresa where upper(razao_social) like :WordSearch",
+          // The demo's companies only: other test programs add companies of their own meanwhile.
+          "select codigo_empresa, razao_social from tarvo_fis.empresa where codigo_empresa <= 6 and "
+          "upper(razao_social) like :WordSearch",
           true);
   dialog.Word_Search->setText("left over");
   ScriptedUser user;
@@ -334,7 +336,7 @@ TEST_F(PesquisaGlobal, SearchFillsTheParameterAndTitleClicksToggleTheOrder) {
   const QVariant result = dialog.Open();
   EXPECT_EQ(rowsOnShow, 6);
   EXPECT_EQ(rowsFound, 3);
-  EXPECT_EQ(texts.value(0), "select codigo_empresa, razao_social from tarvo_fis.empresa  where upper(razao_social) like :WordSearch order by \"RAZAO_SOCIAL\" ASC /* ORDER ASC */");
+  EXPECT_EQ(texts.value(0), "select codigo_empresa, razao_social from tarvo_fis.empresa  where codigo_empresa <= 6 and upper(razao_social) like :WordSearch order by \"RAZAO_SOCIAL\" ASC /* ORDER ASC */");
   EXPECT_TRUE(texts.value(1).endsWith(":WordSearch order by \"RAZAO_SOCIAL\" DESC /* ORDER DESC */")) << texts.value(1).toStdString();
   EXPECT_TRUE(texts.value(2).endsWith(":WordSearch order by \"RAZAO_SOCIAL\" ASC /* ORDER ASC */")) << texts.value(2).toStdString();
   EXPECT_EQ(firstColumn, (QStringList{"Comercial Tarvo Filial Centro", "Comercial Tarvo Ltda", "Comercial Tarvo Filial Centro"}));
