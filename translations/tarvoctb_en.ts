@@ -47,6 +47,61 @@
     </message>
 </context>
 <context>
+    <name>GeneratedEntryTotals</name>
+    <message>
+        <source>Conta</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Classificação</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Débito</source>
+        <translation>Debit</translation>
+    </message>
+    <message>
+        <source>Crédito</source>
+        <translation>Credit</translation>
+    </message>
+    <message>
+        <source>Saldo</source>
+        <translation>Balance</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origin</translation>
+    </message>
+    <message>
+        <source>Partidas</source>
+        <translation>Lines</translation>
+    </message>
+    <message>
+        <source>Empresa</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>Lançamento</source>
+        <translation>Entry</translation>
+    </message>
+    <message>
+        <source>Chave</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Diferença</source>
+        <translation>Difference</translation>
+    </message>
+</context>
+<context>
     <name>InconsistencyReport</name>
     <message>
         <source>Relação Inconsistências Contabilização</source>
@@ -190,6 +245,26 @@
         <source>, %1 inconsistência(s)</source>
         <translation>, %1 inconsistency(ies)</translation>
     </message>
+    <message>
+        <source>não processado: lançamentos desbalanceados na prévia</source>
+        <translation>not posted: unbalanced entries in the preview</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento não pôde ser lida; nada foi processado.</source>
+        <translation>The movement preview could not be read; nothing was posted.</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
+        <translation>The movement preview has %1 unbalanced entry(ies); nothing was posted.</translation>
+    </message>
+    <message>
+        <source>  débito %1 crédito %2 desbalanceados %3</source>
+        <translation>  debit %1 credit %2 unbalanced %3</translation>
+    </message>
+    <message>
+        <source>Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)</source>
+        <translation>Movement preview: debit %1, credit %2, %3 account(s), %4 unbalanced entry(ies)</translation>
+    </message>
 </context>
 <context>
     <name>PostCommandOptions</name>
@@ -248,10 +323,6 @@
     <message>
         <source>grava as inconsistências em CSV (UTF-8, separador &quot;;&quot;)</source>
         <translation>writes the inconsistencies as CSV (UTF-8, separator &quot;;&quot;)</translation>
-    </message>
-    <message>
-        <source>imprime na saída padrão um resumo de uma linha em JSON</source>
-        <translation>prints a one-line JSON summary on standard output</translation>
     </message>
     <message>
         <source>lista os N últimos processamentos e simulações</source>
@@ -346,6 +417,46 @@ inconsistencies and undoes everything.
 </translation>
     </message>
     <message>
+        <source>Exemplo (o mês anterior; num crontab, escreva \% no lugar de %):
+</source>
+        <translation>Example (the previous month; in a crontab, write \% instead of %):
+</translation>
+    </message>
+    <message>
+        <source>Use tarvo-post --help para ver as opções.</source>
+        <translation>Use tarvo-post --help to see the options.</translation>
+    </message>
+    <message>
+        <source>simula antes e só processa se a prévia do movimento não tiver
+lançamento desbalanceado (senão sai com 3 e nada é gravado)</source>
+        <translation>simulates first and posts only if the movement preview has no
+unbalanced entry (otherwise exits with 3 and nothing is saved)</translation>
+    </message>
+    <message>
+        <source>grava a prévia do movimento (totais por conta) em CSV; só com
+--simulate ou --refuse-unbalanced</source>
+        <translation>writes the movement preview (totals per account) as CSV; only with
+--simulate or --refuse-unbalanced</translation>
+    </message>
+    <message>
+        <source>imprime na saída padrão um resumo de uma linha em JSON (com a
+prévia do movimento, quando houve simulação)</source>
+        <translation>prints a one-line JSON summary on standard output (with the
+movement preview, when there was a simulation)</translation>
+    </message>
+    <message>
+        <source>--simulate e --refuse-unbalanced não se combinam.</source>
+        <translation>--simulate and --refuse-unbalanced do not go together.</translation>
+    </message>
+    <message>
+        <source>--preview-csv só se usa com --simulate ou --refuse-unbalanced.</source>
+        <translation>--preview-csv is only used with --simulate or --refuse-unbalanced.</translation>
+    </message>
+    <message>
+        <source>--preview-csv não pode ser o mesmo arquivo das inconsistências.</source>
+        <translation>--preview-csv cannot be the same file as the inconsistencies.</translation>
+    </message>
+    <message>
         <source>Códigos de saída:
   0  processado (ou simulado); inconsistências da geração vão no resumo
   1  falha: erro do banco de dados, sem conexão, ou faltam as fontes do relatório
@@ -355,7 +466,8 @@ inconsistencies and undoes everything.
      comum, ou outra sessão processa a mesma empresa em período sobreposto (nada
      foi executado)
   3  interrompido por inconsistências da estrutura do plano de contas ou por
-     encerramento do exercício (nada foi gerado)
+     encerramento do exercício (nada foi gerado); com --refuse-unbalanced, também
+     quando a simulação mostrou lançamentos desbalanceados (nada foi gravado)
   129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do
      sinal): a instrução em andamento foi cancelada no servidor e nada foi
      contabilizado; se a gravação já tinha terminado, o resultado é o processado.
@@ -370,22 +482,13 @@ inconsistencies and undoes everything.
      session posts the same company in an overlapping period (nothing was
      run)
   3  stopped by inconsistencies of the chart of accounts&apos; structure or by the
-     closing of the fiscal year (nothing was generated)
+     closing of the fiscal year (nothing was generated); with --refuse-unbalanced,
+     also when the simulation showed unbalanced entries (nothing was saved)
   129, 130, 143  cancelled by SIGHUP, SIGINT (Ctrl+C) or SIGTERM (128 + the signal&apos;s
      number): the running statement was cancelled on the server and nothing was
      posted; if the saving had already ended, the outcome is the posted one.
      A second signal during the cancellation ends the program at once.
 </translation>
-    </message>
-    <message>
-        <source>Exemplo (o mês anterior; num crontab, escreva \% no lugar de %):
-</source>
-        <translation>Example (the previous month; in a crontab, write \% instead of %):
-</translation>
-    </message>
-    <message>
-        <source>Use tarvo-post --help para ver as opções.</source>
-        <translation>Use tarvo-post --help to see the options.</translation>
     </message>
 </context>
 <context>
@@ -397,6 +500,13 @@ inconsistencies and undoes everything.
     <message>
         <source>Período inicial não pode ser maior que o final !</source>
         <translation>The start of the period cannot be after its end!</translation>
+    </message>
+</context>
+<context>
+    <name>PostingPreview</name>
+    <message>
+        <source>Calculando a prévia do movimento...</source>
+        <translation>Calculating the movement preview...</translation>
     </message>
 </context>
 <context>
@@ -490,6 +600,10 @@ inconsistencies and undoes everything.
     <message>
         <source> A inconsistência não pôde ser registrada.</source>
         <translation> The inconsistency could not be recorded.</translation>
+    </message>
+    <message>
+        <source>Totalizando o movimento contábil gravado...</source>
+        <translation>Totalling the saved accounting movement...</translation>
     </message>
 </context>
 <context>
@@ -852,6 +966,30 @@ Use &quot;Copy technical information&quot; and send it to support.</translation>
     <message>
         <source>Imprimindo página %1...</source>
         <translation>Printing page %1...</translation>
+    </message>
+    <message>
+        <source>Inconsistências</source>
+        <translation>Inconsistencies</translation>
+    </message>
+    <message>
+        <source>Contas:</source>
+        <translation>Accounts:</translation>
+    </message>
+    <message>
+        <source>Total do movimento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4</source>
+        <translation>Movement total - Debit: %1   Credit: %2   Balance: %3   Lines: %4</translation>
+    </message>
+    <message>
+        <source>Lançamentos desbalanceados: %1</source>
+        <translation>Unbalanced entries: %1</translation>
+    </message>
+    <message>
+        <source>Prévia do movimento</source>
+        <translation>Movement preview</translation>
+    </message>
+    <message>
+        <source>Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade</source>
+        <translation>Export to CSV - all %1 account(s) of the preview, without the grid&apos;s filters</translation>
     </message>
 </context>
 <context>

@@ -47,6 +47,61 @@
     </message>
 </context>
 <context>
+    <name>GeneratedEntryTotals</name>
+    <message>
+        <source>Conta</source>
+        <translation>Cuenta</translation>
+    </message>
+    <message>
+        <source>Classificação</source>
+        <translation>Clasificación</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Débito</source>
+        <translation>Débito</translation>
+    </message>
+    <message>
+        <source>Crédito</source>
+        <translation>Crédito</translation>
+    </message>
+    <message>
+        <source>Saldo</source>
+        <translation>Saldo</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origen</translation>
+    </message>
+    <message>
+        <source>Partidas</source>
+        <translation>Partidas</translation>
+    </message>
+    <message>
+        <source>Empresa</source>
+        <translation>Empresa</translation>
+    </message>
+    <message>
+        <source>Lançamento</source>
+        <translation>Asiento</translation>
+    </message>
+    <message>
+        <source>Chave</source>
+        <translation>Clave</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Diferença</source>
+        <translation>Diferencia</translation>
+    </message>
+</context>
+<context>
     <name>InconsistencyReport</name>
     <message>
         <source>Relação Inconsistências Contabilização</source>
@@ -190,6 +245,26 @@
         <source>, %1 inconsistência(s)</source>
         <translation>, %1 inconsistencia(s)</translation>
     </message>
+    <message>
+        <source>não processado: lançamentos desbalanceados na prévia</source>
+        <translation>no procesado: asientos descuadrados en la vista previa</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento não pôde ser lida; nada foi processado.</source>
+        <translation>No se pudo leer la vista previa del movimiento; no se procesó nada.</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
+        <translation>La vista previa del movimiento tiene %1 asiento(s) descuadrado(s); no se procesó nada.</translation>
+    </message>
+    <message>
+        <source>  débito %1 crédito %2 desbalanceados %3</source>
+        <translation>  débito %1 crédito %2 descuadrados %3</translation>
+    </message>
+    <message>
+        <source>Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)</source>
+        <translation>Vista previa del movimiento: débito %1, crédito %2, %3 cuenta(s), %4 asiento(s) descuadrado(s)</translation>
+    </message>
 </context>
 <context>
     <name>PostCommandOptions</name>
@@ -248,10 +323,6 @@
     <message>
         <source>grava as inconsistências em CSV (UTF-8, separador &quot;;&quot;)</source>
         <translation>graba las inconsistencias en CSV (UTF-8, separador &quot;;&quot;)</translation>
-    </message>
-    <message>
-        <source>imprime na saída padrão um resumo de uma linha em JSON</source>
-        <translation>imprime en la salida estándar un resumen de una línea en JSON</translation>
     </message>
     <message>
         <source>lista os N últimos processamentos e simulações</source>
@@ -346,6 +417,46 @@ inconsistencias y deshace todo.
 </translation>
     </message>
     <message>
+        <source>Exemplo (o mês anterior; num crontab, escreva \% no lugar de %):
+</source>
+        <translation>Ejemplo (el mes anterior; en un crontab, escriba \% en lugar de %):
+</translation>
+    </message>
+    <message>
+        <source>Use tarvo-post --help para ver as opções.</source>
+        <translation>Use tarvo-post --help para ver las opciones.</translation>
+    </message>
+    <message>
+        <source>simula antes e só processa se a prévia do movimento não tiver
+lançamento desbalanceado (senão sai com 3 e nada é gravado)</source>
+        <translation>simula antes y solo procesa si la vista previa del movimiento no tiene
+asientos descuadrados (si no, sale con 3 y no se graba nada)</translation>
+    </message>
+    <message>
+        <source>grava a prévia do movimento (totais por conta) em CSV; só com
+--simulate ou --refuse-unbalanced</source>
+        <translation>graba la vista previa del movimiento (totales por cuenta) en CSV; solo con
+--simulate o --refuse-unbalanced</translation>
+    </message>
+    <message>
+        <source>imprime na saída padrão um resumo de uma linha em JSON (com a
+prévia do movimento, quando houve simulação)</source>
+        <translation>imprime en la salida estándar un resumen de una línea en JSON (con la
+vista previa del movimiento, cuando hubo simulación)</translation>
+    </message>
+    <message>
+        <source>--simulate e --refuse-unbalanced não se combinam.</source>
+        <translation>--simulate y --refuse-unbalanced no se combinan.</translation>
+    </message>
+    <message>
+        <source>--preview-csv só se usa com --simulate ou --refuse-unbalanced.</source>
+        <translation>--preview-csv solo se usa con --simulate o --refuse-unbalanced.</translation>
+    </message>
+    <message>
+        <source>--preview-csv não pode ser o mesmo arquivo das inconsistências.</source>
+        <translation>--preview-csv no puede ser el mismo archivo de las inconsistencias.</translation>
+    </message>
+    <message>
         <source>Códigos de saída:
   0  processado (ou simulado); inconsistências da geração vão no resumo
   1  falha: erro do banco de dados, sem conexão, ou faltam as fontes do relatório
@@ -355,7 +466,8 @@ inconsistencias y deshace todo.
      comum, ou outra sessão processa a mesma empresa em período sobreposto (nada
      foi executado)
   3  interrompido por inconsistências da estrutura do plano de contas ou por
-     encerramento do exercício (nada foi gerado)
+     encerramento do exercício (nada foi gerado); com --refuse-unbalanced, também
+     quando a simulação mostrou lançamentos desbalanceados (nada foi gravado)
   129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do
      sinal): a instrução em andamento foi cancelada no servidor e nada foi
      contabilizado; se a gravação já tinha terminado, o resultado é o processado.
@@ -370,22 +482,13 @@ inconsistencias y deshace todo.
      común, u otra sesión procesa la misma empresa en un período superpuesto (no
      se ejecutó nada)
   3  interrumpido por inconsistencias de la estructura del plan de cuentas o por
-     cierre del ejercicio (no se generó nada)
+     cierre del ejercicio (no se generó nada); con --refuse-unbalanced, también
+     cuando la simulación mostró asientos descuadrados (no se grabó nada)
   129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) o SIGTERM (128 + el número de la
      señal): la instrucción en curso se canceló en el servidor y no se
      contabilizó nada; si la grabación ya había terminado, el resultado es el procesado.
      Una segunda señal durante la cancelación termina el programa en el acto.
 </translation>
-    </message>
-    <message>
-        <source>Exemplo (o mês anterior; num crontab, escreva \% no lugar de %):
-</source>
-        <translation>Ejemplo (el mes anterior; en un crontab, escriba \% en lugar de %):
-</translation>
-    </message>
-    <message>
-        <source>Use tarvo-post --help para ver as opções.</source>
-        <translation>Use tarvo-post --help para ver las opciones.</translation>
     </message>
 </context>
 <context>
@@ -397,6 +500,13 @@ inconsistencias y deshace todo.
     <message>
         <source>Período inicial não pode ser maior que o final !</source>
         <translation>¡El período inicial no puede ser mayor que el final!</translation>
+    </message>
+</context>
+<context>
+    <name>PostingPreview</name>
+    <message>
+        <source>Calculando a prévia do movimento...</source>
+        <translation>Calculando la vista previa del movimiento...</translation>
     </message>
 </context>
 <context>
@@ -490,6 +600,10 @@ inconsistencias y deshace todo.
     <message>
         <source> A inconsistência não pôde ser registrada.</source>
         <translation> No se pudo registrar la inconsistencia.</translation>
+    </message>
+    <message>
+        <source>Totalizando o movimento contábil gravado...</source>
+        <translation>Totalizando el movimiento contable grabado...</translation>
     </message>
 </context>
 <context>
@@ -852,6 +966,30 @@ Use &quot;Copiar información técnica&quot; y envíe la información al soporte
     <message>
         <source>Imprimindo página %1...</source>
         <translation>Imprimiendo página %1...</translation>
+    </message>
+    <message>
+        <source>Inconsistências</source>
+        <translation>Inconsistencias</translation>
+    </message>
+    <message>
+        <source>Contas:</source>
+        <translation>Cuentas:</translation>
+    </message>
+    <message>
+        <source>Total do movimento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4</source>
+        <translation>Total del movimiento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4</translation>
+    </message>
+    <message>
+        <source>Lançamentos desbalanceados: %1</source>
+        <translation>Asientos descuadrados: %1</translation>
+    </message>
+    <message>
+        <source>Prévia do movimento</source>
+        <translation>Vista previa del movimiento</translation>
+    </message>
+    <message>
+        <source>Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade</source>
+        <translation>Exportar a CSV - todas las %1 cuenta(s) de la vista previa, sin los filtros de la grilla</translation>
     </message>
 </context>
 <context>

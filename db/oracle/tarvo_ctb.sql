@@ -53,7 +53,10 @@ create table tarvo_ctb.posting_run (
   duration_ms     number,
   message         varchar2(4000),
   work_ms         number,        -- the database work alone, without the waits for the user's answers
-  technical       varchar2(4000) -- a failure's own text (null on rows recorded before it)
+  technical       varchar2(4000),-- a failure's own text (null on rows recorded before it)
+  debit           number,        -- the selection's journal entries: total debits, credits and
+  credit          number,        -- entries whose two differ, after a posting's commit or as a
+  unbalanced      number         -- simulation generated them; null when unknown
 );
 -- Only the running rows, so that marking dead sessions' runs stays cheap.
 create index tarvo_ctb.ix_posting_run_running
@@ -73,11 +76,23 @@ create table tarvo_ctb.posting_scope (
 
 -- ---- the entries the ERP's generation writes ------------------------------------------------
 
--- The DBA points this view at the ERP's table of generated journal entries (company, branch
--- identifier, entry date, origin); the stand-in's is TARVO_FIS.LANCAMENTO_CONTABIL.
+-- The DBA points this view at the ERP's table of generated journal entries, one row per entry
+-- line (README.md says what each column must hold); the stand-in's is
+-- TARVO_FIS.LANCAMENTO_CONTABIL, with the account's classification and name from the chart.
 create or replace view tarvo_ctb.generated_entry as
-  select l.codigo_empresa, l.id_filial, l.data, l.id_origem
-    from tarvo_fis.lancamento_contabil l;
+  select l.codigo_empresa,
+         l.id_filial,
+         l.data,
+         l.id_origem,
+         l.chave,
+         l.chave as numero_lancamento,
+         l.codigo_conta_contabil,
+         c.classificacao,
+         c.descricao as descricao_conta,
+         case when l.natureza = 'D' then l.valor else 0 end as debito,
+         case when l.natureza = 'C' then l.valor else 0 end as credito
+    from tarvo_fis.lancamento_contabil l
+    left join tarvo_fis.conta_contabil c on c.codigo_conta_contabil = l.codigo_conta_contabil;
 
 -- ---- packages -------------------------------------------------------------------------------
 
@@ -200,7 +215,9 @@ create or replace package tarvo_ctb.pkg_posting_run authid definer as
                        p_kind varchar2, p_program varchar2, p_workstation varchar2,
                        p_codigo_empresa number, p_id_filial number, p_data_inicial date,
                        p_data_final date, p_id_origem number,
-                       p_work_ms number default null, p_technical varchar2 default null);
+                       p_work_ms number default null, p_technical varchar2 default null,
+                       p_debit number default null, p_credit number default null,
+                       p_unbalanced number default null);
   -- Journal entries of a selection (the generation's selection rules).
   function count_entries(p_codigo_empresa number, p_id_filial number, p_data_inicial date,
                          p_data_final date, p_id_origem number) return number;
@@ -244,7 +261,9 @@ create or replace package body tarvo_ctb.pkg_posting_run as
                        p_kind varchar2, p_program varchar2, p_workstation varchar2,
                        p_codigo_empresa number, p_id_filial number, p_data_inicial date,
                        p_data_final date, p_id_origem number,
-                       p_work_ms number default null, p_technical varchar2 default null) is
+                       p_work_ms number default null, p_technical varchar2 default null,
+                       p_debit number default null, p_credit number default null,
+                       p_unbalanced number default null) is
     pragma autonomous_transaction;
     v_exists number;
   begin
@@ -255,7 +274,8 @@ create or replace package body tarvo_ctb.pkg_posting_run as
     update tarvo_ctb.posting_run r
        set r.outcome = p_outcome, r.finished_at = systimestamp, r.entries = p_entries,
            r.findings = p_findings, r.duration_ms = p_duration_ms, r.message = substr(p_message, 1, 4000),
-           r.work_ms = p_work_ms, r.technical = substr(p_technical, 1, 4000)
+           r.work_ms = p_work_ms, r.technical = substr(p_technical, 1, 4000), r.debit = p_debit,
+           r.credit = p_credit, r.unbalanced = p_unbalanced
      where r.id_run = p_id_run
        and r.outcome = 'running'
        and r.session_id = dbms_session.unique_session_id;
@@ -271,12 +291,12 @@ create or replace package body tarvo_ctb.pkg_posting_run as
     insert into tarvo_ctb.posting_run (id_run, kind, program, workstation, session_id, started_at,
                                        finished_at, codigo_empresa, id_filial, data_inicial, data_final,
                                        id_origem, outcome, entries, findings, duration_ms, message,
-                                       work_ms, technical)
+                                       work_ms, technical, debit, credit, unbalanced)
     values (p_id_run, p_kind, p_program, p_workstation, dbms_session.unique_session_id,
             systimestamp - numtodsinterval(coalesce(p_duration_ms, 0) / 1000, 'SECOND'), systimestamp,
             p_codigo_empresa, p_id_filial, trunc(p_data_inicial), trunc(p_data_final), p_id_origem,
             p_outcome, p_entries, p_findings, p_duration_ms, substr(p_message, 1, 4000),
-            p_work_ms, substr(p_technical, 1, 4000));
+            p_work_ms, substr(p_technical, 1, 4000), p_debit, p_credit, p_unbalanced);
     commit;
   exception
     when others then
@@ -315,7 +335,8 @@ create or replace view tarvo_ctb.posting_run_history as
          case when r.outcome = 'running'
                    and tarvo_ctb.pkg_posting_scope.session_alive(r.session_id) = 0
               then 'interrupted' else r.outcome end as outcome,
-         r.entries, r.findings, r.duration_ms, r.message, r.work_ms, r.technical
+         r.entries, r.findings, r.duration_ms, r.message, r.work_ms, r.technical,
+         r.debit, r.credit, r.unbalanced
     from tarvo_ctb.posting_run r;
 
 -- ---- rights ---------------------------------------------------------------------------------
@@ -325,3 +346,5 @@ create or replace view tarvo_ctb.posting_run_history as
 grant execute on tarvo_ctb.pkg_posting_scope to tarvo_user;
 grant execute on tarvo_ctb.pkg_posting_run to tarvo_user;
 grant select on tarvo_ctb.posting_run_history to tarvo_user;
+-- The preview reads the generated entries, in the ERP user's session, through this view.
+grant select on tarvo_ctb.generated_entry to tarvo_user;

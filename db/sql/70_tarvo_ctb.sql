@@ -57,7 +57,11 @@ create table tarvo_ctb.posting_run (
   message         text,        -- what a user reads (for a failure, the message derived from it)
   work_ms         numeric,     -- the database work alone, without the waits for the user's
                                -- answers and in the viewer (null on rows recorded before it)
-  technical       text         -- a failure's own text (null on rows recorded before it)
+  technical       text,        -- a failure's own text (null on rows recorded before it)
+  debit           numeric,     -- the selection's journal entries after a posting (read after
+  credit          numeric,     -- its commit) or as a simulation generated them: total debits,
+  unbalanced      numeric      -- credits and entries whose two differ; null when unknown
+                               -- (and on rows recorded before them)
 );
 create index ix_posting_run_running on tarvo_ctb.posting_run (id_run) where outcome = 'running';
 
@@ -202,13 +206,15 @@ as $$ select nullif(current_setting('tarvo_ctb.id_run', true), '')::numeric $$;
 -- Records how a run ended. Only the session that started it may finish it, and only once.
 -- When the started row is gone (rolled back with a transaction the caller had open), the
 -- whole row is written again from the arguments, started p_duration_ms before now.
--- p_work_ms and p_technical came later: a caller that does not pass them leaves them null.
+-- p_work_ms, p_technical and the totals came later: a caller that does not pass them leaves
+-- them null.
 create procedure tarvo_ctb.pkg_posting_run$finish_run(
     p_id_run numeric, p_outcome text, p_entries numeric, p_findings numeric,
     p_duration_ms numeric, p_message text,
     p_kind text, p_program text, p_workstation text, p_codigo_empresa numeric,
     p_id_filial numeric, p_data_inicial date, p_data_final timestamp, p_id_origem numeric,
-    p_work_ms numeric default null, p_technical text default null)
+    p_work_ms numeric default null, p_technical text default null,
+    p_debit numeric default null, p_credit numeric default null, p_unbalanced numeric default null)
   language plpgsql security definer
   set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
@@ -219,7 +225,8 @@ begin
   update tarvo_ctb.posting_run r
      set outcome = p_outcome, finished_at = clock_timestamp(), entries = p_entries,
          findings = p_findings, duration_ms = p_duration_ms, message = p_message,
-         work_ms = p_work_ms, technical = p_technical
+         work_ms = p_work_ms, technical = p_technical, debit = p_debit, credit = p_credit,
+         unbalanced = p_unbalanced
    where r.id_run = p_id_run
      and r.outcome = 'running'
      and r.session_pid = pg_backend_pid() and r.session_start = tarvo.inicio_sessao();
@@ -232,12 +239,12 @@ begin
   insert into tarvo_ctb.posting_run (id_run, kind, program, workstation, started_at, finished_at,
                                      codigo_empresa, id_filial, data_inicial, data_final,
                                      id_origem, outcome, entries, findings, duration_ms, message,
-                                     work_ms, technical)
+                                     work_ms, technical, debit, credit, unbalanced)
   values (p_id_run, p_kind, p_program, p_workstation,
           clock_timestamp() - make_interval(secs => coalesce(p_duration_ms, 0) / 1000.0),
           clock_timestamp(), p_codigo_empresa, p_id_filial, p_data_inicial, p_data_final::date,
           p_id_origem, p_outcome, p_entries, p_findings, p_duration_ms, p_message,
-          p_work_ms, p_technical);
+          p_work_ms, p_technical, p_debit, p_credit, p_unbalanced);
 end
 $$;
 
@@ -271,5 +278,6 @@ create view tarvo_ctb.posting_run_history as
          case when r.outcome = 'running'
                    and not tarvo_ctb.pkg_posting_scope$session_alive(r.session_pid, r.session_start)
               then 'interrupted' else r.outcome end as outcome,
-         r.entries, r.findings, r.duration_ms, r.message, r.work_ms, r.technical
+         r.entries, r.findings, r.duration_ms, r.message, r.work_ms, r.technical,
+         r.debit, r.credit, r.unbalanced
     from tarvo_ctb.posting_run r;

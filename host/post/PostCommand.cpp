@@ -1,11 +1,16 @@
 #include "PostCommand.h"
 
 #include "TDataModule_Library.h"
+#include "BrazilianLocale.h"
 #include "CompanyCode.h"
 #include "DatabaseError.h"
 #include "ErrorMessageLookup.h"
 #include "InconsistencyReport.h"
+#include "EntryTotals.h"
+#include "GeneratedEntryTotals.h"
 #include "PostingLists.h"
+#include "PostingPreview.h"
+#include "PreviewCsvExport.h"
 #include "PostingRunRecord.h"
 #include "Query.h"
 #include "RecordedPostingRun.h"
@@ -57,6 +62,7 @@ QString outcomeLabel(const QString& code) {
       {QStringLiteral("refused"), QT_TRANSLATE_NOOP("PostCommand", "recusado")},
       {QStringLiteral("failed"), QT_TRANSLATE_NOOP("PostCommand", "falhou")},
       {QStringLiteral("interrupted"), QT_TRANSLATE_NOOP("PostCommand", "interrompido (sessão encerrada)")},
+      {QStringLiteral("unbalanced"), QT_TRANSLATE_NOOP("PostCommand", "não processado: lançamentos desbalanceados na prévia")},
   };
   const char* label = labels.value(code);
   return label ? PostCommand::tr(label) : code;
@@ -86,6 +92,52 @@ QString seconds(const std::optional<qint64>& ms) {
 QString noConnection() { return PostCommand::tr("Não foi possível conectar ao banco de dados."); }
 QString badConninfoText() {
   return PostCommand::tr("Não foi possível conectar ao banco de dados: o texto de conexão (--conninfo) é inválido.");
+}
+
+// An amount in JSON: to the cent, as a number.
+QJsonValue amount(double value) { return double(EntryTotals::cents(value)) / 100.0; }
+
+QJsonObject totalsJson(const EntryTotals& t) {
+  return {{QStringLiteral("debit"), double(t.debitCents) / 100.0},
+          {QStringLiteral("credit"), double(t.creditCents) / 100.0},
+          {QStringLiteral("net"), double(t.debitCents - t.creditCents) / 100.0},
+          {QStringLiteral("lines"), t.lines},
+          {QStringLiteral("unbalanced"), t.unbalanced}};
+}
+
+// The simulation's preview: the grand totals and one object per account.
+QJsonObject previewJson(const PostingPreview& preview) {
+  QJsonObject json = totalsJson(preview.totals());
+  QJsonArray accounts;
+  if (preview.hasAccounts()) {
+    Query& q = preview.accounts();
+    for (int row = 0; row < q.recordCount(); ++row) {
+      q.moveTo(row);
+      accounts.append(QJsonObject{
+          {QStringLiteral("account"), q.field(QStringLiteral("CODIGO_CONTA_CONTABIL")).asFloat()},
+          {QStringLiteral("classification"), q.field(QStringLiteral("CLASSIFICACAO")).asString()},
+          {QStringLiteral("name"), q.field(QStringLiteral("DESCRICAO_CONTA")).asString()},
+          {QStringLiteral("debit"), amount(q.field(QStringLiteral("DEBITO")).asFloat())},
+          {QStringLiteral("credit"), amount(q.field(QStringLiteral("CREDITO")).asFloat())},
+          {QStringLiteral("net"), amount(q.field(QStringLiteral("SALDO")).asFloat())}});
+    }
+    q.first();
+  }
+  json[QStringLiteral("accounts")] = accounts;
+  QJsonArray origins;
+  Query& o = preview.origins();
+  for (int row = 0; row < o.recordCount(); ++row) {
+    o.moveTo(row);
+    origins.append(QJsonObject{{QStringLiteral("origin"), o.field(QStringLiteral("ID_ORIGEM")).asFloat()},
+                               {QStringLiteral("name"), o.field(QStringLiteral("DESCRICAO")).asString()},
+                               {QStringLiteral("lines"), o.field(QStringLiteral("QTDE")).asInteger()},
+                               {QStringLiteral("debit"), amount(o.field(QStringLiteral("DEBITO")).asFloat())},
+                               {QStringLiteral("credit"), amount(o.field(QStringLiteral("CREDITO")).asFloat())},
+                               {QStringLiteral("net"), amount(o.field(QStringLiteral("SALDO")).asFloat())}});
+  }
+  o.first();
+  json[QStringLiteral("origins")] = origins;
+  return json;
 }
 
 // A code of the ERP's (company, branch key, origin) as Oracle shows a number: "1", "1.5".
@@ -120,6 +172,8 @@ int PostCommand::run() {
                 {QStringLiteral("findings"), QJsonValue()},
                 {QStringLiteral("work_ms"), QJsonValue()},
                 {QStringLiteral("technical"), QJsonValue()},
+                {QStringLiteral("preview"), QJsonValue()},
+                {QStringLiteral("totals"), QJsonValue()},
                 {QStringLiteral("file_errors"), QJsonArray()}};
     const QString badFile = checkOutputFiles();
     if (!badFile.isEmpty()) return refuse(badFile);
@@ -168,7 +222,7 @@ bool PostCommand::badConninfo() const {
 }
 
 QString PostCommand::checkOutputFiles() const {
-  for (const QString& path : {o_.findingsPdf, o_.findingsCsv}) {
+  for (const QString& path : {o_.findingsPdf, o_.findingsCsv, o_.previewCsv}) {
     if (path.isEmpty()) continue;
     if (const QString refused = TargetFile::refusal(path); !refused.isEmpty()) return refused;
   }
@@ -226,14 +280,40 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
                              : tr("Processando a contabilização de %1..."))
                     .arg(companyText));
   RecordedPostingRun::Result r;
+  QStringList previewErrors;  // the preview file, when asked and not written
+  bool refusedUnbalanced = false;
   try {
-    r = o_.simulate ? run.simulate() : run.post();
+    r = o_.simulate || o_.refuseUnbalanced ? run.simulate() : run.post();
+    if (r.run && r.run->outcome == PostingRun::Outcome::Simulated && r.preview) {
+      summary_[QStringLiteral("preview")] = previewJson(*r.preview);
+      if (!o_.previewCsv.isEmpty()) {
+        try {
+          PreviewCsvExport::write(*r.preview, o_.previewCsv);
+        } catch (const std::runtime_error& e) {
+          previewErrors << QString::fromUtf8(e.what());
+        }
+      }
+      if (o_.refuseUnbalanced) {
+        if (r.preview->totals().unbalanced > 0) {
+          refusedUnbalanced = true;
+        } else if (previewErrors.isEmpty()) {
+          progress.step(tr("Processando a contabilização de %1...").arg(companyText));
+          r = run.post();
+        }
+      }
+    }
   } catch (...) {
     // A failed run was recorded all the same: its id goes with the failure.
     if (run.runId() > 0) summary_[QStringLiteral("run_id")] = run.runId();
     throw;
   }
   progress.finish();
+  // Never "simulated" with exit 0 for a run that was asked to post: without a preview the
+  // condition cannot be checked, so nothing was posted, and that is a failure.
+  if (o_.refuseUnbalanced && r.run && r.run->outcome == PostingRun::Outcome::Simulated && !r.preview) {
+    if (r.runId > 0) summary_[QStringLiteral("run_id")] = r.runId;
+    return failWith(tr("A prévia do movimento não pôde ser lida; nada foi processado."), QString());
+  }
 
   if (r.runId > 0) summary_[QStringLiteral("run_id")] = r.runId;
   summary_[QStringLiteral("entries")] = r.entries ? QJsonValue(*r.entries) : QJsonValue();
@@ -245,10 +325,19 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
     return kRefused;
   }
   summary_[QStringLiteral("findings")] = r.run->findings;
-  const QString code = QString::fromLatin1(RecordedPostingRun::outcomeCode(r.run->outcome));
+  if (r.run->outcome == PostingRun::Outcome::Posted && r.preview)
+    summary_[QStringLiteral("totals")] = totalsJson(r.preview->totals());
+  QString code = QString::fromLatin1(RecordedPostingRun::outcomeCode(r.run->outcome));
   int exit = kPosted;
   QString message;
-  switch (r.run->outcome) {
+  if (refusedUnbalanced) {
+    // The simulation was undone; nothing was posted.
+    code = QStringLiteral("unbalanced");
+    exit = kStopped;
+    message = tr("A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.")
+                  .arg(BrazilianLocale::count(r.preview->totals().unbalanced));
+    print(err_, QStringLiteral("tarvo-post: ") + message);
+  } else switch (r.run->outcome) {
     case PostingRun::Outcome::Posted:
     case PostingRun::Outcome::Simulated: exit = kPosted; break;
     case PostingRun::Outcome::StoppedByStructure:
@@ -269,14 +358,15 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
   // A findings file that was not written fails the command, whatever the run did: an old
   // file left in its place must not be read as this run's. The outcome still says what the
   // database holds.
-  if (!host.exportErrors().isEmpty()) {
+  const QStringList fileErrors = host.exportErrors() + previewErrors;
+  if (!fileErrors.isEmpty()) {
     QJsonArray files;
-    for (const QString& e : host.exportErrors()) {
+    for (const QString& e : fileErrors) {
       print(err_, QStringLiteral("tarvo-post: ") + e);
       files.append(e);
     }
     summary_[QStringLiteral("file_errors")] = files;
-    message = host.exportErrors().join(QStringLiteral(" "));
+    message = fileErrors.join(QStringLiteral(" "));
     if (exit == kPosted || exit == kStopped) exit = kFailed;
   }
   summary(code, exit, message);
@@ -311,10 +401,18 @@ int PostCommand::printHistory(Database& db) {
         {QStringLiteral("work_ms"), count(e.workMs)},
         {QStringLiteral("message"), message.isEmpty() ? QJsonValue() : QJsonValue(message)},
         {QStringLiteral("technical"), e.technical.isEmpty() ? QJsonValue() : QJsonValue(e.technical)},
+        {QStringLiteral("debit"), e.debit ? amount(*e.debit) : QJsonValue()},
+        {QStringLiteral("credit"), e.credit ? amount(*e.credit) : QJsonValue()},
+        {QStringLiteral("unbalanced"), count(e.unbalanced)},
     });
     const auto countText = [](const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("-"); };
     // The message a user reads first; a failure's own text after it, on the same line.
     QString said = folded(message);
+    const QString totals = e.debit && e.credit && e.unbalanced
+                               ? tr("  débito %1 crédito %2 desbalanceados %3")
+                                     .arg(BrazilianLocale::amount(*e.debit), BrazilianLocale::amount(*e.credit),
+                                          QString::number(*e.unbalanced))
+                               : QString();
     if (!e.technical.isEmpty()) said += (said.isEmpty() ? QString() : QStringLiteral(" -- ")) + folded(e.technical);
     lines << tr("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16")
                  .arg(QString::number(e.runId), e.startedAt.toString(ShortDateFormat::dateTimePattern()),
@@ -323,7 +421,7 @@ int PostCommand::printHistory(Database& db) {
                       domainNumber(e.origin), ShortDateFormat::format(e.startDate))
                  .arg(ShortDateFormat::format(e.endDate), outcomeLabel(e.outcome), countText(e.entries),
                       countText(e.findings), seconds(e.workMs), seconds(e.durationMs),
-                      said.isEmpty() ? QString() : QStringLiteral("  ") + said);
+                      totals + (said.isEmpty() ? QString() : QStringLiteral("  ") + said));
   }
   if (o_.json) print(out_, QString::fromUtf8(QJsonDocument(runs).toJson(QJsonDocument::Compact)));
   else if (lines.isEmpty()) print(out_, tr("Nenhum processamento registrado."));
@@ -369,6 +467,14 @@ void PostCommand::summary(const QString& outcome, int exitCode, const QString& m
   if (!summary_.contains(QStringLiteral("duration_ms")))
     summary_[QStringLiteral("duration_ms")] = QDateTime::currentMSecsSinceEpoch() - startedMs_;
   if (!o_.json) {
+    if (summary_.value(QStringLiteral("preview")).isObject()) {
+      const QJsonObject p = summary_.value(QStringLiteral("preview")).toObject();
+      print(out_, tr("Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)")
+                      .arg(BrazilianLocale::amount(p.value(QStringLiteral("debit")).toDouble()),
+                           BrazilianLocale::amount(p.value(QStringLiteral("credit")).toDouble()),
+                           BrazilianLocale::count(p.value(QStringLiteral("accounts")).toArray().size()),
+                           BrazilianLocale::count(p.value(QStringLiteral("unbalanced")).toInteger())));
+    }
     print(out_, tr("Resultado: %1%2").arg(outcomeLabel(outcome),
                                                     summary_.value(QStringLiteral("findings")).isDouble()
                                                         ? tr(", %1 inconsistência(s)").arg(summary_.value(QStringLiteral("findings")).toInt())

@@ -11,7 +11,7 @@ namespace tarvo {
 
 namespace {
 
-enum class Opt { Company, Branch, From, To, Origin, Simulate, FindingsPdf, FindingsCsv, Json, History, Conninfo, Language, Help };
+enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, FindingsPdf, FindingsCsv, PreviewCsv, Json, History, Conninfo, Language, Help };
 
 // Every option once: the parser, the checks and the help read this table.
 struct OptionSpec {
@@ -31,9 +31,17 @@ const OptionSpec kOptions[] = {
     {Opt::To, "to", QT_TRANSLATE_NOOP("PostCommandOptions", "DATA"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "data final, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)")},
     {Opt::Origin, "origin", QT_TRANSLATE_NOOP("PostCommandOptions", "CÓDIGO"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "origem do movimento: 0 = todas (padrão)")},
     {Opt::Simulate, "simulate", nullptr, true, QT_TRANSLATE_NOOP("PostCommandOptions", "Execução e saída"), QT_TRANSLATE_NOOP("PostCommandOptions", "simula sem gravar nada (o banco fica como estava)")},
+    {Opt::RefuseUnbalanced, "refuse-unbalanced", nullptr, true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "simula antes e só processa se a prévia do movimento não tiver\n"
+        "lançamento desbalanceado (senão sai com 3 e nada é gravado)")},
     {Opt::FindingsPdf, "findings-pdf", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "grava as inconsistências no relatório em PDF")},
     {Opt::FindingsCsv, "findings-csv", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "grava as inconsistências em CSV (UTF-8, separador \";\")")},
-    {Opt::Json, "json", nullptr, false, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "imprime na saída padrão um resumo de uma linha em JSON")},
+    {Opt::PreviewCsv, "preview-csv", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "grava a prévia do movimento (totais por conta) em CSV; só com\n"
+        "--simulate ou --refuse-unbalanced")},
+    {Opt::Json, "json", nullptr, false, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "imprime na saída padrão um resumo de uma linha em JSON (com a\n"
+        "prévia do movimento, quando houve simulação)")},
     {Opt::History, "history", "N", false, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "lista os N últimos processamentos e simulações")},
     {Opt::Conninfo, "conninfo", QT_TRANSLATE_NOOP("PostCommandOptions", "TEXTO"), false, nullptr,
      QT_TRANSLATE_NOOP("PostCommandOptions", "conexão (texto de conexão ou URI do PostgreSQL); sem ela, valem\n"
@@ -173,6 +181,8 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
       case Opt::From: ok = c.date(name, v, o.start); break;
       case Opt::To: ok = c.date(name, v, o.end); break;
       case Opt::Simulate: o.simulate = true; break;
+      case Opt::RefuseUnbalanced: o.refuseUnbalanced = true; break;
+      case Opt::PreviewCsv: ok = c.file(name, v, o.previewCsv); break;
       case Opt::FindingsPdf: ok = c.file(name, v, o.findingsPdf); break;
       case Opt::FindingsCsv: ok = c.file(name, v, o.findingsCsv); break;
       case Opt::Json: o.json = true; break;
@@ -204,6 +214,19 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
   }
   if (!o.findingsPdf.isEmpty() && o.findingsPdf == o.findingsCsv) {
     c.fail(tr("--findings-pdf e --findings-csv não podem ser o mesmo arquivo."));
+    return std::nullopt;
+  }
+  if (o.simulate && o.refuseUnbalanced) {
+    c.fail(tr("--simulate e --refuse-unbalanced não se combinam."));
+    return std::nullopt;
+  }
+  // The preview exists only where a simulation ran.
+  if (!o.previewCsv.isEmpty() && !o.simulate && !o.refuseUnbalanced) {
+    c.fail(tr("--preview-csv só se usa com --simulate ou --refuse-unbalanced."));
+    return std::nullopt;
+  }
+  if (!o.previewCsv.isEmpty() && (o.previewCsv == o.findingsPdf || o.previewCsv == o.findingsCsv)) {
+    c.fail(tr("--preview-csv não pode ser o mesmo arquivo das inconsistências."));
     return std::nullopt;
   }
   return o;
@@ -252,7 +275,8 @@ QString PostCommandOptions::helpText() {
       "     comum, ou outra sessão processa a mesma empresa em período sobreposto (nada\n"
       "     foi executado)\n"
       "  3  interrompido por inconsistências da estrutura do plano de contas ou por\n"
-      "     encerramento do exercício (nada foi gerado)\n"
+      "     encerramento do exercício (nada foi gerado); com --refuse-unbalanced, também\n"
+      "     quando a simulação mostrou lançamentos desbalanceados (nada foi gravado)\n"
       "  129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do\n"
       "     sinal): a instrução em andamento foi cancelada no servidor e nada foi\n"
       "     contabilizado; se a gravação já tinha terminado, o resultado é o processado.\n"

@@ -20,7 +20,9 @@ public:
   double origin = 0;     // 0 all origins
   QDate start, end;
   bool simulate = false;
+  bool refuseUnbalanced = false;  // simulate first; post only when no entry is unbalanced
   QString findingsPdf, findingsCsv;
+  QString previewCsv;  // the simulation's totals per account
   bool json = false;
   int history = 0;
   QString conninfo;

@@ -1,7 +1,10 @@
 #pragma once
 #include <QString>
+#include <memory>
 
 namespace tarvo {
+
+class PostingPreview;
 
 // The findings viewer over the inconsistency table, created for one use and released
 // after it (the owner's unique_ptr). The window shows TF_ProcessarContabilizacaoInconsistencia;
@@ -17,6 +20,10 @@ public:
   virtual int rowCount() const = 0;
   // Shows the findings; returns when the user is done with them.
   virtual void show() = 0;
+  // The simulation's preview of what it generated, given before show(); the viewer keeps it
+  // as long as it needs it. A viewer that shows none (the command reports it from the run's
+  // result) ignores it.
+  virtual void setPreview(std::shared_ptr<const PostingPreview> preview) { (void)preview; }
 };
 
 }

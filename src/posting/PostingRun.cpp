@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "FindingsViewer.h"
+#include "PostingPreview.h"
 #include "PrePostingChecks.h"
 #include "Query.h"
 #include "ShortDateFormat.h"
@@ -215,14 +216,16 @@ int PostingRun::showFindings(const PostingSelection& selection) {
   return rows;
 }
 
-// The simulation: the same generation inside a transaction that is always undone. Pending
-// findings of a run that a pre-check stopped are shown as they are, without generating.
+// The simulation: the same generation inside a transaction that is always undone, with the
+// preview of what it wrote beside its findings. Pending findings of a run that a pre-check
+// stopped are shown as they are, without generating (and so without a preview).
 PostingRun::Result PostingRun::simulate() {
   if (!host_.branchListLoaded()) return refuseWithoutBranch();
   std::unique_ptr<FindingsViewer> viewer = host_.createFindingsViewer();
   const PostingSelection selection = host_.selection();
   // Declared after the viewer: on failure the transaction is undone first, then the
   // viewer is released, before the error goes on.
+  std::shared_ptr<const PostingPreview> preview;
   SimulationTransaction transaction(db_);
   try {
     if (V_EstruturaPlanoContaValida == 0) {
@@ -230,8 +233,14 @@ PostingRun::Result PostingRun::simulate() {
         LongStatement statement(host_, db_, emptyingFindings());
         emptyFindings();
       }
-      LongStatement statement(host_, db_, generatingEntries());
-      generate(selection, false);
+      {
+        LongStatement statement(host_, db_, generatingEntries());
+        generate(selection, false);
+      }
+      // What the generation wrote, read before the rollback undoes it; cancelled like the
+      // generation.
+      LongStatement statement(host_, db_, PostingPreview::activity());
+      preview = std::make_shared<const PostingPreview>(db_, selection);
     }
   } catch (const StatementCancelled&) {
     {
@@ -244,13 +253,16 @@ PostingRun::Result PostingRun::simulate() {
     BusyScope busy(host_);
     viewer->reload(selection.companyText, periodText(selection));
   }
+  if (preview) viewer->setPreview(preview);
   const int rows = viewer->rowCount();
   viewer->show();
   {
     BusyScope busy(host_);
     transaction.undo();
   }
-  return {Outcome::Simulated, rows};
+  Result result{Outcome::Simulated, rows};
+  result.preview = std::move(preview);
+  return result;
 }
 
 double PostingRun::countFindings() {

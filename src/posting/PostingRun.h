@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,7 @@ namespace tarvo {
 
 class Database;
 class FindingsViewer;
+class PostingPreview;
 
 // The posting run ("&Processar") and the inconsistency simulation ("&Inconsistências")
 // without any widget: the steps, the statements, the questions and the transaction
@@ -38,6 +40,8 @@ public:
     Outcome outcome;
     int findings;               // rows of the inconsistency table the viewer read
     QString closingIdentifier;  // StoppedByClosing: the closing fiscal year's identificador
+    // Simulated after generating: what the generation wrote, read before the rollback.
+    std::shared_ptr<const PostingPreview> preview;
   };
 
   // pendingFindings is the window's V_EstruturaPlanoContaValida: the row count left by the

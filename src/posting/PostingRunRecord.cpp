@@ -61,7 +61,8 @@ void PostingRunRecord::finish(const char* outcome, std::optional<qint64> entries
   q.setSql({QStringLiteral("BEGIN"),
             QStringLiteral("  tarvo_ctb.pkg_posting_run.finish_run(:id_run, :resultado, :lancamentos, :inconsistencias,"),
             QStringLiteral("    :duracao_ms, :mensagem, :tipo, :programa, :estacao, :codigo_empresa, :id_filial,"),
-            QStringLiteral("    :data_inicial, :data_final, :id_origem, :trabalho_ms, :tecnica);"),
+            QStringLiteral("    :data_inicial, :data_final, :id_origem, :trabalho_ms, :tecnica, :debito, :credito,"),
+            QStringLiteral("    :desbalanceados);"),
             QStringLiteral("END;")});
   q.setInteger(QStringLiteral("id_run"), id_);
   q.setString(QStringLiteral("resultado"), QString::fromLatin1(outcome));
@@ -73,6 +74,15 @@ void PostingRunRecord::finish(const char* outcome, std::optional<qint64> entries
     else q.setString(name, text);
   }
   q.setInteger(QStringLiteral("trabalho_ms"), work);
+  if (totals_) {
+    q.setFloat(QStringLiteral("debito"), totals_->debit());
+    q.setFloat(QStringLiteral("credito"), totals_->credit());
+    q.setInteger(QStringLiteral("desbalanceados"), totals_->unbalanced);
+  } else {
+    q.setNull(QStringLiteral("debito"), ParamType::Float);
+    q.setNull(QStringLiteral("credito"), ParamType::Float);
+    q.setNull(QStringLiteral("desbalanceados"), ParamType::Integer);
+  }
   bindSelection(q);
   q.execute();
   id_ = 0;
@@ -103,7 +113,8 @@ QStringList PostingRunRecord::historyStatement() {
   return {QStringLiteral("select h.seq, h.id_run, h.kind, h.program, h.db_user, h.workstation,"),
           QStringLiteral("       h.started_at, h.finished_at, h.codigo_empresa, h.id_filial,"),
           QStringLiteral("       h.data_inicial, h.data_final, h.id_origem, h.outcome,"),
-          QStringLiteral("       h.entries, h.findings, h.duration_ms, h.message, h.work_ms, h.technical"),
+          QStringLiteral("       h.entries, h.findings, h.duration_ms, h.message, h.work_ms, h.technical,"),
+          QStringLiteral("       h.debit, h.credit, h.unbalanced"),
           QStringLiteral("  from tarvo_ctb.posting_run_history h"),
           QStringLiteral(" where h.seq <= :qtde"),
           QStringLiteral(" order by h.seq")};
@@ -142,6 +153,9 @@ QList<PostingRunRecord::HistoryEntry> PostingRunRecord::history(Database& db, in
     e.workMs = optionalCount("work_ms");
     e.message = field("message").asString();
     e.technical = field("technical").asString();
+    for (auto [name, amount] : {std::pair{"debit", &e.debit}, std::pair{"credit", &e.credit}})
+      if (!field(name).isNull()) *amount = field(name).asFloat();
+    e.unbalanced = optionalCount("unbalanced");
     runs.append(e);
   }
   return runs;

@@ -1,4 +1,5 @@
 #pragma once
+#include "EntryTotals.h"
 #include "PostingSelection.h"
 
 #include <QDateTime>
@@ -42,6 +43,9 @@ public:
     std::optional<qint64> workMs;  // none on runs recorded before it was kept
     QString message;    // what a user reads; empty when none
     QString technical;  // a failure's own text; empty when none
+    // The entries' totals (setTotals); none when unknown or recorded before they were kept.
+    std::optional<double> debit, credit;
+    std::optional<qint64> unbalanced;
   };
 
   PostingRunRecord(Database& db, Kind kind, const QString& program, const QString& workstation);
@@ -50,6 +54,9 @@ public:
   // An unknown count is left null. Measures the duration since start().
   void finish(const char* outcome, std::optional<qint64> entries, std::optional<qint64> findings,
               const QString& message = QString(), const QString& technical = QString());
+  // The journal entries' totals finish() records (a posting's after its commit, a
+  // simulation's before its rollback); unknown unless set.
+  void setTotals(std::optional<EntryTotals> totals) { totals_ = totals; }
   // As finish(), but never throws: for the paths where the run's own error matters more.
   void finishQuietly(const char* outcome, const QString& message, const QString& technical = QString()) noexcept;
 
@@ -78,6 +85,7 @@ private:
   qint64 id_ = 0;
   QElapsedTimer timer_;
   qint64 waitedMs_ = 0;
+  std::optional<EntryTotals> totals_;
 };
 
 }

@@ -3,9 +3,11 @@
 #include "ErrorMessageLookup.h"
 #include "FindingsViewer.h"
 #include "PostingRunHost.h"
+#include "PostingPreview.h"
 #include "PostingRunRecord.h"
 #include "PostingScopeLock.h"
 #include "SilentAbort.h"
+#include "StatementWait.h"
 
 #include <QElapsedTimer>
 #include <QSysInfo>
@@ -37,6 +39,7 @@ public:
       : inner_(std::move(inner)), record_(record), beforeShow_(std::move(beforeShow)) {}
   void reload(const QString& empresa, const QString& periodo) override { inner_->reload(empresa, periodo); }
   int rowCount() const override { return inner_->rowCount(); }
+  void setPreview(std::shared_ptr<const PostingPreview> preview) override { inner_->setPreview(std::move(preview)); }
   void show() override {
     if (beforeShow_) beforeShow_();
     WaitClock wait(record_);
@@ -84,6 +87,16 @@ std::optional<qint64> quietCount(Database& db, const PostingSelection& s) {
     return PostingRunRecord::countEntries(db, s);
   } catch (...) {
     return std::nullopt;  // the count is for the record only; never fails a run that succeeded
+  }
+}
+
+// The grand totals a posting committed, for the record. Like the count, they never fail a run
+// that succeeded: an error, or a cancel of their statements, leaves them unknown.
+std::shared_ptr<const PostingPreview> quietTotals(Database& db, const PostingSelection& s) {
+  try {
+    return std::make_shared<const PostingPreview>(db, s, PostingPreview::Detail::Totals);
+  } catch (...) {
+    return nullptr;
   }
 }
 
@@ -154,6 +167,20 @@ RecordedPostingRun::Result RecordedPostingRun::simulate() {
   return recorded(true);
 }
 
+// What a posting committed, for the record: its entries and their totals, under the host's
+// wait (the window keeps painting). Cancelling it only leaves them unknown.
+void RecordedPostingRun::readCommitted(const PostingSelection& selection, Result& result) {
+  struct Busy {
+    PostingRunHost& host;
+    explicit Busy(PostingRunHost& h) : host(h) { host.setBusy(true); }
+    ~Busy() { host.setBusy(false); }
+  } busy(host_);
+  const std::unique_ptr<StatementWait> wait = host_.statementWait(tr("Totalizando o movimento contábil gravado..."));
+  StatementWaitScope scope(db_, wait.get());
+  result.entries = quietCount(db_, selection);
+  result.preview = quietTotals(db_, selection);
+}
+
 RecordedPostingRun::Result RecordedPostingRun::recorded(bool simulation) {
   const PostingSelection selection = host_.selection();
   Result result;
@@ -180,10 +207,11 @@ RecordedPostingRun::Result RecordedPostingRun::recorded(bool simulation) {
         if (generates) result.entries = quietCount(db_, selection);
       });
       result.run = PostingRun(db_, host, pendingFindings_).simulate();
+      result.preview = result.run->preview;
     } else {
       RecordingHost host(host_, record, {});
       result.run = PostingRun(db_, host, pendingFindings_).post();
-      if (result.run->outcome == PostingRun::Outcome::Posted) result.entries = quietCount(db_, selection);
+      if (result.run->outcome == PostingRun::Outcome::Posted) readCommitted(selection, result);
     }
   } catch (const SilentAbort&) {
     record.finishQuietly(PostingRunRecord::kCancelled, QString());
@@ -199,6 +227,7 @@ RecordedPostingRun::Result RecordedPostingRun::recorded(bool simulation) {
   result.durationMs = record.elapsedMs();
   result.workMs = record.workMs();
   result.message = outcomeMessage(*result.run);
+  if (result.preview) record.setTotals(result.preview->totals());
   record.finish(outcomeCode(result.run->outcome), result.entries, result.run->findings, result.message);
   return result;
 }

@@ -3,11 +3,13 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace tarvo {
 
 class Database;
+class PostingPreview;
 class PostingRunHost;
 
 // A posting run or simulation as the window and the batch command start it: first the scope
@@ -26,6 +28,9 @@ public:
     qint64 workMs = 0;                      // the database work, without the waits for the user
     qint64 runId = 0;                       // the record's id (0 when none was written)
     QString message;                        // what the record says of the outcome (a stop's cause)
+    // The entries as the record keeps them: a simulation's preview (every detail), or the
+    // grand totals a posting committed (no per-account rows); none when unknown.
+    std::shared_ptr<const PostingPreview> preview;
   };
 
   RecordedPostingRun(Database& db, PostingRunHost& host, double& pendingFindings, QString program,
@@ -48,6 +53,7 @@ public:
 
 private:
   Result recorded(bool simulation);
+  void readCommitted(const PostingSelection& selection, Result& result);
   Result unrecorded(PostingRun::Result run);
 
   Database& db_;

@@ -26,6 +26,10 @@ void InconsistencyViewerWindow::reload(const QString& empresaContabil,
 
 int InconsistencyViewerWindow::rowCount() const { return form_->Q_Inconsistencia->recordCount(); }
 
+void InconsistencyViewerWindow::setPreview(std::shared_ptr<const PostingPreview> preview) {
+  form_->setPreview(std::move(preview));
+}
+
 void InconsistencyViewerWindow::show() { Dialogs::current().showModal(form_.get()); }
 
 }

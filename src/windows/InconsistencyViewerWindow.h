@@ -16,6 +16,7 @@ public:
 
   void reload(const QString& empresaContabil, const QString& periodoContabil) override;
   int rowCount() const override;
+  void setPreview(std::shared_ptr<const PostingPreview> preview) override;
   void show() override;
 
 private:

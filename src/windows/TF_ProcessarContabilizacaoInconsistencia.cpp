@@ -9,7 +9,10 @@
 #include "FindingsTable.h"
 #include "GroupingGrid.h"
 #include "HandlerGuard.h"
+#include "GeneratedEntryTotals.h"
 #include "InconsistencyReport.h"
+#include "PostingPreview.h"
+#include "PreviewCsvExport.h"
 #include "Query.h"
 #include "QueryTableModel.h"
 #include "ReportPrinter.h"
@@ -18,6 +21,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
+#include <QTabWidget>
 #include <QStandardPaths>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -48,6 +53,43 @@ QString totalText(int rows) {
   return TF_ProcessarContabilizacaoInconsistencia::tr("Total:%1").arg(BrazilianLocale::count(rows));
 }
 
+// Money as people read it in Brazil ("1.180,50"); sorting and grouping keep the number.
+class AmountTableModel : public QueryTableModel {
+public:
+  AmountTableModel(Query& query, const QList<EntryTotalsColumn>& columns, QObject* parent)
+      : QueryTableModel(query, gridColumnsOf(columns), parent) {
+    for (const EntryTotalsColumn& c : columns) amount_.push_back(c.amount);
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const QVariant value = QueryTableModel::data(index, role);
+    if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && index.isValid() && amount_.value(index.column()) &&
+        value.isValid() && !value.toString().isEmpty())
+      return BrazilianLocale::amount(QueryTableModel::data(index, SortRole).toDouble());
+    return value;
+  }
+  static QList<GridColumn> gridColumnsOf(const QList<EntryTotalsColumn>& columns) {
+    QList<GridColumn> grid;
+    for (const EntryTotalsColumn& c : columns) grid.push_back({c.field, c.field, c.caption, c.gridWidth});
+    return grid;
+  }
+
+private:
+  QList<bool> amount_;
+};
+
+GroupingGrid* previewGrid(Query& query, const QList<EntryTotalsColumn>& columns, const QString& name, QWidget* parent,
+                          QueryTableModel::RowColour colour = {}) {
+  auto* model = new AmountTableModel(query, columns, parent);
+  if (colour) model->setRowColour(std::move(colour));
+  auto* grid = new GroupingGrid(model, QueryTableModel::SortRole, parent);
+  grid->setObjectName(name);
+  for (int c = 0; c < columns.size(); ++c)
+    if (columns[c].gridWidth > 0) grid->setColumnWidth(c, columns[c].gridWidth);
+  return grid;
+}
+
+const QColor kUnbalancedColour(Qt::red);
+
 }  // namespace
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
@@ -67,7 +109,11 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() {
-  // The grid reads the query's result: it goes first.
+  // The grids read the queries' results (the preview's too): they go first.
+  // With a preview, the findings' grid is one of PageControl's pages and goes with it.
+  if (PageControl) cxGrid1 = nullptr;
+  delete PageControl;
+  PageControl = nullptr;
   delete cxGrid1;
   cxGrid1 = nullptr;
 }
@@ -96,9 +142,61 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
   cxGrid1->view()->addAction(ExportarCSV);
   connectGuarded(ExportarCSV, &QAction::triggered, this, [this](bool) { ExportarCSVClick(); });
   // Fills the client area under the tool-bar strip.
-  auto* area = new QVBoxLayout(this);
-  area->setContentsMargins(0, kToolBarStripHeight, 0, 0);
-  area->addWidget(cxGrid1);
+  area_ = new QVBoxLayout(this);
+  area_->setContentsMargins(0, kToolBarStripHeight, 0, 0);
+  area_->addWidget(cxGrid1);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::setPreview(std::shared_ptr<const PostingPreview> preview) {
+  if (!preview || !preview->hasAccounts() || PageControl) return;
+  preview_ = std::move(preview);
+  PageControl = new QTabWidget(this);
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+  area_->removeWidget(cxGrid1);
+  PageControl->addTab(cxGrid1, tr("Inconsistências"));
+  area_->addWidget(PageControl);
+
+  TS_Previa = new QWidget(PageControl);
+  TS_Previa->setObjectName(QStringLiteral("TS_Previa"));
+  auto* page = new QVBoxLayout(TS_Previa);
+  cxGridPrevia = previewGrid(preview_->accounts(), GeneratedEntryTotals::accountColumns(),
+                             QStringLiteral("cxGridPrevia"), TS_Previa);
+  cxGridPrevia->setFooterSummary(0, [](int rows) {
+    return tr("Contas:") + BrazilianLocale::count(rows);
+  });
+  ExportarPreviaCSV = new QAction(tr("Exportar para CSV..."), cxGridPrevia->view());
+  ExportarPreviaCSV->setObjectName(QStringLiteral("ExportarPreviaCSV"));
+  cxGridPrevia->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+  cxGridPrevia->view()->addAction(ExportarPreviaCSV);
+  connectGuarded(ExportarPreviaCSV, &QAction::triggered, this, [this](bool) { ExportarPreviaCSVClick(); });
+  page->addWidget(cxGridPrevia, 3);
+
+  const EntryTotals& totals = preview_->totals();
+  LB_TotaisPrevia = new QLabel(tr("Total do movimento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4")
+                                   .arg(BrazilianLocale::amount(totals.debit()), BrazilianLocale::amount(totals.credit()),
+                                        BrazilianLocale::amount(totals.net()), BrazilianLocale::count(totals.lines)),
+                               TS_Previa);
+  LB_TotaisPrevia->setObjectName(QStringLiteral("LB_TotaisPrevia"));
+  page->addWidget(LB_TotaisPrevia);
+  LB_Desbalanceados = new QLabel(tr("Lançamentos desbalanceados: %1").arg(BrazilianLocale::count(totals.unbalanced)),
+                                 TS_Previa);
+  LB_Desbalanceados->setObjectName(QStringLiteral("LB_Desbalanceados"));
+  page->addWidget(LB_Desbalanceados);
+  if (totals.unbalanced > 0) {
+    // A warning, not a refusal: the routine is the ERP's; the user decides.
+    QPalette red = LB_Desbalanceados->palette();
+    red.setColor(QPalette::WindowText, kUnbalancedColour);
+    LB_Desbalanceados->setPalette(red);
+    cxGridDesbalanceados = previewGrid(preview_->unbalanced(), GeneratedEntryTotals::unbalancedColumns(),
+                                       QStringLiteral("cxGridDesbalanceados"), TS_Previa,
+                                       [](int) { return kUnbalancedColour; });
+    page->addWidget(cxGridDesbalanceados, 1);
+  }
+  PageControl->addTab(TS_Previa, tr("Prévia do movimento"));
+  // "&Imprime" prints the findings' report: offered only while the findings are in view, so
+  // that it never prints something other than what the user looks at.
+  connect(PageControl, &QTabWidget::currentChanged, B_Imprime,
+          [this](int index) { B_Imprime->setEnabled(PageControl->widget(index) == cxGrid1); });
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
@@ -137,6 +235,26 @@ void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
   int written = 0;
   try {
     written = FindingsCsvExport::write(*Q_Inconsistencia, path);
+  } catch (const std::runtime_error& e) {
+    ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
+    return;
+  }
+  ShowMessage(MessageKind::Information,
+              tr("%1 linha(s) exportada(s) para \"%2\".").arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::ExportarPreviaCSVClick() {
+  if (!preview_) return;
+  const QString caption = tr("Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade")
+                              .arg(BrazilianLocale::count(preview_->accounts().recordCount()));
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  const QString path = Dialogs::current().saveFileName(this, caption, QDir(folder).filePath(QStringLiteral("PreviaMovimento.csv")),
+                                                       tr("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
+  if (path.isEmpty()) return;
+  int written = 0;
+  try {
+    written = PreviewCsvExport::write(*preview_, path);
   } catch (const std::runtime_error& e) {
     ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
     return;

@@ -5,13 +5,17 @@
 #include <memory>
 
 class QAction;
+class QLabel;
+class QTabWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace tarvo {
 
 class DataSource;
 class GroupingGrid;
 class InconsistencyReport;
+class PostingPreview;
 class Query;
 
 // Lists the rows of the inconsistency table in a grid and prints them as a report headed
@@ -31,12 +35,27 @@ public:
   GroupingGrid* cxGrid1 = nullptr;
   QAction* ExportarCSV = nullptr;  // the grid's context menu: "Exportar para CSV..."
 
+  // Only with a preview (the simulation's): the findings and the preview as two tabs.
+  QTabWidget* PageControl = nullptr;
+  QWidget* TS_Previa = nullptr;            // "Prévia do movimento"
+  GroupingGrid* cxGridPrevia = nullptr;    // the totals per account
+  QAction* ExportarPreviaCSV = nullptr;    // its context menu: "Exportar para CSV..."
+  QLabel* LB_TotaisPrevia = nullptr;       // the grand totals, under the grid
+  QLabel* LB_Desbalanceados = nullptr;     // how many journal entries do not balance
+  GroupingGrid* cxGridDesbalanceados = nullptr;  // those entries, in red (none: hidden)
+
   QString sEmpresaContabil;  // the company printed in the report heading
   QString sPeriodoContabil;  // the period printed in the report heading
 
   // Closes and reopens Q_Inconsistencia and refreshes the grid. Callers that reopen the
   // query themselves need not call it: the grid refreshes when the window is shown.
   void reopen();
+  // Adds the tab "Prévia do movimento" over what the simulation generated, kept as long as
+  // the window. Given once, before the window is shown.
+  void setPreview(std::shared_ptr<const PostingPreview> preview);
+  // Writes the preview's totals per account (every row, whatever the grid shows) to a CSV
+  // file the user chooses.
+  void ExportarPreviaCSVClick();
 
   void B_ImprimeClick();
   // Writes every row of Q_Inconsistencia (whatever the grid's filter shows) to a CSV file
@@ -54,6 +73,9 @@ protected:
 private:
   void buildToolBarButtons();
   void buildGrid();
+
+  QVBoxLayout* area_ = nullptr;
+  std::shared_ptr<const PostingPreview> preview_;
 };
 
 // The viewer while it exists (created and deleted by its callers).

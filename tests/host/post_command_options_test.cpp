@@ -71,6 +71,9 @@ TEST(PostCommandOptions, HelpNamesEveryOptionTheParserTakes) {
       {"--simulate ", {"--company", "1", "--simulate", "--from", "2025-03-01", "--to", "2025-03-02"}},
       {"--findings-pdf ARQ", {"--company", "1", "--findings-pdf", "a", "--from", "2025-03-01", "--to", "2025-03-02"}},
       {"--findings-csv ARQ", {"--company", "1", "--findings-csv", "a", "--from", "2025-03-01", "--to", "2025-03-02"}},
+      {"--refuse-unbalanced ", {"--company", "1", "--refuse-unbalanced", "--from", "2025-03-01", "--to", "2025-03-02"}},
+      {"--preview-csv ARQ",
+       {"--company", "1", "--simulate", "--preview-csv", "p", "--from", "2025-03-01", "--to", "2025-03-02"}},
       {"--json ", {"--history", "1", "--json"}},
       {"--history N", {"--history", "1"}},
       {"--conninfo TEXTO", {"--history", "1", "--conninfo", "x"}},
@@ -149,7 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
             "--history não se combina com as opções de processamento."},
         Bad{"history_zero", {"--history", "0"}, "Valor fora do intervalo para --history: 0 (de 1 a 10000)."},
         Bad{"same_file", QStringList{"--company", "1", "--findings-pdf", "x", "--findings-csv", "x"} + kPeriod,
-            "--findings-pdf e --findings-csv não podem ser o mesmo arquivo."}),
+            "--findings-pdf e --findings-csv não podem ser o mesmo arquivo."},
+        Bad{"preview_without_simulation", QStringList{"--company", "1", "--preview-csv", "p.csv"} + kPeriod,
+            "--preview-csv só se usa com --simulate ou --refuse-unbalanced."},
+        Bad{"preview_same_file", QStringList{"--company", "1", "--simulate", "--preview-csv", "x", "--findings-csv", "x"} + kPeriod,
+            "--preview-csv não pode ser o mesmo arquivo das inconsistências."},
+        Bad{"simulate_and_refuse", QStringList{"--company", "1", "--simulate", "--refuse-unbalanced"} + kPeriod,
+            "--simulate e --refuse-unbalanced não se combinam."},
+        Bad{"history_with_refuse", {"--history", "3", "--refuse-unbalanced"},
+            "--history não se combina com as opções de processamento."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }

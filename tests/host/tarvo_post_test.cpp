@@ -37,8 +37,8 @@ namespace {
 const char* const kFixture = R"SQL(
 insert into tarvo_fis.empresa (codigo_empresa, razao_social) values
   (9501, 'TESTE POST GERA'), (9502, 'TESTE POST ENCERRADA'), (9503, 'TESTE POST RECUSA'),
-  (9504, 'TESTE POST LENTA'), (9505, 'TESTE POST REVALIDA');
-insert into tarvo.empresas_permitidas (codigo_empresa) values (9501), (9502), (9503), (9504), (9505);
+  (9504, 'TESTE POST LENTA'), (9505, 'TESTE POST REVALIDA'), (9506, 'TESTE POST DESBALANCEADA');
+insert into tarvo.empresas_permitidas (codigo_empresa) values (9501), (9502), (9503), (9504), (9505), (9506);
 insert into tarvo_fis.origem (id_origem, descricao) values (1, 'Vendas'), (9, 'Integração Externa')
   on conflict (id_origem) do nothing;
 insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
@@ -49,19 +49,20 @@ insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
 insert into tarvo_fis.conta_contabil
   (codigo_conta_contabil, codigo_empresa, classificacao, descricao, nivel, estrutura_valida, ativa)
 select e * 100 + c, e, cls, dsc, niv, 1, 1
-  from (values (9501), (9502), (9503), (9504), (9505)) as emp(e),
+  from (values (9501), (9502), (9503), (9504), (9505), (9506)) as emp(e),
        (values (1, '1', 'ATIVO', 1), (2, '1.1', 'CAIXA', 2), (3, '3', 'RECEITA', 1),
                (4, '3.1', 'VENDAS', 2)) as conta(c, cls, dsc, niv);
 update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 950502;
 insert into tarvo_fis.regra_contabil
   (codigo_empresa, id_origem, id_operacao, codigo_conta_debito, codigo_conta_credito)
 select e, 1, op, deb, cre
-  from (values (9501), (9502), (9503), (9504), (9505)) as emp(e),
+  from (values (9501), (9502), (9503), (9504), (9505), (9506)) as emp(e),
        lateral (values (1, e * 100 + 2, null::numeric), (2, null::numeric, e * 100 + 4)) as r(op, deb, cre);
 insert into tarvo_fis.configuracao_exercicio
   (id_configuracao_exercicio, identificador, data_inicio, data_final, situacao, codigo_empresa) values
   (95015, '2025', '2025-01-01', '2025-12-31', 'A', 9501),
   (95055, '2025', '2025-01-01', '2025-12-31', 'A', 9505),
+  (95065, '2025', '2025-01-01', '2025-12-31', 'A', 9506),
   (95023, 'EX2023', '2023-01-01', '2023-12-31', 'E', 9502);
 insert into tarvo_fis.encerramento_exercicio
   (id_encerramento_exercicio, id_configuracao_exercicio, data_base, data_cancelamento) values
@@ -80,7 +81,20 @@ insert into tarvo_fis.movimento
   (950401, 9504, null, 1, 'NF-e', 'T950401', '2025-03-10', 1, 30.00),
   (950401, 9504, null, 1, 'NF-e', 'T950401', '2025-03-10', 2, 30.00),
   (950501, 9505, null, 1, 'NF-e', 'T950501', '2025-03-10', 1, 40.00),
-  (950501, 9505, null, 1, 'NF-e', 'T950501', '2025-03-10', 2, 40.00);
+  (950501, 9505, null, 1, 'NF-e', 'T950501', '2025-03-10', 2, 40.00),
+  (950601, 9506, null, 1, 'NF-e', 'T950601', '2025-03-10', 1, 70.00),
+  (950601, 9506, null, 1, 'NF-e', 'T950601', '2025-03-10', 2, 70.00),
+  (950602, 9506, null, 1, 'NF-e', 'T950602', '2025-03-11', 1, 25.50),
+  (950602, 9506, null, 1, 'NF-e', 'T950602', '2025-03-11', 2, 25.50);
+-- The routine never writes an unbalanced entry by itself: this one is made so on purpose.
+create function public.teste_post_desbalanceia() returns trigger language plpgsql as $$
+begin
+  new.valor := new.valor - 1;
+  return new;
+end $$;
+create trigger teste_post_desbalanceia before insert on tarvo_fis.lancamento_contabil
+  for each row when (new.codigo_empresa = 9506 and new.chave = 950602 and new.natureza = 'C')
+  execute function public.teste_post_desbalanceia();
 create function public.teste_post_servidor() returns trigger language plpgsql as $$
 begin
   if new.codigo_empresa = 9503 then
@@ -104,6 +118,8 @@ const char* const kFixtureRemoval = R"SQL(
 drop trigger if exists teste_post_servidor on tarvo_fis.lancamento_contabil;
 drop function if exists public.teste_post_servidor();
 drop trigger if exists teste_post_conta on tarvo_fis.conta_contabil;
+drop trigger if exists teste_post_desbalanceia on tarvo_fis.lancamento_contabil;
+drop function if exists public.teste_post_desbalanceia();
 drop function if exists public.teste_post_conta();
 delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9500 and 9599;
 delete from tarvo_fis.movimento where codigo_empresa between 9500 and 9599;
@@ -255,7 +271,11 @@ TEST_F(TarvoPost, InSpanishTheLinesTheCsvHeaderAndTheReportFollowTheLanguage) {
                          QStringLiteral("--to"), QStringLiteral("31/03/2025"), QStringLiteral("--simulate"),
                          QStringLiteral("--findings-csv"), csv, QStringLiteral("--findings-pdf"), pdf});
   EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
-  EXPECT_EQ(o.out, QString::fromUtf8("Resultado: simulado, 2 inconsistencia(s)\n"));
+  const QStringList out = o.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(out.size(), 2) << o.out.toStdString();
+  EXPECT_TRUE(out[0].startsWith(QStringLiteral("Vista previa del movimiento: débito "))) << out[0].toStdString();
+  EXPECT_TRUE(out[0].endsWith(QStringLiteral(" asiento(s) descuadrado(s)"))) << out[0].toStdString();
+  EXPECT_EQ(out[1], QStringLiteral("Resultado: simulado, 2 inconsistencia(s)"));
   EXPECT_TRUE(o.err.contains(QStringLiteral("Simulando la contabilización de 9501-TESTE POST GERA...")))
       << o.err.toStdString();
   EXPECT_TRUE(o.err.contains(QStringLiteral("2 inconsistencia(s) encontrada(s).")));
@@ -302,6 +322,106 @@ TEST_F(TarvoPost, APostingRunCommitsAndIsRecordedAsPosted) {
   EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9501"), "2");
   EXPECT_EQ(recordOutcome(o.json.value("run_id").toDouble()), "posted/2/2");
   execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9501");
+}
+
+// The preview of a simulation against what a real posting of the same selection commits,
+// totalled by hand over the stand-in's own entries table.
+TEST_F(TarvoPost, ThePreviewEqualsTheEntriesARealPostingCommits) {
+  QTemporaryDir dir;
+  const QString csv = dir.filePath(QStringLiteral("previa.csv"));
+  const std::string before = checksum();
+  const Outcome s = run(selection("9501") << QStringLiteral("--simulate") << QStringLiteral("--preview-csv") << csv);
+  ASSERT_EQ(s.exitCode, 0) << s.err.toStdString();
+  EXPECT_EQ(checksum(), before);
+  const QJsonObject preview = s.json.value("preview").toObject();
+  ASSERT_FALSE(preview.isEmpty()) << s.out.toStdString();
+
+  const Outcome p = run(selection("9501"));
+  ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
+  const std::string company = "where codigo_empresa = 9501";
+  const auto sum = [&](const char* natureza) {
+    return std::stod(committed(std::string("select coalesce(sum(valor), 0) from tarvo_fis.lancamento_contabil ") +
+                               company + " and natureza = '" + natureza + "'"));
+  };
+  EXPECT_DOUBLE_EQ(preview.value("debit").toDouble(), sum("D"));
+  EXPECT_DOUBLE_EQ(preview.value("credit").toDouble(), sum("C"));
+  EXPECT_GT(preview.value("debit").toDouble(), 0);
+  EXPECT_EQ(preview.value("unbalanced").toInt(), 0);
+  const QJsonArray origins = preview.value("origins").toArray();
+  ASSERT_EQ(origins.size(), 1);  // only origin 1 has a rule: 9's document is a finding
+  EXPECT_EQ(origins[0].toObject().value("origin").toInt(), 1);
+  EXPECT_EQ(origins[0].toObject().value("name").toString(), QStringLiteral("Vendas"));
+  EXPECT_DOUBLE_EQ(origins[0].toObject().value("debit").toDouble(), preview.value("debit").toDouble());
+  EXPECT_EQ(QString::number(preview.value("lines").toInteger()),
+            QString::fromStdString(committed("select count(*) from tarvo_fis.lancamento_contabil " + company)));
+  // Per account: code, debit, credit as the hand-written grouping gives them.
+  QStringList fromPreview;
+  for (const QJsonValue& a : preview.value("accounts").toArray()) {
+    const QJsonObject o = a.toObject();
+    fromPreview << QStringLiteral("%1:%2:%3").arg(o.value("account").toInteger())
+                       .arg(o.value("debit").toDouble(), 0, 'f', 2)
+                       .arg(o.value("credit").toDouble(), 0, 'f', 2);
+  }
+  const QString byHand = QString::fromStdString(committed(
+      "select string_agg(codigo_conta_contabil || ':' || to_char(d, 'FM999990.00') || ':' || "
+      "to_char(c, 'FM999990.00'), ',' order by codigo_conta_contabil) from ("
+      " select codigo_conta_contabil, sum(case when natureza = 'D' then valor else 0 end) d,"
+      " sum(case when natureza = 'C' then valor else 0 end) c from tarvo_fis.lancamento_contabil " + company +
+      " group by codigo_conta_contabil) t"));
+  fromPreview.sort();
+  EXPECT_EQ(fromPreview.join(u','), byHand);
+  // The posting's own summary and record: the same totals, read after its commit.
+  const QJsonObject totals = p.json.value("totals").toObject();
+  EXPECT_DOUBLE_EQ(totals.value("debit").toDouble(), sum("D"));
+  EXPECT_DOUBLE_EQ(totals.value("credit").toDouble(), sum("C"));
+  EXPECT_EQ(committed("select to_char(debit, 'FM999990.00') || '/' || to_char(credit, 'FM999990.00') || '/' || "
+                      "unbalanced from tarvo_ctb.posting_run_history "
+                      "where id_run = " + std::to_string(qint64(p.json.value("run_id").toDouble()))),
+            QStringLiteral("%1/%2/0").arg(sum("D"), 0, 'f', 2).arg(sum("C"), 0, 'f', 2).toStdString());
+  // The CSV: a heading and one row per account, amounts with a decimal comma.
+  const auto rows = readCsvWithPython(csv);
+  ASSERT_EQ(rows.size(), size_t(preview.value("accounts").toArray().size() + 1));
+  EXPECT_EQ(rows[0].join(u'|'), QStringLiteral("Conta|Classificação|Descrição|Débito|Crédito|Saldo"));
+  EXPECT_EQ(rows[1].join(u'|'), QStringLiteral("950102|1.1|CAIXA|100,00|0,00|100,00"));
+  // The history shows the posting's totals.
+  const Outcome h = run({QStringLiteral("--history"), QStringLiteral("50"), QStringLiteral("--json")});
+  bool found = false;
+  for (const QJsonValue& v : QJsonDocument::fromJson(h.out.toUtf8()).array()) {
+    const QJsonObject e = v.toObject();
+    if (e.value("run_id").toDouble() != p.json.value("run_id").toDouble()) continue;
+    found = true;
+    EXPECT_DOUBLE_EQ(e.value("debit").toDouble(), sum("D"));
+    EXPECT_DOUBLE_EQ(e.value("credit").toDouble(), sum("C"));
+    EXPECT_EQ(e.value("unbalanced").toInt(), 0);
+  }
+  EXPECT_TRUE(found);
+  const Outcome text = run({QStringLiteral("--history"), QStringLiteral("50")});
+  EXPECT_TRUE(text.out.contains(QStringLiteral("débito 100,00 crédito 100,00 desbalanceados 0"))) << text.out.toStdString();
+  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9501");
+}
+
+// --refuse-unbalanced: an entry made unbalanced on purpose is flagged and nothing is posted;
+// balanced movement is posted.
+TEST_F(TarvoPost, RefuseUnbalancedPostsOnlyABalancedMovement) {
+  const Outcome s = run(selection("9506") << QStringLiteral("--simulate"));
+  ASSERT_EQ(s.exitCode, 0) << s.err.toStdString();
+  EXPECT_EQ(s.json.value("preview").toObject().value("unbalanced").toInt(), 1);
+  EXPECT_DOUBLE_EQ(s.json.value("preview").toObject().value("debit").toDouble(), 95.5);
+  EXPECT_DOUBLE_EQ(s.json.value("preview").toObject().value("credit").toDouble(), 94.5);
+
+  const Outcome refused = run(selection("9506") << QStringLiteral("--refuse-unbalanced"));
+  EXPECT_EQ(refused.exitCode, 3) << refused.err.toStdString();
+  EXPECT_EQ(refused.json.value("outcome").toString(), "unbalanced");
+  EXPECT_TRUE(refused.err.contains(QStringLiteral("1 lançamento(s) desbalanceado(s)"))) << refused.err.toStdString();
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9506"), "0");
+
+  // Only 10/03 is balanced.
+  const Outcome posted = run(selection("9506", "10/03/2025", "10/03/2025") << QStringLiteral("--refuse-unbalanced"));
+  EXPECT_EQ(posted.exitCode, 0) << posted.err.toStdString();
+  EXPECT_EQ(posted.json.value("outcome").toString(), "posted");
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9506"), "2");
+  EXPECT_EQ(recordOutcome(posted.json.value("run_id").toDouble()), "posted/2/0");
+  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9506");
 }
 
 TEST_F(TarvoPost, AClosedFiscalYearStopsTheRunWithExitThree) {

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace tarvo;
 
@@ -106,8 +107,10 @@ TEST_P(WindowLanguages, PortugueseIsExactlyTheCodesTextsAndEachHasItsTranslation
   }
 }
 
-TEST_P(WindowLanguages, AnOpenWindowTakesANewLanguageAndGivesItBack) {
-  if (!GetParam().livesAcrossLanguages) GTEST_SKIP() << "made and gone within one call of the library";
+// Only the windows that outlive a call of the library; the others are made and gone within one.
+class LongLivedWindowLanguages : public WindowLanguages {};
+
+TEST_P(LongLivedWindowLanguages, AnOpenWindowTakesANewLanguageAndGivesItBack) {
   const QList<test::ShownText> portuguese = textsOfANewWindow(1);
   setLanguage(1);
   std::unique_ptr<QWidget> window(GetParam().create());
@@ -120,11 +123,20 @@ TEST_P(WindowLanguages, AnOpenWindowTakesANewLanguageAndGivesItBack) {
   EXPECT_EQ(test::shownTexts(window.get(), GetParam().dataWidgets), portuguese);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindowLanguages, testing::ValuesIn(kWindows),
-                         [](const testing::TestParamInfo<WindowKind>& info) {
-                           QString name = QString::fromLatin1(info.param.name);
-                           name.replace(u' ', u'_');
-                           return name.toStdString();
-                         });
+std::string windowName(const testing::TestParamInfo<WindowKind>& info) {
+  QString name = QString::fromLatin1(info.param.name);
+  name.replace(u' ', u'_');
+  return name.toStdString();
+}
+
+std::vector<WindowKind> longLivedWindows() {
+  std::vector<WindowKind> kinds;
+  for (const WindowKind& kind : kWindows)
+    if (kind.livesAcrossLanguages) kinds.push_back(kind);
+  return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowLanguages, testing::ValuesIn(kWindows), windowName);
+INSTANTIATE_TEST_SUITE_P(Windows, LongLivedWindowLanguages, testing::ValuesIn(longLivedWindows()), windowName);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "QtDialogs.h"
 #include "ScreenshotDialogs.h"
 #include "TF_ProcessarContabilizacao.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
 #include "TF_ValidacaoEstruturaPlanoContas.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
@@ -85,6 +87,20 @@ public:
     const bool closesItself = qobject_cast<TF_ValidacaoEstruturaPlanoContas*>(window) != nullptr;
     QTimer::singleShot(closesItself ? 700 : 600, window, [this, window, closesItself] {
       save(window, window->objectName());
+      // The simulation's viewer: its preview tab too, into a file of its own (not a step).
+      auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(window);
+      if (viewer && viewer->PageControl && !previewSaved_) {
+        viewer->PageControl->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        const QString path = dir_ + QStringLiteral("/previa-do-movimento.png");
+        if (window->grab().save(path, "PNG")) {
+          saved_ << path;
+          previewSaved_ = true;
+        } else {
+          problems_ << QStringLiteral("cannot save ") + path;
+        }
+        viewer->PageControl->setCurrentIndex(0);
+      }
       if (!closesItself) window->done(1);
     });
     return real_.showModal(window);
@@ -114,6 +130,7 @@ private:
   QString dir_;
   QString scenario_;
   bool cancel_ = false;
+  bool previewSaved_ = false;
   int step_ = 0;
   QStringList saved_;
   QStringList problems_;

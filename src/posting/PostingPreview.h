@@ -1,0 +1,53 @@
+#pragma once
+#include "EntryTotals.h"
+#include "PostingSelection.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <memory>
+
+namespace tarvo {
+
+class Database;
+class Query;
+
+// What the generation wrote for a selection, read through our view of the ERP's entries
+// (TARVO_CTB.GENERATED_ENTRY, statements in GeneratedEntryTotals) as they stand on the
+// connection at that moment: inside the simulation, after the generation and before the
+// rollback; after a posting, once it has committed. Per account, per origin, the journal
+// entries whose debits and credits differ, and the grand totals. The rows stay in memory
+// when the transaction that held them is gone, for the viewer, the report and the command.
+//
+// Database errors (and StatementCancelled, when a wait on the connection cancels) are not
+// caught: the caller runs it under the wait it wants and decides what a failure means.
+class PostingPreview {
+  Q_DECLARE_TR_FUNCTIONS(PostingPreview)
+
+public:
+  enum class Detail {
+    Totals,  // origins and unbalanced entries only (the grand totals): the run record
+    Full,    // and the per-account rows: the preview shown and exported
+  };
+
+  PostingPreview(Database& db, const PostingSelection& selection, Detail detail = Detail::Full);
+  ~PostingPreview();
+  PostingPreview(const PostingPreview&) = delete;
+  PostingPreview& operator=(const PostingPreview&) = delete;
+
+  // GeneratedEntryTotals::accountColumns(); not open unless read with Detail::Full.
+  // The rows never change; a reader may move a query's cursor (a grid, an export).
+  bool hasAccounts() const;
+  Query& accounts() const;
+  Query& origins() const;     // GeneratedEntryTotals::originColumns()
+  Query& unbalanced() const;  // GeneratedEntryTotals::unbalancedColumns()
+  const EntryTotals& totals() const { return totals_; }
+
+  // What the progress window says while the simulation reads it.
+  static QString activity();
+
+private:
+  std::unique_ptr<Query> accounts_, origins_, unbalanced_;
+  EntryTotals totals_;
+};
+
+}

@@ -1,0 +1,173 @@
+// The simulation's preview in the viewer, driven like a user: the tab "Prévia do movimento"
+// with the totals per account, the grand totals, the unbalanced entries in red and the CSV
+// export; the real posting's viewer has none, and its record keeps what it committed.
+#include "GroupingGrid.h"
+#include "PostingRunFixture.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
+
+#include <QAbstractItemModel>
+#include <QFile>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+// What the user saw on the preview tab.
+struct PreviewSeen {
+  bool tab = false;
+  QStringList accounts;  // "code|classification|debit|credit|net" as the grid shows them
+  QString footer, totals, unbalancedText;
+  bool unbalancedRed = false;
+  QStringList unbalancedRows;  // "number|difference"
+  bool unbalancedRowsRed = false;
+  QString csv;  // the exported file, when asked (after its byte-order mark)
+  bool bom = false;
+};
+
+QStringList rowsOf(QTreeView* view, const QList<int>& columns) {
+  QStringList rows;
+  QAbstractItemModel* m = view->model();
+  for (int r = 0; r < m->rowCount(); ++r) {
+    QStringList cells;
+    for (int c : columns) cells << m->index(r, c).data().toString();
+    rows << cells.join(u'|');
+  }
+  return rows;
+}
+
+class PostingRunPreview : public PostingRunFixture {
+protected:
+  void TearDown() override {
+    auto c = connectRaw();
+    execRaw(c.get(), "drop trigger if exists teste_previa on tarvo_fis.lancamento_contabil");
+    execRaw(c.get(), "drop function if exists public.teste_previa()");
+    execRaw(c.get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9601");
+    PostingRunFixture::TearDown();
+  }
+
+  // The routine never writes an unbalanced entry: this one takes 1,00 off 960001's credit.
+  void unbalanceOneEntry() {
+    auto c = connectRaw();
+    execRaw(c.get(),
+            "create function public.teste_previa() returns trigger language plpgsql as $$ "
+            "begin new.valor := new.valor - 1; return new; end $$");
+    execRaw(c.get(),
+            "create trigger teste_previa before insert on tarvo_fis.lancamento_contabil for each row "
+            "when (new.codigo_empresa = 9601 and new.chave = 960001 and new.natureza = 'C') "
+            "execute function public.teste_previa()");
+  }
+
+  void expectPreview(PreviewSeen& seen, const QString& exportTo = QString()) {
+    user.actIn(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [this, &seen, exportTo](QDialog* w) {
+      auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
+      ASSERT_NE(viewer, nullptr);
+      ASSERT_NE(viewer->PageControl, nullptr);
+      ASSERT_EQ(viewer->PageControl->count(), 2);
+      EXPECT_EQ(viewer->PageControl->tabText(0), QStringLiteral("Inconsistências"));
+      seen.tab = viewer->PageControl->tabText(1) == QStringLiteral("Prévia do movimento");
+      EXPECT_TRUE(viewer->B_Imprime->isEnabled());
+      viewer->PageControl->setCurrentIndex(1);
+      ASSERT_TRUE(viewer->cxGridPrevia->isVisible());
+      EXPECT_FALSE(viewer->B_Imprime->isEnabled());  // the findings' report is not what is in view
+      seen.accounts = rowsOf(viewer->cxGridPrevia->view(), {0, 1, 3, 4, 5});
+      seen.footer = viewer->cxGridPrevia->footerLabel()->text();
+      seen.totals = viewer->LB_TotaisPrevia->text();
+      seen.unbalancedText = viewer->LB_Desbalanceados->text();
+      seen.unbalancedRed = viewer->LB_Desbalanceados->palette().color(QPalette::WindowText) == QColor(Qt::red);
+      if (viewer->cxGridDesbalanceados) {
+        QTreeView* v = viewer->cxGridDesbalanceados->view();
+        seen.unbalancedRows = rowsOf(v, {1, 6});
+        seen.unbalancedRowsRed = v->model()->rowCount() > 0 &&
+                                 v->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red);
+      }
+      if (!exportTo.isEmpty()) {
+        user.answerSaveFile([exportTo](const QString&, const QString&) { return exportTo; });
+        user.answerIf(QStringLiteral("rows exported"),
+                      [](MessageKind, const QString& text) { return text.contains(QStringLiteral("exportada(s)")); },
+                      ModalResult::Ok);
+        viewer->ExportarPreviaCSV->trigger();
+        QFile f(exportTo);
+        if (f.open(QIODevice::ReadOnly)) {
+          const QByteArray bytes = f.readAll();
+          seen.bom = bytes.startsWith("\xEF\xBB\xBF");
+          seen.csv = QString::fromUtf8(bytes.mid(seen.bom ? 3 : 0));
+        }
+      }
+      viewer->B_Sair->click();
+    });
+  }
+};
+
+TEST_F(PostingRunPreview, TheSimulationsViewerShowsTheTotalsPerAccountAndExportsThem) {
+  openWindowFor(kGera);
+  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+  QTemporaryDir dir;
+  const QString csv = dir.filePath(QStringLiteral("previa.csv"));
+  const auto before = checksums(host_.get());
+  PreviewSeen seen;
+  expectPreview(seen, csv);
+  clickInconsistencias();
+  user.verify();
+  EXPECT_EQ(checksums(host_.get()), before);
+  EXPECT_TRUE(seen.tab);
+  EXPECT_EQ(seen.accounts, (QStringList{QStringLiteral("960102|1.1|100,00|0,00|100,00"),
+                                        QStringLiteral("960104|3.1|0,00|100,00|-100,00")}));
+  EXPECT_EQ(seen.footer, QStringLiteral("Contas:2"));
+  EXPECT_TRUE(seen.totals.contains(QStringLiteral("Débito: 100,00   Crédito: 100,00   Saldo: 0,00   Partidas: 2")))
+      << seen.totals.toStdString();
+  EXPECT_EQ(seen.unbalancedText, QStringLiteral("Lançamentos desbalanceados: 0"));
+  EXPECT_FALSE(seen.unbalancedRed);
+  EXPECT_TRUE(seen.unbalancedRows.isEmpty());
+  EXPECT_TRUE(seen.bom);
+  EXPECT_EQ(seen.csv, QStringLiteral("Conta;Classificação;Descrição;Débito;Crédito;Saldo\r\n"
+                                     "960102;1.1;CAIXA;100,00;0,00;100,00\r\n"
+                                     "960104;3.1;VENDAS;0,00;100,00;-100,00\r\n"));
+}
+
+TEST_F(PostingRunPreview, AnUnbalancedEntryIsShownInRedAsAWarning) {
+  unbalanceOneEntry();
+  openWindowFor(kGera);
+  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+  PreviewSeen seen;
+  expectPreview(seen);
+  clickInconsistencias();
+  user.verify();
+  EXPECT_EQ(seen.unbalancedText, QStringLiteral("Lançamentos desbalanceados: 1"));
+  EXPECT_TRUE(seen.unbalancedRed);
+  EXPECT_EQ(seen.unbalancedRows, QStringList{QStringLiteral("960001|1,00")});
+  EXPECT_TRUE(seen.unbalancedRowsRed);
+  EXPECT_TRUE(seen.totals.contains(QStringLiteral("Débito: 100,00   Crédito: 99,00   Saldo: 1,00")))
+      << seen.totals.toStdString();
+}
+
+// The posting's viewer has no preview; its record keeps the totals it committed.
+TEST_F(PostingRunPreview, ARealPostingsViewerHasNoPreviewAndItsRecordKeepsTheCommittedTotals) {
+  openWindowFor(kGera);
+  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+  bool hasTabs = true;
+  user.answer(MessageKind::Information, kConfirm, ModalResult::Yes);
+  user.answer(MessageKind::Information, kViewQuestion, ModalResult::Yes);
+  user.actIn(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&hasTabs](QDialog* w) {
+    auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
+    hasTabs = viewer->PageControl != nullptr;
+    viewer->B_Sair->click();
+  });
+  user.answer(MessageKind::Information, kDone);
+  clickProcessar();
+  user.verify();
+  EXPECT_FALSE(hasTabs);
+  EXPECT_EQ(committedEntries(kGera), 2);
+  auto c = connectRaw();
+  EXPECT_EQ(scalarRaw(c.get(), "select to_char(debit, 'FM990.00') || '/' || to_char(credit, 'FM990.00') || '/' || "
+                               "unbalanced from tarvo_ctb.posting_run_history where codigo_empresa = 9601 "
+                               "and kind = 'posting' order by id_run desc limit 1"),
+            "100.00/100.00/0");
+}
+
+}  // namespace
