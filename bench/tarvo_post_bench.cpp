@@ -25,6 +25,10 @@ namespace {
 
 double runCommand() {
   QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (!env.contains(QStringLiteral("TARVO_ROLE_PASSWORD")))  // the stand-in never receives it
+    env.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QStringLiteral("ROLEPASSWORDFORBENCHMARKS0001"));
+  p.setProcessEnvironment(env);
   const auto t = std::chrono::steady_clock::now();
   p.start(QStringLiteral(TARVO_POST_EXE), {QStringLiteral("--company"), QStringLiteral("900"), QStringLiteral("--from"),
                                             QStringLiteral("2025-01-01"), QStringLiteral("--to"),

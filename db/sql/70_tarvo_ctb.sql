@@ -2,6 +2,11 @@
 -- (the ERP's tables are never altered): the record of every posting run and simulation, and
 -- the scopes (company and period) that sessions hold while they post or simulate.
 --
+-- The library calls these routines as Oracle allows a routine that writes to be called:
+-- procedures in anonymous blocks, and what they answer read back by a plain query of a
+-- function that only reads (acquire leaves its refusal, start_run the run's id, in the
+-- session, as the Oracle package keeps them in package variables): refusal(), current_run().
+--
 -- The record survives the run's own transaction without an autonomous transaction: the
 -- library writes it by separate statements outside the run. start_run runs (and commits by
 -- itself) before the run opens anything; the posting run commits inside its generation
@@ -80,12 +85,12 @@ create function tarvo_ctb.pkg_posting_scope$text_date(p_date date) returns text
   language sql immutable
 as $$ select to_char(p_date, 'DD/MM/YYYY') $$;
 
--- Takes the scope (company, period) for the calling session. Returns null when taken, or the
--- message that says who holds an overlapping scope since when. Company 0 or less is every
--- company. A session holds one scope: taking another replaces its own.
-create function tarvo_ctb.pkg_posting_scope$acquire(
+-- Takes the scope (company, period) for the calling session. Leaves in the session what
+-- refusal() then answers: null when taken, or the message that says who holds an
+-- overlapping scope since when. Company 0 or less is every company. A session holds one
+-- scope: taking another replaces its own.
+create procedure tarvo_ctb.pkg_posting_scope$acquire(
     p_codigo_empresa numeric, p_data_inicial date, p_data_final timestamp, p_workstation text)
-  returns text
   language plpgsql security definer
   set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
   set lock_timeout = '5s'
@@ -97,6 +102,8 @@ declare
   v_fim date := p_data_final::date;
   v_holder tarvo_ctb.posting_scope%rowtype;
 begin
+  -- A failure below leaves no answer of an earlier call to be read for this one.
+  perform set_config('tarvo_ctb.recusa_escopo', 'Reserva do processamento não concluída.', false);
   if p_codigo_empresa is null or p_data_inicial is null or p_data_final is null then
     raise exception 'Empresa e período são obrigatórios para reservar o processamento.';
   end if;
@@ -111,7 +118,9 @@ begin
       perform pg_advisory_xact_lock(k_company, hashtext(p_codigo_empresa::text));
     end if;
   exception when lock_not_available then
-    return 'Outra sessão está reservando um processamento para esta empresa. Tente novamente em instantes.';
+    perform set_config('tarvo_ctb.recusa_escopo',
+      'Outra sessão está reservando um processamento para esta empresa. Tente novamente em instantes.', false);
+    return;
   end;
 
   delete from tarvo_ctb.posting_scope s
@@ -125,24 +134,31 @@ begin
    order by s.held_since
    limit 1;
   if found then
-    return format('Já existe um processamento em andamento para %s no período de %s a %s, '
-                  'iniciado por %s na estação %s em %s. Aguarde o término e tente novamente.',
-                  case when v_holder.codigo_empresa <= 0 then 'todas as empresas'
-                       -- the code as the library writes it (CompanyCode): 01, 02, 900, 1234
-                       else 'a empresa ' || to_char(v_holder.codigo_empresa, 'FM9999999999999900') end,
-                  tarvo_ctb.pkg_posting_scope$text_date(v_holder.data_inicial),
-                  tarvo_ctb.pkg_posting_scope$text_date(v_holder.data_final),
-                  v_holder.db_user, coalesce(nullif(v_holder.workstation, ''), '(desconhecida)'),
-                  to_char(v_holder.held_since, 'DD/MM/YYYY "às" HH24:MI:SS'));
+    perform set_config('tarvo_ctb.recusa_escopo',
+      format('Já existe um processamento em andamento para %s no período de %s a %s, '
+             'iniciado por %s na estação %s em %s. Aguarde o término e tente novamente.',
+             case when v_holder.codigo_empresa <= 0 then 'todas as empresas'
+                  -- the code as the library writes it (CompanyCode): 01, 02, 900, 1234
+                  else 'a empresa ' || to_char(v_holder.codigo_empresa, 'FM9999999999999900') end,
+             tarvo_ctb.pkg_posting_scope$text_date(v_holder.data_inicial),
+             tarvo_ctb.pkg_posting_scope$text_date(v_holder.data_final),
+             v_holder.db_user, coalesce(nullif(v_holder.workstation, ''), '(desconhecida)'),
+             to_char(v_holder.held_since, 'DD/MM/YYYY "às" HH24:MI:SS')), false);
+    return;
   end if;
 
   delete from tarvo_ctb.posting_scope s
    where s.session_pid = pg_backend_pid() and s.session_start = tarvo.inicio_sessao();
   insert into tarvo_ctb.posting_scope (codigo_empresa, data_inicial, data_final, workstation)
   values (p_codigo_empresa, v_inicio, v_fim, p_workstation);
-  return null;
+  perform set_config('tarvo_ctb.recusa_escopo', '', false);
 end
 $$;
+
+-- What the session's last acquire answered: null when the scope was taken, else why not.
+create function tarvo_ctb.pkg_posting_scope$refusal() returns text
+  language sql stable
+as $$ select nullif(current_setting('tarvo_ctb.recusa_escopo', true), '') $$;
 
 -- Gives the calling session's scope back (nothing when it holds none).
 create procedure tarvo_ctb.pkg_posting_scope$release()
@@ -153,18 +169,18 @@ as $$
    where s.session_pid = pg_backend_pid() and s.session_start = tarvo.inicio_sessao();
 $$;
 
--- Records the start of a run and returns its id. Runs left 'running' by sessions that have
--- ended are marked 'interrupted' on the way.
-create function tarvo_ctb.pkg_posting_run$start_run(
+-- Records the start of a run and leaves its id in the session for current_run(). Runs left
+-- 'running' by sessions that have ended are marked 'interrupted' on the way.
+create procedure tarvo_ctb.pkg_posting_run$start_run(
     p_kind text, p_program text, p_workstation text, p_codigo_empresa numeric,
     p_id_filial numeric, p_data_inicial date, p_data_final timestamp, p_id_origem numeric)
-  returns numeric
   language plpgsql security definer
   set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
 declare
   v_id bigint;
 begin
+  perform set_config('tarvo_ctb.id_run', '', false);
   update tarvo_ctb.posting_run r
      set outcome = 'interrupted'
    where r.outcome = 'running'
@@ -174,9 +190,14 @@ begin
   values (p_kind, p_program, p_workstation, p_codigo_empresa, p_id_filial, p_data_inicial,
           p_data_final::date, p_id_origem)
   returning id_run into v_id;
-  return v_id;
+  perform set_config('tarvo_ctb.id_run', v_id::text, false);
 end
 $$;
+
+-- The id of the run the session started last (null before any).
+create function tarvo_ctb.pkg_posting_run$current_run() returns numeric
+  language sql stable
+as $$ select nullif(current_setting('tarvo_ctb.id_run', true), '')::numeric $$;
 
 -- Records how a run ended. Only the session that started it may finish it, and only once.
 -- When the started row is gone (rolled back with a transaction the caller had open), the

@@ -1,6 +1,7 @@
 #include "DeploymentSettings.h"
 
 #include <QSettings>
+#include <algorithm>
 
 namespace tarvo {
 
@@ -28,6 +29,23 @@ DeploymentSettings DeploymentSettings::load() {
   override(s.password, "TARVO_DB_PASSWORD");
   override(s.rolePassword, "TARVO_ROLE_PASSWORD");
   return s;
+}
+
+QString DeploymentSettings::checkedRolePassword(const QString& rolePassword) {
+  const QString where = QStringLiteral(
+      "Informe \"role_password\" na seção [database] do arquivo indicado por TARVO_SETTINGS ou a "
+      "variável de ambiente TARVO_ROLE_PASSWORD.");
+  if (rolePassword.trimmed().isEmpty())
+    throw DeploymentSettingError(
+        (QStringLiteral("A senha do papel TARVO_USER não está configurada. ") + where).toStdString());
+  const bool plain = std::all_of(rolePassword.begin(), rolePassword.end(), [](QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'$' || c == u'#';
+  });
+  if (!plain)
+    throw DeploymentSettingError((QStringLiteral("A senha do papel TARVO_USER só pode ter letras sem acento, "
+                                                 "algarismos e os caracteres _ $ #. ") + where).toStdString());
+  return rolePassword;
 }
 
 }

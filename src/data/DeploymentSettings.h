@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <stdexcept>
 
 namespace tarvo {
 
@@ -14,6 +15,13 @@ namespace tarvo {
 //   role_password=...
 // then overridden by the environment: TARVO_DB_SERVER, TARVO_DB_USER, TARVO_DB_PASSWORD,
 // TARVO_ROLE_PASSWORD. Whatever stays empty is left to libpq's PG* environment.
+// A setting the library's own connection needs is missing or unusable. The text (Brazilian
+// Portuguese) names the setting and never holds its value.
+class DeploymentSettingError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
 struct DeploymentSettings {
   QString server;
   QString user;
@@ -21,6 +29,11 @@ struct DeploymentSettings {
   QString rolePassword;
 
   static DeploymentSettings load();
+
+  // The role password as "SET ROLE TARVO_USER IDENTIFIED BY" takes it: an Oracle password
+  // written unquoted (letters, digits, _ $ #). DeploymentSettingError when it is missing or
+  // holds anything else, which would leave the statement incomplete or change it.
+  static QString checkedRolePassword(const QString& rolePassword);
 };
 
 }

@@ -218,6 +218,69 @@ void rownumToLimit(SqlTokens& t) {
   t = std::move(out);
 }
 
+bool endsLikePattern(const SqlToken& tok) {
+  static const char* const words[] = {
+      "AND", "OR", "NOT", "IS", "IN", "BETWEEN", "LIKE", "ESCAPE", "THEN", "ELSE", "WHEN", "END",
+      "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "INTERSECT", "MINUS", "EXCEPT",
+      "CONNECT", "START", "FETCH", "LIMIT", "OFFSET", "FOR", "INTO", "RETURNING", "LOOP"};
+  static const char* const symbols[] = {")", ",", ";", "=", "<", ">", "<=", ">=", "<>", "!=", "^=", ":=", "=>"};
+  if (tok.kind == K::Word)
+    return std::any_of(std::begin(words), std::end(words), [&](const char* w) { return tok.isWord(w); });
+  return tok.kind == K::Symbol &&
+         std::any_of(std::begin(symbols), std::end(symbols), [&](const char* s) { return tok.isSymbol(s); });
+}
+
+// Index of the last token of the pattern that starts after `like`, or -1 when it already has
+// its ESCAPE or there is none. A parenthesised group or a CASE ... END is one operand.
+int likePatternEnd(const SqlTokens& t, const std::vector<int>& match, int like) {
+  int last = -1;
+  for (int k = like + 1; k < int(t.size()); ++k) {
+    if (!t[k].significant()) continue;
+    if (t[k].isSymbol("(") && match[k] > k) {
+      last = k = match[k];
+      continue;
+    }
+    if (t[k].isWord("CASE")) {
+      int depth = 0;
+      for (; k < int(t.size()); ++k) {
+        if (t[k].isWord("CASE")) ++depth;
+        else if (t[k].isWord("END") && --depth == 0) break;
+      }
+      if (k == int(t.size())) return -1;
+      last = k;
+      continue;
+    }
+    if (endsLikePattern(t[k])) return t[k].isWord("ESCAPE") ? -1 : last;
+    last = k;
+  }
+  return last;
+}
+
+// x LIKE p -> x LIKE p ESCAPE '': Oracle's LIKE has no escape character unless one is named,
+// the stand-in's takes the backslash. A typed "C:\" must find "C:\temp", and a trailing
+// backslash must not make the pattern invalid.
+void likeWithoutEscape(SqlTokens& t) {
+  if (std::none_of(t.begin(), t.end(), [](const SqlToken& x) { return x.isWord("LIKE"); })) return;
+  const std::vector<int> match = matchingParens(t);
+  std::vector<bool> escapeAfter(t.size(), false);
+  for (int i = 0; i < int(t.size()); ++i) {
+    if (!t[i].isWord("LIKE")) continue;
+    const int end = likePatternEnd(t, match, i);
+    if (end >= 0) escapeAfter[end] = true;
+  }
+  SqlTokens out;
+  out.reserve(t.size() + 8);
+  for (int i = 0; i < int(t.size()); ++i) {
+    out.push_back(std::move(t[i]));
+    if (!escapeAfter[i]) continue;
+    out.push_back(space());
+    out.push_back(word(QStringLiteral("ESCAPE")));
+    out.push_back(space());
+    out.push_back(SqlToken{K::String, QStringLiteral("''")});
+  }
+  t = std::move(out);
+}
+
 // "NOME" -> "nome"
 void lowerCapitalQuotedNames(SqlTokens& t) {
   for (auto& tok : t) {
@@ -368,6 +431,7 @@ AdaptedStatement adaptPiece(SqlTokens t, bool inBlock) {
   rewriteRoutineNames(t);
   aliasDerivedTables(t);
   rownumToLimit(t);
+  likeWithoutEscape(t);
   lowerCapitalQuotedNames(t);
   standardiseStringLiterals(t);
   if (inBlock) {
@@ -399,6 +463,14 @@ QStringList AdaptedBatch::paramNames() const {
   return all;
 }
 
+QString AdaptedBatch::reportedColumnName(const QString& serverName) const {
+  if (!foldsColumnNames) return serverName;
+  const bool asciiCapital = std::any_of(serverName.begin(), serverName.end(),
+                                        [](QChar c) { return c >= u'A' && c <= u'Z'; });
+  if (asciiCapital || quotedWithoutCapitals.contains(serverName)) return serverName;
+  return serverName.toUpper();
+}
+
 AdaptedBatch DialectAdapter::adapt(const QString& oracleText) const {
   SqlTokens tokens = SqlLexer::tokenize(oracleText);
   AdaptedBatch batch;
@@ -408,6 +480,13 @@ AdaptedBatch DialectAdapter::adapt(const QString& oracleText) const {
     st.paramNames = numberBinds(tokens, false);
     batch.statements.push_back(st);
     return batch;
+  }
+  batch.foldsColumnNames = true;
+  for (const SqlToken& tok : tokens) {
+    if (tok.kind != K::QuotedName || tok.text.size() < 3) continue;
+    const QString inner = tok.text.mid(1, tok.text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    if (std::none_of(inner.begin(), inner.end(), [](QChar c) { return c.isUpper(); }))
+      batch.quotedWithoutCapitals.append(inner);
   }
   const auto [begin, end] = blockBounds(tokens);
   if (begin < 0) {

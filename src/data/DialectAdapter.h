@@ -20,6 +20,14 @@ struct AdaptedBatch {
   bool isBlock = false;
   std::vector<AdaptedStatement> statements;
   QStringList paramNames() const;  // every distinct name, in order of first occurrence
+
+  // A result column's name as Oracle reports it. The stand-in folds an unquoted name to
+  // lower case (ASCII letters only) where Oracle folds it to capitals: a name without an
+  // ASCII capital comes back in capitals, unless the statement quotes it as it stands.
+  // Names from an Oracle server are kept.
+  QString reportedColumnName(const QString& serverName) const;
+  bool foldsColumnNames = false;
+  QStringList quotedWithoutCapitals;  // "x"-quoted names of the text that keep their case
 };
 
 // Rewrites the library's Oracle-dialect statements for the server they run on. For
@@ -34,6 +42,8 @@ struct AdaptedBatch {
 //  - a derived table after FROM / JOIN without an alias gets one (tarvo_dt1, ...);
 //  - WHERE ROWNUM = 1 closing a query level (no ORDER BY, no set operator) becomes LIMIT 1;
 //  - SET ROLE r IDENTIFIED BY p becomes SET ROLE r: the password is never sent;
+//  - every LIKE gets an explicit empty ESCAPE '' after its pattern (unless it names one):
+//    a backslash is an ordinary character there, as on Oracle;
 //  - a quoted name in capitals ("NOME") becomes lower case ("nome"), as the stand-in
 //    folds names to lower case where Oracle folds them to capitals;
 //  - Oracle's q'[...]' literals get the standard spelling '...' (same value).

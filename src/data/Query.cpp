@@ -245,7 +245,7 @@ void Query::takeResult(PgResultPtr r) {
   firstOfName_.clear();
   for (int c = 0; c < n; ++c) {
     kinds_[c] = PgValueCodec::columnKind(PQftype(res, c));
-    names_.append(encoding_.decode(PQfname(res, c)));
+    names_.append(adaptedBatch_.reportedColumnName(encoding_.decode(PQfname(res, c))));
     bool first = true;
     for (int earlier = 0; first && earlier < c; ++earlier) first = !sameName(names_[earlier], names_[c]);
     firstOfName_.push_back(first);

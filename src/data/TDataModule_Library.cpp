@@ -84,8 +84,10 @@ void TDataModule_Library::DataModuleCreate(const QString& executableDir) {
 }
 
 void TDataModule_Library::Database1AfterConnect(Database& db) {
+  // Checked before anything is sent: without it the role statement would be incomplete.
+  const QString rolePassword = DeploymentSettings::checkedRolePassword(rolePassword_);
   Query q(db);
-  q.addLine(QStringLiteral("SET ROLE TARVO_USER IDENTIFIED BY ") + rolePassword_);
+  q.addLine(QStringLiteral("SET ROLE TARVO_USER IDENTIFIED BY ") + rolePassword);
   q.execute();
   q.setSql({QStringLiteral("BEGIN TARVO.SET_NLS_PARAMETERS; END;")});
   q.execute();

@@ -36,13 +36,18 @@ void PostingRunRecord::bindSelection(Query& q) const {
 
 void PostingRunRecord::start(const PostingSelection& selection) {
   selection_ = selection;
+  // A procedure that writes, then the run's id read back (as Oracle allows).
   Query q(db_);
-  q.setSql({QStringLiteral("select tarvo_ctb.pkg_posting_run.start_run(:tipo, :programa, :estacao,"),
-            QStringLiteral("       :codigo_empresa, :id_filial, :data_inicial, :data_final, :id_origem) id_run"),
-            QStringLiteral("  from dual")});
+  q.setSql({QStringLiteral("BEGIN"),
+            QStringLiteral("  tarvo_ctb.pkg_posting_run.start_run(:tipo, :programa, :estacao,"),
+            QStringLiteral("    :codigo_empresa, :id_filial, :data_inicial, :data_final, :id_origem);"),
+            QStringLiteral("END;")});
   bindSelection(q);
-  q.open();
-  id_ = q.field(QStringLiteral("id_run")).asInteger();
+  q.execute();
+  Query started(db_);
+  started.setSql({QStringLiteral("select tarvo_ctb.pkg_posting_run.current_run id_run from dual")});
+  started.open();
+  id_ = started.field(QStringLiteral("id_run")).asInteger();
   timer_.start();
   waitedMs_ = 0;
 }

@@ -23,16 +23,22 @@ PostingScopeLock::~PostingScopeLock() {
 
 QString PostingScopeLock::acquire(double companyCode, const QDate& start, const QDate& end,
                                   const QString& workstation) {
+  // A procedure that writes, then its answer read back: the way Oracle lets a routine that
+  // writes be called.
   Query q(db_);
-  q.setSql({QStringLiteral("select tarvo_ctb.pkg_posting_scope.acquire(:codigo_empresa, :data_inicial,"),
-            QStringLiteral("       :data_final, :estacao) mensagem"),
-            QStringLiteral("  from dual")});
+  q.setSql({QStringLiteral("BEGIN"),
+            QStringLiteral("  tarvo_ctb.pkg_posting_scope.acquire(:codigo_empresa, :data_inicial, :data_final, :estacao);"),
+            QStringLiteral("END;")});
   q.setFloat(QStringLiteral("codigo_empresa"), companyCode);
   q.setDate(QStringLiteral("data_inicial"), start.isValid() ? start : kEarliest);
   q.setDateTime(QStringLiteral("data_final"), QDateTime(end.isValid() ? end : kLatest, QTime(0, 0)));
   q.setString(QStringLiteral("estacao"), workstation);
-  q.open();
-  const QString refusal = q.field(QStringLiteral("mensagem")).asString();
+  q.execute();
+  held_ = true;  // until the answer says otherwise: release() is harmless when nothing is held
+  Query answer(db_);
+  answer.setSql({QStringLiteral("select tarvo_ctb.pkg_posting_scope.refusal mensagem from dual")});
+  answer.open();
+  const QString refusal = answer.field(QStringLiteral("mensagem")).asString();
   held_ = refusal.isEmpty();
   return refusal;
 }

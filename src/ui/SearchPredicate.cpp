@@ -1,16 +1,20 @@
 #include "SearchPredicate.h"
 
+#include <QList>
+
 namespace tarvo::SearchPredicate {
 
 namespace {
 
 bool blankOrControl(QChar c) { return c.unicode() <= 0x20; }
 
-QString mapAscii(const QString& text, char16_t from, char16_t to, int shift) {
-  QString out = text;
-  for (QChar& c : out)
-    if (c.unicode() >= from && c.unicode() <= to) c = QChar(char16_t(c.unicode() + shift));
-  return out;
+// Code point by code point, as the server's upper() and lower() map them: "ß" stays one
+// letter instead of becoming "SS".
+template <typename Map>
+QString mapCodePoints(const QString& text, Map map) {
+  QList<uint> points = text.toUcs4();
+  for (uint& p : points) p = map(p);
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
 }
 
 QString quoted(const QString& text, QChar quote) {
@@ -46,8 +50,12 @@ QString Predicado(const QString& operador, const QString& valor) {
   return operador + u' ' + quoteLiteral(v) + u' ';
 }
 
-QString asciiUpper(const QString& text) { return mapAscii(text, u'a', u'z', -32); }
-QString asciiLower(const QString& text) { return mapAscii(text, u'A', u'Z', 32); }
+QString upperCase(const QString& text) {
+  return mapCodePoints(text, [](uint c) { return uint(QChar::toUpper(char32_t(c))); });
+}
+QString lowerCase(const QString& text) {
+  return mapCodePoints(text, [](uint c) { return uint(QChar::toLower(char32_t(c))); });
+}
 
 QString columnExpression(const QString& column, CaseMode mode) {
   switch (mode) {
@@ -61,22 +69,9 @@ QString columnExpression(const QString& column, CaseMode mode) {
 QString conditionLine(const QString& column, CaseMode mode, const QString& operador,
                       const QString& typed) {
   QString value = typed;
-  QString function;
-  if (mode == CaseMode::Upper) {
-    value = asciiUpper(typed);
-    function = QStringLiteral("Upper");
-  } else if (mode == CaseMode::Lower) {
-    value = asciiLower(typed);
-    function = QStringLiteral("Lower");
-  }
-  QString fragment = Predicado(operador, value);
-  if (!function.isEmpty()) {
-    // "LIKE 'x' " -> "LIKE Upper('x') ": the literal starts after the first blank.
-    const qsizetype literal = fragment.indexOf(u' ') + 1;
-    fragment = fragment.left(literal) + function + u'(' +
-               fragment.mid(literal, fragment.size() - literal - 1) + QStringLiteral(") ");
-  }
-  return QStringLiteral("WHERE ") + columnExpression(column, mode) + u' ' + fragment;
+  if (mode == CaseMode::Upper) value = upperCase(typed);
+  else if (mode == CaseMode::Lower) value = lowerCase(typed);
+  return QStringLiteral("WHERE ") + columnExpression(column, mode) + u' ' + Predicado(operador, value);
 }
 
 }  // namespace tarvo::SearchPredicate

@@ -22,16 +22,18 @@ QString quoteIdentifier(const QString& name);
 // operator text as given with 'v'. Percent and underscore keep their pattern meaning.
 QString Predicado(const QString& operador, const QString& valor);
 
-// Only a to z change case: the rest stays as typed.
-QString asciiUpper(const QString& text);
-QString asciiLower(const QString& text);
+// Unicode case mapping, one code point at a time (as the database's Upper and Lower map a
+// column): typed "são" becomes "SÃO", so it finds "SÃO PAULO" and, through Upper("NOME"),
+// "São Paulo". The literal stays a plain literal, as Oracle receives it.
+QString upperCase(const QString& text);
+QString lowerCase(const QString& text);
 
 // The column as the case mode compares it: Upper("COL"), Lower("COL") or "COL".
 QString columnExpression(const QString& column, CaseMode mode);
 
 // The whole condition line: WHERE, the column expression, the comparison. Under Upper and
-// Lower the literal goes through the same server function as the column, so both sides
-// change case by the server's one rule (accented letters included).
+// Lower the typed value changes case here (upperCase / lowerCase) before it becomes the
+// literal: WHERE Upper("NOME") LIKE '%SÃO%' .
 QString conditionLine(const QString& column, CaseMode mode, const QString& operador,
                       const QString& typed);
 

@@ -56,7 +56,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
 }
 
 QString TF_PesquisaGlobal::pattern() const {
-  const QString t = SearchPredicate::stripBlanks(SearchPredicate::asciiUpper(Word_Search->text()));
+  const QString t = SearchPredicate::stripBlanks(SearchPredicate::upperCase(Word_Search->text()));
   if (RadioButton2->isChecked()) return t + u'%';
   if (RadioButton3->isChecked()) return u'%' + t;
   return u'%' + t + u'%';

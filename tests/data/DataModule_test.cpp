@@ -103,6 +103,44 @@ TEST(AfterConnect, AFailingStepStopsThereAndTheConnectionStaysOpen) {
   EXPECT_EQ(t::scalar(module.Database1, "select coalesce(current_setting('tarvo.codigo_empresa', true), '-') from dual"), "-");
 }
 
+// A role password that is missing, or that would change the role statement, is refused with
+// a text naming the setting, before any statement reaches the server; the value is never told.
+TEST(AfterConnect, AnUnusableRolePasswordIsRefusedBeforeAnyStatement) {
+  struct Row {
+    const char* label;
+    const char* password;
+    const char* says;
+  };
+  for (const Row& row : {Row{"missing", "", "não está configurada"}, Row{"blanks", "  \t", "não está configurada"},
+                         Row{"statement after it", "ABC; DROP ROLE X", "só pode ter letras"},
+                         Row{"quote", "AB'C", "só pode ter letras"}, Row{"accent", "SENHAÇ", "só pode ter letras"}}) {
+    SCOPED_TRACE(row.label);
+    DeploymentSettings s = demoUser();
+    s.rolePassword = QString::fromUtf8(row.password);
+    TDataModule_Library module(emptyDir(), s);
+    t::LogCapture log;
+    try {
+      EmpresaAtual();
+      ADD_FAILURE() << "no error";
+    } catch (const DeploymentSettingError& e) {
+      const QString text = QString::fromUtf8(e.what());
+      EXPECT_TRUE(text.startsWith(QStringLiteral("A senha do papel TARVO_USER "))) << e.what();
+      EXPECT_TRUE(text.contains(QString::fromUtf8(row.says))) << e.what();
+      EXPECT_TRUE(text.contains(QStringLiteral("TARVO_ROLE_PASSWORD")) && text.contains(QStringLiteral("role_password")));
+      const QString password = QString::fromUtf8(row.password).trimmed();
+      if (!password.isEmpty()) {
+        EXPECT_FALSE(text.contains(password));
+      }
+    }
+    // Only the lookup that caused the connect is logged, with the refusal: no role statement.
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].oracleText, "select TARVO.PKG_TARVO.Get_Empresa EMPRESA from dual");
+    EXPECT_TRUE(entries[0].outcome.contains(QStringLiteral("TARVO_ROLE_PASSWORD")));
+    EXPECT_EQ(t::scalar(module.Database1, "select current_user from dual"), "tarvo_demo");
+  }
+}
+
 TEST(DataModule, SetEmpresaChangesTheSessionCompany) {
   TDataModule_Library module(emptyDir(), demoUser());
   module.SetEmpresa(42);

@@ -46,9 +46,9 @@ const std::vector<AdapterRow> kRows = {
     {"bare SYSDATE with a mixed-case quoted alias", "SELECT SYSDATE \"Data\" FROM DUAL", false,
      {{Kind::Statement, "SELECT SYSDATE() \"Data\" FROM DUAL", {}}}},
     {"hand-over rows: literal with asterisks", "select * from tarvo.tarvo_session where name like '*BDE*%' order by n_value", false,
-     {{Kind::Statement, "select * from tarvo.tarvo_session where name like '*BDE*%' order by n_value", {}}}},
+     {{Kind::Statement, "select * from tarvo.tarvo_session where name like '*BDE*%' ESCAPE '' order by n_value", {}}}},
     {"DELETE without FROM", "delete tarvo.tarvo_session where name like '*BDE*%'", false,
-     {{Kind::Statement, "delete FROM tarvo.tarvo_session where name like '*BDE*%'", {}}}},
+     {{Kind::Statement, "delete FROM tarvo.tarvo_session where name like '*BDE*%' ESCAPE ''", {}}}},
     // Posting form lists.
     {"company list: derived table closed before WHERE",
      "SELECT /*6033*/ * FROM(\n"
@@ -279,7 +279,7 @@ const std::vector<AdapterRow> kRows = {
      false,
      {{Kind::Statement,
        "SELECT * FROM (\nselect codigo_empresa, razao_social from tarvo_fis.empresa\n) tarvo_dt1\n/* Clausula WHERE */\n"
-       "WHERE Upper(\"razao_social\") LIKE '%A:B''C%'\n/* Clausula ORDER BY */\nORDER BY \"razao_social\" ASC /* ORDER ASC */",
+       "WHERE Upper(\"razao_social\") LIKE '%A:B''C%' ESCAPE ''\n/* Clausula ORDER BY */\nORDER BY \"razao_social\" ASC /* ORDER ASC */",
        {}}}},
     {"multi-selection wrapper keeps its alias T and T.*",
      "SELECT T.*  FROM (\nselect 0 SEL, codigo_empresa from tarvo_fis.empresa\n) T\n/* Clausula WHERE */\nWHERE 1=1\n/* Clausula ORDER BY */\n AND ATIVO = 1 ",
@@ -339,6 +339,30 @@ const std::vector<AdapterRow> kRows = {
       {Kind::Statement, "insert into t values ($1)", {"V"}}}},
     {"a bind right after a keyword stays apart", "SELECT:a FROM dual WHERE x IN(:b)", false,
      {{Kind::Statement, "SELECT $1 FROM dual WHERE x IN($2)", {"A", "B"}}}},
+    // LIKE: a backslash is an ordinary character, as on Oracle.
+    {"LIKE gets an empty ESCAPE before the next condition", "select a from t where a like 'x\\' and b = 1", false,
+     {{Kind::Statement, "select a from t where a like 'x\\' ESCAPE '' and b = 1", {}}}},
+    {"NOT LIKE over a concatenated bind, before ORDER BY",
+     "select a from t where upper(a) not like '%' || :v || '%' order by a", false,
+     {{Kind::Statement, "select a from t where upper(a) not like '%' || $1 || '%' ESCAPE '' order by a", {"V"}}}},
+    {"a LIKE that names its escape stays", "select a from t where a like 'x!%' escape '!'", false,
+     {{Kind::Statement, "select a from t where a like 'x!%' escape '!'", {}}}},
+    {"LIKE over a call, a line comment after it, a second LIKE in a sub-select",
+     "select a from t where a LIKE Upper('%x%') -- c\nand b in (select c from u where c like :p)", false,
+     {{Kind::Statement,
+       "select a from t where a LIKE Upper('%x%') ESCAPE '' -- c\nand b in (select c from u where c like $1 ESCAPE '')",
+       {"P"}}}},
+    {"LIKE over CASE ... END", "select a from t where a like case when b = 1 then 'x%' else 'y%' end and c = 2", false,
+     {{Kind::Statement,
+       "select a from t where a like case when b = 1 then 'x%' else 'y%' end ESCAPE '' and c = 2", {}}}},
+    {"multi-selection search: the active-flag line after the ORDER BY marker",
+     "SELECT T.*  FROM (\nselect 0 SEL, nome, ativo from t\n) T \n/* Clausula WHERE */\n"
+     "WHERE Upper(\"NOME\") LIKE '%C\\%' \n/* Clausula ORDER BY */\n AND ATIVO = 1 ",
+     false,
+     {{Kind::Statement,
+       "SELECT T.*  FROM (\nselect 0 SEL, nome, ativo from t\n) T \n/* Clausula WHERE */\n"
+       "WHERE Upper(\"nome\") LIKE '%C\\%' ESCAPE '' \n/* Clausula ORDER BY */\n AND ATIVO = 1 ",
+       {}}}},
     {"a bind after an operator gets no blank", "select 1+:a, x||:b, f(:c) from dual", false,
      {{Kind::Statement, "select 1+$1, x||$2, f($3) from dual", {"A", "B", "C"}}}},
 };

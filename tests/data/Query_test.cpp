@@ -154,10 +154,26 @@ TEST_F(QueryTest, FieldsByNameIgnoringCaseAndByPosition) {
   EXPECT_EQ(q.field("RAZAO_SOCIAL").asString(), "a");
   EXPECT_EQ(q.field("Razao_Social").asString(), "a");
   EXPECT_EQ(q.field("DATA").asInteger(), 2);
-  EXPECT_EQ(q.field(1).name(), "razao_social");
+  EXPECT_EQ(q.field(1).name(), "RAZAO_SOCIAL");
   EXPECT_EQ(q.fieldIndex("nada"), -1);
   EXPECT_THROW(q.field("nada"), DataLayerError);
   EXPECT_THROW(q.field(3), DataLayerError);
+}
+
+// Names of a result as Oracle reports them: an unquoted name in capitals (the stand-in
+// folds it to lower case), a quoted one as written.
+TEST_F(QueryTest, ResultNamesComeInOraclesCase) {
+  Query q(db);
+  q.addLine("select codigo_empresa, razao_social nome, 1 \"Data\", 2 \"CODIGO\", 3 \"minusculo\",");
+  q.addLine("       upper('x'), 4 situação, 5 \"AÇÃO\" from tarvo_fis.empresa where rownum = 1");
+  q.open();
+  QStringList names;
+  for (int c = 0; c < q.fieldCount(); ++c) names << q.fieldName(c);
+  EXPECT_EQ(names, (QStringList{"CODIGO_EMPRESA", "NOME", "Data", "CODIGO", "minusculo", "UPPER", "SITUAÇÃO", "AÇÃO"}));
+  EXPECT_EQ(q.field("situação").asInteger(), 4);
+  q.setSql({"select 5 \"ação\" from dual"});
+  q.open();
+  EXPECT_EQ(q.fieldName(0), "ação");
 }
 
 // The lookup by name remembers where it found the last one: whatever the order of the

@@ -18,13 +18,12 @@ namespace {
 constexpr const char* kCompany = "9401";
 constexpr const char* kOtherCompany = "9402";
 
-const char* const kAcquire =
-    "select tarvo_ctb.pkg_posting_scope$acquire($1, $2, $3, $4)";
-
+// The procedure, then its answer read back, as the library calls them.
 std::string acquire(PgSession& s, const std::string& company, const std::string& from, const std::string& to,
                     const std::string& workstation = "estacao-teste") {
-  return s.scalar(kAcquire, {Param::number(company), Param::date(from), Param::timestamp(to),
-                             Param::text(workstation)});
+  s.exec("call tarvo_ctb.pkg_posting_scope$acquire($1, $2, $3, $4)",
+         {Param::number(company), Param::date(from), Param::timestamp(to), Param::text(workstation)});
+  return s.scalar("select tarvo_ctb.pkg_posting_scope$refusal()");
 }
 
 void release(PgSession& s) { s.exec("call tarvo_ctb.pkg_posting_scope$release()"); }
@@ -191,8 +190,9 @@ TEST_F(PostingScope, TheErpRoleCannotTouchTheTablesDirectly) {
 
 // The record.
 std::string startRun(PgSession& s, const std::string& kind = "posting") {
-  return s.scalar("select tarvo_ctb.pkg_posting_run$start_run($1, 'teste', 'estacao-teste', 9401, 0, $2, $3, 0)",
-                  {Param::text(kind), Param::date("2025-03-01"), Param::timestamp("2025-03-31")});
+  s.exec("call tarvo_ctb.pkg_posting_run$start_run($1, 'teste', 'estacao-teste', 9401, 0, $2, $3, 0)",
+         {Param::text(kind), Param::date("2025-03-01"), Param::timestamp("2025-03-31")});
+  return s.scalar("select tarvo_ctb.pkg_posting_run$current_run()");
 }
 
 void finishRun(PgSession& s, const std::string& id, const std::string& outcome, const std::string& kind = "posting") {

@@ -1,6 +1,6 @@
 // The lexer and the PostgreSQL adapter on any text: the tokens join back to the input, and
 // the adapter never changes, invents or drops a literal, a quoted name or (outside a
-// block's framing) a comment.
+// block's framing) a comment; each LIKE it adapts gets an empty escape.
 #include "DialectAdapter.h"
 #include "FuzzCheck.h"
 #include "SqlLexer.h"
@@ -18,10 +18,14 @@ struct Protected {
   QStringList literals, quotedNames, comments;
 };
 
+// An empty ESCAPE '' is left out on both sides: the adapter gives one to every LIKE.
 Protected protectedParts(const SqlTokens& tokens) {
   Protected p;
+  const SqlToken* previous = nullptr;
   for (const SqlToken& t : tokens) {
-    if (t.kind == K::String) p.literals << stringLiteralValue(t.text);
+    const bool emptyEscape = t.kind == K::String && t.text == u"''" && previous && previous->isWord("ESCAPE");
+    if (t.significant()) previous = &t;
+    if (t.kind == K::String && !emptyEscape) p.literals << stringLiteralValue(t.text);
     if (t.kind == K::QuotedName) p.quotedNames << t.text;
     if (t.kind == K::LineComment || t.kind == K::BlockComment) p.comments << t.text;
   }
@@ -64,6 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.comments << part.comments;
   }
   check(out.literals == in.literals, "literals unchanged", text);
+  // At most one escape per LIKE is added.
+  auto count = [](const SqlTokens& t, const char* w) {
+    return std::count_if(t.begin(), t.end(), [w](const SqlToken& x) { return x.isWord(w); });
+  };
+  qsizetype escapesOut = 0;
+  for (const AdaptedStatement& st : batch.statements) escapesOut += count(SqlLexer::tokenize(st.text), "ESCAPE");
+  check(escapesOut <= count(tokens, "ESCAPE") + count(tokens, "LIKE"), "no escape without its LIKE", text);
   QStringList expectedNames;
   for (const QString& n : in.quotedNames) expectedNames << expectedQuotedName(n);
   check(out.quotedNames == expectedNames, "quoted names unchanged (capitals lowered)", text);

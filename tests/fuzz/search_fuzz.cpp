@@ -1,7 +1,8 @@
 // The search dialogs' statement after any sequence of searches and orderings, whatever was
 // typed and whatever the columns are called: its tokens are exactly the caller's SELECT, the
 // newest condition and the newest ordering. A typed value is one literal holding the pattern
-// it asked for, a column one quoted name; nothing typed becomes SQL, a bind or a comment.
+// it asked for, a column one quoted name; nothing typed becomes SQL, a bind or a comment, and
+// on the stand-in a LIKE pattern has no escape character (a backslash is a backslash).
 //
 // Input: records separated by 0x1e. A record's first byte picks search or ordering, its
 // second the operator and the case mode; the rest is "column<0x1f>typed" (a search) or the
@@ -41,11 +42,21 @@ QString functionOf(SP::CaseMode mode) {
   return {};
 }
 
-// The pattern the literal must hold: case changed for a to z only, blanks at the ends gone.
+QString eachCodePoint(const QString& text, bool upper) {
+  QString out;
+  for (uint c : text.toUcs4()) {
+    const char32_t mapped = upper ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c));
+    out += QString::fromUcs4(&mapped, 1);
+  }
+  return out;
+}
+
+// The pattern the literal must hold: the case of every code point changed as the mode says,
+// blanks at the ends gone.
 QString expectedPattern(const Condition& c) {
   QString v = c.typed;
-  if (c.mode == SP::CaseMode::Upper) v = SP::asciiUpper(v);
-  if (c.mode == SP::CaseMode::Lower) v = SP::asciiLower(v);
+  if (c.mode == SP::CaseMode::Upper) v = eachCodePoint(v, true);
+  if (c.mode == SP::CaseMode::Lower) v = eachCodePoint(v, false);
   v = SP::stripBlanks(v);
   if (c.op == u"Contendo") return u'%' + v + u'%';
   if (c.op == u"Iniciado") return v + u'%';
@@ -72,8 +83,7 @@ QStringList expectedSkeleton(const std::optional<Condition>& condition, bool ord
                       condition->op == u"Finalizado";
     out << QStringLiteral("WHERE");
     appendWrapped(out, function, kNameMark);
-    out << (like ? QStringLiteral("LIKE") : condition->op);
-    appendWrapped(out, function, kLiteralMark);
+    out << (like ? QStringLiteral("LIKE") : condition->op) << kLiteralMark;
   }
   if (ordered) out << QStringLiteral("ORDER") << QStringLiteral("BY") << kNameMark;
   return out;
@@ -117,6 +127,15 @@ void checkStatement(const QStringList& lines, const std::optional<Condition>& co
   const AdaptedBatch batch = DialectAdapter().adapt(text);
   check(!batch.isBlock && batch.statements.size() == 1, "one statement for the server", input);
   check(batch.paramNames().isEmpty(), "nothing typed becomes a bind", input);
+  // On the stand-in the pattern is read as Oracle reads it: no escape character.
+  if (condition && (condition->op == u"Contendo" || condition->op == u"Iniciado" || condition->op == u"Finalizado")) {
+    QStringList significant;
+    for (const SqlToken& t : SqlLexer::tokenize(batch.statements.front().text))
+      if (t.significant()) significant << t.text;
+    const qsizetype like = significant.indexOf(QStringLiteral("LIKE"));
+    check(like >= 0 && significant.mid(like + 2, 2) == QStringList{QStringLiteral("ESCAPE"), QStringLiteral("''")},
+          "the pattern is followed by an empty escape", input);
+  }
 }
 
 }  // namespace

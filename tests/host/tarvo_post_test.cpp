@@ -140,6 +140,7 @@ protected:
   static QProcessEnvironment environment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGUSER"), QStringLiteral("tarvo_demo"));  // the ERP's user
+    env.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QStringLiteral("ROLEPASSWORDFORTESTS000000001"));
     env.remove(QStringLiteral("TARVO_SETTINGS"));
     return env;
   }
@@ -395,9 +396,9 @@ TEST_F(TarvoPost, BadArgumentsAndSelectionsAreRefusedWithExitTwoAndTouchNothing)
 TEST_F(TarvoPost, AHeldScopeRefusesTheRunWithExitTwoAndSaysWhoHoldsIt) {
   PgConnPtr holder = connectRaw("tarvo_demo");
   execRaw(holder.get(), "set role tarvo_user");
-  ASSERT_EQ(scalarRaw(holder.get(), "select coalesce(tarvo_ctb.pkg_posting_scope$acquire(9501, date '2025-03-15', "
-                                    "timestamp '2025-04-15', 'estacao-vizinha'), 'livre')"),
-            "livre");
+  execRaw(holder.get(), "call tarvo_ctb.pkg_posting_scope$acquire(9501, date '2025-03-15', "
+                        "timestamp '2025-04-15', 'estacao-vizinha')");
+  ASSERT_EQ(scalarRaw(holder.get(), "select coalesce(tarvo_ctb.pkg_posting_scope$refusal(), 'livre')"), "livre");
   const std::string before = checksum();
   const Outcome o = run(selection("9501") << QStringLiteral("--simulate"));
   EXPECT_EQ(o.exitCode, 2);

@@ -31,9 +31,9 @@ protected:
   static PgConnPtr holdScope() {
     PgConnPtr holder = connectRaw("tarvo_demo");
     execRaw(holder.get(), "set role tarvo_user");
-    EXPECT_EQ(scalarRaw(holder.get(), "select coalesce(tarvo_ctb.pkg_posting_scope$acquire(" + std::to_string(qint64(kGera)) + ", date '2025-03-20', "
-                                      "timestamp '2025-04-10', 'estacao-vizinha'), 'livre')"),
-              "livre");
+    execRaw(holder.get(), "call tarvo_ctb.pkg_posting_scope$acquire(" + std::to_string(qint64(kGera)) +
+                              ", date '2025-03-20', timestamp '2025-04-10', 'estacao-vizinha')");
+    EXPECT_EQ(scalarRaw(holder.get(), "select coalesce(tarvo_ctb.pkg_posting_scope$refusal(), 'livre')"), "livre");
     return holder;
   }
 };

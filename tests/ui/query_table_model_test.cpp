@@ -74,7 +74,7 @@ TEST_F(QueryTableModelTest, WithoutAColumnListEveryResultColumnUnderItsName) {
   ASSERT_EQ(model.rowCount(), 3);
   QStringList captions;
   for (int c = 0; c < model.columnCount(); ++c) captions << model.headerData(c, Qt::Horizontal).toString();
-  EXPECT_EQ(captions, (QStringList{"", "nome", "valor", "dia"}));
+  EXPECT_EQ(captions, (QStringList{"", "NOME", "VALOR", "DIA"}));
   EXPECT_EQ(model.data(model.index(0, 2)), QVariant("1.5"));
   EXPECT_EQ(model.data(model.index(0, 3)), QVariant("05/03/2024"));
   EXPECT_EQ(model.data(model.index(1, 3)), QVariant(""));

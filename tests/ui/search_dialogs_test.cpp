@@ -69,18 +69,18 @@ TEST_F(SearchDialogs, Pesquisa5StatementThroughOpenSearchOrderAndSearchAgain) {
     typeAndSearch(&dialog, QStringLiteral("Porto"));  // one row: closes with it
     afterSecondSearch = dialog.query().sql();
   });
-  const QVariant result = dialog.Open(kEmpresas, 1, 2, 3, pgWordSearch, QStringLiteral(" razao_social "));
+  const QVariant result = dialog.Open(kEmpresas, 1, 2, 3, pgWordSearch, QStringLiteral(" RAZAO_SOCIAL "));
 
-  EXPECT_EQ(afterOpen, wrapped({"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"razao_social\""}));
-  EXPECT_EQ(columnShown, "razao_social");
+  EXPECT_EQ(afterOpen, wrapped({"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"RAZAO_SOCIAL\""}));
+  EXPECT_EQ(columnShown, "RAZAO_SOCIAL");
   EXPECT_EQ(operatorShown, "Contendo");
-  EXPECT_EQ(afterSearch, wrapped({"/* Clausula WHERE */", "WHERE Upper(\"razao_social\") LIKE Upper('%TARVO%') ",
-                                  "/* Clausula ORDER BY */", "ORDER BY \"razao_social\""}));
+  EXPECT_EQ(afterSearch, wrapped({"/* Clausula WHERE */", "WHERE Upper(\"RAZAO_SOCIAL\") LIKE '%TARVO%' ",
+                                  "/* Clausula ORDER BY */", "ORDER BY \"RAZAO_SOCIAL\""}));
   EXPECT_EQ(rowsAfterSearch, 3);
-  EXPECT_EQ(afterOrder, wrapped({"/* Clausula WHERE */", "WHERE Upper(\"razao_social\") LIKE Upper('%TARVO%') ",
-                                 "/* Clausula ORDER BY */", "ORDER BY \"codigo_empresa\""}));
-  EXPECT_EQ(afterSecondSearch, wrapped({"/* Clausula WHERE */", "WHERE \"razao_social\" LIKE '%Porto' ",
-                                        "/* Clausula ORDER BY */", "ORDER BY \"codigo_empresa\""}));
+  EXPECT_EQ(afterOrder, wrapped({"/* Clausula WHERE */", "WHERE Upper(\"RAZAO_SOCIAL\") LIKE '%TARVO%' ",
+                                 "/* Clausula ORDER BY */", "ORDER BY \"CODIGO_EMPRESA\""}));
+  EXPECT_EQ(afterSecondSearch, wrapped({"/* Clausula WHERE */", "WHERE \"RAZAO_SOCIAL\" LIKE '%Porto' ",
+                                        "/* Clausula ORDER BY */", "ORDER BY \"CODIGO_EMPRESA\""}));
   EXPECT_EQ(result.toInt(), 6);
   EXPECT_FALSE(dialog.query().isOpen());
   EXPECT_TRUE(failures_.empty());
@@ -138,6 +138,60 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"maior", "RadioIdentico", ">", "D", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a search finds where the stand-in's own rules differ from Oracle's: a backslash is an
+// ordinary character in a LIKE pattern, and a small accented letter typed in "&Maiúsculas"
+// finds its capital, stored either way. Rows of a temporary table of the test's own.
+struct FindCase {
+  const char* name;
+  const char* radio;
+  const char* op;
+  const char* text;
+  const char* found;  // the rows' NOME, ordered, joined by "|"
+};
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+
+class Pesquisa2Finds : public SearchDialogs, public testing::WithParamInterface<FindCase> {};
+
+TEST_P(Pesquisa2Finds, WhatOracleWouldFind) {
+  const FindCase& c = GetParam();
+  tarvo::test::execRaw(conn_.get(),
+      "create temp table busca_texto (nome text); "
+      "insert into busca_texto values ('C:\\temp\\'), ('C%'), ('50%'), ('a\\'), ('SÃO PAULO'), ('São Paulo'), "
+      "('Ação'), ('AÇÃO')");
+  TF_PesquisaGlobal2 dialog;
+  ScriptedUser user;
+  QStringList found;
+  QString outcome;
+  user.actIn("F_PesquisaGlobal2", [&](QDialog*) {
+    dialog.findChild<QRadioButton*>(QString::fromLatin1(c.radio))->setChecked(true);
+    dialog.ComboBox2->setCurrentText(QString::fromUtf8(c.op));
+    StatementLog::instance().startCapture();
+    typeAndSearch(&dialog, QString::fromUtf8(c.text));
+    const auto sent = StatementLog::instance().takeCaptured();
+    outcome = sent.empty() ? QStringLiteral("nothing sent") : sent.back().outcome;
+    for (int row = 0; row < dialog.query().recordCount(); ++row) found << dialog.query().cellText(row, 0);
+    dialog.B_Cancela->click();
+  });
+  dialog.Open(QStringLiteral("select nome from busca_texto order by nome"), 1, 1, 1, pgWordSearch);
+  EXPECT_FALSE(outcome.startsWith(QStringLiteral("error"))) << outcome.toStdString();
+  EXPECT_EQ(found.join(u'|').toStdString(), c.found);
+  EXPECT_TRUE(failures_.empty()) << failures_.front().toStdString();
+  user.verify();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pesquisa2Finds,
+    testing::Values(
+        FindCase{"barra_no_inicio", "RadioIdentico", "Iniciado", "C:\\", "C:\\temp\\"},
+        FindCase{"barra_no_fim", "RadioIdentico", "Finalizado", "a\\", "a\\"},
+        FindCase{"barra_e_porcento", "RadioIdentico", "Contendo", "\\%", "C:\\temp\\|a\\"},
+        FindCase{"barra_antes_do_fim", "RadioIdentico", "Finalizado", "p\\", "C:\\temp\\"},
+        FindCase{"maiusculas_sao", "RadioMaiuscula", "Contendo", "são", "SÃO PAULO|São Paulo"},
+        FindCase{"minusculas_sao", "RadioMinuscula", "Iniciado", "SÃO", "SÃO PAULO|São Paulo"},
+        FindCase{"maiusculas_igual", "RadioMaiuscula", "=", "ação", "AÇÃO|Ação"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SearchDialogs, Pesquisa5DefaultFieldCountsRowidAndItsColumnStaysHidden) {
   TF_PesquisaGlobal5 dialog;
   ScriptedUser user;
@@ -155,8 +209,8 @@ TEST_F(SearchDialogs, Pesquisa5DefaultFieldCountsRowidAndItsColumnStaysHidden) {
   const QVariant result = dialog.Open(
       "select ctid::text \"ROWID\", codigo_empresa, razao_social from tarvo_fis.empresa where codigo_empresa <= 6", 2, 3, 1,
       pgWordSearch);
-  EXPECT_EQ(entries, (QStringList{"codigo_empresa", "razao_social"}));
-  EXPECT_EQ(selected, "razao_social");
+  EXPECT_EQ(entries, (QStringList{"CODIGO_EMPRESA", "RAZAO_SOCIAL"}));
+  EXPECT_EQ(selected, "RAZAO_SOCIAL");
   EXPECT_EQ(hidden, (std::vector<bool>{true, false, false}));
   // Ordered by razao_social, the second row is "Comercial Tarvo Filial Porto"; ResultField 2
   // counts the ROWID column.
@@ -200,7 +254,7 @@ TEST_F(SearchDialogs, Pesquisa5RejectedSearchGoesToTheHandlerAndTheDialogStays) 
   bool open = false;
   QStringList statement;
   user.actIn("F_PesquisaGlobal5", [&](QDialog*) {
-    dialog.ComboBox1->setCurrentText("codigo_empresa");
+    dialog.ComboBox1->setCurrentText("CODIGO_EMPRESA");
     dialog.RadioIdentico->setChecked(true);
     dialog.ComboBox2->setCurrentText(">");
     typeAndSearch(&dialog, QStringLiteral("abc"));  // numeric > 'abc' is rejected
@@ -212,7 +266,7 @@ TEST_F(SearchDialogs, Pesquisa5RejectedSearchGoesToTheHandlerAndTheDialogStays) 
   dialog.Open(kEmpresas, 1, 1, 1, pgWordSearch);
   EXPECT_TRUE(open);
   ASSERT_EQ(failures_.size(), 1u);
-  EXPECT_TRUE(statement.contains("WHERE \"codigo_empresa\" > 'abc' "));
+  EXPECT_TRUE(statement.contains("WHERE \"CODIGO_EMPRESA\" > 'abc' "));
   user.verify();
 }
 
@@ -235,8 +289,8 @@ TEST_F(SearchDialogs, Pesquisa2NeverConfirmsBySearchAndOrdersAscendingOnly) {
   const QVariant result = dialog.Open(kEmpresas, 2, 2, 1, pgWordSearch);
   EXPECT_EQ(operators, (QStringList{"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"}));
   EXPECT_EQ(rows, 1);
-  EXPECT_EQ(afterClicks, wrapped({"/* Clausula WHERE */", "WHERE Upper(\"razao_social\") LIKE Upper('%PADARIA%') ",
-                                  "/* Clausula ORDER BY */", "ORDER BY \"razao_social\""}));
+  EXPECT_EQ(afterClicks, wrapped({"/* Clausula WHERE */", "WHERE Upper(\"RAZAO_SOCIAL\") LIKE '%PADARIA%' ",
+                                  "/* Clausula ORDER BY */", "ORDER BY \"RAZAO_SOCIAL\""}));
   EXPECT_EQ(result.toString(), QStringLiteral("Padaria São João ltda"));
   user.verify();
 }
@@ -280,9 +334,9 @@ TEST_F(PesquisaGlobal, SearchFillsTheParameterAndTitleClicksToggleTheOrder) {
   const QVariant result = dialog.Open();
   EXPECT_EQ(rowsOnShow, 6);
   EXPECT_EQ(rowsFound, 3);
-  EXPECT_EQ(texts.value(0), "select codigo_empresa, razao_social from tarvo_fis.empresa  where upper(razao_social) like :WordSearch order by \"razao_social\" ASC /* ORDER ASC */");
-  EXPECT_TRUE(texts.value(1).endsWith(":WordSearch order by \"razao_social\" DESC /* ORDER DESC */")) << texts.value(1).toStdString();
-  EXPECT_TRUE(texts.value(2).endsWith(":WordSearch order by \"razao_social\" ASC /* ORDER ASC */")) << texts.value(2).toStdString();
+  EXPECT_EQ(texts.value(0), "select codigo_empresa, razao_social from tarvo_fis.empresa  where upper(razao_social) like :WordSearch order by \"RAZAO_SOCIAL\" ASC /* ORDER ASC */");
+  EXPECT_TRUE(texts.value(1).endsWith(":WordSearch order by \"RAZAO_SOCIAL\" DESC /* ORDER DESC */")) << texts.value(1).toStdString();
+  EXPECT_TRUE(texts.value(2).endsWith(":WordSearch order by \"RAZAO_SOCIAL\" ASC /* ORDER ASC */")) << texts.value(2).toStdString();
   EXPECT_EQ(firstColumn, (QStringList{"Comercial Tarvo Filial Centro", "Comercial Tarvo Ltda", "Comercial Tarvo Filial Centro"}));
   EXPECT_EQ(result.toInt(), 1);  // third row ascending: Comercial Tarvo Ltda
   EXPECT_EQ(dialog.GetResults(1).toInt(), 1);
@@ -351,12 +405,12 @@ TEST_F(TypedText, NothingTypedChangesWhatTheStatementDoes) {
   const QStringList corpus{
       "'", "''", "'''", "x'; drop table x; --", "'; drop table x; --", "') or 1=1 --",
       "' or '1'='1", "'/*", "*/ drop table x /*", "-- comment", "a; delete from x; select '",
-      "\\", "\\'", "\\'; drop table x; --", "%", "_", "%_%", "%' or razao_social like '%",
+      "\\", "\\'", "\\'; drop table x; --", "a\\", "\\%", "%\\", "%", "_", "%_%", "%' or razao_social like '%",
       "ação ÇÃO ü 日本 🙂", ":WordSearch", ":1", "$1", "/* Clausula WHERE */", "/* Clausula ORDER BY */",
       "\" or 1=1 --", "'||(select 1)||'", "E'\\x27'", "$$; drop table x; $$",
       QString(10000, u'\'') , QString(10000, u'a'),
   };
-  const char* const operators[] = {"Contendo", "=", "<>"};
+  const char* const operators[] = {"Contendo", "Finalizado", "=", "<>"};
   for (const char* op : operators) {
     for (int mode = 0; mode < 3; ++mode) {
       TF_PesquisaGlobal2 dialog;

@@ -82,7 +82,7 @@ TEST_F(MultiSearch, SingleSelectionReturnsTheChosenRowAndResetsTheSettings) {
     EXPECT_FALSE(dialog_->pnlAtivo->isVisible());
     EXPECT_EQ(dialog_->Model->tickColumn(), -1);
     EXPECT_EQ(dialog_->query().recordCount(), 6);  // the search on show: LIKE '%%'
-    EXPECT_EQ(dialog_->ComboBox1->currentText(), "razao_social");
+    EXPECT_EQ(dialog_->ComboBox1->currentText(), "RAZAO_SOCIAL");
     EXPECT_EQ(dialog_->ComboBox2->currentText(), "Contendo");
     dialog_->cxGrid1->setCurrentIndex(dialog_->Model->index(1, 0));
     QTest::keyClick(dialog_->cxGrid1, Qt::Key_Return);
@@ -107,7 +107,7 @@ TEST_F(MultiSearch, MultipleSelectionReturnsEveryTickedRowAndWritesNothing) {
     EXPECT_TRUE(dialog_->pnlAtivo->isVisible());
     QStringList entries;
     for (int i = 0; i < dialog_->ComboBox1->count(); ++i) entries << dialog_->ComboBox1->itemText(i);
-    EXPECT_EQ(entries, (QStringList{"codigo_conta_contabil", "descricao"}));
+    EXPECT_EQ(entries, (QStringList{"CODIGO_CONTA_CONTABIL", "DESCRICAO"}));
     for (int c = 0; c < dialog_->Model->columnCount(); ++c) hidden.push_back(dialog_->cxGrid1->isColumnHidden(c));
     EXPECT_EQ(dialog_->Model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "");
     tickRow(4);   // 105
@@ -117,7 +117,7 @@ TEST_F(MultiSearch, MultipleSelectionReturnsEveryTickedRowAndWritesNothing) {
   });
   std::unique_ptr<QStringList> list = dialog_->Open();
   EXPECT_EQ(statement, (QStringList{"SELECT T.*  FROM (", kContas, ") T ", "/* Clausula WHERE */",
-                                    "WHERE Upper(\"descricao\") LIKE Upper('%%') ", "/* Clausula ORDER BY */",
+                                    "WHERE Upper(\"DESCRICAO\") LIKE '%%' ", "/* Clausula ORDER BY */",
                                     " AND ATIVA = 1 "}));
   EXPECT_EQ(hidden, (std::vector<bool>{false, false, false, true}));
   EXPECT_EQ(ticksSeen, (QStringList{"105", "107"}));

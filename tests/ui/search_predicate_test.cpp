@@ -54,15 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
         PredicateCase{"so_brancos", "Finalizado", " \t ", "LIKE '%' "},
         PredicateCase{"aspa_dupla", "=", "\"x\"", "= '\"x\"' "}));
 
-TEST(CaseModes, OnlyAToZChangeAndTheLiteralGoesThroughTheColumnsFunction) {
-  EXPECT_EQ(SP::asciiUpper(QStringLiteral("ação são 1a")), QStringLiteral("AçãO SãO 1A"));
-  EXPECT_EQ(SP::asciiLower(QStringLiteral("AÇÃO ÉZ")), QStringLiteral("aÇÃo Éz"));
+// The typed value changes case by Unicode's mapping, one code point at a time, and stays a
+// plain literal: the condition is the one Oracle receives.
+TEST(CaseModes, TheTypedValueChangesCaseAndStaysAPlainLiteral) {
+  EXPECT_EQ(SP::upperCase(QStringLiteral("ação são 1a ß 🙂")), QStringLiteral("AÇÃO SÃO 1A ß 🙂"));
+  EXPECT_EQ(SP::lowerCase(QStringLiteral("AÇÃO ÉZ")), QStringLiteral("ação éz"));
   EXPECT_EQ(SP::conditionLine(QStringLiteral("NOME"), SP::CaseMode::Upper, QStringLiteral("Contendo"),
                               QStringLiteral("são")),
-            QStringLiteral("WHERE Upper(\"NOME\") LIKE Upper('%SãO%') "));
+            QStringLiteral("WHERE Upper(\"NOME\") LIKE '%SÃO%' "));
   EXPECT_EQ(SP::conditionLine(QStringLiteral("NOME"), SP::CaseMode::Lower, QStringLiteral("="),
-                              QStringLiteral("O'B")),
-            QStringLiteral("WHERE Lower(\"NOME\") = Lower('o''b') "));
+                              QStringLiteral("O'BÉ")),
+            QStringLiteral("WHERE Lower(\"NOME\") = 'o''bé' "));
   EXPECT_EQ(SP::conditionLine(QStringLiteral("NOME"), SP::CaseMode::Identical, QStringLiteral("Iniciado"),
                               QStringLiteral("Ab")),
             QStringLiteral("WHERE \"NOME\" LIKE 'Ab%' "));

@@ -1,0 +1,320 @@
+-- TARVO_CTB on the ERP's Oracle database (19c): what the posting plug-in keeps beyond the
+-- ERP's contract, in a schema of its own; the ERP's tables are never altered. The same
+-- objects as db/sql/70_tarvo_ctb.sql on the PostgreSQL stand-in, with the same names and the
+-- same calls:
+--
+--   BEGIN tarvo_ctb.pkg_posting_scope.acquire(:codigo_empresa, :data_inicial, :data_final, :estacao); END;
+--   select tarvo_ctb.pkg_posting_scope.refusal mensagem from dual
+--   BEGIN tarvo_ctb.pkg_posting_scope.release; END;
+--   BEGIN tarvo_ctb.pkg_posting_run.start_run(:tipo, :programa, :estacao, :codigo_empresa,
+--                                             :id_filial, :data_inicial, :data_final, :id_origem); END;
+--   select tarvo_ctb.pkg_posting_run.current_run id_run from dual
+--   BEGIN tarvo_ctb.pkg_posting_run.finish_run(...); END;
+--   select tarvo_ctb.pkg_posting_run.count_entries(...) qtde from dual
+--   select ... from tarvo_ctb.posting_run_history h where h.seq <= :qtde order by h.seq
+--
+-- Routines that write are procedures (a function that writes cannot be called from a query:
+-- ORA-14551); what they answer is kept in package variables of the session and read back by
+-- functions that only read. The writes of the record and of the scope are autonomous
+-- transactions: they are committed at once, so they survive the run's own rollback (the
+-- simulation) and a failing run, and do not commit the caller's work.
+--
+-- Reviewed, not run, in this project's tests (see README.md). Run as TARVO_CTB, in SQL*Plus
+-- or SQLcl, after the DBA's part of README.md.
+
+whenever sqlerror exit failure rollback
+set define off
+
+-- ---- the run record -----------------------------------------------------------------------
+
+create sequence tarvo_ctb.sq_posting_run nocache;
+
+create table tarvo_ctb.posting_run (
+  id_run          number         not null constraint pk_posting_run primary key,
+  kind            varchar2(20)   not null constraint ck_posting_run_kind check (kind in ('posting', 'simulation')),
+  program         varchar2(200)  not null,
+  db_user         varchar2(128)  default sys_context('USERENV', 'SESSION_USER') not null,
+  workstation     varchar2(200),
+  client_address  varchar2(64)   default sys_context('USERENV', 'IP_ADDRESS'),
+  session_id      varchar2(64)   not null,    -- dbms_session.unique_session_id of the starting session
+  started_at      timestamp with time zone default systimestamp not null,
+  finished_at     timestamp with time zone,
+  codigo_empresa  number         not null,
+  id_filial       number         not null,
+  data_inicial    date,          -- a simulation passes the period unchecked: it may lack a date
+  data_final      date,
+  id_origem       number         not null,
+  outcome         varchar2(20)   default 'running' not null
+                                 constraint ck_posting_run_outcome check (outcome in
+                                   ('running', 'posted', 'simulated', 'stopped', 'cancelled',
+                                    'refused', 'failed', 'interrupted')),
+  entries         number,
+  findings        number,
+  duration_ms     number,
+  message         varchar2(4000)
+);
+-- Only the running rows, so that marking dead sessions' runs stays cheap.
+create index tarvo_ctb.ix_posting_run_running
+  on tarvo_ctb.posting_run (case when outcome = 'running' then id_run end);
+
+-- ---- the scopes held by sessions ------------------------------------------------------------
+
+create table tarvo_ctb.posting_scope (
+  session_id      varchar2(64)   not null constraint pk_posting_scope primary key,
+  codigo_empresa  number         not null,
+  data_inicial    date           not null,
+  data_final      date           not null,
+  db_user         varchar2(128)  default sys_context('USERENV', 'SESSION_USER') not null,
+  workstation     varchar2(200),
+  held_since      date           default sysdate not null
+);
+
+-- ---- the entries the ERP's generation writes ------------------------------------------------
+
+-- The DBA points this view at the ERP's table of generated journal entries (company, branch
+-- identifier, entry date, origin); the stand-in's is TARVO_FIS.LANCAMENTO_CONTABIL.
+create or replace view tarvo_ctb.generated_entry as
+  select l.codigo_empresa, l.id_filial, l.data, l.id_origem
+    from tarvo_fis.lancamento_contabil l;
+
+-- ---- packages -------------------------------------------------------------------------------
+
+create or replace package tarvo_ctb.pkg_posting_scope authid definer as
+  -- Takes the scope (company, period) for the calling session. Company 0 or less is every
+  -- company. A session holds one scope: taking another replaces its own. What refusal then
+  -- answers: null when taken, or the message that says who holds an overlapping scope.
+  procedure acquire(p_codigo_empresa number, p_data_inicial date, p_data_final date,
+                    p_workstation varchar2);
+  function refusal return varchar2;
+  -- Gives the calling session's scope back (nothing when it holds none).
+  procedure release;
+  -- 1 while the session of that dbms_session.unique_session_id exists, else 0.
+  function session_alive(p_session_id varchar2) return number;
+end pkg_posting_scope;
+/
+
+create or replace package body tarvo_ctb.pkg_posting_scope as
+  c_not_done constant varchar2(100) := 'Reserva do processamento não concluída.';
+  g_refusal varchar2(4000) := c_not_done;
+
+  e_lock_wait_expired exception;
+  pragma exception_init(e_lock_wait_expired, -30006);
+  e_resource_busy exception;
+  pragma exception_init(e_resource_busy, -54);
+
+  function session_alive(p_session_id varchar2) return number is
+  begin
+    return case when dbms_session.is_session_alive(p_session_id) then 1 else 0 end;
+  end;
+
+  function refusal return varchar2 is
+  begin
+    return g_refusal;
+  end;
+
+  procedure acquire(p_codigo_empresa number, p_data_inicial date, p_data_final date,
+                    p_workstation varchar2) is
+    pragma autonomous_transaction;
+    v_inicio date := trunc(p_data_inicial);
+    v_fim date := trunc(p_data_final);
+    v_holder tarvo_ctb.posting_scope%rowtype;
+    v_found boolean := false;
+  begin
+    g_refusal := c_not_done;  -- a failure below leaves no earlier answer to be read
+    if p_codigo_empresa is null or p_data_inicial is null or p_data_final is null then
+      raise_application_error(-20101, 'Empresa e período são obrigatórios para reservar o processamento.');
+    end if;
+    if v_fim < v_inicio then
+      raise_application_error(-20102, 'Período inicial não pode ser maior que o final !');
+    end if;
+    -- Check and insert one session at a time; a session waits 5 s at most.
+    begin
+      lock table tarvo_ctb.posting_scope in exclusive mode wait 5;
+    exception
+      when e_lock_wait_expired or e_resource_busy then
+        rollback;
+        g_refusal := 'Outra sessão está reservando um processamento para esta empresa. '
+                     || 'Tente novamente em instantes.';
+        return;
+    end;
+
+    delete from tarvo_ctb.posting_scope s where session_alive(s.session_id) = 0;
+
+    for h in (select *
+                from tarvo_ctb.posting_scope s
+               where s.session_id <> dbms_session.unique_session_id
+                 and (s.codigo_empresa <= 0 or p_codigo_empresa <= 0 or s.codigo_empresa = p_codigo_empresa)
+                 and s.data_inicial <= v_fim and v_inicio <= s.data_final
+               order by s.held_since) loop
+      v_holder := h;
+      v_found := true;
+      exit;
+    end loop;
+    if v_found then
+      commit;  -- the dead sessions' rows stay removed
+      g_refusal := 'Já existe um processamento em andamento para '
+                   || case when v_holder.codigo_empresa <= 0 then 'todas as empresas'
+                           else 'a empresa ' || trim(to_char(v_holder.codigo_empresa, 'FM9999999999999900')) end
+                   || ' no período de ' || to_char(v_holder.data_inicial, 'DD/MM/YYYY')
+                   || ' a ' || to_char(v_holder.data_final, 'DD/MM/YYYY')
+                   || ', iniciado por ' || v_holder.db_user
+                   || ' na estação ' || coalesce(v_holder.workstation, '(desconhecida)')
+                   || ' em ' || to_char(v_holder.held_since, 'DD/MM/YYYY "às" HH24:MI:SS')
+                   || '. Aguarde o término e tente novamente.';
+      return;
+    end if;
+
+    delete from tarvo_ctb.posting_scope s where s.session_id = dbms_session.unique_session_id;
+    insert into tarvo_ctb.posting_scope (session_id, codigo_empresa, data_inicial, data_final, workstation)
+    values (dbms_session.unique_session_id, p_codigo_empresa, v_inicio, v_fim, p_workstation);
+    commit;
+    g_refusal := null;
+  exception
+    when others then
+      rollback;
+      raise;
+  end;
+
+  procedure release is
+    pragma autonomous_transaction;
+  begin
+    delete from tarvo_ctb.posting_scope s where s.session_id = dbms_session.unique_session_id;
+    commit;
+  end;
+end pkg_posting_scope;
+/
+
+create or replace package tarvo_ctb.pkg_posting_run authid definer as
+  -- Records the start of a run; current_run then answers its id. Runs left 'running' by
+  -- sessions that have ended are marked 'interrupted' on the way.
+  procedure start_run(p_kind varchar2, p_program varchar2, p_workstation varchar2,
+                      p_codigo_empresa number, p_id_filial number, p_data_inicial date,
+                      p_data_final date, p_id_origem number);
+  function current_run return number;
+  -- Records how a run ended. Only the session that started it may finish it, and only once.
+  -- When the started row is missing, the whole row is written from the arguments.
+  procedure finish_run(p_id_run number, p_outcome varchar2, p_entries number, p_findings number,
+                       p_duration_ms number, p_message varchar2,
+                       p_kind varchar2, p_program varchar2, p_workstation varchar2,
+                       p_codigo_empresa number, p_id_filial number, p_data_inicial date,
+                       p_data_final date, p_id_origem number);
+  -- Journal entries of a selection (the generation's selection rules).
+  function count_entries(p_codigo_empresa number, p_id_filial number, p_data_inicial date,
+                         p_data_final date, p_id_origem number) return number;
+end pkg_posting_run;
+/
+
+create or replace package body tarvo_ctb.pkg_posting_run as
+  g_id_run number;
+
+  function current_run return number is
+  begin
+    return g_id_run;
+  end;
+
+  procedure start_run(p_kind varchar2, p_program varchar2, p_workstation varchar2,
+                      p_codigo_empresa number, p_id_filial number, p_data_inicial date,
+                      p_data_final date, p_id_origem number) is
+    pragma autonomous_transaction;
+    v_id number;
+  begin
+    g_id_run := null;
+    update tarvo_ctb.posting_run r
+       set r.outcome = 'interrupted'
+     where case when r.outcome = 'running' then r.id_run end is not null
+       and tarvo_ctb.pkg_posting_scope.session_alive(r.session_id) = 0;
+    v_id := tarvo_ctb.sq_posting_run.nextval;
+    insert into tarvo_ctb.posting_run (id_run, kind, program, workstation, session_id, codigo_empresa,
+                                       id_filial, data_inicial, data_final, id_origem)
+    values (v_id, p_kind, p_program, p_workstation, dbms_session.unique_session_id, p_codigo_empresa,
+            p_id_filial, trunc(p_data_inicial), trunc(p_data_final), p_id_origem);
+    commit;
+    g_id_run := v_id;
+  exception
+    when others then
+      rollback;
+      raise;
+  end;
+
+  procedure finish_run(p_id_run number, p_outcome varchar2, p_entries number, p_findings number,
+                       p_duration_ms number, p_message varchar2,
+                       p_kind varchar2, p_program varchar2, p_workstation varchar2,
+                       p_codigo_empresa number, p_id_filial number, p_data_inicial date,
+                       p_data_final date, p_id_origem number) is
+    pragma autonomous_transaction;
+    v_exists number;
+  begin
+    if p_outcome is null or p_outcome = 'running' then
+      raise_application_error(-20111, 'Resultado inválido para o registro do processamento: '
+                                      || coalesce(p_outcome, '(nulo)'));
+    end if;
+    update tarvo_ctb.posting_run r
+       set r.outcome = p_outcome, r.finished_at = systimestamp, r.entries = p_entries,
+           r.findings = p_findings, r.duration_ms = p_duration_ms, r.message = substr(p_message, 1, 4000)
+     where r.id_run = p_id_run
+       and r.outcome = 'running'
+       and r.session_id = dbms_session.unique_session_id;
+    if sql%rowcount = 1 then
+      commit;
+      return;
+    end if;
+    select count(*) into v_exists from tarvo_ctb.posting_run r where r.id_run = p_id_run;
+    if v_exists > 0 then
+      raise_application_error(-20112, 'O registro do processamento ' || p_id_run
+                                      || ' já foi concluído ou pertence a outra sessão.');
+    end if;
+    insert into tarvo_ctb.posting_run (id_run, kind, program, workstation, session_id, started_at,
+                                       finished_at, codigo_empresa, id_filial, data_inicial, data_final,
+                                       id_origem, outcome, entries, findings, duration_ms, message)
+    values (p_id_run, p_kind, p_program, p_workstation, dbms_session.unique_session_id,
+            systimestamp - numtodsinterval(coalesce(p_duration_ms, 0) / 1000, 'SECOND'), systimestamp,
+            p_codigo_empresa, p_id_filial, trunc(p_data_inicial), trunc(p_data_final), p_id_origem,
+            p_outcome, p_entries, p_findings, p_duration_ms, substr(p_message, 1, 4000));
+    commit;
+  exception
+    when others then
+      rollback;
+      raise;
+  end;
+
+  function count_entries(p_codigo_empresa number, p_id_filial number, p_data_inicial date,
+                         p_data_final date, p_id_origem number) return number is
+    v_count number;
+  begin
+    select count(*)
+      into v_count
+      from tarvo_ctb.generated_entry l
+     where (p_codigo_empresa <= 0 or l.codigo_empresa = p_codigo_empresa)
+       and (p_id_filial = 0 or (p_id_filial = 1 and l.id_filial is null)
+            or l.id_filial = p_id_filial - 1)
+       and l.data >= p_data_inicial
+       and l.data < trunc(p_data_final) + 1
+       and (p_id_origem = 0 or l.id_origem = p_id_origem);
+    return v_count;
+  end;
+end pkg_posting_run;
+/
+
+-- ---- the history ----------------------------------------------------------------------------
+
+-- The runs, newest first (seq 1 is the newest); a run still 'running' whose session has ended
+-- reads as 'interrupted'. Times as SYSDATE shows them: SYSTIMESTAMP keeps the server's zone.
+create or replace view tarvo_ctb.posting_run_history as
+  select row_number() over (order by r.id_run desc) as seq,
+         r.id_run, r.kind, r.program, r.db_user, r.workstation,
+         cast(r.started_at as date) as started_at,
+         cast(r.finished_at as date) as finished_at,
+         r.codigo_empresa, r.id_filial, r.data_inicial, r.data_final, r.id_origem,
+         case when r.outcome = 'running'
+                   and tarvo_ctb.pkg_posting_scope.session_alive(r.session_id) = 0
+              then 'interrupted' else r.outcome end as outcome,
+         r.entries, r.findings, r.duration_ms, r.message
+    from tarvo_ctb.posting_run r;
+
+-- ---- rights ---------------------------------------------------------------------------------
+
+-- The ERP's role reaches the record and the scopes only through the packages and the history
+-- view: a record cannot be edited nor a scope dropped by hand.
+grant execute on tarvo_ctb.pkg_posting_scope to tarvo_user;
+grant execute on tarvo_ctb.pkg_posting_run to tarvo_user;
+grant select on tarvo_ctb.posting_run_history to tarvo_user;
