@@ -1,17 +1,28 @@
-// Reading a 100k-row result through Query (adapter, typed fields by name) against libpq
-// alone reading the same rows. The two sides alternate (libpq, Query, libpq, Query, ...)
-// and the figure is the median of the per-pair ratios; the goal is <= 1.1. A line before
-// it says how much of that building Qt's own value types takes by itself.
+// Reading a 100k-row result through Query (adapter, typed fields by name) against two
+// references measured in the same run, the sides alternating round by round:
+//  - libpq building the same values the data layer hands out (qint64, double, QString,
+//    QDateTime): what any layer returning Qt's types pays; goal <= 1.05;
+//  - Qt's own QSqlQuery over the QPSQL driver, forward-only, reading the same rows into the
+//    same types: what a Qt developer would use instead; goal <= 0.4 with TZ set (as on a
+//    desktop), the figure with TZ unset beside it (Qt then asks the C library for the zone
+//    file at every local date-time).
+// libpq alone with plain C types is measured too, for the spread line only.
 // Needs PG* pointing at a cluster (scripts/bench starts one).
 #include "BenchDatabase.h"
 #include "Database.h"
 #include "PairedRatio.h"
 #include "Query.h"
 
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -115,48 +126,140 @@ int readWithQuery() {
   return q.recordCount();
 }
 
+// The connection of Qt's own driver, to the same server PG* names.
+QSqlDatabase qtConnection() {
+  static const QString name = [] {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
+    const auto env = [](const char* var) { return QString::fromLocal8Bit(qgetenv(var)); };
+    db.setHostName(env("PGHOST"));
+    db.setPort(env("PGPORT").isEmpty() ? 5432 : env("PGPORT").toInt());
+    db.setDatabaseName(env("PGDATABASE"));
+    db.setUserName(env("PGUSER"));
+    if (!db.open()) {
+      std::fprintf(stderr, "QPSQL cannot connect: %s\n", qPrintable(db.lastError().text()));
+      std::exit(1);
+    }
+    return db.connectionName();
+  }();
+  return QSqlDatabase::database(name, false);
+}
+
+// What a Qt developer writes: QSqlQuery, forward-only, values read by position into the
+// same types.
+int readWithQSqlQuery() {
+  QSqlQuery q(qtConnection());
+  q.setForwardOnly(true);
+  if (!q.exec(QString::fromLatin1(kSelect))) {
+    std::fprintf(stderr, "QSqlQuery: %s\n", qPrintable(q.lastError().text()));
+    std::exit(1);
+  }
+  double sum = 0;
+  int n = 0;
+  while (q.next()) {
+    const qint64 id = q.value(0).toLongLong();
+    const double valor = q.value(1).toDouble();
+    const QString nome = q.value(2).toString();
+    const QDateTime data = q.value(3).toDateTime();
+    sum += valor + double(id) + double(nome.size()) + data.time().second();
+    ++n;
+  }
+  benchmark::DoNotOptimize(sum);
+  return n;
+}
+
 double secondsOf(int (*read)(), benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   if (read() != kRows) state.SkipWithError("wrong row count");
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-PairedRatio queryRatio;
-PairedRatio qtValuesRatio;
-PairedRatio overQtValuesRatio;
+PairedRatio overLibpqRatio;      // Query / libpq with plain C types
+PairedRatio qtValuesRatio;       // libpq with Qt's types / libpq with plain C types
+PairedRatio queryRatio;          // Query / libpq with Qt's types
+PairedRatio qsqlRatio;           // Query / QSqlQuery, TZ set
+PairedRatio qsqlTzUnsetRatio;    // Query / QSqlQuery, TZ unset
 
-// Each iteration is one pair: libpq, then Query; libpq with Qt's values in between, for the
-// spread line only.
-void BM_LibpqThenQuery(benchmark::State& state) {
+// Each iteration is one round of every side; which side goes first turns round by round,
+// so that no side always follows the same one.
+void BM_QueryAgainstReferences(benchmark::State& state) {
   tarvo::Database db("Data_Base");
   db.adopt(rawConnection());
+  int round = 0;
   for (auto _ : state) {
-    const double libpq = secondsOf(readWithLibpq, state);
-    const double qtValues = secondsOf(readWithLibpqIntoQtValues, state);
-    const double query = secondsOf(readWithQuery, state);
-    queryRatio.add(libpq, query);
+    double libpq = 0, qtValues = 0, query = 0, qsql = 0;
+    const auto measure = [&](int side) {
+      switch (side) {
+        case 0: libpq = secondsOf(readWithLibpq, state); break;
+        case 1: qtValues = secondsOf(readWithLibpqIntoQtValues, state); break;
+        case 2: query = secondsOf(readWithQuery, state); break;
+        default: qsql = secondsOf(readWithQSqlQuery, state); break;
+      }
+    };
+    for (int i = 0; i < 4; ++i) measure((round + i) % 4);
+    ++round;
+    overLibpqRatio.add(libpq, query);
     qtValuesRatio.add(libpq, qtValues);
-    overQtValuesRatio.add(qtValues, query);
+    queryRatio.add(qtValues, query);
+    qsqlRatio.add(qsql, query);
   }
-  state.SetItemsProcessed(state.iterations() * 3 * kRows);
+  state.SetItemsProcessed(state.iterations() * 4 * kRows);
 }
 
-BENCHMARK(BM_LibpqThenQuery)->Unit(benchmark::kMillisecond)->Iterations(31)->UseRealTime();
+// Query against QSqlQuery with TZ unset: Qt converts every date-time through the C
+// library's local time, which then looks at the zone file each time.
+void BM_QueryAgainstQSqlQueryTzUnset(benchmark::State& state) {
+  tarvo::Database db("Data_Base");
+  db.adopt(rawConnection());
+  const QByteArray tz = qgetenv("TZ");
+  qunsetenv("TZ");
+  tzset();
+  int round = 0;
+  for (auto _ : state) {
+    double query = 0, qsql = 0;
+    if (round++ % 2) {
+      query = secondsOf(readWithQuery, state);
+      qsql = secondsOf(readWithQSqlQuery, state);
+    } else {
+      qsql = secondsOf(readWithQSqlQuery, state);
+      query = secondsOf(readWithQuery, state);
+    }
+    qsqlTzUnsetRatio.add(qsql, query);
+  }
+  qputenv("TZ", tz);
+  tzset();
+  state.SetItemsProcessed(state.iterations() * 2 * kRows);
+}
+
+BENCHMARK(BM_QueryAgainstReferences)->Unit(benchmark::kMillisecond)->Iterations(31)->UseRealTime();
+BENCHMARK(BM_QueryAgainstQSqlQueryTzUnset)->Unit(benchmark::kMillisecond)->Iterations(11)->UseRealTime();
 
 }
 
 int main(int argc, char** argv) {
+  // A desktop session names its zone: TZ as given, else the machine's own zone by name.
+  if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
+  tzset();
+  QCoreApplication app(argc, argv);  // Qt's SQL drivers are plugins: they need the application
   benchmark::Initialize(&argc, argv);
-  // The table is built and read once before timing, so neither side pays for a cold cache.
+  // The table is built and read once before timing, so no side pays for a cold cache.
   PQclear(PQexec(rawConnection(), kSelect));
+  if (readWithQSqlQuery() != kRows) {
+    std::fprintf(stderr, "QSqlQuery read a different number of rows\n");
+    return 1;
+  }
   benchmark::RunSpecifiedBenchmarks();
   std::printf("query_read: libpq building QString and QDateTime takes %.3f of libpq alone (median, "
-              "quartiles %.3f .. %.3f); Query takes %.3f of that (quartiles %.3f .. %.3f)\n",
+              "quartiles %.3f .. %.3f); Query takes %.3f of libpq alone (quartiles %.3f .. %.3f)\n",
               qtValuesRatio.median(), qtValuesRatio.quantile(0.25), qtValuesRatio.quantile(0.75),
-              overQtValuesRatio.median(), overQtValuesRatio.quantile(0.25), overQtValuesRatio.quantile(0.75));
-  queryRatio.print("query_read", 1.1);
+              overLibpqRatio.median(), overLibpqRatio.quantile(0.25), overLibpqRatio.quantile(0.75));
+  queryRatio.print("query_read", 1.05);
+  std::printf("query_vs_qsqlquery: TZ=%s below; with TZ unset %.3f over %zu pairs (quartiles %.3f .. %.3f)\n",
+              qgetenv("TZ").constData(), qsqlTzUnsetRatio.median(), qsqlTzUnsetRatio.pairs(),
+              qsqlTzUnsetRatio.quantile(0.25), qsqlTzUnsetRatio.quantile(0.75));
+  qsqlRatio.print("query_vs_qsqlquery", 0.4);
   PQclear(PQexec(rawConnection(), "drop table if exists bench_leitura"));
   PQfinish(rawConnection());
+  QSqlDatabase::removeDatabase(QStringLiteral("bench"));
   benchmark::Shutdown();
   return 0;
 }

@@ -53,27 +53,28 @@ QString listed(Query& q, const QString& key, const QString& text) {
 }
 
 QString outcomeLabel(const QString& code) {
-  static const QHash<QString, QString> labels = {
-      {QStringLiteral("running"), QStringLiteral("em andamento")},
-      {QStringLiteral("posted"), QStringLiteral("processado")},
-      {QStringLiteral("simulated"), QStringLiteral("simulado")},
-      {QStringLiteral("stopped"), QStringLiteral("interrompido por inconsistências")},
-      {QStringLiteral("cancelled"), QStringLiteral("cancelado")},
-      {QStringLiteral("refused"), QStringLiteral("recusado")},
-      {QStringLiteral("failed"), QStringLiteral("falhou")},
-      {QStringLiteral("interrupted"), QStringLiteral("interrompido (sessão encerrada)")},
-      {QStringLiteral("unbalanced"), QStringLiteral("não processado: lançamentos desbalanceados na prévia")},
+  static const QHash<QString, const char*> labels = {
+      {QStringLiteral("running"), QT_TRANSLATE_NOOP("PostCommand", "em andamento")},
+      {QStringLiteral("posted"), QT_TRANSLATE_NOOP("PostCommand", "processado")},
+      {QStringLiteral("simulated"), QT_TRANSLATE_NOOP("PostCommand", "simulado")},
+      {QStringLiteral("stopped"), QT_TRANSLATE_NOOP("PostCommand", "interrompido por inconsistências")},
+      {QStringLiteral("cancelled"), QT_TRANSLATE_NOOP("PostCommand", "cancelado")},
+      {QStringLiteral("refused"), QT_TRANSLATE_NOOP("PostCommand", "recusado")},
+      {QStringLiteral("failed"), QT_TRANSLATE_NOOP("PostCommand", "falhou")},
+      {QStringLiteral("interrupted"), QT_TRANSLATE_NOOP("PostCommand", "interrompido (sessão encerrada)")},
+      {QStringLiteral("unbalanced"), QT_TRANSLATE_NOOP("PostCommand", "não processado: lançamentos desbalanceados na prévia")},
   };
-  return labels.value(code, code);
+  const char* label = labels.value(code);
+  return label ? PostCommand::tr(label) : code;
 }
 
 // A run whose session died while it ran: the server finishes a block whose client died, so
 // a posting's generation may have committed. A simulation's work is always undone.
 QString interruptedMessage(const QString& kind) {
   return kind == QLatin1String("simulation")
-             ? QStringLiteral("a sessão terminou durante a simulação; nada foi gravado")
-             : QStringLiteral("resultado desconhecido: a sessão terminou durante o processamento; confira os "
-                              "lançamentos do período");
+             ? PostCommand::tr("a sessão terminou durante a simulação; nada foi gravado")
+             : PostCommand::tr("resultado desconhecido: a sessão terminou durante o processamento; confira os "
+                               "lançamentos do período");
 }
 
 // One line per run: line breaks of a message become " / ".
@@ -88,8 +89,10 @@ QString seconds(const std::optional<qint64>& ms) {
   return ms ? QString::number(double(*ms) / 1000.0, 'f', 1) + QStringLiteral(" s") : QStringLiteral("-");
 }
 
-const QString kNoConnection = QStringLiteral("Não foi possível conectar ao banco de dados.");
-const QString kBadConninfo = QStringLiteral("Não foi possível conectar ao banco de dados: o texto de conexão (--conninfo) é inválido.");
+QString noConnection() { return PostCommand::tr("Não foi possível conectar ao banco de dados."); }
+QString badConninfoText() {
+  return PostCommand::tr("Não foi possível conectar ao banco de dados: o texto de conexão (--conninfo) é inválido.");
+}
 
 // An amount in JSON: to the cent, as a number.
 QJsonValue amount(double value) { return double(EntryTotals::cents(value)) / 100.0; }
@@ -192,7 +195,7 @@ int PostCommand::run() {
     connect(db);
   } catch (const DatabaseError& e) {
     if (db.connected()) return fail(&db, e);  // the session's set-up failed, on a connection
-    return failWith(badConninfo() ? kBadConninfo : kNoConnection, QString::fromStdString(e.primary()).trimmed());
+    return failWith(badConninfo() ? badConninfoText() : noConnection(), QString::fromStdString(e.primary()).trimmed());
   } catch (const std::exception& e) {
     return fail(&db, e);
   }
@@ -231,7 +234,7 @@ QString PostCommand::checkSelection(Database& db, QString& companyText) {
   companies.setSql(PostingLists::companies());
   companies.open();
   if (findRow(companies, QStringLiteral("CODIGO_EMPRESA"), o_.company) < 0)
-    return QStringLiteral("A empresa %1 não existe ou não está entre as empresas permitidas.")
+    return tr("A empresa %1 não existe ou não está entre as empresas permitidas.")
         .arg(CompanyCode::text(o_.company));
   companyText = companies.field(QStringLiteral("EMPRESA")).asString();
 
@@ -240,7 +243,7 @@ QString PostCommand::checkSelection(Database& db, QString& companyText) {
   branches.setFloat(QStringLiteral("CODIGO_EMPRESA"), o_.company);
   branches.open();
   if (findRow(branches, QStringLiteral("ID_FILIAL"), o_.branchKey) < 0)
-    return QStringLiteral("Filial %1 inválida para a empresa %2. Filiais: %3.")
+    return tr("Filial %1 inválida para a empresa %2. Filiais: %3.")
         .arg(QString::number(o_.branchKey, 'f', 0), CompanyCode::text(o_.company),
              listed(branches, QStringLiteral("ID_FILIAL"), QStringLiteral("RAZAO_SOCIAL")));
 
@@ -248,7 +251,7 @@ QString PostCommand::checkSelection(Database& db, QString& companyText) {
   origins.setSql(PostingLists::origins());
   origins.open();
   if (findRow(origins, QStringLiteral("ORIGEM"), o_.origin) < 0)
-    return QStringLiteral("Origem %1 inválida. Origens: %2.")
+    return tr("Origem %1 inválida. Origens: %2.")
         .arg(QString::number(o_.origin, 'f', 0), listed(origins, QStringLiteral("ORIGEM"), QStringLiteral("DESCRICAO")));
   return {};
 }
@@ -273,8 +276,8 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
   double pendingFindings = 0;  // a new process has no finding pending from an earlier run
   RecordedPostingRun run(db, host, pendingFindings, QString::fromLatin1(kProgram),
                          RecordedPostingRun::localWorkstation());
-  progress.step((o_.simulate ? QStringLiteral("Simulando a contabilização de %1...")
-                             : QStringLiteral("Processando a contabilização de %1..."))
+  progress.step((o_.simulate ? tr("Simulando a contabilização de %1...")
+                             : tr("Processando a contabilização de %1..."))
                     .arg(companyText));
   RecordedPostingRun::Result r;
   QStringList previewErrors;  // the preview file, when asked and not written
@@ -294,7 +297,7 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
         if (r.preview->totals().unbalanced > 0) {
           refusedUnbalanced = true;
         } else if (previewErrors.isEmpty()) {
-          progress.step(QStringLiteral("Processando a contabilização de %1...").arg(companyText));
+          progress.step(tr("Processando a contabilização de %1...").arg(companyText));
           r = run.post();
         }
       }
@@ -309,7 +312,7 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
   // condition cannot be checked, so nothing was posted, and that is a failure.
   if (o_.refuseUnbalanced && r.run && r.run->outcome == PostingRun::Outcome::Simulated && !r.preview) {
     if (r.runId > 0) summary_[QStringLiteral("run_id")] = r.runId;
-    return failWith(QStringLiteral("A prévia do movimento não pôde ser lida; nada foi processado."), QString());
+    return failWith(tr("A prévia do movimento não pôde ser lida; nada foi processado."), QString());
   }
 
   if (r.runId > 0) summary_[QStringLiteral("run_id")] = r.runId;
@@ -331,7 +334,7 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
     // The simulation was undone; nothing was posted.
     code = QStringLiteral("unbalanced");
     exit = kStopped;
-    message = QStringLiteral("A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.")
+    message = tr("A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.")
                   .arg(BrazilianLocale::count(r.preview->totals().unbalanced));
     print(err_, QStringLiteral("tarvo-post: ") + message);
   } else switch (r.run->outcome) {
@@ -349,8 +352,8 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
     default: exit = kRefused; message = host.errors().join(u'\n'); break;
   }
   if (termination.received() && r.run->outcome != PostingRun::Outcome::Cancelled)
-    print(err_, QStringLiteral("tarvo-post: %1 recebido quando não havia mais o que cancelar; o resultado é o que o "
-                               "banco de dados registrou.")
+    print(err_, tr("tarvo-post: %1 recebido quando não havia mais o que cancelar; o resultado é o que o "
+                   "banco de dados registrou.")
                     .arg(TerminationSignals::name(termination.received())));
   // A findings file that was not written fails the command, whatever the run did: an old
   // file left in its place must not be read as this run's. The outcome still says what the
@@ -406,14 +409,14 @@ int PostCommand::printHistory(Database& db) {
     // The message a user reads first; a failure's own text after it, on the same line.
     QString said = folded(message);
     const QString totals = e.debit && e.credit && e.unbalanced
-                               ? QStringLiteral("  débito %1 crédito %2 desbalanceados %3")
+                               ? tr("  débito %1 crédito %2 desbalanceados %3")
                                      .arg(BrazilianLocale::amount(*e.debit), BrazilianLocale::amount(*e.credit),
                                           QString::number(*e.unbalanced))
                                : QString();
     if (!e.technical.isEmpty()) said += (said.isEmpty() ? QString() : QStringLiteral(" -- ")) + folded(e.technical);
-    lines << QStringLiteral("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16")
+    lines << tr("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16")
                  .arg(QString::number(e.runId), e.startedAt.toString(ShortDateFormat::dateTimePattern()),
-                      e.kind == QLatin1String("simulation") ? QStringLiteral("simulação") : QStringLiteral("processamento"),
+                      e.kind == QLatin1String("simulation") ? tr("simulação") : tr("processamento"),
                       e.dbUser, e.workstation, CompanyCode::text(e.companyCode), domainNumber(e.branchKey),
                       domainNumber(e.origin), ShortDateFormat::format(e.startDate))
                  .arg(ShortDateFormat::format(e.endDate), outcomeLabel(e.outcome), countText(e.entries),
@@ -421,7 +424,7 @@ int PostCommand::printHistory(Database& db) {
                       totals + (said.isEmpty() ? QString() : QStringLiteral("  ") + said));
   }
   if (o_.json) print(out_, QString::fromUtf8(QJsonDocument(runs).toJson(QJsonDocument::Compact)));
-  else if (lines.isEmpty()) print(out_, QStringLiteral("Nenhum processamento registrado."));
+  else if (lines.isEmpty()) print(out_, tr("Nenhum processamento registrado."));
   else print(out_, lines.join(u'\n'));
   return kPosted;
 }
@@ -449,7 +452,7 @@ int PostCommand::fail(Database* db, const std::exception& e) {
 int PostCommand::failWith(const QString& message, const QString& technical) {
   print(err_, QStringLiteral("tarvo-post: ") + message);
   if (!technical.isEmpty() && technical != message)
-    print(err_, QStringLiteral("tarvo-post: informações técnicas: ") + technical);
+    print(err_, tr("tarvo-post: informações técnicas: ") + technical);
   if (o_.action == PostCommandOptions::Action::Run) {
     if (!technical.isEmpty()) summary_[QStringLiteral("technical")] = technical;
     summary(QStringLiteral("failed"), kFailed, message);
@@ -466,15 +469,15 @@ void PostCommand::summary(const QString& outcome, int exitCode, const QString& m
   if (!o_.json) {
     if (summary_.value(QStringLiteral("preview")).isObject()) {
       const QJsonObject p = summary_.value(QStringLiteral("preview")).toObject();
-      print(out_, QStringLiteral("Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)")
+      print(out_, tr("Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)")
                       .arg(BrazilianLocale::amount(p.value(QStringLiteral("debit")).toDouble()),
                            BrazilianLocale::amount(p.value(QStringLiteral("credit")).toDouble()),
                            BrazilianLocale::count(p.value(QStringLiteral("accounts")).toArray().size()),
                            BrazilianLocale::count(p.value(QStringLiteral("unbalanced")).toInteger())));
     }
-    print(out_, QStringLiteral("Resultado: %1%2").arg(outcomeLabel(outcome),
+    print(out_, tr("Resultado: %1%2").arg(outcomeLabel(outcome),
                                                     summary_.value(QStringLiteral("findings")).isDouble()
-                                                        ? QStringLiteral(", %1 inconsistência(s)").arg(summary_.value(QStringLiteral("findings")).toInt())
+                                                        ? tr(", %1 inconsistência(s)").arg(summary_.value(QStringLiteral("findings")).toInt())
                                                         : QString()));
     return;
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include "PostCommandOptions.h"
 
 #include <QJsonObject>
@@ -15,6 +16,8 @@ class TerminalProgress;
 // against the lists the posting window offers, runs the recorded posting run or simulation
 // (scope lock, run record, PostingRun) with a terminal host, and reports. Never throws.
 class PostCommand {
+  Q_DECLARE_TR_FUNCTIONS(PostCommand)
+
 public:
   enum ExitCode { kPosted = 0, kFailed = 1, kRefused = 2, kStopped = 3 };
 

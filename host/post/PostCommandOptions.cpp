@@ -1,5 +1,6 @@
 #include "PostCommandOptions.h"
 
+#include "LanguageTranslation.h"
 #include "PostingPeriod.h"
 
 #include <QCommandLineParser>
@@ -10,7 +11,7 @@ namespace tarvo {
 
 namespace {
 
-enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, FindingsPdf, FindingsCsv, PreviewCsv, Json, History, Conninfo, Help };
+enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, FindingsPdf, FindingsCsv, PreviewCsv, Json, History, Conninfo, Language, Help };
 
 // Every option once: the parser, the checks and the help read this table.
 struct OptionSpec {
@@ -21,31 +22,35 @@ struct OptionSpec {
   const char* section;      // heading of the help section this option opens, or nullptr
   const char* description;  // a "\n" continues on an indented line of the help
 };
+// The help's words are translated (context "PostCommandOptions"); the names are not.
 
 const OptionSpec kOptions[] = {
-    {Opt::Company, "company", "CÓDIGO", true, "Seleção", "empresa (obrigatória)"},
-    {Opt::Branch, "branch", "CHAVE", true, nullptr, "filial: 0 = todas (padrão), 1 = matriz, outra = chave da filial"},
-    {Opt::From, "from", "DATA", true, nullptr, "data inicial, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)"},
-    {Opt::To, "to", "DATA", true, nullptr, "data final, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)"},
-    {Opt::Origin, "origin", "CÓDIGO", true, nullptr, "origem do movimento: 0 = todas (padrão)"},
-    {Opt::Simulate, "simulate", nullptr, true, "Execução e saída", "simula sem gravar nada (o banco fica como estava)"},
+    {Opt::Company, "company", QT_TRANSLATE_NOOP("PostCommandOptions", "CÓDIGO"), true, QT_TRANSLATE_NOOP("PostCommandOptions", "Seleção"), QT_TRANSLATE_NOOP("PostCommandOptions", "empresa (obrigatória)")},
+    {Opt::Branch, "branch", QT_TRANSLATE_NOOP("PostCommandOptions", "CHAVE"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "filial: 0 = todas (padrão), 1 = matriz, outra = chave da filial")},
+    {Opt::From, "from", QT_TRANSLATE_NOOP("PostCommandOptions", "DATA"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "data inicial, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)")},
+    {Opt::To, "to", QT_TRANSLATE_NOOP("PostCommandOptions", "DATA"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "data final, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)")},
+    {Opt::Origin, "origin", QT_TRANSLATE_NOOP("PostCommandOptions", "CÓDIGO"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "origem do movimento: 0 = todas (padrão)")},
+    {Opt::Simulate, "simulate", nullptr, true, QT_TRANSLATE_NOOP("PostCommandOptions", "Execução e saída"), QT_TRANSLATE_NOOP("PostCommandOptions", "simula sem gravar nada (o banco fica como estava)")},
     {Opt::RefuseUnbalanced, "refuse-unbalanced", nullptr, true, nullptr,
-     "simula antes e só processa se a prévia do movimento não tiver\n"
-     "lançamento desbalanceado (senão sai com 3 e nada é gravado)"},
-    {Opt::FindingsPdf, "findings-pdf", "ARQ", true, nullptr, "grava as inconsistências no relatório em PDF"},
-    {Opt::FindingsCsv, "findings-csv", "ARQ", true, nullptr, "grava as inconsistências em CSV (UTF-8, separador \";\")"},
-    {Opt::PreviewCsv, "preview-csv", "ARQ", true, nullptr,
-     "grava a prévia do movimento (totais por conta) em CSV; só com\n"
-     "--simulate ou --refuse-unbalanced"},
+     QT_TRANSLATE_NOOP("PostCommandOptions", "simula antes e só processa se a prévia do movimento não tiver\n"
+        "lançamento desbalanceado (senão sai com 3 e nada é gravado)")},
+    {Opt::FindingsPdf, "findings-pdf", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "grava as inconsistências no relatório em PDF")},
+    {Opt::FindingsCsv, "findings-csv", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "grava as inconsistências em CSV (UTF-8, separador \";\")")},
+    {Opt::PreviewCsv, "preview-csv", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "grava a prévia do movimento (totais por conta) em CSV; só com\n"
+        "--simulate ou --refuse-unbalanced")},
     {Opt::Json, "json", nullptr, false, nullptr,
-     "imprime na saída padrão um resumo de uma linha em JSON (com a\n"
-     "prévia do movimento, quando houve simulação)"},
-    {Opt::History, "history", "N", false, nullptr, "lista os N últimos processamentos e simulações"},
-    {Opt::Conninfo, "conninfo", "TEXTO", false, nullptr,
-     "conexão (texto de conexão ou URI do PostgreSQL); sem ela, valem\n"
-     "as configurações de implantação (TARVO_SETTINGS, TARVO_DB_*) e\n"
-     "as variáveis PG*"},
-    {Opt::Help, "help", nullptr, false, nullptr, "mostra esta ajuda"},
+     QT_TRANSLATE_NOOP("PostCommandOptions", "imprime na saída padrão um resumo de uma linha em JSON (com a\n"
+        "prévia do movimento, quando houve simulação)")},
+    {Opt::History, "history", "N", false, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "lista os N últimos processamentos e simulações")},
+    {Opt::Conninfo, "conninfo", QT_TRANSLATE_NOOP("PostCommandOptions", "TEXTO"), false, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "conexão (texto de conexão ou URI do PostgreSQL); sem ela, valem\n"
+        "as configurações de implantação (TARVO_SETTINGS, TARVO_DB_*) e\n"
+        "as variáveis PG*")},
+    {Opt::Language, "language", "N", false, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "idioma das mensagens: 1 = português, 2 = espanhol, 3 = inglês;\n"
+        "sem ela, vale o LC_ALL, LC_MESSAGES ou LANG do ambiente")},
+    {Opt::Help, "help", nullptr, false, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "mostra esta ajuda")},
 };
 
 const char kHelpShortName[] = "h";
@@ -68,10 +73,10 @@ const OptionSpec* specTyped(const QString& arg) {
 }
 
 QString unknownOption(const QString& arg) {
-  return QStringLiteral("Opção desconhecida: \"%1\". Use --help para ver as opções.").arg(arg);
+  return PostCommandOptions::tr("Opção desconhecida: \"%1\". Use --help para ver as opções.").arg(arg);
 }
 
-// Why QCommandLineParser refused the arguments, in Portuguese. Its own text is English.
+// Why QCommandLineParser refused the arguments, in our words: its own are Qt's.
 QString syntaxError(const QStringList& args, const QCommandLineParser& parser) {
   const QStringList unknown = parser.unknownOptionNames();
   if (!unknown.isEmpty())
@@ -79,12 +84,12 @@ QString syntaxError(const QStringList& args, const QCommandLineParser& parser) {
   // Only the last argument can miss its value: the parser takes the next argument, whatever it is.
   if (!args.isEmpty()) {
     if (const OptionSpec* spec = specTyped(args.last()); spec && spec->valueName)
-      return QStringLiteral("Falta o valor de %1.").arg(dashed(*spec));
+      return PostCommandOptions::tr("Falta o valor de %1.").arg(dashed(*spec));
   }
   for (const QString& arg : args) {
     const qsizetype eq = arg.indexOf(u'=');
     if (const OptionSpec* spec = eq > 0 ? specTyped(arg.left(eq)) : nullptr; spec && !spec->valueName)
-      return QStringLiteral("%1 não recebe valor.").arg(dashed(*spec));
+      return PostCommandOptions::tr("%1 não recebe valor.").arg(dashed(*spec));
   }
   return unknownOption(args.join(u' '));
 }
@@ -101,10 +106,10 @@ struct Checks {
   bool number(const QString& name, const QString& text, qint64 min, qint64 max, qint64& out) {
     static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,9}")));
     if (!digits.match(text).hasMatch())
-      return fail(QStringLiteral("Valor inválido para %1: \"%2\" (use um número inteiro).").arg(name, text));
+      return fail(PostCommandOptions::tr("Valor inválido para %1: \"%2\" (use um número inteiro).").arg(name, text));
     out = text.toLongLong();
     if (out < min || out > max)
-      return fail(QStringLiteral("Valor fora do intervalo para %1: %2 (de %3 a %4).")
+      return fail(PostCommandOptions::tr("Valor fora do intervalo para %1: %2 (de %3 a %4).")
                       .arg(name, text, QString::number(min), QString::number(max)));
     return true;
   }
@@ -112,13 +117,13 @@ struct Checks {
   bool date(const QString& name, const QString& text, QDate& out) {
     out = PostCommandOptions::parseDate(text);
     if (!out.isValid())
-      return fail(QStringLiteral("Data inválida para %1: \"%2\" (use dd/mm/aaaa ou aaaa-mm-dd).").arg(name, text));
+      return fail(PostCommandOptions::tr("Data inválida para %1: \"%2\" (use dd/mm/aaaa ou aaaa-mm-dd).").arg(name, text));
     return true;
   }
 
   bool file(const QString& name, const QString& text, QString& out) {
     out = text;
-    return !text.isEmpty() || fail(QStringLiteral("Falta o nome do arquivo de %1.").arg(name));
+    return !text.isEmpty() || fail(PostCommandOptions::tr("Falta o nome do arquivo de %1.").arg(name));
   }
 };
 
@@ -160,7 +165,7 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
     const OptionSpec& spec = *specNamed(found);
     const QString name = dashed(spec);
     if (seen.contains(spec.id) && spec.valueName) {
-      c.fail(QStringLiteral("%1 foi informada mais de uma vez.").arg(name));
+      c.fail(tr("%1 foi informada mais de uma vez.").arg(name));
       return std::nullopt;
     }
     seen.insert(spec.id);
@@ -183,51 +188,66 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
       case Opt::Json: o.json = true; break;
       case Opt::History: ok = c.number(name, v, 1, 10000, n); o.history = int(n); break;
       case Opt::Conninfo: o.conninfo = v; break;
+      case Opt::Language: ok = c.number(name, v, Languages::kPortuguese, Languages::kEnglish, n); o.language = int(n); break;
     }
     if (!ok) return std::nullopt;
   }
 
   if (seen.contains(Opt::History)) {
     if (sawRunOption) {
-      c.fail(QStringLiteral("--history não se combina com as opções de processamento."));
+      c.fail(tr("--history não se combina com as opções de processamento."));
       return std::nullopt;
     }
     o.action = Action::History;
     return o;
   }
   if (!seen.contains(Opt::Company)) {
-    c.fail(QStringLiteral("Informe a empresa (--company)."));
+    c.fail(tr("Informe a empresa (--company)."));
     return std::nullopt;
   }
   switch (PostingPeriod::check(o.start, o.end)) {
     case PostingPeriod::Problem::None: break;
-    case PostingPeriod::Problem::Missing: c.fail(QStringLiteral("Informe o período (--from e --to).")); return std::nullopt;
+    case PostingPeriod::Problem::Missing: c.fail(tr("Informe o período (--from e --to).")); return std::nullopt;
     case PostingPeriod::Problem::StartAfterEnd:
       c.fail(PostingPeriod::message(PostingPeriod::Problem::StartAfterEnd));
       return std::nullopt;
   }
   if (!o.findingsPdf.isEmpty() && o.findingsPdf == o.findingsCsv) {
-    c.fail(QStringLiteral("--findings-pdf e --findings-csv não podem ser o mesmo arquivo."));
+    c.fail(tr("--findings-pdf e --findings-csv não podem ser o mesmo arquivo."));
     return std::nullopt;
   }
   if (o.simulate && o.refuseUnbalanced) {
-    c.fail(QStringLiteral("--simulate e --refuse-unbalanced não se combinam."));
+    c.fail(tr("--simulate e --refuse-unbalanced não se combinam."));
     return std::nullopt;
   }
   // The preview exists only where a simulation ran.
   if (!o.previewCsv.isEmpty() && !o.simulate && !o.refuseUnbalanced) {
-    c.fail(QStringLiteral("--preview-csv só se usa com --simulate ou --refuse-unbalanced."));
+    c.fail(tr("--preview-csv só se usa com --simulate ou --refuse-unbalanced."));
     return std::nullopt;
   }
   if (!o.previewCsv.isEmpty() && (o.previewCsv == o.findingsPdf || o.previewCsv == o.findingsCsv)) {
-    c.fail(QStringLiteral("--preview-csv não pode ser o mesmo arquivo das inconsistências."));
+    c.fail(tr("--preview-csv não pode ser o mesmo arquivo das inconsistências."));
     return std::nullopt;
   }
   return o;
 }
 
+int PostCommandOptions::requestedLanguage(const QStringList& args) {
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    QString value;
+    if (args[i] == QLatin1String("--language") && i + 1 < args.size()) value = args[i + 1];
+    else if (args[i].startsWith(QLatin1String("--language="))) value = args[i].mid(11);
+    else continue;
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (ok && n >= Languages::kPortuguese && n <= Languages::kEnglish) return n;
+    break;  // refused by parse(), in the environment's language
+  }
+  return Languages::fromEnvironment();
+}
+
 QString PostCommandOptions::helpText() {
-  QString text = QStringLiteral(
+  QString text = tr(
       "Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]\n"
       "     tarvo-post --history N [--json] [--conninfo TEXTO]\n"
       "\n"
@@ -237,15 +257,15 @@ QString PostCommandOptions::helpText() {
       "inconsistências e desfaz tudo.\n");
   const QString indent(24, u' ');
   for (const OptionSpec& spec : kOptions) {
-    if (spec.section) text += QStringLiteral("\n%1:\n").arg(QString::fromUtf8(spec.section));
+    if (spec.section) text += QStringLiteral("\n%1:\n").arg(tr(spec.section));
     QString usage = dashed(spec);
-    if (spec.valueName) usage += u' ' + QString::fromUtf8(spec.valueName);
-    const QStringList lines = QString::fromUtf8(spec.description).split(u'\n');
+    if (spec.valueName) usage += u' ' + tr(spec.valueName);
+    const QStringList lines = tr(spec.description).split(u'\n');
     text += QStringLiteral("  ") + usage.leftJustified(20) + QStringLiteral("  ") + lines.first() + u'\n';
     for (qsizetype i = 1; i < lines.size(); ++i) text += indent + lines[i] + u'\n';
   }
-  text += QStringLiteral(
-      "\n"
+  text += u'\n';
+  text += tr(
       "Códigos de saída:\n"
       "  0  processado (ou simulado); inconsistências da geração vão no resumo\n"
       "  1  falha: erro do banco de dados, sem conexão, ou faltam as fontes do relatório\n"
@@ -260,9 +280,10 @@ QString PostCommandOptions::helpText() {
       "  129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do\n"
       "     sinal): a instrução em andamento foi cancelada no servidor e nada foi\n"
       "     contabilizado; se a gravação já tinha terminado, o resultado é o processado.\n"
-      "     Um segundo sinal durante o cancelamento encerra o programa na hora.\n"
-      "\n"
-      "Exemplo (o mês anterior; num crontab, escreva \\% no lugar de %):\n"
+      "     Um segundo sinal durante o cancelamento encerra o programa na hora.\n");
+  text += u'\n';
+  text += tr("Exemplo (o mês anterior; num crontab, escreva \\% no lugar de %):\n");
+  text += QStringLiteral(
       "  tarvo-post --company 1 --json \\\n"
       "             --from \"$(date -d \"$(date +%Y-%m-01) -1 month\" +%F)\" \\\n"
       "             --to \"$(date -d \"$(date +%Y-%m-01) -1 day\" +%F)\" \\\n"

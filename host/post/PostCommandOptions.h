@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,9 @@ namespace tarvo {
 
 // What tarvo-post was asked to do, from its arguments alone (nothing is looked up yet).
 struct PostCommandOptions {
+  Q_DECLARE_TR_FUNCTIONS(PostCommandOptions)
+
+public:
   enum class Action { Run, History, Help };
   Action action = Action::Run;
 
@@ -22,10 +26,14 @@ struct PostCommandOptions {
   bool json = false;
   int history = 0;
   QString conninfo;
+  int language = 0;  // --language: 1 Portuguese, 2 Spanish, 3 English; 0 not given
 
   // Parses argv (without the program's name). On a bad argument: nothing, and the message
-  // in Portuguese in *error.
+  // in *error.
   static std::optional<PostCommandOptions> parse(const QStringList& args, QString* error);
+  // The language of the messages, known before parsing: a valid --language, else the
+  // environment's (LC_ALL, LC_MESSAGES, LANG), else Portuguese.
+  static int requestedLanguage(const QStringList& args);
   // dd/mm/yyyy or yyyy-mm-dd, strictly; an invalid date gives an invalid QDate.
   static QDate parseDate(const QString& text);
 

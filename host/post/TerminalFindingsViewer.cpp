@@ -26,7 +26,7 @@ void TerminalFindingsViewer::reload(const QString& empresaContabil, const QStrin
   if (!csvPath_.isEmpty()) {
     try {
       FindingsCsvExport::write(*findings_, csvPath_);
-      progress_.line(QStringLiteral("Inconsistências gravadas em CSV: %1").arg(csvPath_));
+      progress_.line(tr("Inconsistências gravadas em CSV: %1").arg(csvPath_));
     } catch (const std::runtime_error& e) {
       exportErrors_ << QString::fromUtf8(e.what());
     }
@@ -34,7 +34,7 @@ void TerminalFindingsViewer::reload(const QString& empresaContabil, const QStrin
   if (!pdfPath_.isEmpty()) {
     try {
       InconsistencyReport::writePdf(pdfPath_, empresaContabil, periodoContabil, *findings_);
-      progress_.line(QStringLiteral("Relatório de inconsistências gravado em PDF: %1").arg(pdfPath_));
+      progress_.line(tr("Relatório de inconsistências gravado em PDF: %1").arg(pdfPath_));
     } catch (const std::runtime_error& e) {
       exportErrors_ << QString::fromUtf8(e.what());
     }
@@ -44,7 +44,7 @@ void TerminalFindingsViewer::reload(const QString& empresaContabil, const QStrin
 int TerminalFindingsViewer::rowCount() const { return findings_ ? findings_->recordCount() : 0; }
 
 void TerminalFindingsViewer::show() {
-  progress_.line(QStringLiteral("%1 inconsistência(s) encontrada(s).").arg(rowCount()));
+  progress_.line(tr("%1 inconsistência(s) encontrada(s).").arg(rowCount()));
 }
 
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include "FindingsViewer.h"
 
 #include <QString>
@@ -16,6 +17,8 @@ class TerminalProgress;
 // "shows" them, so that the files always hold the findings of this run. Showing prints a
 // line with the count.
 class TerminalFindingsViewer : public FindingsViewer {
+  Q_DECLARE_TR_FUNCTIONS(TerminalFindingsViewer)
+
 public:
   // exportErrors collects the files that could not be written (outlives the viewer).
   TerminalFindingsViewer(Database& db, TerminalProgress& progress, QString pdfPath, QString csvPath,

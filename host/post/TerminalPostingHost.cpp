@@ -18,12 +18,12 @@ void TerminalPostingHost::notify(Notice kind, const QString& text) {
 }
 
 bool TerminalPostingHost::confirm(const QString& text) {
-  progress_.line(text + QStringLiteral(" Sim"));
+  progress_.line(text + tr(" Sim"));
   return true;
 }
 
 void TerminalPostingHost::validateChartStructure(double companyCode) {
-  progress_.step(QStringLiteral("Validando a estrutura do plano de contas..."));
+  progress_.step(tr("Validando a estrutura do plano de contas..."));
   ChartStructureRevalidation::Observer observer;
   // Each root is committed by itself: a signal stops the re-validation between two.
   observer.stopRequested = [this] { return signals_ && signals_->received(); };

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include "PostingRunHost.h"
 
 #include <QStringList>
@@ -15,6 +16,8 @@ class TerminationSignals;
 // asked for), the structure re-validation runs here with its progress on the terminal, and
 // notices go to stderr.
 class TerminalPostingHost : public PostingRunHost {
+  Q_DECLARE_TR_FUNCTIONS(TerminalPostingHost)
+
 public:
   struct Files {
     QString pdf, csv;

@@ -2,7 +2,9 @@
 
 #include "TerminalProgress.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -16,12 +18,15 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile sig_atomic_t firstSignal = 0;
 int pipeEnds[2] = {-1, -1};
+// The second signal's line, translated before the handler is installed: the handler may
+// only write it.
+char secondSignalLine[512];
+size_t secondSignalLength = 0;
 
 // Only async-signal-safe calls here.
 extern "C" void onTerminationSignal(int signal) {
   if (firstSignal != 0) {
-    static const char message[] = "tarvo-post: segundo sinal recebido: encerrando imediatamente.\n";
-    (void)!write(STDERR_FILENO, message, sizeof message - 1);
+    (void)!write(STDERR_FILENO, secondSignalLine, secondSignalLength);
     _exit(TerminationSignals::exitCode(signal));
   }
   firstSignal = signal;
@@ -62,6 +67,9 @@ TerminationSignals::TerminationSignals() {
   if (pipeEnds[0] >= 0) throw std::logic_error("TerminationSignals: already installed");
   if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe2: não foi possível criar o canal dos sinais.");
   firstSignal = 0;
+  const QByteArray line = tr("tarvo-post: segundo sinal recebido: encerrando imediatamente.\n").toUtf8();
+  secondSignalLength = std::min(size_t(line.size()), sizeof secondSignalLine);
+  std::memcpy(secondSignalLine, line.constData(), secondSignalLength);
   struct sigaction action = {};
   action.sa_handler = onTerminationSignal;
   sigemptyset(&action.sa_mask);
@@ -86,13 +94,13 @@ QString TerminationSignals::name(int signal) {
     case SIGTERM: return QStringLiteral("SIGTERM");
     case SIGHUP: return QStringLiteral("SIGHUP");
   }
-  return QStringLiteral("sinal %1").arg(signal);
+  return tr("sinal %1").arg(signal);
 }
 
 void TerminationSignals::announce(TerminalProgress& progress) {
   if (announced_ || !received()) return;
   announced_ = true;
-  progress.line(QStringLiteral("%1 recebido: cancelando o processamento (um segundo sinal encerra imediatamente)...")
+  progress.line(tr("%1 recebido: cancelando o processamento (um segundo sinal encerra imediatamente)...")
                     .arg(name(received())));
 }
 

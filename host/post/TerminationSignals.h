@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include "StatementWait.h"
 
 #include <QString>
@@ -14,6 +15,8 @@ class TerminalProgress;
 // the structure re-validation stops between roots); a second one ends the process at once
 // with 128 + its number. One instance at a time; the previous handlers come back with its end.
 class TerminationSignals {
+  Q_DECLARE_TR_FUNCTIONS(TerminationSignals)
+
 public:
   TerminationSignals();
   ~TerminationSignals();

@@ -1,5 +1,6 @@
 // tarvo-post: the posting run of "Processar Contabilização" for schedulers and scripts.
 #include "FontMapping.h"
+#include "LanguageTranslation.h"
 #include "PostCommand.h"
 #include "PostCommandOptions.h"
 
@@ -31,10 +32,16 @@ int main(int argc, char** argv) {
 
   QStringList args = QGuiApplication::arguments();
   args.removeFirst();
+  // Every text from here on (messages, the help, the report) in the language asked for.
+  tarvo::LanguageTranslation translation;
+  translation.apply(tarvo::PostCommandOptions::requestedLanguage(args));
   QString error;
   const auto options = tarvo::PostCommandOptions::parse(args, &error);
   if (!options) {
-    std::fprintf(stderr, "tarvo-post: %s\nUse tarvo-post --help para ver as opções.\n", error.toUtf8().constData());
+    std::fprintf(stderr, "tarvo-post: %s\n%s\n", error.toUtf8().constData(),
+                 QCoreApplication::translate("PostCommandOptions", "Use tarvo-post --help para ver as opções.")
+                     .toUtf8()
+                     .constData());
     return tarvo::PostCommand::kRefused;
   }
   return tarvo::PostCommand(*options).run();

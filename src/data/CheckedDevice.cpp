@@ -1,5 +1,7 @@
 #include "CheckedDevice.h"
 
+#include <QCoreApplication>
+
 namespace tarvo {
 
 namespace {
@@ -32,7 +34,7 @@ bool CheckedDevice::finish() {
       continue;
     }
     failure_ = target_.errorString();
-    if (failure_.isEmpty()) failure_ = QStringLiteral("gravação incompleta");
+    if (failure_.isEmpty()) failure_ = QCoreApplication::translate("CheckedDevice", "gravação incompleta");
     setErrorString(failure_);
   }
   gathered_.clear();

@@ -8,16 +8,16 @@ QStringList FindingsTable::statementLines() {
           QStringLiteral("i.especie")};
 }
 
-const QList<FindingsColumn>& FindingsTable::columns() {
-  static const QList<FindingsColumn> kColumns = {
-      {QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 76, QStringLiteral("CODIGO_EMPRESA")},
-      {QStringLiteral("DATA"), QStringLiteral("Data"), 74, QStringLiteral("DATA")},
-      {QStringLiteral("CHAVE"), QStringLiteral("Chave"), 69, QStringLiteral("CHAVE")},
-      {QStringLiteral("ESPECIE"), QStringLiteral("Espécie"), 126, QStringLiteral("ESPECIE")},
-      {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 146, QStringLiteral("DOCUMENTO")},
-      {QStringLiteral("DESCRICAO_ERRO"), QStringLiteral("Descrição"), 0, QStringLiteral("DESCRICAO")},
+// The captions in the language of the moment: the list is built at each call.
+QList<FindingsColumn> FindingsTable::columns() {
+  return {
+      {QStringLiteral("CODIGO_EMPRESA"), tr("Empresa"), 76, QStringLiteral("CODIGO_EMPRESA")},
+      {QStringLiteral("DATA"), tr("Data"), 74, QStringLiteral("DATA")},
+      {QStringLiteral("CHAVE"), tr("Chave"), 69, QStringLiteral("CHAVE")},
+      {QStringLiteral("ESPECIE"), tr("Espécie"), 126, QStringLiteral("ESPECIE")},
+      {QStringLiteral("DOCUMENTO"), tr("Documento"), 146, QStringLiteral("DOCUMENTO")},
+      {QStringLiteral("DESCRICAO_ERRO"), tr("Descrição"), 0, QStringLiteral("DESCRICAO")},
   };
-  return kColumns;
 }
 
 }

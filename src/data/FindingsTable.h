@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,10 +17,12 @@ struct FindingsColumn {
 
 // The inconsistency table as the viewer, the command and the exports read it.
 class FindingsTable {
+  Q_DECLARE_TR_FUNCTIONS(FindingsTable)
+
 public:
   // Every finding of the session, by date and species.
   static QStringList statementLines();
-  static const QList<FindingsColumn>& columns();
+  static QList<FindingsColumn> columns();
 };
 
 }

@@ -54,41 +54,38 @@ QStringList GeneratedEntryTotals::unbalancedStatement() {
                      QStringLiteral(" order by min(e.data), e.codigo_empresa, e.numero_lancamento")};
 }
 
-const QList<EntryTotalsColumn>& GeneratedEntryTotals::accountColumns() {
-  static const QList<EntryTotalsColumn> kColumns = {
-      {QStringLiteral("CODIGO_CONTA_CONTABIL"), QStringLiteral("Conta"), 70, false},
-      {QStringLiteral("CLASSIFICACAO"), QStringLiteral("Classificação"), 120, false},
-      {QStringLiteral("DESCRICAO_CONTA"), QStringLiteral("Descrição"), 0, false},
-      {QStringLiteral("DEBITO"), QStringLiteral("Débito"), 120, true},
-      {QStringLiteral("CREDITO"), QStringLiteral("Crédito"), 120, true},
-      {QStringLiteral("SALDO"), QStringLiteral("Saldo"), 120, true},
+QList<EntryTotalsColumn> GeneratedEntryTotals::accountColumns() {
+  return {
+      {QStringLiteral("CODIGO_CONTA_CONTABIL"), tr("Conta"), 70, false},
+      {QStringLiteral("CLASSIFICACAO"), tr("Classificação"), 120, false},
+      {QStringLiteral("DESCRICAO_CONTA"), tr("Descrição"), 0, false},
+      {QStringLiteral("DEBITO"), tr("Débito"), 120, true},
+      {QStringLiteral("CREDITO"), tr("Crédito"), 120, true},
+      {QStringLiteral("SALDO"), tr("Saldo"), 120, true},
   };
-  return kColumns;
 }
 
-const QList<EntryTotalsColumn>& GeneratedEntryTotals::originColumns() {
-  static const QList<EntryTotalsColumn> kColumns = {
-      {QStringLiteral("ID_ORIGEM"), QStringLiteral("Origem"), 55, false},
-      {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 150, false},
-      {QStringLiteral("QTDE"), QStringLiteral("Partidas"), 65, false},
-      {QStringLiteral("DEBITO"), QStringLiteral("Débito"), 105, true},
-      {QStringLiteral("CREDITO"), QStringLiteral("Crédito"), 105, true},
-      {QStringLiteral("SALDO"), QStringLiteral("Saldo"), 0, true},
+QList<EntryTotalsColumn> GeneratedEntryTotals::originColumns() {
+  return {
+      {QStringLiteral("ID_ORIGEM"), tr("Origem"), 55, false},
+      {QStringLiteral("DESCRICAO"), tr("Descrição"), 150, false},
+      {QStringLiteral("QTDE"), tr("Partidas"), 65, false},
+      {QStringLiteral("DEBITO"), tr("Débito"), 105, true},
+      {QStringLiteral("CREDITO"), tr("Crédito"), 105, true},
+      {QStringLiteral("SALDO"), tr("Saldo"), 0, true},
   };
-  return kColumns;
 }
 
-const QList<EntryTotalsColumn>& GeneratedEntryTotals::unbalancedColumns() {
-  static const QList<EntryTotalsColumn> kColumns = {
-      {QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 60, false},
-      {QStringLiteral("NUMERO_LANCAMENTO"), QStringLiteral("Lançamento"), 80, false},
-      {QStringLiteral("CHAVE"), QStringLiteral("Chave"), 70, false},
-      {QStringLiteral("DATA"), QStringLiteral("Data"), 75, false},
-      {QStringLiteral("DEBITO"), QStringLiteral("Débito"), 95, true},
-      {QStringLiteral("CREDITO"), QStringLiteral("Crédito"), 95, true},
-      {QStringLiteral("DIFERENCA"), QStringLiteral("Diferença"), 0, true},
+QList<EntryTotalsColumn> GeneratedEntryTotals::unbalancedColumns() {
+  return {
+      {QStringLiteral("CODIGO_EMPRESA"), tr("Empresa"), 60, false},
+      {QStringLiteral("NUMERO_LANCAMENTO"), tr("Lançamento"), 80, false},
+      {QStringLiteral("CHAVE"), tr("Chave"), 70, false},
+      {QStringLiteral("DATA"), tr("Data"), 75, false},
+      {QStringLiteral("DEBITO"), tr("Débito"), 95, true},
+      {QStringLiteral("CREDITO"), tr("Crédito"), 95, true},
+      {QStringLiteral("DIFERENCA"), tr("Diferença"), 0, true},
   };
-  return kColumns;
 }
 
 }

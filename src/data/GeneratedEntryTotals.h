@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,8 @@ struct EntryTotalsColumn {
 // 1 the head office, else ID_FILIAL + 1), :id_origem (0 all), and the period as whole days
 // from :data_inicial to the day before :data_seguinte (both dates).
 class GeneratedEntryTotals {
+  Q_DECLARE_TR_FUNCTIONS(GeneratedEntryTotals)
+
 public:
   // DEBITO, CREDITO and SALDO (debits less credits) of each account with entries, by
   // classification.
@@ -31,9 +34,10 @@ public:
   // by date, company and number.
   static QStringList unbalancedStatement();
 
-  static const QList<EntryTotalsColumn>& accountColumns();
-  static const QList<EntryTotalsColumn>& originColumns();
-  static const QList<EntryTotalsColumn>& unbalancedColumns();
+  // Captions in the language of the moment: the lists are built at each call.
+  static QList<EntryTotalsColumn> accountColumns();
+  static QList<EntryTotalsColumn> originColumns();
+  static QList<EntryTotalsColumn> unbalancedColumns();
 };
 
 }

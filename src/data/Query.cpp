@@ -62,6 +62,24 @@ bool sameName(QStringView candidate, QAnyStringView name) {
   });
 }
 
+int formOf(QAnyStringView name) {
+  return name.visit([](auto view) {
+    using View = decltype(view);
+    return std::is_same_v<View, QStringView> ? 2 : std::is_same_v<View, QUtf8StringView> ? 1 : 0;
+  });
+}
+
+// Names are a few bytes long: compared in place, without a call.
+bool sameBytes(const QByteArray& bytes, QAnyStringView name) {
+  const qsizetype size = name.size_bytes();
+  if (bytes.size() != size) return false;
+  const char* a = bytes.constData();
+  const char* b = static_cast<const char*>(name.data());
+  for (qsizetype i = 0; i < size; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 }
 
 // ---- Field -----------------------------------------------------------------------------
@@ -250,6 +268,7 @@ void Query::takeResult(PgResultPtr r) {
     for (int earlier = 0; first && earlier < c; ++earlier) first = !sameName(names_[earlier], names_[c]);
     firstOfName_.push_back(first);
   }
+  spellings_.assign(n, {});
   nextGuess_ = 0;
 }
 
@@ -273,6 +292,7 @@ void Query::close() {
   kinds_.clear();
   names_.clear();
   firstOfName_.clear();
+  spellings_.clear();
   if (wasOpen) notifyStateChanged();
 }
 
@@ -323,17 +343,28 @@ QString Query::fieldName(int column) const {
 int Query::fieldIndex(QAnyStringView name) const {
   const qsizetype n = names_.size();
   if (n == 0) return -1;
-  const qsizetype guess = nextGuess_ < n ? nextGuess_ : 0;
-  if (firstOfName_[guess] && sameName(names_[guess], name)) {
-    nextGuess_ = guess + 1;
-    return int(guess);
-  }
-  for (qsizetype c = 0; c < n; ++c) {
-    if (sameName(names_[c], name)) {
-      nextGuess_ = c + 1;
-      return int(c);
+  const int form = formOf(name);
+  const auto found = [&](qsizetype c) {
+    nextGuess_ = c + 1;
+    Spelling& last = spellings_[c];
+    if (last.form != form || !sameBytes(last.bytes, name)) {
+      last.bytes = QByteArray(static_cast<const char*>(name.data()), name.size_bytes());
+      last.form = form;
     }
+    return int(c);
+  };
+  const qsizetype guess = nextGuess_ < n ? nextGuess_ : 0;
+  if (firstOfName_[guess]) {
+    // Only a column found by name before holds a spelling, and it is the first of its name.
+    const Spelling& last = spellings_[guess];
+    if (last.form == form && sameBytes(last.bytes, name)) {
+      nextGuess_ = guess + 1;
+      return int(guess);
+    }
+    if (sameName(names_[guess], name)) return found(guess);
   }
+  for (qsizetype c = 0; c < n; ++c)
+    if (sameName(names_[c], name)) return found(c);
   return -1;
 }
 

@@ -136,6 +136,13 @@ private:
   QStringList names_;
   std::vector<bool> firstOfName_;     // no earlier column has the same name
   mutable qsizetype nextGuess_ = 0;   // code reads the columns in order: try the next one first
+  // How the caller last spelled each column's name, byte for byte: asked again row after row
+  // with the same text, a plain comparison finds it.
+  struct Spelling {
+    QByteArray bytes;
+    int form = -1;
+  };
+  mutable std::vector<Spelling> spellings_;
   QString adaptedFor_;  // the Oracle text adaptedBatch_ was made from
   AdaptedBatch adaptedBatch_;
   std::vector<QueryObserver*> observers_;

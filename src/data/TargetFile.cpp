@@ -9,22 +9,22 @@
 namespace tarvo {
 
 QString TargetFile::refusal(const QString& path) {
-  if (path.isEmpty()) return QStringLiteral("Nenhum arquivo foi informado.");
+  if (path.isEmpty()) return tr("Nenhum arquivo foi informado.");
   const QFileInfo target(path);  // follows a symbolic link, as the rename replaces its target
-  if (target.isDir()) return QStringLiteral("\"%1\" é uma pasta, não um arquivo.").arg(path);
+  if (target.isDir()) return tr("\"%1\" é uma pasta, não um arquivo.").arg(path);
   // A device or a fifo would be replaced by a regular file, or a reader would get half a file.
   if (target.exists() && !target.isFile())
-    return QStringLiteral("Não é possível gravar \"%1\": já existe e não é um arquivo comum (é um dispositivo, "
-                          "uma fila ou um soquete).")
+    return tr("Não é possível gravar \"%1\": já existe e não é um arquivo comum (é um dispositivo, "
+              "uma fila ou um soquete).")
         .arg(path);
   const QFileInfo folder(target.absolutePath());
   if (!folder.isDir() || !folder.isWritable())
-    return QStringLiteral("Não é possível gravar \"%1\": a pasta não existe ou não permite gravação.").arg(path);
+    return tr("Não é possível gravar \"%1\": a pasta não existe ou não permite gravação.").arg(path);
   return {};
 }
 
 QString TargetFile::failure(const QString& path, const QString& reason) {
-  return QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, reason);
+  return tr("Não foi possível gravar o arquivo \"%1\": %2").arg(path, reason);
 }
 
 TargetFile::TargetFile(const QString& path) : path_(path), file_(path) {

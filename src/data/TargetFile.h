@@ -1,6 +1,7 @@
 #pragma once
 #include "CheckedDevice.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QString>
 
@@ -11,10 +12,12 @@ namespace tarvo {
 // that a reader never finds it half written and a failure leaves the target as it was.
 // Only a regular file is ever replaced: a folder, a device, a fifo or a socket standing at
 // the target is refused before anything is written. Failures raise std::runtime_error with
-// a message in Portuguese naming the file.
+// a message in the user's language naming the file.
 class TargetFile {
+  Q_DECLARE_TR_FUNCTIONS(TargetFile)
+
 public:
-  // Why nothing may be written to `path`, in Portuguese; empty when it may.
+  // Why nothing may be written to `path`; empty when it may.
   static QString refusal(const QString& path);
   // "Não foi possível gravar o arquivo "path": reason"
   static QString failure(const QString& path, const QString& reason);

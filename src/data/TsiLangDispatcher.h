@@ -5,8 +5,8 @@
 namespace tarvo {
 
 // The translation dispatcher whose active language the host selects (LANGUAGE at the
-// hand-over). No window of this library attaches translations to it, so it only keeps the
-// language list and the number chosen.
+// hand-over). It keeps the language list and the number chosen; the library installs that
+// language's Qt Linguist translation after the hand-over (LanguageTranslation).
 class TsiLangDispatcher {
 public:
   const QStringList& languages() const { return languages_; }  // number n is languages()[n-1]

@@ -2,6 +2,8 @@
 
 #include "Query.h"
 
+#include <QCoreApplication>
+
 namespace tarvo {
 
 namespace {
@@ -16,7 +18,7 @@ QString asciiUpper(QString s) {
 }
 
 QString NomeEmpresa(double codigoEmpresa) {
-  if (codigoEmpresa <= 0) return QStringLiteral("<Todas>");
+  if (codigoEmpresa <= 0) return QCoreApplication::translate("U_TARVO", "<Todas>");
   Query q(QStringLiteral("Data_Base"));
   q.addLine(QStringLiteral("select RAZAO_SOCIAL NOME from TARVO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
   q.setFloat(QStringLiteral("empresa"), codigoEmpresa);

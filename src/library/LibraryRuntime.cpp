@@ -14,6 +14,7 @@
 #include "U_TARVO.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
@@ -64,6 +65,7 @@ void LibraryRuntime::DBSync(std::uintptr_t handle) {
   ensureLoaded();
   installErrorDialogHook();  // installed at load already; DBSync's own step all the same
   HandOverConnection(*DataModule_Library, reinterpret_cast<PGconn*>(handle));
+  ApplicationContext::instance().setLanguage(DataModule_Library->siLangDispatcher_Main.activeLanguage());
 }
 
 void LibraryRuntime::Ex_F_ProcessarContabilizacao(bool modal) {
@@ -83,7 +85,7 @@ void LibraryRuntime::Ex_F_ProcessarContabilizacao(bool modal) {
   ApplicationContext::prepareWindow(form.get());
   if (ServerClockCheck::tooFarApart(server, local)) {
     ShowMessage(MessageKind::Warning,
-                QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+                QCoreApplication::translate("LibraryRuntime", "Data/hora do servidor é muito diferente do computador local."));
     return;
   }
   Dialogs::current().showModal(form.get());

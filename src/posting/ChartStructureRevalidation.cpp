@@ -57,11 +57,11 @@ QStringList ChartStructureRevalidation::rootUpdateBlock() {
 }
 
 QString ChartStructureRevalidation::rootFailedPrefix() {
-  return QStringLiteral("Erro ao executar procedimento de atualização: ");
+  return tr("Erro ao executar procedimento de atualização: ");
 }
 
 QString ChartStructureRevalidation::completedMessage() {
-  return QStringLiteral("Validação da Estrutura do Plano de Contas Concluído.");
+  return tr("Validação da Estrutura do Plano de Contas Concluído.");
 }
 
 ChartStructureRevalidation::ChartStructureRevalidation(Database& db) : db_(db) {}

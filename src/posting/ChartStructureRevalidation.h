@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,6 +13,8 @@ class Database;
 // validation window drives it on its worker, the batch command on its only thread; each
 // follows it through an Observer, so the handling of a root's failure is the same for both.
 class ChartStructureRevalidation {
+  Q_DECLARE_TR_FUNCTIONS(ChartStructureRevalidation)
+
 public:
   struct Root {
     double company = 0;

@@ -31,13 +31,14 @@ int FindingsCsvExport::write(Query& findings, QIODevice& out) {
   CheckedDevice checked(out);
   try {
     CsvWriter csv(checked);
+    const QList<FindingsColumn> columns = FindingsTable::columns();
     QStringList header;
-    for (const FindingsColumn& c : FindingsTable::columns()) header << c.caption;
+    for (const FindingsColumn& c : columns) header << c.caption;
     csv.writeRow(header);
     for (int row = 0; row < findings.recordCount(); ++row) {
       findings.moveTo(row);
       QStringList cells;
-      for (const FindingsColumn& c : FindingsTable::columns()) cells << cellText(findings.field(c.field));
+      for (const FindingsColumn& c : columns) cells << cellText(findings.field(c.field));
       csv.writeRow(cells);
       ++rows;
     }

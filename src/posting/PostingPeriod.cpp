@@ -10,8 +10,8 @@ PostingPeriod::Problem PostingPeriod::check(const std::optional<QDate>& start, c
 
 QString PostingPeriod::message(Problem problem) {
   switch (problem) {
-    case Problem::Missing: return QStringLiteral("Período inicial e/ou final inválido !");
-    case Problem::StartAfterEnd: return QStringLiteral("Período inicial não pode ser maior que o final !");
+    case Problem::Missing: return tr("Período inicial e/ou final inválido !");
+    case Problem::StartAfterEnd: return tr("Período inicial não pode ser maior que o final !");
     case Problem::None: break;
   }
   return {};

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -8,6 +9,8 @@ namespace tarvo {
 // The rule for a posting period, shared by the run, the recorded run and the batch command:
 // both dates present and valid first, then the start not after the end.
 class PostingPeriod {
+  Q_DECLARE_TR_FUNCTIONS(PostingPeriod)
+
 public:
   enum class Problem { None, Missing, StartAfterEnd };
 

@@ -46,6 +46,6 @@ Query& PostingPreview::accounts() const { return *accounts_; }
 Query& PostingPreview::origins() const { return *origins_; }
 Query& PostingPreview::unbalanced() const { return *unbalanced_; }
 
-QString PostingPreview::activity() { return QStringLiteral("Calculando a prévia do movimento..."); }
+QString PostingPreview::activity() { return tr("Calculando a prévia do movimento..."); }
 
 }

@@ -2,6 +2,7 @@
 #include "EntryTotals.h"
 #include "PostingSelection.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <memory>
 
@@ -20,6 +21,8 @@ class Query;
 // Database errors (and StatementCancelled, when a wait on the connection cancels) are not
 // caught: the caller runs it under the wait it wants and decides what a failure means.
 class PostingPreview {
+  Q_DECLARE_TR_FUNCTIONS(PostingPreview)
+
 public:
   enum class Detail {
     Totals,  // origins and unbalanced entries only (the grand totals): the run record

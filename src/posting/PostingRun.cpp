@@ -16,20 +16,23 @@ namespace tarvo {
 
 namespace {
 
-const QString kViewFindings = QStringLiteral(
-    "Algumas informações não foram geradas devido a existência de inconsitências, deseja "
-    "visualizá-las ?");
-const QString kConfirm = QStringLiteral("Confirma o Processamento do Movimento Contábil ?");
-const QString kDone = QStringLiteral("Processamento concluído !");
-const QString kBranchMissing = QStringLiteral("É necessário informar a Filial!");
-const QString kCancelled = QStringLiteral("Processamento cancelado pelo usuário. Nada foi contabilizado.");
+// Translated when shown, in the language of that moment.
+QString viewFindingsQuestion() {
+  return PostingRun::tr(
+      "Algumas informações não foram geradas devido a existência de inconsitências, deseja "
+      "visualizá-las ?");
+}
+QString confirmQuestion() { return PostingRun::tr("Confirma o Processamento do Movimento Contábil ?"); }
+QString doneMessage() { return PostingRun::tr("Processamento concluído !"); }
+QString branchMissingMessage() { return PostingRun::tr("É necessário informar a Filial!"); }
+QString cancelledText() { return PostingRun::tr("Processamento cancelado pelo usuário. Nada foi contabilizado."); }
 
 // What the progress window says while each long statement runs.
-const QString kCheckingStructure = QStringLiteral("Verificando a estrutura do plano de contas...");
-const QString kCountingFindings = QStringLiteral("Contando as inconsistências...");
-const QString kCheckingClosing = QStringLiteral("Verificando o encerramento do exercício...");
-const QString kEmptying = QStringLiteral("Limpando as inconsistências anteriores...");
-const QString kGenerating = QStringLiteral("Gerando o movimento contábil...");
+QString checkingStructure() { return PostingRun::tr("Verificando a estrutura do plano de contas..."); }
+QString countingFindings() { return PostingRun::tr("Contando as inconsistências..."); }
+QString checkingClosing() { return PostingRun::tr("Verificando o encerramento do exercício..."); }
+QString emptyingFindings() { return PostingRun::tr("Limpando as inconsistências anteriores..."); }
+QString generatingEntries() { return PostingRun::tr("Gerando o movimento contábil..."); }
 
 // The host's wait cursor while statements run.
 class BusyScope {
@@ -86,18 +89,17 @@ QString PostingRun::periodText(const PostingSelection& selection) {
   const auto text = [](const std::optional<QDate>& d) {
     return d ? ShortDateFormat::format(*d) : QString();
   };
-  return text(selection.startDate) + QStringLiteral(" a ") + text(selection.endDate);
+  return text(selection.startDate) + tr(" a ") + text(selection.endDate);
 }
 
-QString PostingRun::cancelledMessage() { return kCancelled; }
+QString PostingRun::cancelledMessage() { return cancelledText(); }
 
-QString PostingRun::generatingActivity() { return kGenerating; }
+QString PostingRun::generatingActivity() { return generatingEntries(); }
 
 QString PostingRun::closingWithoutFindingMessage(const QString& identificador) {
-  return QStringLiteral(
-             "Existe um processamento de encerramento do exercício %1 nesse período que impede "
-             "de processar a contabilidade, e não foi possível registrar a inconsistência. É "
-             "necessário cancelá-lo para prosseguir com a operação.")
+  return tr("Existe um processamento de encerramento do exercício %1 nesse período que impede "
+            "de processar a contabilidade, e não foi possível registrar a inconsistência. É "
+            "necessário cancelá-lo para prosseguir com a operação.")
       .arg(identificador);
 }
 
@@ -122,7 +124,7 @@ PostingRun::Result PostingRun::post() {
   }
   if (stopped) return *stopped;
   const int findings = showFindings(selection);
-  host_.notify(PostingRunHost::Notice::Information, kDone);
+  host_.notify(PostingRunHost::Notice::Information, doneMessage());
   V_EstruturaPlanoContaValida = 0;
   return {Outcome::Posted, findings};
 }
@@ -134,13 +136,13 @@ std::optional<PostingRun::Result> PostingRun::checkAndGenerate(const PostingSele
   PrePostingChecks checks(db_);
   bool invalidStructure;
   {
-    LongStatement statement(host_, db_, kCheckingStructure);
+    LongStatement statement(host_, db_, checkingStructure());
     invalidStructure = checks.ExisteContaEstruturaInvalida(selection.companyCode);
   }
   if (invalidStructure) {
     host_.validateChartStructure(selection.companyCode);
     {
-      LongStatement statement(host_, db_, kCountingFindings);
+      LongStatement statement(host_, db_, countingFindings());
       V_EstruturaPlanoContaValida = countFindings();
     }
     if (V_EstruturaPlanoContaValida > 0)
@@ -151,7 +153,7 @@ std::optional<PostingRun::Result> PostingRun::checkAndGenerate(const PostingSele
   QString identificador;
   bool closed;
   {
-    LongStatement statement(host_, db_, kCheckingClosing);
+    LongStatement statement(host_, db_, checkingClosing());
     closed = checks.VerificaEncerramentoExercicio(selection.companyCode, *selection.startDate,
                                                   *selection.endDate, &identificador);
     if (closed) {
@@ -170,14 +172,14 @@ std::optional<PostingRun::Result> PostingRun::checkAndGenerate(const PostingSele
     return Result{Outcome::StoppedByClosing, 0, identificador};
   }
 
-  if (!host_.confirm(kConfirm)) return Result{Outcome::Declined};
+  if (!host_.confirm(confirmQuestion())) return Result{Outcome::Declined};
 
   {
-    LongStatement statement(host_, db_, kEmptying);
+    LongStatement statement(host_, db_, emptyingFindings());
     emptyFindings();
   }
   {
-    LongStatement statement(host_, db_, kGenerating);
+    LongStatement statement(host_, db_, generatingEntries());
     generate(selection, true);
   }
   return std::nullopt;
@@ -187,12 +189,12 @@ std::optional<PostingRun::Result> PostingRun::checkAndGenerate(const PostingSele
 // No pre-check finding is pending after it.
 PostingRun::Result PostingRun::cancelled() {
   V_EstruturaPlanoContaValida = 0;
-  host_.notify(PostingRunHost::Notice::Information, kCancelled);
+  host_.notify(PostingRunHost::Notice::Information, cancelledText());
   return {Outcome::Cancelled};
 }
 
 PostingRun::Result PostingRun::refuseWithoutBranch() {
-  host_.notify(PostingRunHost::Notice::Error, kBranchMissing);
+  host_.notify(PostingRunHost::Notice::Error, branchMissingMessage());
   host_.focus(PostingRunHost::Field::Company);
   return {Outcome::BranchNotLoaded};
 }
@@ -210,7 +212,7 @@ int PostingRun::showFindings(const PostingSelection& selection) {
     viewer->reload(selection.companyText, periodText(selection));
   }
   const int rows = viewer->rowCount();
-  if (rows > 0 && host_.confirm(kViewFindings)) viewer->show();
+  if (rows > 0 && host_.confirm(viewFindingsQuestion())) viewer->show();
   return rows;
 }
 
@@ -228,11 +230,11 @@ PostingRun::Result PostingRun::simulate() {
   try {
     if (V_EstruturaPlanoContaValida == 0) {
       {
-        LongStatement statement(host_, db_, kEmptying);
+        LongStatement statement(host_, db_, emptyingFindings());
         emptyFindings();
       }
       {
-        LongStatement statement(host_, db_, kGenerating);
+        LongStatement statement(host_, db_, generatingEntries());
         generate(selection, false);
       }
       // What the generation wrote, read before the rollback undoes it; cancelled like the

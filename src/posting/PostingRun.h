@@ -1,6 +1,7 @@
 #pragma once
 #include "PostingRunHost.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,6 +21,8 @@ class PostingPreview;
 // Database errors are not caught: they end the operation and reach the caller after the
 // operation has released what it created (and, in the simulation, rolled back).
 class PostingRun {
+  Q_DECLARE_TR_FUNCTIONS(PostingRun)
+
 public:
   enum class Outcome {
     InvalidPeriod,        // a date missing or end before start; nothing ran

@@ -82,8 +82,6 @@ private:
   std::function<void()> beforeShow_;
 };
 
-const QString kTotalling = QStringLiteral("Totalizando o movimento contábil gravado...");
-
 std::optional<qint64> quietCount(Database& db, const PostingSelection& s) {
   try {
     return PostingRunRecord::countEntries(db, s);
@@ -122,12 +120,12 @@ RecordedPostingRun::RecordedPostingRun(Database& db, PostingRunHost& host, doubl
 QString RecordedPostingRun::outcomeMessage(const PostingRun::Result& run) {
   switch (run.outcome) {
     case PostingRun::Outcome::StoppedByStructure:
-      return QStringLiteral("A estrutura do plano de contas continua inválida (%1 inconsistência(s)); nada foi gerado.")
+      return tr("A estrutura do plano de contas continua inválida (%1 inconsistência(s)); nada foi gerado.")
           .arg(run.findings);
     case PostingRun::Outcome::StoppedByClosing:
-      return QStringLiteral("Existe um encerramento do exercício %1 no período; nada foi gerado.%2")
+      return tr("Existe um encerramento do exercício %1 no período; nada foi gerado.%2")
           .arg(run.closingIdentifier,
-               run.findings > 0 ? QString() : QStringLiteral(" A inconsistência não pôde ser registrada."));
+               run.findings > 0 ? QString() : tr(" A inconsistência não pôde ser registrada."));
     default: return {};
   }
 }
@@ -177,7 +175,7 @@ void RecordedPostingRun::readCommitted(const PostingSelection& selection, Result
     explicit Busy(PostingRunHost& h) : host(h) { host.setBusy(true); }
     ~Busy() { host.setBusy(false); }
   } busy(host_);
-  const std::unique_ptr<StatementWait> wait = host_.statementWait(kTotalling);
+  const std::unique_ptr<StatementWait> wait = host_.statementWait(tr("Totalizando o movimento contábil gravado..."));
   StatementWaitScope scope(db_, wait.get());
   result.entries = quietCount(db_, selection);
   result.preview = quietTotals(db_, selection);

@@ -1,6 +1,7 @@
 #pragma once
 #include "PostingRun.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@ class PostingRunHost;
 // holds it), then the run record, then PostingRun itself; the record is finished and the
 // scope given back on every path, also when the run fails.
 class RecordedPostingRun {
+  Q_DECLARE_TR_FUNCTIONS(RecordedPostingRun)
+
 public:
   struct Result {
     std::optional<PostingRun::Result> run;  // none when the scope was held

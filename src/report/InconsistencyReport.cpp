@@ -7,6 +7,7 @@
 #include "ShortDateFormat.h"
 #include "TargetFile.h"
 
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -41,9 +42,9 @@ struct ColumnPlace {
   Qt::Alignment alignment;
 };
 
-const TextItem kTitle{"Relação Inconsistências Contabilização", 99.748, 11.377, 97.102};
-const TextItem kEmpresaCaption{"Empresa:", 0.794, 20.638, 14.023};
-const TextItem kPeriodoCaption{"Período:", 2.117, 25.400, 12.700};
+const TextItem kTitle{QT_TRANSLATE_NOOP("InconsistencyReport", "Relação Inconsistências Contabilização"), 99.748, 11.377, 97.102};
+const TextItem kEmpresaCaption{QT_TRANSLATE_NOOP("InconsistencyReport", "Empresa:"), 0.794, 20.638, 14.023};
+const TextItem kPeriodoCaption{QT_TRANSLATE_NOOP("InconsistencyReport", "Período:"), 2.117, 25.400, 12.700};
 constexpr double kHeadingTextLeft = 15.610;
 constexpr double kEmpresaTextWidth = 113.242;
 constexpr double kPeriodoTextWidth = 67.733;
@@ -61,12 +62,15 @@ const double kHeadingLines[][2] = {{0.265, 18.256}, {0, 32.808}, {0, 37.306}};  
 
 constexpr double kFooterTextTop = 0.529;
 const TextItem kFooterIssuer{"Tarvo - Sistemas Corporativos - RB", 0, kFooterTextTop, 52.652};
-const TextItem kFooterIssued{"Emissão:", 138.377, kFooterTextTop, 14.023};
+const TextItem kFooterIssued{QT_TRANSLATE_NOOP("InconsistencyReport", "Emissão:"), 138.377, kFooterTextTop, 14.023};
 constexpr double kPrintDateLeft = 153.723;
 constexpr double kPrintDateWidth = 16.404;
-const TextItem kFooterPage{"Pag.:", 178.859, kFooterTextTop, 7.408};
+const TextItem kFooterPage{QT_TRANSLATE_NOOP("InconsistencyReport", "Pag.:"), 178.859, kFooterTextTop, 7.408};
 constexpr double kPageNumberLeft = 194.998;
 constexpr double kPageNumberWidth = 1.852;
+
+// An item's text in the language of the moment (the issuer's name is the same in all).
+QString textOf(const TextItem& item) { return QCoreApplication::translate("InconsistencyReport", item.text); }
 
 QFont arial(double points, bool bold = false, bool italic = false) {
   QFont font(QStringLiteral("Arial"));
@@ -85,7 +89,7 @@ QString reportCharacters() {
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 /:.,;-()\"'"
       "ÁÀÂÃÉÊÍÓÔÕÚÜÇáàâãéêíóôõúüç");
   for (const TextItem* item : {&kTitle, &kEmpresaCaption, &kPeriodoCaption, &kFooterIssuer, &kFooterIssued, &kFooterPage})
-    chars += QString::fromUtf8(item->text);
+    chars += textOf(*item);
   for (const FindingsColumn& c : FindingsTable::columns()) chars += c.caption;
   return chars;
 }
@@ -238,13 +242,13 @@ private:
   }
 
   void drawHeading() {
-    drawText(arial(14, true), kTitle.left, mm(kTitle.top), kTitle.width, QString::fromUtf8(kTitle.text), Qt::AlignRight);
+    drawText(arial(14, true), kTitle.left, mm(kTitle.top), kTitle.width, textOf(kTitle), Qt::AlignRight);
     const QFont italic = arial(9, false, true);
     drawText(italic, kEmpresaCaption.left, mm(kEmpresaCaption.top), kEmpresaCaption.width,
-             QString::fromUtf8(kEmpresaCaption.text));
+             textOf(kEmpresaCaption));
     drawText(italic, kHeadingTextLeft, mm(kEmpresaTextTop), kEmpresaTextWidth, report_.pplbEmpresa, Qt::AlignLeft, true);
     drawText(italic, kPeriodoCaption.left, mm(kPeriodoCaption.top), kPeriodoCaption.width,
-             QString::fromUtf8(kPeriodoCaption.text));
+             textOf(kPeriodoCaption));
     drawText(italic, kHeadingTextLeft, mm(kPeriodoTextTop), kPeriodoTextWidth, report_.pplbPeriodo, Qt::AlignLeft, true);
     const QFont captions = arial(8);
     const QList<FindingsColumn>& columns = FindingsTable::columns();
@@ -257,11 +261,11 @@ private:
     drawLine(0, footerTop_);
     const QFont font = arial(9);
     const double top = footerTop_ + mm(kFooterTextTop);
-    drawText(font, kFooterIssuer.left, top, kFooterIssuer.width, QString::fromUtf8(kFooterIssuer.text));
-    drawText(font, kFooterIssued.left, top, kFooterIssued.width, QString::fromUtf8(kFooterIssued.text));
+    drawText(font, kFooterIssuer.left, top, kFooterIssuer.width, textOf(kFooterIssuer));
+    drawText(font, kFooterIssued.left, top, kFooterIssued.width, textOf(kFooterIssued));
     const QDate date = report_.printDate.isValid() ? report_.printDate : QDate::currentDate();
     drawText(font, kPrintDateLeft, top, kPrintDateWidth, ShortDateFormat::format(date));
-    drawText(font, kFooterPage.left, top, kFooterPage.width, QString::fromUtf8(kFooterPage.text));
+    drawText(font, kFooterPage.left, top, kFooterPage.width, textOf(kFooterPage));
     drawText(font, kPageNumberLeft, top, kPageNumberWidth, QString::number(page_), Qt::AlignRight);
   }
 
@@ -307,18 +311,18 @@ QString InconsistencyReport::fontProblem() {
     const QString family = QFontInfo(font).family();
     const QRawFont raw = QRawFont::fromFont(font);
     if (!accepted.contains(family, Qt::CaseInsensitive) || !raw.isValid())
-      return QStringLiteral("Não é possível gerar o relatório de inconsistências: a fonte \"Arial\" e a sua "
-                            "substituta \"%1\" não estão instaladas, e sem elas o texto sairia como caixas "
-                            "ou com outras medidas. Instale o pacote fonts-liberation "
-                            "(apt-get install fonts-liberation).")
+      return tr("Não é possível gerar o relatório de inconsistências: a fonte \"Arial\" e a sua "
+                "substituta \"%1\" não estão instaladas, e sem elas o texto sairia como caixas "
+                "ou com outras medidas. Instale o pacote fonts-liberation "
+                "(apt-get install fonts-liberation).")
           .arg(FontMapping::replacementFamily());
     QString missing;
     for (const QChar c : chars)
       if (!raw.supportsCharacter(c) && !missing.contains(c)) missing += c;
     if (!missing.isEmpty())
-      return QStringLiteral("Não é possível gerar o relatório de inconsistências: a fonte \"%1\" não tem os "
-                            "caracteres \"%2\", que sairiam como caixas. Instale o pacote fonts-liberation "
-                            "(apt-get install fonts-liberation).")
+      return tr("Não é possível gerar o relatório de inconsistências: a fonte \"%1\" não tem os "
+                "caracteres \"%2\", que sairiam como caixas. Instale o pacote fonts-liberation "
+                "(apt-get install fonts-liberation).")
           .arg(family, missing);
   }
   return QString();
@@ -328,7 +332,7 @@ bool InconsistencyReport::print(QPagedPaintDevice& device, int copies, const std
   if (beforePrint) beforePrint(*this);
   if (const QString fonts = fontProblem(); !fonts.isEmpty()) throw std::runtime_error(fonts.toStdString());
   QPainter painter;
-  if (!painter.begin(&device)) throw std::runtime_error("Não foi possível iniciar a impressão.");
+  if (!painter.begin(&device)) throw std::runtime_error(tr("Não foi possível iniciar a impressão.").toStdString());
   for (int copy = 0; copy < std::max(1, copies); ++copy) {
     if (copy > 0) device.newPage();
     Layout layout(*this, device, &painter);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -17,6 +18,8 @@ class Query;
 // prints on paper and writes PDF files; text is measured on the device itself. Needs no
 // widget: a command line program writes the PDF through writePdf() on a QGuiApplication.
 class InconsistencyReport {
+  Q_DECLARE_TR_FUNCTIONS(InconsistencyReport)
+
 public:
   // Reads the rows of an open query (from its first row to its last, without moving its
   // cursor) with the columns CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO and

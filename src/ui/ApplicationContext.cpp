@@ -3,13 +3,12 @@
 #include "DisplayProbe.h"
 #include "FontMapping.h"
 #include "HandlerGuard.h"
+#include "LanguageTranslation.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QThread>
-#include <QTranslator>
 #include <QWidget>
 
 #include <clocale>
@@ -114,13 +113,18 @@ void ApplicationContext::addPluginPaths() {
 }
 
 void ApplicationContext::loadTranslator() {
-  auto translator = std::make_unique<QTranslator>();
-  if (!translator->load(QStringLiteral("qtbase_pt_BR"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    return;  // Qt's own texts stay in English; ours are Portuguese anyway
-  QCoreApplication::installTranslator(translator.get());
-  translator_ = std::move(translator);
+  translation_ = std::make_unique<LanguageTranslation>();
+  translation_->apply(Languages::kPortuguese);
 }
+
+void ApplicationContext::setLanguage(int language) {
+  translation_->apply(language);
+  // The windows hear of it through posted events: delivered now, so that every open window
+  // reads in the new language when the call returns.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+}
+
+int ApplicationContext::language() const { return translation_->language(); }
 
 void ApplicationContext::releaseEverything() {
   for (auto step = releaseSteps_.rbegin(); step != releaseSteps_.rend(); ++step) guarded(*step);
@@ -131,8 +135,7 @@ void ApplicationContext::releaseEverything() {
   filters_.clear();
   for (auto object = owned_.rbegin(); object != owned_.rend(); ++object) delete object->data();
   owned_.clear();
-  if (translator_) QCoreApplication::removeTranslator(translator_.get());
-  translator_.reset();
+  translation_.reset();
   FontMapping::uninstall(mappedFonts_);
   mappedFonts_.clear();
   for (const QString& path : libraryPaths_) QCoreApplication::removeLibraryPath(path);
@@ -173,7 +176,7 @@ void ApplicationContext::installApplicationEventFilter(QObject* filter) {
     QCoreApplication::instance()->installEventFilter(filter);  // a window built without the library
 }
 
-bool ApplicationContext::translatorLoaded() const { return translator_ != nullptr; }
+bool ApplicationContext::translatorLoaded() const { return translation_ && translation_->qtLoaded(); }
 
 void ApplicationContext::prepareWindow(QWidget* window) {
   if (window) window->setAttribute(Qt::WA_QuitOnClose, false);

@@ -12,10 +12,11 @@
 class QApplication;
 class QObject;
 class QThread;
-class QTranslator;
 class QWidget;
 
 namespace tarvo {
+
+class LanguageTranslation;
 
 // The context refuses to start: wrong thread, no display, a host application without
 // widgets. Raised inside the export, so it reaches the host as a plain exception.
@@ -63,7 +64,12 @@ public:
   // there is one.
   static void installApplicationEventFilter(QObject* filter);
 
+  // Qt's own texts are translated (the language's qtbase file was found).
   bool translatorLoaded() const;
+  // The language of our texts and Qt's (1 Portuguese, 2 Spanish, 3 English), from the
+  // hand-over; Portuguese until then. Open windows take the new texts before this returns.
+  void setLanguage(int language);
+  int language() const;
   const QStringList& addedLibraryPaths() const { return libraryPaths_; }
   const QStringList& mappedFonts() const { return mappedFonts_; }
 
@@ -85,7 +91,7 @@ private:
 
   QApplication* app_ = nullptr;
   std::unique_ptr<QApplication> ownedApp_;
-  std::unique_ptr<QTranslator> translator_;
+  std::unique_ptr<LanguageTranslation> translation_;
   QStringList libraryPaths_;
   QStringList mappedFonts_;
   std::vector<QPointer<QObject>> owned_;

@@ -77,7 +77,7 @@ GroupingGrid::~GroupingGrid() {
 QString GroupingGrid::captionMimeType() { return QString::fromLatin1(kCaptionMime); }
 
 QString GroupingGrid::groupByHint() {
-  return QStringLiteral("Arraste o cabeçalho de uma coluna para cá para agrupar por ela");
+  return tr("Arraste o cabeçalho de uma coluna para cá para agrupar por ela");
 }
 
 void GroupingGrid::buildGroupByBox() {
@@ -91,8 +91,8 @@ void GroupingGrid::buildGroupByBox() {
   groupByLabel_->setObjectName(QStringLiteral("GroupByLabel"));
   ungroupButton_ = new QToolButton(groupByBox_);
   ungroupButton_->setObjectName(QStringLiteral("UngroupButton"));
-  ungroupButton_->setText(QStringLiteral("Desagrupar"));
-  ungroupButton_->setToolTip(QStringLiteral("Desfazer o agrupamento"));
+  ungroupButton_->setText(tr("Desagrupar"));
+  ungroupButton_->setToolTip(tr("Desfazer o agrupamento"));
   ungroupButton_->setAutoRaise(true);
   ungroupButton_->setFocusPolicy(Qt::NoFocus);
   row->addWidget(groupByLabel_);
@@ -143,7 +143,7 @@ void GroupingGrid::buildFilterRow() {
   for (int c = 0; c < rows_->columnCount(); ++c) {
     auto* edit = new QLineEdit(filterRow_);
     edit->setObjectName(QStringLiteral("Filter%1").arg(c));
-    edit->setPlaceholderText(QStringLiteral("Filtrar"));
+    edit->setPlaceholderText(tr("Filtrar"));
     edit->setClearButtonEnabled(true);
     filterEdits_.push_back(edit);
     connectGuarded(edit, &QLineEdit::textChanged, this, [this, c](const QString& text) { setFilter(c, text); });
@@ -168,12 +168,12 @@ void GroupingGrid::buildHeaderMenu() {
     a->setObjectName(QString::fromLatin1(name));
     connectGuarded(a, &QAction::triggered, this, [act = std::move(act)](bool) { act(); });
   };
-  add("SortAscending", QStringLiteral("Ordenar crescente"), [this] { sortByColumn(menuColumn_, Qt::AscendingOrder); });
-  add("SortDescending", QStringLiteral("Ordenar decrescente"), [this] { sortByColumn(menuColumn_, Qt::DescendingOrder); });
-  add("ClearSorting", QStringLiteral("Remover ordenação"), [this] { clearSorting(); });
+  add("SortAscending", tr("Ordenar crescente"), [this] { sortByColumn(menuColumn_, Qt::AscendingOrder); });
+  add("SortDescending", tr("Ordenar decrescente"), [this] { sortByColumn(menuColumn_, Qt::DescendingOrder); });
+  add("ClearSorting", tr("Remover ordenação"), [this] { clearSorting(); });
   headerMenu_->addSeparator();
-  add("GroupByColumn", QStringLiteral("Agrupar por esta coluna"), [this] { groupByColumn(menuColumn_); });
-  add("Ungroup", QStringLiteral("Desagrupar"), [this] { groupByColumn(-1); });
+  add("GroupByColumn", tr("Agrupar por esta coluna"), [this] { groupByColumn(menuColumn_); });
+  add("Ungroup", tr("Desagrupar"), [this] { groupByColumn(-1); });
   connectGuarded(view_->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     menuColumn_ = view_->header()->logicalIndexAt(at);
     if (menuColumn_ >= 0) headerMenu_->popup(view_->header()->mapToGlobal(at));
@@ -232,8 +232,7 @@ void GroupingGrid::updateGroupByBox() {
   const int column = grouping_->groupColumn();
   ungroupButton_->setVisible(column >= 0);
   groupByLabel_->setText(column < 0 ? groupByHint()
-                                    : QStringLiteral("Agrupado por: ") +
-                                          rows_->headerData(column, Qt::Horizontal).toString());
+                                    : tr("Agrupado por: %1").arg(rows_->headerData(column, Qt::Horizontal).toString()));
 }
 
 void GroupingGrid::updateFooter() {

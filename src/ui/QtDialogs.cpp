@@ -31,9 +31,9 @@ QMessageBox::Icon iconFor(MessageKind kind) {
 
 QString QtDialogs::titleFor(MessageKind kind) {
   switch (kind) {
-    case MessageKind::Information: return QStringLiteral("Informação");
-    case MessageKind::Warning: return QStringLiteral("Aviso");
-    case MessageKind::Error: return QStringLiteral("Erro");
+    case MessageKind::Information: return tr("Informação");
+    case MessageKind::Warning: return tr("Aviso");
+    case MessageKind::Error: return tr("Erro");
     case MessageKind::Plain: break;
   }
   return QStringLiteral("Tarvo");
@@ -43,14 +43,14 @@ ModalResult QtDialogs::message(MessageKind kind, const QString& text, MessageBut
   QMessageBox box(iconFor(kind), titleFor(kind), text);
   ApplicationContext::prepareWindow(&box);
   if (buttons == MessageButtons::YesNo) {
-    QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+    QPushButton* yes = box.addButton(tr("Sim"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(tr("Não"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes ? ModalResult::Yes : ModalResult::No;
   }
-  QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  QPushButton* ok = box.addButton(tr("OK"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
   box.exec();

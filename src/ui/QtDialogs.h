@@ -1,11 +1,15 @@
 #pragma once
 #include "Dialogs.h"
 
+#include <QCoreApplication>
+
 namespace tarvo {
 
 // The production dialogs service: real Qt message boxes with Brazilian Portuguese
 // buttons, and QDialog::exec for modal windows. The only user of QMessageBox.
 class QtDialogs : public Dialogs {
+  Q_DECLARE_TR_FUNCTIONS(QtDialogs)
+
 public:
   ModalResult message(MessageKind kind, const QString& text,
                       MessageButtons buttons = MessageButtons::Ok) override;

@@ -37,8 +37,11 @@ QString columnExpression(const QString& column, CaseMode mode);
 QString conditionLine(const QString& column, CaseMode mode, const QString& operador,
                       const QString& typed);
 
-// The operators of the search panel, in the order of the lists.
-inline const char* const kOperators5[] = {"Iniciado", "Finalizado", "Contendo", "=", "<",
+// The operators of the search panel, in the order of the lists (the lists show the words
+// in the user's language, context "SearchPredicate").
+inline const char* const kOperators5[] = {QT_TRANSLATE_NOOP("SearchPredicate", "Iniciado"),
+                                          QT_TRANSLATE_NOOP("SearchPredicate", "Finalizado"),
+                                          QT_TRANSLATE_NOOP("SearchPredicate", "Contendo"), "=", "<",
                                           "<=", ">", ">=", "<>"};
 inline const char* const kOperators2[] = {"Contendo", "Iniciado", "Finalizado", "=", "<",
                                           "<=", ">", ">=", "<>"};

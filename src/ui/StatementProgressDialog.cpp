@@ -19,7 +19,7 @@ constexpr int kTickMs = 250;
 
 StatementProgressDialog::StatementProgressDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("StatementProgressDialog"));
-  setWindowTitle(QStringLiteral("Aguarde"));
+  setWindowTitle(tr("Aguarde"));
   setModal(true);
   setFont(WindowStyle::eightPoint());
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -34,7 +34,7 @@ StatementProgressDialog::StatementProgressDialog(QWidget* parent) : QDialog(pare
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setRange(0, 0);  // busy: the server tells nothing of its progress
   ProgressBar1->setTextVisible(false);
-  B_Cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+  B_Cancelar = new QPushButton(tr("&Cancelar"), this);
   B_Cancelar->setObjectName(QStringLiteral("B_Cancelar"));
   B_Cancelar->setAutoDefault(false);
   connect(B_Cancelar, &QPushButton::clicked, this, &StatementProgressDialog::reject);
@@ -68,11 +68,11 @@ QString StatementProgressDialog::elapsedText(qint64 milliseconds) {
                                         .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
                                         .arg(s % 60, 2, 10, QLatin1Char('0'))
                                   : QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
-  return QStringLiteral("Tempo decorrido: ") + clock;
+  return tr("Tempo decorrido: %1").arg(clock);
 }
 
 QString StatementProgressDialog::cancellingText() {
-  return QStringLiteral("Cancelando... aguarde a confirmação do servidor.");
+  return tr("Cancelando... aguarde a confirmação do servidor.");
 }
 
 void StatementProgressDialog::showElapsed() {

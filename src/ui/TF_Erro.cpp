@@ -24,13 +24,13 @@ TF_Erro* F_Erro = nullptr;
 
 TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("F_Erro"));
-  setWindowTitle(QStringLiteral("Mensagem"));
   setFixedSize(479, 208);
   setAutoFillBackground(true);
   WindowStyle::setColour(this, QPalette::Window, Qt::white);
   setFont(WindowStyle::eightPoint());
   ApplicationContext::prepareWindow(this);
   createComponents();
+  retranslate();
 }
 
 void TF_Erro::createComponents() {
@@ -43,7 +43,6 @@ void TF_Erro::createComponents() {
   SpeedButton1 = new QToolButton(this);
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
   SpeedButton1->setGeometry(270, 169, 100, 25);
-  SpeedButton1->setText(QStringLiteral("&OK"));
   SpeedButton1->setAutoRaise(true);
   SpeedButton1->setCursor(Qt::PointingHandCursor);
   SpeedButton1->setFocusPolicy(Qt::NoFocus);
@@ -84,9 +83,9 @@ void TF_Erro::createMemo() {
 void TF_Erro::createPopupMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
+  Copiarinformaestcnicas1 = PopupMenu1->addAction(QString());
   Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
-  Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
+  Fechar1 = PopupMenu1->addAction(QString());
   Fechar1->setObjectName(QStringLiteral("Fechar1"));
   // Listed first, "Enter" is what the menu shows beside "Fechar"; Return is the same key
   // on the main block.
@@ -102,6 +101,18 @@ void TF_Erro::createPopupMenu() {
   connectGuarded(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     PopupMenu1->popup(Memo1->viewport()->mapToGlobal(at));
   });
+}
+
+void TF_Erro::retranslate() {
+  setWindowTitle(tr("Mensagem"));
+  SpeedButton1->setText(tr("&OK"));
+  Copiarinformaestcnicas1->setText(tr("Copiar informações técnicas"));
+  Fechar1->setText(tr("Fechar"));
+}
+
+void TF_Erro::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) guarded([this] { retranslate(); });
 }
 
 void TF_Erro::showEvent(QShowEvent* event) {
@@ -141,9 +152,9 @@ QString TF_Erro::lookupFailedMessage(const std::exception& lookupFailure) {
   const auto* database = dynamic_cast<const DatabaseError*>(&lookupFailure);
   const bool unreachable = (database && database->connectionBroken()) ||
                            dynamic_cast<const ConnectionUnavailable*>(&lookupFailure);
-  return (unreachable ? QStringLiteral("O servidor de banco de dados não pôde ser acessado.")
-                      : QStringLiteral("O servidor de banco de dados não informou a mensagem deste erro.")) +
-         QStringLiteral("\nUse \"Copiar informações técnicas\" e envie as informações ao suporte.");
+  return (unreachable ? tr("O servidor de banco de dados não pôde ser acessado.")
+                      : tr("O servidor de banco de dados não informou a mensagem deste erro.")) +
+         tr("\nUse \"Copiar informações técnicas\" e envie as informações ao suporte.");
 }
 
 void TF_Erro::setMemoText(const QString& text) {
@@ -163,8 +174,8 @@ QString TF_Erro::normaliseLineBreaks(const QString& text) {
 void TF_Erro::SpeedButton1Click() { done(static_cast<int>(ModalResult::Ok)); }
 
 QString TF_Erro::technicalReport() const {
-  const QStringList entries{QStringLiteral("****** Mensagem Exibida ******"), memoText_, QString(),
-                            QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica};
+  const QStringList entries{tr("****** Mensagem Exibida ******"), memoText_, QString(),
+                            tr("****** Mensagem Técnica ******"), sMensagemTecnica};
   QString report;
   for (const QString& entry : entries) report += entry + QStringLiteral("\r\n");
   return report;

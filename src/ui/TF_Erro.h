@@ -50,11 +50,13 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void createComponents();
   void createMemo();
   void createPopupMenu();
+  void retranslate();
   void showError(const QString& message);
   static QString lookupFailedMessage(const std::exception& lookupFailure);
   void setMemoText(const QString& text);

@@ -32,7 +32,7 @@ QFrame* whitePanel(QWidget* parent, const char* name) {
 }  // namespace
 
 TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("<Inserir um Título>"));
+  setWindowTitle(tr("<Inserir um Título>"));
   // Form settings of the template: a fixed single border, button-face background, white
   // text in "MS Sans Serif" 8 points.
   setFixedSize(kClientWidth, kClientHeight);

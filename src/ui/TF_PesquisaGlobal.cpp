@@ -26,18 +26,15 @@ TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal"), 426, 336, parent) {
   makeSearchPanel(kSearchPanelHeight);
-  Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
+  Label1 = new QLabel(Panel1);
   Label1->setGeometry(8, 6, 100, 18);
-  RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
+  RadioButton1 = new QRadioButton(Panel1);
   RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-  RadioButton1->setToolTip(QStringLiteral("Considera o conteúdo do campo para executar a pesquisa"));
   RadioButton1->setChecked(true);
-  RadioButton2 = new QRadioButton(QStringLiteral("Iniciado por"), Panel1);
+  RadioButton2 = new QRadioButton(Panel1);
   RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-  RadioButton2->setToolTip(QStringLiteral("Considera o início do campo para executar a pesquisa"));
-  RadioButton3 = new QRadioButton(QStringLiteral("Finalizado por"), Panel1);
+  RadioButton3 = new QRadioButton(Panel1);
   RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
-  RadioButton3->setToolTip(QStringLiteral("Considera o final do campo para executar a pesquisa"));
   RadioButton1->setGeometry(110, 6, 80, 18);
   RadioButton2->setGeometry(190, 6, 95, 18);
   RadioButton3->setGeometry(290, 6, 110, 18);
@@ -46,13 +43,29 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
   Word_Search->setGeometry(8, 32, 300, 22);
   addSearchButton(QRect(314, 30, 100, 26));
   searchOnEnter({Word_Search, RadioButton1, RadioButton2, RadioButton3});
-  addSearchTextMenu(QStringLiteral("&Localizar"));
+  addSearchTextMenu(QT_TRANSLATE_NOOP("tarvo::TPesquisaGlobalBase", "&Localizar"));
 
   addResultGrid();
   // No form-wide menu: F3 searches only from the grid.
   removeAction(Pesquisar1);
   Pesquisar1->setShortcutContext(Qt::WidgetShortcut);
   DBGrid1->addAction(Pesquisar1);
+  retranslate();
+}
+
+void TF_PesquisaGlobal::retranslate() {
+  Label1->setText(tr("Modo de Pesquisa:"));
+  RadioButton1->setText(tr("Conteúdo"));
+  RadioButton1->setToolTip(tr("Considera o conteúdo do campo para executar a pesquisa"));
+  RadioButton2->setText(tr("Iniciado por"));
+  RadioButton2->setToolTip(tr("Considera o início do campo para executar a pesquisa"));
+  RadioButton3->setText(tr("Finalizado por"));
+  RadioButton3->setToolTip(tr("Considera o final do campo para executar a pesquisa"));
+}
+
+void TF_PesquisaGlobal::changeEvent(QEvent* event) {
+  TPesquisaGlobalBase::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) guarded([this] { retranslate(); });
 }
 
 QString TF_PesquisaGlobal::pattern() const {
@@ -137,7 +150,7 @@ void TF_PesquisaGlobal::OrdenarGridPorColuna(QTableView* grid, int column) {
     q.open();
     model->refresh();
   } catch (const std::exception&) {
-    ShowMessage(MessageKind::Error, QStringLiteral("Erro no filtro!"));
+    ShowMessage(MessageKind::Error, tr("Erro no filtro!"));
     q.setSql(original);
     q.close();
     q.open();

@@ -43,9 +43,11 @@ public:
 protected:
   void runSearch() override { B_PesquisaClick(); }
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  void retranslate();
   void FormShow();
 };
 

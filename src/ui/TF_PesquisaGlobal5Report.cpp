@@ -29,11 +29,9 @@ namespace {
 constexpr int kPanelHeight = 84;  // a row more: the report buttons
 constexpr int kBottomBarHeight = 25;
 
-QToolButton* bottomButton(QWidget* parent, const char* name, const QString& hint,
-                          QStyle::StandardPixmap icon, int left) {
+QToolButton* bottomButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, int left) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(hint);
   b->setIcon(parent->style()->standardIcon(icon));
   b->setAutoRaise(true);
   b->setGeometry(left, 1, 23, 23);
@@ -48,11 +46,11 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
   pnlAtivo = new QFrame(Panel1);
   pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
   pnlAtivo->setGeometry(4, 60, 200, 22);
-  chkAtivos = new QCheckBox(QStringLiteral("Ativos"), pnlAtivo);
+  chkAtivos = new QCheckBox(pnlAtivo);
   chkAtivos->setObjectName(QStringLiteral("chkAtivos"));
   chkAtivos->setChecked(true);
   chkAtivos->setGeometry(4, 2, 80, 18);
-  chkInativos = new QCheckBox(QStringLiteral("Inativos"), pnlAtivo);
+  chkInativos = new QCheckBox(pnlAtivo);
   chkInativos->setObjectName(QStringLiteral("chkInativos"));
   chkInativos->setGeometry(90, 2, 80, 18);
   // A click, not a change from code, searches (FormShow sets both without searching).
@@ -63,12 +61,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
   pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
   pnlMultiplasSelecao->setFrameShape(QFrame::StyledPanel);
   pnlMultiplasSelecao->setGeometry(0, height() - kBottomBarHeight, width(), kBottomBarHeight);
-  b_SelecionarTodos = bottomButton(pnlMultiplasSelecao, "b_SelecionarTodos",
-                                   QStringLiteral("Selecionar Todos"), QStyle::SP_DialogYesButton, 2);
-  b_DesmarcarTodos = bottomButton(pnlMultiplasSelecao, "b_DesmarcarTodos",
-                                  QStringLiteral("Desmarcar Todos"), QStyle::SP_DialogNoButton, 26);
-  b_InverterSelecao = bottomButton(pnlMultiplasSelecao, "b_InverterSelecao",
-                                   QStringLiteral("Inverter Seleção"), QStyle::SP_BrowserReload, 50);
+  b_SelecionarTodos = bottomButton(pnlMultiplasSelecao, "b_SelecionarTodos", QStyle::SP_DialogYesButton, 2);
+  b_DesmarcarTodos = bottomButton(pnlMultiplasSelecao, "b_DesmarcarTodos", QStyle::SP_DialogNoButton, 26);
+  b_InverterSelecao = bottomButton(pnlMultiplasSelecao, "b_InverterSelecao", QStyle::SP_BrowserReload, 50);
   connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
   connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
   connectGuarded(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
@@ -92,6 +87,20 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
                    cxGrid1DBTableView1DblClick();
                  });
   InicializarParametros();
+  retranslate();
+}
+
+void TF_PesquisaGlobal5Report::retranslate() {
+  chkAtivos->setText(tr("Ativos"));
+  chkInativos->setText(tr("Inativos"));
+  b_SelecionarTodos->setToolTip(tr("Selecionar Todos"));
+  b_DesmarcarTodos->setToolTip(tr("Desmarcar Todos"));
+  b_InverterSelecao->setToolTip(tr("Inverter Seleção"));
+}
+
+void TF_PesquisaGlobal5Report::changeEvent(QEvent* event) {
+  TPesquisaGlobalBase::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) guarded([this] { retranslate(); });
 }
 
 // The base class closes the query while it is destroyed, which resets the model: by then
@@ -161,9 +170,9 @@ void TF_PesquisaGlobal5Report::prepare() {
   const int limit = multiple ? kMaxColumnsMultiple : kMaxColumnsSingle;
   if (query().fieldCount() > limit) {
     ShowMessage(MessageKind::Error,
-                QStringLiteral("A consulta da pesquisa tem %1 colunas; %2 aceita no máximo %3.")
+                tr("A consulta da pesquisa tem %1 colunas; %2 aceita no máximo %3.")
                     .arg(query().fieldCount())
-                    .arg(multiple ? QStringLiteral("a seleção múltipla") : QStringLiteral("a seleção simples"))
+                    .arg(multiple ? tr("a seleção múltipla") : tr("a seleção simples"))
                     .arg(limit));
     Abort();
   }
@@ -228,7 +237,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
   const bool activePanel = pnlAtivo->isVisibleTo(this);
   if (activePanel && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
     ShowMessage(MessageKind::Information,
-                QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+                tr("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
     return;
   }
   {

@@ -60,8 +60,10 @@ protected:
   void runSearch() override { B_LocalizaClick(); }
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
+  void changeEvent(QEvent* event) override;
 
 private:
+  void retranslate();
   void InicializarParametros();
   void MontarConsulta();
   void prepare();

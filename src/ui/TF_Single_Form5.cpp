@@ -50,6 +50,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
 
   buildCloseButton();
   buildPopupMenu();
+  retranslateSingleForm();
   // Key preview: the window sees every key of its controls before they do. Through the
   // context, so that the release removes it should the window outlive the library.
   ApplicationContext::installApplicationEventFilter(this);
@@ -84,8 +85,7 @@ QWidget* TF_Single_Form5::makeToolBarDivider(const QString& objectName, int widt
 }
 
 void TF_Single_Form5::buildCloseButton() {
-  B_Sair = makeToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                          QStringLiteral("Fechar a tela"), kSairWidth);
+  B_Sair = makeToolButton(QStringLiteral("B_Sair"), QString(), QString(), kSairWidth);
   addToolBarWidget(B_Sair);
   connectGuarded(B_Sair, &QToolButton::clicked, this, [this](bool) { B_SairClick(); });
 }
@@ -93,7 +93,7 @@ void TF_Single_Form5::buildCloseButton() {
 void TF_Single_Form5::buildPopupMenu() {
   PopupMenu3 = new QMenu(this);
   PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-  Sair1 = new QAction(QStringLiteral("&Sair"), this);
+  Sair1 = new QAction(this);
   Sair1->setObjectName(QStringLiteral("Sair1"));
   Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
   Sair1->setShortcutContext(Qt::WindowShortcut);
@@ -104,6 +104,17 @@ void TF_Single_Form5::buildPopupMenu() {
   setContextMenuPolicy(Qt::CustomContextMenu);
   connectGuarded(this, &QWidget::customContextMenuRequested, this,
                  [this](const QPoint& pos) { PopupMenu3->popup(mapToGlobal(pos)); });
+}
+
+void TF_Single_Form5::retranslateSingleForm() {
+  B_Sair->setText(tr("&Sair"));
+  B_Sair->setToolTip(tr("Fechar a tela"));
+  Sair1->setText(tr("&Sair"));
+}
+
+void TF_Single_Form5::changeEvent(QEvent* event) {
+  TF_Global_Form5::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) guarded([this] { retranslateSingleForm(); });
 }
 
 void TF_Single_Form5::DoCreate() {

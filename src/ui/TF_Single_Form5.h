@@ -47,11 +47,15 @@ protected:
   void FormKeyPress(QObject* Sender, QChar& Key);
 
   void keyPressEvent(QKeyEvent* event) override;
+  // A new language (QEvent::LanguageChange) sets the texts again; a derived window with
+  // texts of its own does the same after the base version.
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void buildCloseButton();
   void buildPopupMenu();
+  void retranslateSingleForm();
   bool isFirstReceiverInThisWindow(QObject* object) const;
   bool ownPopupIsOpen() const;
   bool previewKeyPress(QObject* receiver, QKeyEvent* key);

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -32,19 +33,18 @@ TPesquisaGlobalBase::TPesquisaGlobalBase(const QString& objectName, int clientWi
                                          int clientHeight, QWidget* parent)
     : TF_Global_Form5(parent) {
   setObjectName(objectName);
-  setWindowTitle(QStringLiteral("Pesquisa "));
   setFixedSize(clientWidth, clientHeight);
   ApplicationContext::prepareWindow(this);
   Model = new QueryTableModel(nullptr, this);
 
-  B_OK = addToolButton("B_OK", QStringLiteral("&OK"), QString(), 60);
-  B_Cancela = addToolButton("B_Cancela", QStringLiteral("&Cancela"), QString(), 70);
+  B_OK = addToolButton("B_OK", QString(), QString(), 60);
+  B_Cancela = addToolButton("B_Cancela", QString(), QString(), 70);
   connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
   connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
+  Pesquisar1 = PopupMenu1->addAction(QString());
   Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
   Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
   Pesquisar1->setShortcutContext(Qt::WindowShortcut);
@@ -52,18 +52,48 @@ TPesquisaGlobalBase::TPesquisaGlobalBase(const QString& objectName, int clientWi
   connectGuarded(Pesquisar1, &QAction::triggered, this, [this] { runSearch(); });
   PopupMenu1->addSeparator();
   // Enter and Esc are handled as keys of the window (keyPressEvent): the menu shows them.
-  OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+  OK1 = PopupMenu1->addAction(QString());
   OK1->setObjectName(QStringLiteral("OK1"));
   connectGuarded(OK1, &QAction::triggered, this, [this] { B_OK->click(); });
-  Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+  Cancela1 = PopupMenu1->addAction(QString());
   Cancela1->setObjectName(QStringLiteral("Cancela1"));
   connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
+  retranslateBase();
 }
 
 TPesquisaGlobalBase::~TPesquisaGlobalBase() = default;
+
+void TPesquisaGlobalBase::retranslateBase() {
+  setWindowTitle(tr("Pesquisa "));
+  B_OK->setText(tr("&OK"));
+  B_Cancela->setText(tr("&Cancela"));
+  Pesquisar1->setText(B_Pesquisa ? tr("&Pesquisar") : tr("&Localizar"));
+  OK1->setText(tr("OK"));
+  Cancela1->setText(tr("Cancela"));
+  if (RadioMaiuscula) {
+    RadioMaiuscula->setText(tr("&Maiúsculas"));
+    RadioMinuscula->setText(tr("Mi&núsculas"));
+    RadioIdentico->setText(tr("&Idêntico"));
+  }
+  if (B_Localiza) {
+    B_Localiza->setText(tr("&Localizar"));
+    B_Localiza->setToolTip(tr("Localiza um registro"));
+  }
+  if (B_Pesquisa) B_Pesquisa->setText(tr("&Pesquisar"));
+  if (Localizar1) Localizar1->setText(tr(searchMenuCaption_));
+  // The lists show the operators' words; the statement gets the operators themselves.
+  if (ComboBox2)
+    for (int i = 0; i < ComboBox2->count(); ++i)
+      ComboBox2->setItemText(i, QCoreApplication::translate("SearchPredicate", ComboBox2->itemData(i).toByteArray().constData()));
+}
+
+void TPesquisaGlobalBase::changeEvent(QEvent* event) {
+  TF_Global_Form5::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) guarded([this] { retranslateBase(); });
+}
 
 Query& TPesquisaGlobalBase::query() const {
   if (!Query_) {
@@ -123,12 +153,12 @@ void TPesquisaGlobalBase::buildSearchPanel(int height) {
   Word_Search = new QLineEdit(Panel1);
   Word_Search->setObjectName(QStringLiteral("Word_Search"));
   searchOnEnter({Word_Search});
-  RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
+  RadioMaiuscula = new QRadioButton(Panel1);
   RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
   RadioMaiuscula->setChecked(true);
-  RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
+  RadioMinuscula = new QRadioButton(Panel1);
   RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-  RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
+  RadioIdentico = new QRadioButton(Panel1);
   RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
 
   const int radiosLeft = width() - 100;
@@ -139,39 +169,41 @@ void TPesquisaGlobalBase::buildSearchPanel(int height) {
   RadioMinuscula->setGeometry(radiosLeft, 22, 95, 18);
   RadioIdentico->setGeometry(radiosLeft, 40, 95, 18);
   setFocusProxy(nullptr);
+  retranslateBase();
 }
 
 void TPesquisaGlobalBase::buildLocateSearch(int panelHeight) {
-  B_Localiza = addToolButton("B_Localiza", QStringLiteral("&Localizar"), QStringLiteral("Localiza um registro"), 70);
+  B_Localiza = addToolButton("B_Localiza", QString(), QString(), 70);
   B_Localiza->setEnabled(false);
   connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { runSearch(); });
   buildSearchPanel(panelHeight);
   fillOperators(SearchPredicate::kOperators5);
   connectGuarded(Word_Search, &QLineEdit::textChanged, this,
                  [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
-  addSearchTextMenu(QStringLiteral("Localizar"));
+  addSearchTextMenu(QT_TRANSLATE_NOOP("tarvo::TPesquisaGlobalBase", "Localizar"));
   Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Word_Search, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
 }
 
 void TPesquisaGlobalBase::addSearchButton(const QRect& geometry) {
-  Pesquisar1->setText(QStringLiteral("&Pesquisar"));
   B_Pesquisa = new QToolButton(Panel1);
   B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
-  B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
   B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   B_Pesquisa->setGeometry(geometry);
   connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this] { runSearch(); });
+  retranslateBase();
 }
 
-void TPesquisaGlobalBase::addSearchTextMenu(const QString& caption) {
+void TPesquisaGlobalBase::addSearchTextMenu(const char* caption) {
+  searchMenuCaption_ = caption;
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-  Localizar1 = PopupMenu2->addAction(caption);
+  Localizar1 = PopupMenu2->addAction(QString());
   Localizar1->setObjectName(QStringLiteral("Localizar1"));
   connectGuarded(Localizar1, &QAction::triggered, this, [this] { searchFromText(); });
+  retranslateBase();
 }
 
 void TPesquisaGlobalBase::searchOnEnter(std::initializer_list<QWidget*> widgets) {
@@ -183,7 +215,8 @@ void TPesquisaGlobalBase::searchOnEnter(std::initializer_list<QWidget*> widgets)
 
 void TPesquisaGlobalBase::fillOperators(std::span<const char* const> operators) {
   ComboBox2->clear();
-  for (const char* op : operators) ComboBox2->addItem(QString::fromUtf8(op));
+  for (const char* op : operators)
+    ComboBox2->addItem(QCoreApplication::translate("SearchPredicate", op), QString::fromUtf8(op));
 }
 
 void TPesquisaGlobalBase::fillColumnList() {
@@ -204,7 +237,7 @@ SearchPredicate::CaseMode TPesquisaGlobalBase::caseMode() const {
 
 QString TPesquisaGlobalBase::conditionLine() const {
   return SearchPredicate::conditionLine(ComboBox1->currentText(), caseMode(),
-                                        ComboBox2->currentText(), Word_Search->text());
+                                        ComboBox2->currentData().toString(), Word_Search->text());
 }
 
 void TPesquisaGlobalBase::setupGrid(QTableView* g) {

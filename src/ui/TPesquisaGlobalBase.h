@@ -81,6 +81,9 @@ public:
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A new language sets the texts again; a dialog with texts of its own does the same
+  // after the base version.
+  void changeEvent(QEvent* event) override;
 
   // The search bound to F3, and to Enter in the search text (then the grid gets the focus).
   virtual void runSearch() = 0;
@@ -98,8 +101,9 @@ protected:
   void buildLocateSearch(int panelHeight);
   // "&Pesquisar", with its picture, on the search panel; the menu item is "&Pesquisar" too.
   void addSearchButton(const QRect& geometry);
-  // PopupMenu2 with its one item: a search, then the grid gets the focus.
-  void addSearchTextMenu(const QString& caption);
+  // PopupMenu2 with its one item: a search, then the grid gets the focus. The caption is
+  // a source text of this class's context (QT_TRANSLATE_NOOP).
+  void addSearchTextMenu(const char* caption);
   // Enter in these searches instead of confirming.
   void searchOnEnter(std::initializer_list<QWidget*> widgets);
   void fillOperators(std::span<const char* const> operators);
@@ -138,7 +142,11 @@ protected:
   bool showing_ = false;
 
 private:
+  // The texts of whatever parts the dialog has, in the language of the moment.
+  void retranslateBase();
+
   QList<QObject*> searchOnEnter_;
+  const char* searchMenuCaption_ = nullptr;
 };
 
 }

@@ -84,11 +84,11 @@ constexpr const char* kNoOrigin =
 TF_ProcessarContabilizacao::TF_ProcessarContabilizacao(QWidget* parent)
     : TF_Single_Form5(parent) {
   setObjectName(QStringLiteral("F_ProcessarContabilizacao"));
-  setWindowTitle(QStringLiteral("Processar Contabilização"));
   buildToolBarButtons();
   buildQueries();
   buildControls();
   arrangeTabOrder();
+  retranslate();
   F_ProcessarContabilizacao = this;
 }
 
@@ -100,14 +100,11 @@ TF_ProcessarContabilizacao::~TF_ProcessarContabilizacao() {
 void TF_ProcessarContabilizacao::buildToolBarButtons() {
   ToolButton1 = makeToolBarDivider(QStringLiteral("ToolButton1"), kDividerWidth);
   addToolBarWidget(ToolButton1);
-  b_processar = makeToolButton(QStringLiteral("b_processar"), QStringLiteral("&Processar"),
-                               QStringLiteral("Processar a contabilização"), kProcessarWidth);
+  b_processar = makeToolButton(QStringLiteral("b_processar"), QString(), QString(), kProcessarWidth);
   addToolBarWidget(b_processar);
   ToolButton2 = makeToolBarDivider(QStringLiteral("ToolButton2"), kDividerWidth);
   addToolBarWidget(ToolButton2);
-  b_inconsitencia = makeToolButton(QStringLiteral("b_inconsitencia"),
-                                   QStringLiteral("&Inconsistências"),
-                                   QStringLiteral("Verificar inconsistências"),
+  b_inconsitencia = makeToolButton(QStringLiteral("b_inconsitencia"), QString(), QString(),
                                    kInconsistenciaWidth);
   addToolBarWidget(b_inconsitencia);
   connectGuarded(b_processar, &QToolButton::clicked, this, [this](bool) { b_processarClick(); });
@@ -133,7 +130,7 @@ void TF_ProcessarContabilizacao::buildQueries() {
 }
 
 void TF_ProcessarContabilizacao::buildControls() {
-  Label1 = makeRowLabel("Label1", QStringLiteral("Empresa"), kCompanyTop);
+  Label1 = makeRowLabel("Label1", kCompanyTop);
   DBLookupComboBox1 = makeLookupBox("DBLookupComboBox1", DSEmpresa, QStringLiteral("CODIGO_EMPRESA"),
                                     QStringLiteral("EMPRESA"), kBoxLeft, kCompanyTop, kWideBoxWidth);
   connectGuarded(DBLookupComboBox1, &DBLookupComboBox::closeUp, this,
@@ -141,12 +138,12 @@ void TF_ProcessarContabilizacao::buildControls() {
   connectGuarded(DBLookupComboBox1, &DBLookupComboBox::exited, this,
                  [this] { DBLookupComboBox1CloseUp(); });
 
-  Label21 = makeRowLabel("Label21", QStringLiteral("Período"), kPeriodTop);
-  Label2 = makeRowLabel("Label2", QStringLiteral("Filial"), kBranchTop);
+  Label21 = makeRowLabel("Label21", kPeriodTop);
+  Label2 = makeRowLabel("Label2", kBranchTop);
   DBLookupComboBox2 = makeLookupBox("DBLookupComboBox2", DSFilial, QStringLiteral("ID_FILIAL"),
                                     QStringLiteral("RAZAO_SOCIAL"), kBoxLeft, kBranchTop,
                                     kWideBoxWidth);
-  Label3 = makeRowLabel("Label3", QStringLiteral("Origem"), kOriginTop);
+  Label3 = makeRowLabel("Label3", kOriginTop);
   DBLookupComboBox3 = makeLookupBox("DBLookupComboBox3", DSOrigem, QStringLiteral("ORIGEM"),
                                     QStringLiteral("DESCRICAO"), kBoxLeft, kOriginTop,
                                     kOriginBoxWidth);
@@ -154,8 +151,8 @@ void TF_ProcessarContabilizacao::buildControls() {
   AdrockDateTimeEdit2 = makeDateEdit("AdrockDateTimeEdit2", kEndDateLeft, kPeriodTop);
 }
 
-QLabel* TF_ProcessarContabilizacao::makeRowLabel(const char* name, const QString& text, int top) {
-  auto* label = new QLabel(text, this);
+QLabel* TF_ProcessarContabilizacao::makeRowLabel(const char* name, int top) {
+  auto* label = new QLabel(this);
   label->setObjectName(QString::fromLatin1(name));
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label->setGeometry(0, top, kLabelRight, kRowHeight);
@@ -187,6 +184,24 @@ void TF_ProcessarContabilizacao::arrangeTabOrder() {
   QWidget::setTabOrder(DBLookupComboBox2, AdrockDateTimeEdit1);
   QWidget::setTabOrder(AdrockDateTimeEdit1, AdrockDateTimeEdit2);
   QWidget::setTabOrder(AdrockDateTimeEdit2, DBLookupComboBox3);
+}
+
+// Every text of the window, in the language of the moment.
+void TF_ProcessarContabilizacao::retranslate() {
+  setWindowTitle(tr("Processar Contabilização"));
+  b_processar->setText(tr("&Processar"));
+  b_processar->setToolTip(tr("Processar a contabilização"));
+  b_inconsitencia->setText(tr("&Inconsistências"));
+  b_inconsitencia->setToolTip(tr("Verificar inconsistências"));
+  Label1->setText(tr("Empresa"));
+  Label21->setText(tr("Período"));
+  Label2->setText(tr("Filial"));
+  Label3->setText(tr("Origem"));
+}
+
+void TF_ProcessarContabilizacao::changeEvent(QEvent* event) {
+  TF_Single_Form5::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) guarded([this] { retranslate(); });
 }
 
 void TF_ProcessarContabilizacao::FormCreate() {

@@ -65,6 +65,7 @@ public:
 protected:
   void FormCreate() override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
   // The posting run and the inconsistency simulation.
   virtual void b_processarClick();
@@ -88,7 +89,8 @@ private:
   void buildQueries();
   void buildControls();
   void arrangeTabOrder();
-  QLabel* makeRowLabel(const char* name, const QString& text, int top);
+  void retranslate();
+  QLabel* makeRowLabel(const char* name, int top);
   DBLookupComboBox* makeLookupBox(const char* name, DataSource* list, const QString& keyField,
                                   const QString& listField, int left, int top, int width);
   DateEdit* makeDateEdit(const char* name, int left, int top);

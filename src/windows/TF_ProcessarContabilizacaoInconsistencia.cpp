@@ -50,7 +50,7 @@ QList<GridColumn> gridColumns() {
 
 // "Total:" followed by the count with pt-BR thousands separators ("Total:1.234").
 QString totalText(int rows) {
-  return QStringLiteral("Total:") + BrazilianLocale::count(rows);
+  return TF_ProcessarContabilizacaoInconsistencia::tr("Total:%1").arg(BrazilianLocale::count(rows));
 }
 
 // Money as people read it in Brazil ("1.180,50"); sorting and grouping keep the number.
@@ -95,7 +95,7 @@ const QColor kUnbalancedColour(Qt::red);
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : TF_Single_Form5(parent) {
   setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
-  setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
+  setWindowTitle(tr("Inconsistências Contábeis"));
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
   resize(kClientWidth, kClientHeight);
   buildToolBarButtons();
@@ -121,8 +121,8 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 void TF_ProcessarContabilizacaoInconsistencia::buildToolBarButtons() {
   ToolButton1 = makeToolBarDivider(QStringLiteral("ToolButton1"), kDividerWidth);
   addToolBarWidget(ToolButton1);
-  B_Imprime = makeToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                             QStringLiteral("Imprimir o relatório"), kImprimeWidth);
+  B_Imprime = makeToolButton(QStringLiteral("B_Imprime"), tr("&Imprime"), tr("Imprimir o relatório"),
+                             kImprimeWidth);
   addToolBarWidget(B_Imprime);
   connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(); });
 }
@@ -136,7 +136,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
     if (columns[c].width > 0) cxGrid1->setColumnWidth(c, columns[c].width);
   cxGrid1->setFooterSummary(0, totalText);
   connect(DS_Inconsistencia, &DataSource::dataChanged, model, &QueryTableModel::refresh);
-  ExportarCSV = new QAction(QStringLiteral("Exportar para CSV..."), cxGrid1->view());
+  ExportarCSV = new QAction(tr("Exportar para CSV..."), cxGrid1->view());
   ExportarCSV->setObjectName(QStringLiteral("ExportarCSV"));
   cxGrid1->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
   cxGrid1->view()->addAction(ExportarCSV);
@@ -153,7 +153,7 @@ void TF_ProcessarContabilizacaoInconsistencia::setPreview(std::shared_ptr<const 
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
   area_->removeWidget(cxGrid1);
-  PageControl->addTab(cxGrid1, QStringLiteral("Inconsistências"));
+  PageControl->addTab(cxGrid1, tr("Inconsistências"));
   area_->addWidget(PageControl);
 
   TS_Previa = new QWidget(PageControl);
@@ -162,9 +162,9 @@ void TF_ProcessarContabilizacaoInconsistencia::setPreview(std::shared_ptr<const 
   cxGridPrevia = previewGrid(preview_->accounts(), GeneratedEntryTotals::accountColumns(),
                              QStringLiteral("cxGridPrevia"), TS_Previa);
   cxGridPrevia->setFooterSummary(0, [](int rows) {
-    return QStringLiteral("Contas:") + BrazilianLocale::count(rows);
+    return tr("Contas:") + BrazilianLocale::count(rows);
   });
-  ExportarPreviaCSV = new QAction(QStringLiteral("Exportar para CSV..."), cxGridPrevia->view());
+  ExportarPreviaCSV = new QAction(tr("Exportar para CSV..."), cxGridPrevia->view());
   ExportarPreviaCSV->setObjectName(QStringLiteral("ExportarPreviaCSV"));
   cxGridPrevia->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
   cxGridPrevia->view()->addAction(ExportarPreviaCSV);
@@ -172,13 +172,13 @@ void TF_ProcessarContabilizacaoInconsistencia::setPreview(std::shared_ptr<const 
   page->addWidget(cxGridPrevia, 3);
 
   const EntryTotals& totals = preview_->totals();
-  LB_TotaisPrevia = new QLabel(QStringLiteral("Total do movimento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4")
+  LB_TotaisPrevia = new QLabel(tr("Total do movimento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4")
                                    .arg(BrazilianLocale::amount(totals.debit()), BrazilianLocale::amount(totals.credit()),
                                         BrazilianLocale::amount(totals.net()), BrazilianLocale::count(totals.lines)),
                                TS_Previa);
   LB_TotaisPrevia->setObjectName(QStringLiteral("LB_TotaisPrevia"));
   page->addWidget(LB_TotaisPrevia);
-  LB_Desbalanceados = new QLabel(QStringLiteral("Lançamentos desbalanceados: %1").arg(BrazilianLocale::count(totals.unbalanced)),
+  LB_Desbalanceados = new QLabel(tr("Lançamentos desbalanceados: %1").arg(BrazilianLocale::count(totals.unbalanced)),
                                  TS_Previa);
   LB_Desbalanceados->setObjectName(QStringLiteral("LB_Desbalanceados"));
   page->addWidget(LB_Desbalanceados);
@@ -192,7 +192,7 @@ void TF_ProcessarContabilizacaoInconsistencia::setPreview(std::shared_ptr<const 
                                        [](int) { return kUnbalancedColour; });
     page->addWidget(cxGridDesbalanceados, 1);
   }
-  PageControl->addTab(TS_Previa, QStringLiteral("Prévia do movimento"));
+  PageControl->addTab(TS_Previa, tr("Prévia do movimento"));
   // "&Imprime" prints the findings' report: offered only while the findings are in view, so
   // that it never prints something other than what the user looks at.
   connect(PageControl, &QTabWidget::currentChanged, B_Imprime,
@@ -202,7 +202,7 @@ void TF_ProcessarContabilizacaoInconsistencia::setPreview(std::shared_ptr<const 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
   TF_Single_Form5::FormCreate();
   sEmpresaContabil = NomeEmpresa(EmpresaAtual());
-  sPeriodoContabil = ShortDateFormat::format(DataHoraServidor().date()) + QStringLiteral(" a ") +
+  sPeriodoContabil = ShortDateFormat::format(DataHoraServidor().date()) + tr(" a ") +
                      ShortDateFormat::format(DataHoraServidor().date());
 }
 
@@ -225,12 +225,12 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(Inconsistenc
 
 void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
   // The grid may be filtered; the file always takes every row of the query, and says so.
-  const QString caption = QStringLiteral("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
+  const QString caption = tr("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
                               .arg(BrazilianLocale::count(Q_Inconsistencia->recordCount()));
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
   const QString path = Dialogs::current().saveFileName(this, caption, QDir(folder).filePath(QStringLiteral("Inconsistencias.csv")),
-                                                       QStringLiteral("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
+                                                       tr("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
   if (path.isEmpty()) return;
   int written = 0;
   try {
@@ -240,17 +240,17 @@ void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
     return;
   }
   ShowMessage(MessageKind::Information,
-              QStringLiteral("%1 linha(s) exportada(s) para \"%2\".").arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
+              tr("%1 linha(s) exportada(s) para \"%2\".").arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::ExportarPreviaCSVClick() {
   if (!preview_) return;
-  const QString caption = QStringLiteral("Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade")
+  const QString caption = tr("Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade")
                               .arg(BrazilianLocale::count(preview_->accounts().recordCount()));
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
   const QString path = Dialogs::current().saveFileName(this, caption, QDir(folder).filePath(QStringLiteral("PreviaMovimento.csv")),
-                                                       QStringLiteral("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
+                                                       tr("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
   if (path.isEmpty()) return;
   int written = 0;
   try {
@@ -260,7 +260,7 @@ void TF_ProcessarContabilizacaoInconsistencia::ExportarPreviaCSVClick() {
     return;
   }
   ShowMessage(MessageKind::Information,
-              QStringLiteral("%1 linha(s) exportada(s) para \"%2\".").arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
+              tr("%1 linha(s) exportada(s) para \"%2\".").arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
@@ -275,15 +275,15 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
 
   InconsistencyReport Relatorio(*Q_Inconsistencia);
   Relatorio.beforePrint = [this](InconsistencyReport& r) { RelatorioBeforePrint(r); };
-  QProgressDialog cancel(QStringLiteral("Imprimindo..."), QStringLiteral("Cancelar"), 0, 0, this);
+  QProgressDialog cancel(tr("Imprimindo..."), tr("Cancelar"), 0, 0, this);
   cancel.setObjectName(QStringLiteral("CancelPrinting"));
-  cancel.setWindowTitle(QStringLiteral("Impressão"));
+  cancel.setWindowTitle(tr("Impressão"));
   cancel.setWindowModality(Qt::WindowModal);
   cancel.setMinimumDuration(0);
   ApplicationContext::prepareWindow(&cancel);
   cancel.show();
   Relatorio.pagePrinted = [&cancel](int pages) {
-    cancel.setLabelText(QStringLiteral("Imprimindo página %1...").arg(pages + 1));
+    cancel.setLabelText(tr("Imprimindo página %1...").arg(pages + 1));
     QCoreApplication::processEvents();
     return !cancel.wasCanceled();
   };

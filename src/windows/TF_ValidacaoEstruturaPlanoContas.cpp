@@ -26,12 +26,15 @@ const QRect kProgressBarGeometry(104, 93, 481, 22);
 // The label and the bar repaint at most once per frame, however fast the roots go.
 constexpr std::chrono::milliseconds kFrame{16};
 
-const QString kInitialCaption = QStringLiteral("Estrutura do Plano de Contas em Validação");
-const QString kStartingCaption =
-    QStringLiteral("Iniciando o Processo de Validação da Estrutura do Plano de Contas");
-const QString kStoppingCaption =
-    QStringLiteral("Interrompendo a Validação da Estrutura do Plano de Contas...");
-const QString kCompleted = ChartStructureRevalidation::completedMessage();
+QString initialCaption() {
+  return TF_ValidacaoEstruturaPlanoContas::tr("Estrutura do Plano de Contas em Validação");
+}
+QString startingCaption() {
+  return TF_ValidacaoEstruturaPlanoContas::tr("Iniciando o Processo de Validação da Estrutura do Plano de Contas");
+}
+QString stoppingCaption() {
+  return TF_ValidacaoEstruturaPlanoContas::tr("Interrompendo a Validação da Estrutura do Plano de Contas...");
+}
 
 // QProgressBar repaints at once when its value moves it visibly; with updates held off
 // during the change it asks for a repaint instead, which the frame's other changes share.
@@ -60,7 +63,7 @@ void quietly(F&& change) noexcept {
 TF_ValidacaoEstruturaPlanoContas::TF_ValidacaoEstruturaPlanoContas(double companyCode, QWidget* parent)
     : TF_Single_Form5(parent), companyCode_(companyCode) {
   setObjectName(QStringLiteral("F_ValidacaoEstruturaPlanoContas"));
-  setWindowTitle(QStringLiteral("Validação da Estrutura do Plano de Contas"));
+  setWindowTitle(tr("Validação da Estrutura do Plano de Contas"));
   resize(kClientWidth, kClientHeight);
   handOff_ = new GuiThreadHandOff(this);
   handOff_->setPace(kFrame);
@@ -95,7 +98,7 @@ void TF_ValidacaoEstruturaPlanoContas::buildControls() {
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
 
-  Lbl_ValidacaoPlanoContas = new QLabel(kInitialCaption, this);
+  Lbl_ValidacaoPlanoContas = new QLabel(initialCaption(), this);
   Lbl_ValidacaoPlanoContas->setObjectName(QStringLiteral("Lbl_ValidacaoPlanoContas"));
   Lbl_ValidacaoPlanoContas->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   QFont font(QStringLiteral("MS Sans Serif"));
@@ -169,7 +172,7 @@ void TF_ValidacaoEstruturaPlanoContas::requestStop() {
     stopRequested_ = true;
   }
   stopSignal_.notify_all();
-  Lbl_ValidacaoPlanoContas->setText(kStoppingCaption);
+  Lbl_ValidacaoPlanoContas->setText(stoppingCaption());
 }
 
 void TF_ValidacaoEstruturaPlanoContas::takeClosing(bool completed, bool interrupted) {
@@ -194,7 +197,7 @@ void TF_ValidacaoEstruturaPlanoContas::runWorker(const GuiThreadHandOff::Sender&
   }
   const bool interrupted = !completed && stopRequested();
   if (completed)
-    gui.post([] { quietly([] { ShowMessage(MessageKind::Information, kCompleted); }); });
+    gui.post([] { quietly([] { ShowMessage(MessageKind::Information, ChartStructureRevalidation::completedMessage()); }); });
   // The last act: after this post the worker touches nothing of the window.
   gui.post([this, completed, interrupted] {
     quietly([&] { takeClosing(completed, interrupted); });
@@ -209,11 +212,11 @@ void TF_ValidacaoEstruturaPlanoContas::toWindow(std::function<void()> change) {
 bool TF_ValidacaoEstruturaPlanoContas::IniciarProcesso() {
   auto showCaption = [this](const QString& caption) {
     toWindow([this, caption] {
-      Lbl_ValidacaoPlanoContas->setText(stopRequested() ? kStoppingCaption : caption);
+      Lbl_ValidacaoPlanoContas->setText(stopRequested() ? stoppingCaption() : caption);
     });
   };
   showCaption(QString());
-  showCaption(kStartingCaption);
+  showCaption(startingCaption());
   return pauseUnlessStopped(startPauseMs_);
 }
 

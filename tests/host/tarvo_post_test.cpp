@@ -2,6 +2,7 @@
 // exit codes, its --json line parsed back, its CSV read back by Python's csv module, the
 // database unchanged by --simulate, the run record and the scope lock.
 #include "CsvReadBack.h"
+#include "PdfTools.h"
 #include "TestPaths.h"
 #include "TestEnvironment.h"
 
@@ -158,6 +159,7 @@ protected:
     env.insert(QStringLiteral("PGUSER"), QStringLiteral("tarvo_demo"));  // the ERP's user
     env.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QLatin1String(kRolePassword));
     env.remove(QStringLiteral("TARVO_SETTINGS"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // messages in Portuguese, whatever the machine's
     return env;
   }
 
@@ -256,6 +258,38 @@ TEST_F(TarvoPost, SimulateWritesTheFindingsAndLeavesTheDatabaseAsItWas) {
   QFile report(pdf);
   ASSERT_TRUE(report.open(QIODevice::ReadOnly));
   EXPECT_TRUE(report.read(5) == "%PDF-");
+}
+
+// LANGUAGE 2 for a scheduler: its lines, the CSV's header and the report in Spanish; what the
+// database recorded (the findings' descriptions) as the database gives it.
+TEST_F(TarvoPost, InSpanishTheLinesTheCsvHeaderAndTheReportFollowTheLanguage) {
+  QTemporaryDir dir;
+  const QString csv = dir.filePath(QStringLiteral("hallazgos.csv"));
+  const QString pdf = dir.filePath(QStringLiteral("hallazgos.pdf"));
+  const Outcome o = run({QStringLiteral("--language"), QStringLiteral("2"), QStringLiteral("--company"),
+                         QStringLiteral("9501"), QStringLiteral("--from"), QStringLiteral("01/03/2025"),
+                         QStringLiteral("--to"), QStringLiteral("31/03/2025"), QStringLiteral("--simulate"),
+                         QStringLiteral("--findings-csv"), csv, QStringLiteral("--findings-pdf"), pdf});
+  EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+  const QStringList out = o.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(out.size(), 2) << o.out.toStdString();
+  EXPECT_TRUE(out[0].startsWith(QStringLiteral("Vista previa del movimiento: débito "))) << out[0].toStdString();
+  EXPECT_TRUE(out[0].endsWith(QStringLiteral(" asiento(s) descuadrado(s)"))) << out[0].toStdString();
+  EXPECT_EQ(out[1], QStringLiteral("Resultado: simulado, 2 inconsistencia(s)"));
+  EXPECT_TRUE(o.err.contains(QStringLiteral("Simulando la contabilización de 9501-TESTE POST GERA...")))
+      << o.err.toStdString();
+  EXPECT_TRUE(o.err.contains(QStringLiteral("2 inconsistencia(s) encontrada(s).")));
+
+  const auto rows = readCsvWithPython(csv);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].join(u'|'), QStringLiteral("Empresa|Fecha|Clave|Especie|Documento|Descripción"));
+  EXPECT_EQ(rows[1][5], QStringLiteral("Documento desbalanceado: débitos de 500,00 e créditos de 450,00."));
+
+  const QString text = pdfText(pdf);
+  for (const char* caption : {"Inconsistencias de la Contabilización", "Empresa:", "Período:", "Fecha", "Clave",
+                              "Descripción", "Emisión:", "Pág.:"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption << "\n" << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("Relação"))) << text.toStdString();
 }
 
 TEST_F(TarvoPost, TheReadmesJsonExampleHasExactlyTheFieldsTheCommandPrints) {
@@ -735,7 +769,9 @@ TEST_F(TarvoPost, OnAFullDiskThePostingStaysPostedTheFilesAreUntouchedAndTheComm
   ASSERT_EQ(fileErrors.size(), 2) << o.out.toStdString();
   EXPECT_TRUE(fileErrors[0].toString().contains(mount + "/a.csv"));
   EXPECT_TRUE(fileErrors[1].toString().contains(mount + "/a.pdf"));
-  for (const QJsonValue& e : fileErrors) EXPECT_TRUE(e.toString().contains(QStringLiteral("No space left on device"))) << e.toString().toStdString();
+  // The system's words through Qt's own Portuguese (LANGUAGE 1 under C.UTF-8).
+  for (const QJsonValue& e : fileErrors)
+    EXPECT_TRUE(e.toString().contains(QString::fromUtf8("Não há mais espaço no dispositivo"))) << e.toString().toStdString();
   EXPECT_FALSE(o.err.contains(QStringLiteral("gravadas em CSV"))) << o.err.toStdString();
   EXPECT_FALSE(o.err.contains(QStringLiteral("gravado em PDF"))) << o.err.toStdString();
   // The old files as they were, nothing left beside them; the posting committed and recorded.

@@ -1,7 +1,8 @@
 // Shows the posting window under a real X server (xvfb-run) and saves it as a PNG.
-//   posting_screenshots F_ProcessarContabilizacao=docs/posting-window.png [COMPANY]
+//   posting_screenshots [--language N] F_ProcessarContabilizacao=docs/posting-window.png [COMPANY]
 // COMPANY is the session's company (default 5, a plain branch in the demo data, so that
-// its owner is preselected). Needs the PG* variables of a database with the demo data.
+// its owner is preselected); N the handed-over language (1 Portuguese, the default; 2
+// Spanish; 3 English). Needs the PG* variables of a database with the demo data.
 #include "ApplicationContext.h"
 #include "Database.h"
 #include "Dialogs.h"
@@ -30,9 +31,12 @@ void setSessionCompany(double code) {
 int main(int argc, char** argv) {
   QMap<QString, QString> outputs;
   double company = 5;
+  int language = 1;
   for (int i = 1; i < argc; ++i) {
     const QString arg = QString::fromLocal8Bit(argv[i]);
-    if (arg.contains(QLatin1Char('=')))
+    if (arg == QLatin1String("--language") && i + 1 < argc)
+      language = QString::fromLocal8Bit(argv[++i]).toInt();
+    else if (arg.contains(QLatin1Char('=')))
       outputs.insert(arg.section('=', 0, 0), arg.section('=', 1));
     else
       company = arg.toDouble();
@@ -41,6 +45,7 @@ int main(int argc, char** argv) {
     ApplicationContext& context = ApplicationContext::instance();
     if (!tools::adoptDataBaseFromEnvironment(context, "posting_screenshots")) return 1;
     setSessionCompany(company);
+    context.setLanguage(language);
 
     tools::ScreenshotDialogs dialogs(outputs);
     Dialogs::install(&dialogs);

@@ -1,0 +1,1076 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es" sourcelanguage="pt_BR">
+<context>
+    <name>ChartStructureRevalidation</name>
+    <message>
+        <source>Erro ao executar procedimento de atualização: </source>
+        <translation>Error al ejecutar el procedimiento de actualización: </translation>
+    </message>
+    <message>
+        <source>Validação da Estrutura do Plano de Contas Concluído.</source>
+        <translation>Validación de la Estructura del Plan de Cuentas Concluida.</translation>
+    </message>
+</context>
+<context>
+    <name>CheckedDevice</name>
+    <message>
+        <source>gravação incompleta</source>
+        <translation>grabación incompleta</translation>
+    </message>
+</context>
+<context>
+    <name>FindingsTable</name>
+    <message>
+        <source>Empresa</source>
+        <translation>Empresa</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Chave</source>
+        <translation>Clave</translation>
+    </message>
+    <message>
+        <source>Espécie</source>
+        <translation>Especie</translation>
+    </message>
+    <message>
+        <source>Documento</source>
+        <translation>Documento</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Descripción</translation>
+    </message>
+</context>
+<context>
+    <name>GeneratedEntryTotals</name>
+    <message>
+        <source>Conta</source>
+        <translation>Cuenta</translation>
+    </message>
+    <message>
+        <source>Classificação</source>
+        <translation>Clasificación</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Débito</source>
+        <translation>Débito</translation>
+    </message>
+    <message>
+        <source>Crédito</source>
+        <translation>Crédito</translation>
+    </message>
+    <message>
+        <source>Saldo</source>
+        <translation>Saldo</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origen</translation>
+    </message>
+    <message>
+        <source>Partidas</source>
+        <translation>Partidas</translation>
+    </message>
+    <message>
+        <source>Empresa</source>
+        <translation>Empresa</translation>
+    </message>
+    <message>
+        <source>Lançamento</source>
+        <translation>Asiento</translation>
+    </message>
+    <message>
+        <source>Chave</source>
+        <translation>Clave</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Diferença</source>
+        <translation>Diferencia</translation>
+    </message>
+</context>
+<context>
+    <name>InconsistencyReport</name>
+    <message>
+        <source>Relação Inconsistências Contabilização</source>
+        <translation>Inconsistencias de la Contabilización</translation>
+    </message>
+    <message>
+        <source>Empresa:</source>
+        <translation>Empresa:</translation>
+    </message>
+    <message>
+        <source>Período:</source>
+        <translation>Período:</translation>
+    </message>
+    <message>
+        <source>Emissão:</source>
+        <translation>Emisión:</translation>
+    </message>
+    <message>
+        <source>Pag.:</source>
+        <translation>Pág.:</translation>
+    </message>
+    <message>
+        <source>Não é possível gerar o relatório de inconsistências: a fonte &quot;Arial&quot; e a sua substituta &quot;%1&quot; não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
+        <translation>No es posible generar el informe de inconsistencias: la fuente &quot;Arial&quot; y su sustituta &quot;%1&quot; no están instaladas, y sin ellas el texto saldría como cajas o con otras medidas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).</translation>
+    </message>
+    <message>
+        <source>Não é possível gerar o relatório de inconsistências: a fonte &quot;%1&quot; não tem os caracteres &quot;%2&quot;, que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
+        <translation>No es posible generar el informe de inconsistencias: la fuente &quot;%1&quot; no tiene los caracteres &quot;%2&quot;, que saldrían como cajas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).</translation>
+    </message>
+    <message>
+        <source>Não foi possível iniciar a impressão.</source>
+        <translation>No fue posible iniciar la impresión.</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryRuntime</name>
+    <message>
+        <source>Data/hora do servidor é muito diferente do computador local.</source>
+        <translation>La fecha/hora del servidor es muy diferente de la del equipo local.</translation>
+    </message>
+</context>
+<context>
+    <name>PostCommand</name>
+    <message>
+        <source>em andamento</source>
+        <translation>en curso</translation>
+    </message>
+    <message>
+        <source>processado</source>
+        <translation>procesado</translation>
+    </message>
+    <message>
+        <source>simulado</source>
+        <translation>simulado</translation>
+    </message>
+    <message>
+        <source>interrompido por inconsistências</source>
+        <translation>interrumpido por inconsistencias</translation>
+    </message>
+    <message>
+        <source>cancelado</source>
+        <translation>cancelado</translation>
+    </message>
+    <message>
+        <source>recusado</source>
+        <translation>rechazado</translation>
+    </message>
+    <message>
+        <source>falhou</source>
+        <translation>falló</translation>
+    </message>
+    <message>
+        <source>interrompido (sessão encerrada)</source>
+        <translation>interrumpido (sesión terminada)</translation>
+    </message>
+    <message>
+        <source>a sessão terminou durante a simulação; nada foi gravado</source>
+        <translation>la sesión terminó durante la simulación; no se grabó nada</translation>
+    </message>
+    <message>
+        <source>resultado desconhecido: a sessão terminou durante o processamento; confira os lançamentos do período</source>
+        <translation>resultado desconocido: la sesión terminó durante el procesamiento; verifique los asientos del período</translation>
+    </message>
+    <message>
+        <source>Não foi possível conectar ao banco de dados.</source>
+        <translation>No fue posible conectarse a la base de datos.</translation>
+    </message>
+    <message>
+        <source>Não foi possível conectar ao banco de dados: o texto de conexão (--conninfo) é inválido.</source>
+        <translation>No fue posible conectarse a la base de datos: el texto de conexión (--conninfo) no es válido.</translation>
+    </message>
+    <message>
+        <source>A empresa %1 não existe ou não está entre as empresas permitidas.</source>
+        <translation>La empresa %1 no existe o no está entre las empresas permitidas.</translation>
+    </message>
+    <message>
+        <source>Filial %1 inválida para a empresa %2. Filiais: %3.</source>
+        <translation>Sucursal %1 no válida para la empresa %2. Sucursales: %3.</translation>
+    </message>
+    <message>
+        <source>Origem %1 inválida. Origens: %2.</source>
+        <translation>Origen %1 no válido. Orígenes: %2.</translation>
+    </message>
+    <message>
+        <source>Simulando a contabilização de %1...</source>
+        <translation>Simulando la contabilización de %1...</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1...</source>
+        <translation>Procesando la contabilización de %1...</translation>
+    </message>
+    <message>
+        <source>tarvo-post: %1 recebido quando não havia mais o que cancelar; o resultado é o que o banco de dados registrou.</source>
+        <translation>tarvo-post: %1 recibida cuando ya no había nada que cancelar; el resultado es el que registró la base de datos.</translation>
+    </message>
+    <message>
+        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16</source>
+        <translation>%1  %2  %3  %4@%5  empresa %6 sucursal %7 origen %8  %9 a %10  %11  asientos %12  inconsistencias %13  base %14, total %15%16</translation>
+    </message>
+    <message>
+        <source>simulação</source>
+        <translation>simulación</translation>
+    </message>
+    <message>
+        <source>processamento</source>
+        <translation>procesamiento</translation>
+    </message>
+    <message>
+        <source>Nenhum processamento registrado.</source>
+        <translation>Ningún procesamiento registrado.</translation>
+    </message>
+    <message>
+        <source>tarvo-post: informações técnicas: </source>
+        <translation>tarvo-post: información técnica: </translation>
+    </message>
+    <message>
+        <source>Resultado: %1%2</source>
+        <translation>Resultado: %1%2</translation>
+    </message>
+    <message>
+        <source>, %1 inconsistência(s)</source>
+        <translation>, %1 inconsistencia(s)</translation>
+    </message>
+    <message>
+        <source>não processado: lançamentos desbalanceados na prévia</source>
+        <translation>no procesado: asientos descuadrados en la vista previa</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento não pôde ser lida; nada foi processado.</source>
+        <translation>No se pudo leer la vista previa del movimiento; no se procesó nada.</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
+        <translation>La vista previa del movimiento tiene %1 asiento(s) descuadrado(s); no se procesó nada.</translation>
+    </message>
+    <message>
+        <source>  débito %1 crédito %2 desbalanceados %3</source>
+        <translation>  débito %1 crédito %2 descuadrados %3</translation>
+    </message>
+    <message>
+        <source>Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)</source>
+        <translation>Vista previa del movimiento: débito %1, crédito %2, %3 cuenta(s), %4 asiento(s) descuadrado(s)</translation>
+    </message>
+</context>
+<context>
+    <name>PostCommandOptions</name>
+    <message>
+        <source>CÓDIGO</source>
+        <translation>CÓDIGO</translation>
+    </message>
+    <message>
+        <source>Seleção</source>
+        <translation>Selección</translation>
+    </message>
+    <message>
+        <source>empresa (obrigatória)</source>
+        <translation>empresa (obligatoria)</translation>
+    </message>
+    <message>
+        <source>CHAVE</source>
+        <translation>CLAVE</translation>
+    </message>
+    <message>
+        <source>filial: 0 = todas (padrão), 1 = matriz, outra = chave da filial</source>
+        <translation>sucursal: 0 = todas (predeterminado), 1 = casa matriz, otra = clave de la sucursal</translation>
+    </message>
+    <message>
+        <source>DATA</source>
+        <translation>FECHA</translation>
+    </message>
+    <message>
+        <source>data inicial, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)</source>
+        <translation>fecha inicial, dd/mm/aaaa o aaaa-mm-dd (obligatoria)</translation>
+    </message>
+    <message>
+        <source>data final, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)</source>
+        <translation>fecha final, dd/mm/aaaa o aaaa-mm-dd (obligatoria)</translation>
+    </message>
+    <message>
+        <source>origem do movimento: 0 = todas (padrão)</source>
+        <translation>origen del movimiento: 0 = todos (predeterminado)</translation>
+    </message>
+    <message>
+        <source>Execução e saída</source>
+        <translation>Ejecución y salida</translation>
+    </message>
+    <message>
+        <source>simula sem gravar nada (o banco fica como estava)</source>
+        <translation>simula sin grabar nada (la base queda como estaba)</translation>
+    </message>
+    <message>
+        <source>ARQ</source>
+        <translation>ARCH</translation>
+    </message>
+    <message>
+        <source>grava as inconsistências no relatório em PDF</source>
+        <translation>graba las inconsistencias en el informe en PDF</translation>
+    </message>
+    <message>
+        <source>grava as inconsistências em CSV (UTF-8, separador &quot;;&quot;)</source>
+        <translation>graba las inconsistencias en CSV (UTF-8, separador &quot;;&quot;)</translation>
+    </message>
+    <message>
+        <source>lista os N últimos processamentos e simulações</source>
+        <translation>lista los N últimos procesamientos y simulaciones</translation>
+    </message>
+    <message>
+        <source>TEXTO</source>
+        <translation>TEXTO</translation>
+    </message>
+    <message>
+        <source>conexão (texto de conexão ou URI do PostgreSQL); sem ela, valem
+as configurações de implantação (TARVO_SETTINGS, TARVO_DB_*) e
+as variáveis PG*</source>
+        <translation>conexión (texto de conexión o URI de PostgreSQL); sin ella, valen
+las configuraciones de implantación (TARVO_SETTINGS, TARVO_DB_*) y
+las variables PG*</translation>
+    </message>
+    <message>
+        <source>idioma das mensagens: 1 = português, 2 = espanhol, 3 = inglês;
+sem ela, vale o LC_ALL, LC_MESSAGES ou LANG do ambiente</source>
+        <translation>idioma de los mensajes: 1 = portugués, 2 = español, 3 = inglés;
+sin ella, vale el LC_ALL, LC_MESSAGES o LANG del entorno</translation>
+    </message>
+    <message>
+        <source>mostra esta ajuda</source>
+        <translation>muestra esta ayuda</translation>
+    </message>
+    <message>
+        <source>Opção desconhecida: &quot;%1&quot;. Use --help para ver as opções.</source>
+        <translation>Opción desconocida: &quot;%1&quot;. Use --help para ver las opciones.</translation>
+    </message>
+    <message>
+        <source>Falta o valor de %1.</source>
+        <translation>Falta el valor de %1.</translation>
+    </message>
+    <message>
+        <source>%1 não recebe valor.</source>
+        <translation>%1 no recibe valor.</translation>
+    </message>
+    <message>
+        <source>Valor inválido para %1: &quot;%2&quot; (use um número inteiro).</source>
+        <translation>Valor no válido para %1: &quot;%2&quot; (use un número entero).</translation>
+    </message>
+    <message>
+        <source>Valor fora do intervalo para %1: %2 (de %3 a %4).</source>
+        <translation>Valor fuera del intervalo para %1: %2 (de %3 a %4).</translation>
+    </message>
+    <message>
+        <source>Data inválida para %1: &quot;%2&quot; (use dd/mm/aaaa ou aaaa-mm-dd).</source>
+        <translation>Fecha no válida para %1: &quot;%2&quot; (use dd/mm/aaaa o aaaa-mm-dd).</translation>
+    </message>
+    <message>
+        <source>Falta o nome do arquivo de %1.</source>
+        <translation>Falta el nombre del archivo de %1.</translation>
+    </message>
+    <message>
+        <source>%1 foi informada mais de uma vez.</source>
+        <translation>%1 fue informada más de una vez.</translation>
+    </message>
+    <message>
+        <source>--history não se combina com as opções de processamento.</source>
+        <translation>--history no se combina con las opciones de procesamiento.</translation>
+    </message>
+    <message>
+        <source>Informe a empresa (--company).</source>
+        <translation>Informe la empresa (--company).</translation>
+    </message>
+    <message>
+        <source>Informe o período (--from e --to).</source>
+        <translation>Informe el período (--from y --to).</translation>
+    </message>
+    <message>
+        <source>--findings-pdf e --findings-csv não podem ser o mesmo arquivo.</source>
+        <translation>--findings-pdf y --findings-csv no pueden ser el mismo archivo.</translation>
+    </message>
+    <message>
+        <source>Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]
+     tarvo-post --history N [--json] [--conninfo TEXTO]
+
+Processa a contabilização do movimento (como &quot;Processar Contabilização&quot; do ERP):
+verificação da estrutura do plano de contas, verificação de encerramento do exercício,
+geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as
+inconsistências e desfaz tudo.
+</source>
+        <translation>Uso: tarvo-post --company CÓDIGO --from FECHA --to FECHA [opciones]
+     tarvo-post --history N [--json] [--conninfo TEXTO]
+
+Procesa la contabilización del movimiento (como &quot;Procesar Contabilización&quot; del ERP):
+verificación de la estructura del plan de cuentas, verificación del cierre del ejercicio,
+generación de los asientos contables y grabación. Con --simulate, solo simula: muestra las
+inconsistencias y deshace todo.
+</translation>
+    </message>
+    <message>
+        <source>Exemplo (o mês anterior; num crontab, escreva \% no lugar de %):
+</source>
+        <translation>Ejemplo (el mes anterior; en un crontab, escriba \% en lugar de %):
+</translation>
+    </message>
+    <message>
+        <source>Use tarvo-post --help para ver as opções.</source>
+        <translation>Use tarvo-post --help para ver las opciones.</translation>
+    </message>
+    <message>
+        <source>simula antes e só processa se a prévia do movimento não tiver
+lançamento desbalanceado (senão sai com 3 e nada é gravado)</source>
+        <translation>simula antes y solo procesa si la vista previa del movimiento no tiene
+asientos descuadrados (si no, sale con 3 y no se graba nada)</translation>
+    </message>
+    <message>
+        <source>grava a prévia do movimento (totais por conta) em CSV; só com
+--simulate ou --refuse-unbalanced</source>
+        <translation>graba la vista previa del movimiento (totales por cuenta) en CSV; solo con
+--simulate o --refuse-unbalanced</translation>
+    </message>
+    <message>
+        <source>imprime na saída padrão um resumo de uma linha em JSON (com a
+prévia do movimento, quando houve simulação)</source>
+        <translation>imprime en la salida estándar un resumen de una línea en JSON (con la
+vista previa del movimiento, cuando hubo simulación)</translation>
+    </message>
+    <message>
+        <source>--simulate e --refuse-unbalanced não se combinam.</source>
+        <translation>--simulate y --refuse-unbalanced no se combinan.</translation>
+    </message>
+    <message>
+        <source>--preview-csv só se usa com --simulate ou --refuse-unbalanced.</source>
+        <translation>--preview-csv solo se usa con --simulate o --refuse-unbalanced.</translation>
+    </message>
+    <message>
+        <source>--preview-csv não pode ser o mesmo arquivo das inconsistências.</source>
+        <translation>--preview-csv no puede ser el mismo archivo de las inconsistencias.</translation>
+    </message>
+    <message>
+        <source>Códigos de saída:
+  0  processado (ou simulado); inconsistências da geração vão no resumo
+  1  falha: erro do banco de dados, sem conexão, ou faltam as fontes do relatório
+     (a mensagem vai para a saída de erros); ou um arquivo de inconsistências não
+     foi gravado (o resumo diz o resultado do processamento)
+  2  recusado: argumentos inválidos, um arquivo de destino que não é um arquivo
+     comum, ou outra sessão processa a mesma empresa em período sobreposto (nada
+     foi executado)
+  3  interrompido por inconsistências da estrutura do plano de contas ou por
+     encerramento do exercício (nada foi gerado); com --refuse-unbalanced, também
+     quando a simulação mostrou lançamentos desbalanceados (nada foi gravado)
+  129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do
+     sinal): a instrução em andamento foi cancelada no servidor e nada foi
+     contabilizado; se a gravação já tinha terminado, o resultado é o processado.
+     Um segundo sinal durante o cancelamento encerra o programa na hora.
+</source>
+        <translation>Códigos de salida:
+  0  procesado (o simulado); las inconsistencias de la generación van en el resumen
+  1  falla: error de la base de datos, sin conexión, o faltan las fuentes del informe
+     (el mensaje va a la salida de errores); o un archivo de inconsistencias no
+     fue grabado (el resumen dice el resultado del procesamiento)
+  2  rechazado: argumentos no válidos, un archivo de destino que no es un archivo
+     común, u otra sesión procesa la misma empresa en un período superpuesto (no
+     se ejecutó nada)
+  3  interrumpido por inconsistencias de la estructura del plan de cuentas o por
+     cierre del ejercicio (no se generó nada); con --refuse-unbalanced, también
+     cuando la simulación mostró asientos descuadrados (no se grabó nada)
+  129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) o SIGTERM (128 + el número de la
+     señal): la instrucción en curso se canceló en el servidor y no se
+     contabilizó nada; si la grabación ya había terminado, el resultado es el procesado.
+     Una segunda señal durante la cancelación termina el programa en el acto.
+</translation>
+    </message>
+</context>
+<context>
+    <name>PostingPeriod</name>
+    <message>
+        <source>Período inicial e/ou final inválido !</source>
+        <translation>¡Período inicial y/o final no válido!</translation>
+    </message>
+    <message>
+        <source>Período inicial não pode ser maior que o final !</source>
+        <translation>¡El período inicial no puede ser mayor que el final!</translation>
+    </message>
+</context>
+<context>
+    <name>PostingPreview</name>
+    <message>
+        <source>Calculando a prévia do movimento...</source>
+        <translation>Calculando la vista previa del movimiento...</translation>
+    </message>
+</context>
+<context>
+    <name>PostingRun</name>
+    <message>
+        <source>Algumas informações não foram geradas devido a existência de inconsitências, deseja visualizá-las ?</source>
+        <translation>Algunas informaciones no se generaron debido a la existencia de inconsistencias. ¿Desea visualizarlas?</translation>
+    </message>
+    <message>
+        <source>Confirma o Processamento do Movimento Contábil ?</source>
+        <translation>¿Confirma el Procesamiento del Movimiento Contable?</translation>
+    </message>
+    <message>
+        <source>Processamento concluído !</source>
+        <translation>¡Procesamiento concluido!</translation>
+    </message>
+    <message>
+        <source>É necessário informar a Filial!</source>
+        <translation>¡Es necesario informar la Sucursal!</translation>
+    </message>
+    <message>
+        <source>Processamento cancelado pelo usuário. Nada foi contabilizado.</source>
+        <translation>Procesamiento cancelado por el usuario. No se contabilizó nada.</translation>
+    </message>
+    <message>
+        <source>Verificando a estrutura do plano de contas...</source>
+        <translation>Verificando la estructura del plan de cuentas...</translation>
+    </message>
+    <message>
+        <source>Contando as inconsistências...</source>
+        <translation>Contando las inconsistencias...</translation>
+    </message>
+    <message>
+        <source>Verificando o encerramento do exercício...</source>
+        <translation>Verificando el cierre del ejercicio...</translation>
+    </message>
+    <message>
+        <source>Limpando as inconsistências anteriores...</source>
+        <translation>Limpiando las inconsistencias anteriores...</translation>
+    </message>
+    <message>
+        <source>Gerando o movimento contábil...</source>
+        <translation>Generando el movimiento contable...</translation>
+    </message>
+    <message>
+        <source> a </source>
+        <translation> a </translation>
+    </message>
+    <message>
+        <source>Existe um processamento de encerramento do exercício %1 nesse período que impede de processar a contabilidade, e não foi possível registrar a inconsistência. É necessário cancelá-lo para prosseguir com a operação.</source>
+        <translation>Existe un procesamiento de cierre del ejercicio %1 en ese período que impide procesar la contabilidad, y no fue posible registrar la inconsistencia. Es necesario cancelarlo para continuar con la operación.</translation>
+    </message>
+</context>
+<context>
+    <name>QtDialogs</name>
+    <message>
+        <source>Informação</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Aviso</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Sim</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>Não</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>RecordedPostingRun</name>
+    <message>
+        <source>A estrutura do plano de contas continua inválida (%1 inconsistência(s)); nada foi gerado.</source>
+        <translation>La estructura del plan de cuentas sigue siendo inválida (%1 inconsistencia(s)); no se generó nada.</translation>
+    </message>
+    <message>
+        <source>Existe um encerramento do exercício %1 no período; nada foi gerado.%2</source>
+        <translation>Existe un cierre del ejercicio %1 en el período; no se generó nada.%2</translation>
+    </message>
+    <message>
+        <source> A inconsistência não pôde ser registrada.</source>
+        <translation> No se pudo registrar la inconsistencia.</translation>
+    </message>
+    <message>
+        <source>Totalizando o movimento contábil gravado...</source>
+        <translation>Totalizando el movimiento contable grabado...</translation>
+    </message>
+</context>
+<context>
+    <name>SearchPredicate</name>
+    <message>
+        <source>Iniciado</source>
+        <translation>Comienza con</translation>
+    </message>
+    <message>
+        <source>Finalizado</source>
+        <translation>Termina con</translation>
+    </message>
+    <message>
+        <source>Contendo</source>
+        <translation>Contiene</translation>
+    </message>
+</context>
+<context>
+    <name>TargetFile</name>
+    <message>
+        <source>Nenhum arquivo foi informado.</source>
+        <translation>No se informó ningún archivo.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; é uma pasta, não um arquivo.</source>
+        <translation>&quot;%1&quot; es una carpeta, no un archivo.</translation>
+    </message>
+    <message>
+        <source>Não é possível gravar &quot;%1&quot;: já existe e não é um arquivo comum (é um dispositivo, uma fila ou um soquete).</source>
+        <translation>No es posible grabar &quot;%1&quot;: ya existe y no es un archivo común (es un dispositivo, una cola o un socket).</translation>
+    </message>
+    <message>
+        <source>Não é possível gravar &quot;%1&quot;: a pasta não existe ou não permite gravação.</source>
+        <translation>No es posible grabar &quot;%1&quot;: la carpeta no existe o no permite grabar.</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo &quot;%1&quot;: %2</source>
+        <translation>No fue posible grabar el archivo &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TerminalFindingsViewer</name>
+    <message>
+        <source>Inconsistências gravadas em CSV: %1</source>
+        <translation>Inconsistencias grabadas en CSV: %1</translation>
+    </message>
+    <message>
+        <source>Relatório de inconsistências gravado em PDF: %1</source>
+        <translation>Informe de inconsistencias grabado en PDF: %1</translation>
+    </message>
+    <message>
+        <source>%1 inconsistência(s) encontrada(s).</source>
+        <translation>%1 inconsistencia(s) encontrada(s).</translation>
+    </message>
+</context>
+<context>
+    <name>TerminalPostingHost</name>
+    <message>
+        <source> Sim</source>
+        <translation> Sí</translation>
+    </message>
+    <message>
+        <source>Validando a estrutura do plano de contas...</source>
+        <translation>Validando la estructura del plan de cuentas...</translation>
+    </message>
+</context>
+<context>
+    <name>TerminationSignals</name>
+    <message>
+        <source>tarvo-post: segundo sinal recebido: encerrando imediatamente.
+</source>
+        <translation>tarvo-post: segunda señal recibida: terminando inmediatamente.
+</translation>
+    </message>
+    <message>
+        <source>sinal %1</source>
+        <translation>señal %1</translation>
+    </message>
+    <message>
+        <source>%1 recebido: cancelando o processamento (um segundo sinal encerra imediatamente)...</source>
+        <translation>%1 recibida: cancelando el procesamiento (una segunda señal termina inmediatamente)...</translation>
+    </message>
+</context>
+<context>
+    <name>U_TARVO</name>
+    <message>
+        <source>&lt;Todas&gt;</source>
+        <translation>&lt;Todas&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::GroupingGrid</name>
+    <message>
+        <source>Arraste o cabeçalho de uma coluna para cá para agrupar por ela</source>
+        <translation>Arrastre el encabezado de una columna hasta aquí para agrupar por ella</translation>
+    </message>
+    <message>
+        <source>Desagrupar</source>
+        <translation>Desagrupar</translation>
+    </message>
+    <message>
+        <source>Desfazer o agrupamento</source>
+        <translation>Deshacer la agrupación</translation>
+    </message>
+    <message>
+        <source>Ordenar crescente</source>
+        <translation>Orden ascendente</translation>
+    </message>
+    <message>
+        <source>Ordenar decrescente</source>
+        <translation>Orden descendente</translation>
+    </message>
+    <message>
+        <source>Remover ordenação</source>
+        <translation>Quitar el orden</translation>
+    </message>
+    <message>
+        <source>Agrupar por esta coluna</source>
+        <translation>Agrupar por esta columna</translation>
+    </message>
+    <message>
+        <source>Agrupado por: %1</source>
+        <translation>Agrupado por: %1</translation>
+    </message>
+    <message>
+        <source>Filtrar</source>
+        <translation>Filtrar</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::StatementProgressDialog</name>
+    <message>
+        <source>Aguarde</source>
+        <translation>Espere</translation>
+    </message>
+    <message>
+        <source>&amp;Cancelar</source>
+        <translation>&amp;Cancelar</translation>
+    </message>
+    <message>
+        <source>Tempo decorrido: %1</source>
+        <translation>Tiempo transcurrido: %1</translation>
+    </message>
+    <message>
+        <source>Cancelando... aguarde a confirmação do servidor.</source>
+        <translation>Cancelando... espere la confirmación del servidor.</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TF_Erro</name>
+    <message>
+        <source>Mensagem</source>
+        <translation>Mensaje</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;Aceptar</translation>
+    </message>
+    <message>
+        <source>Copiar informações técnicas</source>
+        <translation>Copiar información técnica</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>O servidor de banco de dados não pôde ser acessado.</source>
+        <translation>No se pudo acceder al servidor de base de datos.</translation>
+    </message>
+    <message>
+        <source>O servidor de banco de dados não informou a mensagem deste erro.</source>
+        <translation>El servidor de base de datos no informó el mensaje de este error.</translation>
+    </message>
+    <message>
+        <source>
+Use &quot;Copiar informações técnicas&quot; e envie as informações ao suporte.</source>
+        <translation>
+Use &quot;Copiar información técnica&quot; y envíe la información al soporte.</translation>
+    </message>
+    <message>
+        <source>****** Mensagem Exibida ******</source>
+        <translation>****** Mensaje Mostrado ******</translation>
+    </message>
+    <message>
+        <source>****** Mensagem Técnica ******</source>
+        <translation>****** Mensaje Técnico ******</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TF_Global_Form5</name>
+    <message>
+        <source>&lt;Inserir um Título&gt;</source>
+        <translation>&lt;Insertar un Título&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TF_PesquisaGlobal</name>
+    <message>
+        <source>Modo de Pesquisa:</source>
+        <translation>Modo de Búsqueda:</translation>
+    </message>
+    <message>
+        <source>Conteúdo</source>
+        <translation>Contenido</translation>
+    </message>
+    <message>
+        <source>Considera o conteúdo do campo para executar a pesquisa</source>
+        <translation>Considera el contenido del campo para ejecutar la búsqueda</translation>
+    </message>
+    <message>
+        <source>Iniciado por</source>
+        <translation>Comienza con</translation>
+    </message>
+    <message>
+        <source>Considera o início do campo para executar a pesquisa</source>
+        <translation>Considera el inicio del campo para ejecutar la búsqueda</translation>
+    </message>
+    <message>
+        <source>Finalizado por</source>
+        <translation>Termina con</translation>
+    </message>
+    <message>
+        <source>Considera o final do campo para executar a pesquisa</source>
+        <translation>Considera el final del campo para ejecutar la búsqueda</translation>
+    </message>
+    <message>
+        <source>Erro no filtro!</source>
+        <translation>¡Error en el filtro!</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TF_PesquisaGlobal5Report</name>
+    <message>
+        <source>Ativos</source>
+        <translation>Activos</translation>
+    </message>
+    <message>
+        <source>Inativos</source>
+        <translation>Inactivos</translation>
+    </message>
+    <message>
+        <source>Selecionar Todos</source>
+        <translation>Seleccionar Todos</translation>
+    </message>
+    <message>
+        <source>Desmarcar Todos</source>
+        <translation>Desmarcar Todos</translation>
+    </message>
+    <message>
+        <source>Inverter Seleção</source>
+        <translation>Invertir Selección</translation>
+    </message>
+    <message>
+        <source>A consulta da pesquisa tem %1 colunas; %2 aceita no máximo %3.</source>
+        <translation>La consulta de la búsqueda tiene %1 columnas; %2 acepta como máximo %3.</translation>
+    </message>
+    <message>
+        <source>a seleção múltipla</source>
+        <translation>la selección múltiple</translation>
+    </message>
+    <message>
+        <source>a seleção simples</source>
+        <translation>la selección simple</translation>
+    </message>
+    <message>
+        <source>Informe uma das situações, &quot;Ativo&quot; ou &quot;Inativo&quot; !</source>
+        <translation>¡Informe una de las situaciones, &quot;Activo&quot; o &quot;Inactivo&quot;!</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TF_ProcessarContabilizacao</name>
+    <message>
+        <source>Processar Contabilização</source>
+        <translation>Procesar Contabilización</translation>
+    </message>
+    <message>
+        <source>&amp;Processar</source>
+        <translation>&amp;Procesar</translation>
+    </message>
+    <message>
+        <source>Processar a contabilização</source>
+        <translation>Procesar la contabilización</translation>
+    </message>
+    <message>
+        <source>&amp;Inconsistências</source>
+        <translation>&amp;Inconsistencias</translation>
+    </message>
+    <message>
+        <source>Verificar inconsistências</source>
+        <translation>Verificar inconsistencias</translation>
+    </message>
+    <message>
+        <source>Empresa</source>
+        <translation>Empresa</translation>
+    </message>
+    <message>
+        <source>Período</source>
+        <translation>Período</translation>
+    </message>
+    <message>
+        <source>Filial</source>
+        <translation>Sucursal</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origen</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TF_ProcessarContabilizacaoInconsistencia</name>
+    <message>
+        <source>Total:%1</source>
+        <translation>Total:%1</translation>
+    </message>
+    <message>
+        <source>Inconsistências Contábeis</source>
+        <translation>Inconsistencias Contables</translation>
+    </message>
+    <message>
+        <source>&amp;Imprime</source>
+        <translation>&amp;Imprime</translation>
+    </message>
+    <message>
+        <source>Imprimir o relatório</source>
+        <translation>Imprimir el informe</translation>
+    </message>
+    <message>
+        <source>Exportar para CSV...</source>
+        <translation>Exportar a CSV...</translation>
+    </message>
+    <message>
+        <source> a </source>
+        <translation> a </translation>
+    </message>
+    <message>
+        <source>Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade</source>
+        <translation>Exportar a CSV - todas las %1 línea(s) de la consulta, sin los filtros de la grilla</translation>
+    </message>
+    <message>
+        <source>Arquivos CSV (*.csv);;Todos os arquivos (*)</source>
+        <translation>Archivos CSV (*.csv);;Todos los archivos (*)</translation>
+    </message>
+    <message>
+        <source>%1 linha(s) exportada(s) para &quot;%2&quot;.</source>
+        <translation>%1 línea(s) exportada(s) a &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>Imprimindo...</source>
+        <translation>Imprimiendo...</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Impressão</source>
+        <translation>Impresión</translation>
+    </message>
+    <message>
+        <source>Imprimindo página %1...</source>
+        <translation>Imprimiendo página %1...</translation>
+    </message>
+    <message>
+        <source>Inconsistências</source>
+        <translation>Inconsistencias</translation>
+    </message>
+    <message>
+        <source>Contas:</source>
+        <translation>Cuentas:</translation>
+    </message>
+    <message>
+        <source>Total do movimento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4</source>
+        <translation>Total del movimiento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4</translation>
+    </message>
+    <message>
+        <source>Lançamentos desbalanceados: %1</source>
+        <translation>Asientos descuadrados: %1</translation>
+    </message>
+    <message>
+        <source>Prévia do movimento</source>
+        <translation>Vista previa del movimiento</translation>
+    </message>
+    <message>
+        <source>Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade</source>
+        <translation>Exportar a CSV - todas las %1 cuenta(s) de la vista previa, sin los filtros de la grilla</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TF_Single_Form5</name>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Fechar a tela</source>
+        <translation>Cerrar la pantalla</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TF_ValidacaoEstruturaPlanoContas</name>
+    <message>
+        <source>Estrutura do Plano de Contas em Validação</source>
+        <translation>Estructura del Plan de Cuentas en Validación</translation>
+    </message>
+    <message>
+        <source>Iniciando o Processo de Validação da Estrutura do Plano de Contas</source>
+        <translation>Iniciando el Proceso de Validación de la Estructura del Plan de Cuentas</translation>
+    </message>
+    <message>
+        <source>Interrompendo a Validação da Estrutura do Plano de Contas...</source>
+        <translation>Interrumpiendo la Validación de la Estructura del Plan de Cuentas...</translation>
+    </message>
+    <message>
+        <source>Validação da Estrutura do Plano de Contas</source>
+        <translation>Validación de la Estructura del Plan de Cuentas</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TPesquisaGlobalBase</name>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Localizar</translation>
+    </message>
+    <message>
+        <source>Pesquisa </source>
+        <translation>Búsqueda </translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;Aceptar</translation>
+    </message>
+    <message>
+        <source>&amp;Cancela</source>
+        <translation>&amp;Cancela</translation>
+    </message>
+    <message>
+        <source>&amp;Pesquisar</source>
+        <translation>&amp;Buscar</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancela</source>
+        <translation>Cancela</translation>
+    </message>
+    <message>
+        <source>&amp;Maiúsculas</source>
+        <translation>&amp;Mayúsculas</translation>
+    </message>
+    <message>
+        <source>Mi&amp;núsculas</source>
+        <translation>Mi&amp;núsculas</translation>
+    </message>
+    <message>
+        <source>&amp;Idêntico</source>
+        <translation>&amp;Idéntico</translation>
+    </message>
+    <message>
+        <source>Localiza um registro</source>
+        <translation>Localiza un registro</translation>
+    </message>
+    <message>
+        <source>Localizar</source>
+        <translation>Localizar</translation>
+    </message>
+</context>
+</TS>
