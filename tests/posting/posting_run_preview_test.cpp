@@ -2,13 +2,17 @@
 // with the totals per account, the grand totals, the unbalanced entries in red and the CSV
 // export; the real posting's viewer has none, and its record keeps what it committed.
 #include "GroupingGrid.h"
+#include "InconsistencyReport.h"
+#include "PdfTools.h"
 #include "PostingRunFixture.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QLabel>
+#include <QPrinter>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -74,7 +78,7 @@ protected:
       EXPECT_TRUE(viewer->B_Imprime->isEnabled());
       viewer->PageControl->setCurrentIndex(1);
       ASSERT_TRUE(viewer->cxGridPrevia->isVisible());
-      EXPECT_FALSE(viewer->B_Imprime->isEnabled());  // the findings' report is not what is in view
+      EXPECT_TRUE(viewer->B_Imprime->isEnabled());  // it prints the preview now
       seen.accounts = rowsOf(viewer->cxGridPrevia->view(), {0, 1, 3, 4, 5});
       seen.footer = viewer->cxGridPrevia->footerLabel()->text();
       seen.totals = viewer->LB_TotaisPrevia->text();
@@ -144,6 +148,70 @@ TEST_F(PostingRunPreview, AnUnbalancedEntryIsShownInRedAsAWarning) {
   EXPECT_TRUE(seen.unbalancedRowsRed);
   EXPECT_TRUE(seen.totals.contains(QStringLiteral("Débito: 100,00   Crédito: 99,00   Saldo: 1,00")))
       << seen.totals.toStdString();
+}
+
+// "&Imprime" prints the tab in view: the preview's report on the preview, the findings'
+// report, as it always was, on the findings.
+TEST_F(PostingRunPreview, ImprimePrintsTheReportOfTheTabInView) {
+  unbalanceOneEntry();
+  openWindowFor(kGera);
+  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+  QTemporaryDir dir;
+  const QString previewPdf = dir.filePath(QStringLiteral("previa.pdf"));
+  const QString findingsPdf = dir.filePath(QStringLiteral("inconsistencias.pdf"));
+  const QString expectedPdf = dir.filePath(QStringLiteral("esperado.pdf"));
+  QString empresa, periodo;
+  QStringList grid;
+  user.actIn(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&, this](QDialog* w) {
+    auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(viewer->PageControl, nullptr);
+    empresa = viewer->sEmpresaContabil;
+    periodo = viewer->sPeriodoContabil;
+    const auto printTo = [&, this](const QString& file) {
+      user.answerPrintDialog([file](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return ModalResult::Ok;
+      });
+      viewer->B_Imprime->click();
+    };
+    viewer->PageControl->setCurrentWidget(viewer->TS_Previa);
+    grid = rowsOf(viewer->cxGridPrevia->view(), {0, 1, 2, 3, 4, 5});
+    printTo(previewPdf);
+    viewer->PageControl->setCurrentWidget(viewer->cxGrid1);
+    printTo(findingsPdf);
+    // The findings' report as it is written without the window, from the same rows.
+    InconsistencyReport::writePdf(expectedPdf, empresa, periodo, *viewer->Q_Inconsistencia);
+    viewer->B_Sair->click();
+  });
+  clickInconsistencias();
+  user.verify();
+
+  ASSERT_EQ(grid.size(), 2);
+  const QString preview = test::pdfText(previewPdf).simplified();
+  QStringList expected{QStringLiteral("Prévia do Movimento Contábil"), QStringLiteral("Empresa: ") + empresa,
+                       QStringLiteral("Período: ") + periodo,
+                       QStringLiteral("Conta Classificação Descrição Débito Crédito Saldo"),
+                       QStringLiteral("Total do movimento 100,00 99,00 1,00"), QStringLiteral("Partidas: 2"),
+                       QStringLiteral("Lançamentos desbalanceados: 1"),
+                       QStringLiteral("Tarvo - Sistemas Corporativos - RB"), QStringLiteral("Pag.: 1")};
+  // Each account's row as the grid shows it, amounts included.
+  for (const QString& row : grid) expected << QString(row).replace(u'|', u' ');
+  EXPECT_TRUE(expected.contains(QStringLiteral("960104 3.1 VENDAS 0,00 99,00 -99,00"))) << grid.join(u'\n').toStdString();
+  for (const QString& text : expected)
+    EXPECT_TRUE(preview.contains(text)) << text.toStdString() << "\n" << preview.toStdString();
+  // The unbalanced entry listed under its captions: number, difference.
+  EXPECT_TRUE(preview.contains(QRegularExpression(QStringLiteral("Empresa Lançamento Chave Data Débito Crédito Diferença "
+                                                                 "9601 \\d+ 960001 \\d\\d/\\d\\d/\\d{4} 100,00 99,00 1,00"))))
+      << preview.toStdString();
+  EXPECT_FALSE(preview.contains(QStringLiteral("Relação Inconsistências Contabilização")));
+
+  const QString findings = test::pdfText(findingsPdf);
+  EXPECT_TRUE(findings.contains(QStringLiteral("Relação Inconsistências Contabilização"))) << findings.toStdString();
+  EXPECT_TRUE(findings.contains(QStringLiteral("960003"))) << findings.toStdString();
+  EXPECT_FALSE(findings.contains(QStringLiteral("Prévia")));
+  EXPECT_EQ(findings, test::pdfText(expectedPdf));
 }
 
 // The posting's viewer has no preview; its record keeps the totals it committed.
