@@ -33,7 +33,7 @@ constexpr Place kUnbalancedPlaces[] = {
     {0.529, 15.0, Qt::AlignRight}, {17.0, 20.0, Qt::AlignRight}, {39.0, 20.0, Qt::AlignRight},
     {62.0, 20.0, Qt::AlignLeft},   kDebit, kCredit, kNet,
 };
-constexpr double kTotalsGap = 2.0;  // between the accounts and the grand totals
+constexpr double kTotalsGap = 2.0;  // before the grand totals and before the unbalanced entries
 
 // A cell as the viewer's grid shows it: money to the cent with pt-BR separators.
 QString cell(const Query& q, int row, int column, bool amount) {
@@ -106,6 +106,10 @@ bool PreviewReport::placeBands(Pages& pages) const {
   // The unbalanced entries under captions of their own, repeated on each page they take.
   const int unbalanced = unbalanced_ && unbalanced_->isOpen() ? unbalanced_->recordCount() : 0;
   const QList<EntryTotalsColumn> unbalancedColumns = GeneratedEntryTotals::unbalancedColumns();
+  if (unbalanced > 0) {
+    if (!pages.makeRoom(pages.mm(kTotalsGap) + 2 * band)) return false;
+    if (pages.y > pages.bodyTop()) pages.y += pages.mm(kTotalsGap);
+  }
   bool captioned = false;
   for (int row = 0; row < unbalanced; ++row) {
     const double needed = captioned ? band : 2 * band;
