@@ -1,14 +1,18 @@
 // The simulation's preview in the viewer, driven like a user: the tab "Prévia do movimento"
 // with the totals per account, the grand totals, the unbalanced entries in red and the CSV
 // export; the real posting's viewer has none, and its record keeps what it committed.
+#include "Database.h"
 #include "GroupingGrid.h"
 #include "InconsistencyReport.h"
 #include "PdfTools.h"
 #include "PostingRunFixture.h"
+#include "PreviewReport.h"
+#include "Query.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QPageRanges>
 #include <QLabel>
 #include <QPrinter>
 #include <QTabWidget>
@@ -236,6 +240,75 @@ TEST_F(PostingRunPreview, ARealPostingsViewerHasNoPreviewAndItsRecordKeepsTheCom
                                "unbalanced from tarvo_ctb.posting_run_history where codigo_empresa = 9601 "
                                "and kind = 'posting' order by id_run desc limit 1"),
             "100.00/100.00/0");
+}
+
+// A preview longer than a page: every page carries the heading, the captions and its number;
+// the accounts go out once each, in order, the grand totals after them, and the unbalanced
+// entries under their captions on every page they take.
+TEST(PreviewReportPages, ALongPreviewGoesOnFromPageToPage) {
+  auto conn = connectRaw();
+  Database db(QStringLiteral("Data_Base"));
+  db.adopt(conn.get());
+  Query accounts(db);
+  accounts.setSql(QStringList{QStringLiteral(
+      "select 970000 + n as codigo_conta_contabil, '1.' || n as classificacao, 'CONTA ' || n as descricao_conta, "
+      "n * 1000.5 as debito, 0.25 as credito, n * 1000.5 - 0.25 as saldo from generate_series(1, 150) n order by n")});
+  accounts.open();
+  Query unbalanced(db);
+  unbalanced.setSql(QStringList{QStringLiteral(
+      "select 9601 as codigo_empresa, 980000 + n as numero_lancamento, 990000 + n as chave, date '2025-03-10' as data, "
+      "10.0 as debito, 9.0 as credito, 1.0 as diferenca from generate_series(1, 40) n order by n")});
+  unbalanced.open();
+  PreviewReport report(accounts, &unbalanced, {11345670.0, 37.5, 11345632.5, 300, 40});
+  report.pplbEmpresa = QStringLiteral("9601-TESTE");
+  report.pplbPeriodo = QStringLiteral("01/03/2025 a 31/03/2025");
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("longa.pdf"));
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(report.printPdf(out, QPageRanges()));
+  }
+  const int pages = test::pdfPageCount(file);
+  ASSERT_GE(pages, 3);
+  QString all;
+  int unbalancedCaptions = 0, firstUnbalancedPage = 0, lastUnbalancedPage = 0;
+  for (int p = 1; p <= pages; ++p) {
+    const QString page = test::pdfText(file, p, p).simplified();
+    for (const QString& text : {QStringLiteral("Prévia do Movimento Contábil"), QStringLiteral("Empresa: 9601-TESTE"),
+                                QStringLiteral("Conta Classificação Descrição Débito Crédito Saldo"),
+                                QStringLiteral("Pag.: %1").arg(p)})
+      EXPECT_TRUE(page.contains(text)) << "page " << p << ": " << text.toStdString();
+    const bool hasUnbalanced = page.contains(QRegularExpression(QStringLiteral("9601 98\\d{4} 99\\d{4} ")));
+    const bool captioned = page.contains(QStringLiteral("Empresa Lançamento Chave Data Débito Crédito Diferença"));
+    EXPECT_EQ(captioned, hasUnbalanced) << "page " << p;
+    unbalancedCaptions += captioned;
+    if (page.contains(QStringLiteral("9601 980001 "))) firstUnbalancedPage = p;
+    if (page.contains(QStringLiteral("9601 980040 "))) lastUnbalancedPage = p;
+    all += page + u' ';
+  }
+  qsizetype last = -1;
+  for (int n = 1; n <= 150; ++n) {
+    const QString row = QStringLiteral("%1 1.%2 CONTA %2 ").arg(970000 + n).arg(n);
+    const qsizetype at = all.indexOf(row);
+    ASSERT_GT(at, last) << row.toStdString();
+    EXPECT_EQ(all.indexOf(row, at + 1), -1) << row.toStdString();
+    last = at;
+  }
+  EXPECT_TRUE(all.contains(QStringLiteral("970150 1.150 CONTA 150 150.075,00 0,25 150.074,75")));
+  const qsizetype totals = all.indexOf(QStringLiteral("Total do movimento 11.345.670,00 37,50 11.345.632,50"));
+  EXPECT_GT(totals, last);
+  EXPECT_TRUE(all.contains(QStringLiteral("Partidas: 300 Lançamentos desbalanceados: 40")));
+  last = totals;
+  for (int n = 1; n <= 40; ++n) {
+    const qsizetype at = all.indexOf(QStringLiteral("9601 %1 %2 10/03/2025 10,00 9,00 1,00").arg(980000 + n).arg(990000 + n));
+    ASSERT_GT(at, last) << n;
+    last = at;
+  }
+  // These 40 take the end of one page and the start of the next.
+  EXPECT_GT(firstUnbalancedPage, 0);
+  EXPECT_GT(lastUnbalancedPage, firstUnbalancedPage);
+  EXPECT_EQ(unbalancedCaptions, lastUnbalancedPage - firstUnbalancedPage + 1);
 }
 
 }  // namespace
