@@ -55,20 +55,20 @@ const OptionSpec kOptions[] = {
 
 const char kHelpShortName[] = "h";
 
-QString dashed(const OptionSpec& spec) { return QStringLiteral("--") + QLatin1String(spec.name); }
+QString dashed(const OptionSpec& option) { return QStringLiteral("--") + QLatin1String(option.name); }
 
 // The table's entry for a name as the parser reports it ("company", "h"); nullptr if none.
-const OptionSpec* specNamed(const QString& name) {
+const OptionSpec* optionNamed(const QString& name) {
   const QString wanted = name == QLatin1String(kHelpShortName) ? QStringLiteral("help") : name;
-  for (const OptionSpec& spec : kOptions)
-    if (wanted == QLatin1String(spec.name)) return &spec;
+  for (const OptionSpec& option : kOptions)
+    if (wanted == QLatin1String(option.name)) return &option;
   return nullptr;
 }
 
 // The table's entry for an argument as typed ("--company", "-h"); nullptr if none.
-const OptionSpec* specTyped(const QString& arg) {
-  if (arg.startsWith(QLatin1String("--"))) return specNamed(arg.mid(2));
-  if (arg == QLatin1Char('-') + QLatin1String(kHelpShortName)) return specNamed(QString::fromLatin1(kHelpShortName));
+const OptionSpec* optionTyped(const QString& arg) {
+  if (arg.startsWith(QLatin1String("--"))) return optionNamed(arg.mid(2));
+  if (arg == QLatin1Char('-') + QLatin1String(kHelpShortName)) return optionNamed(QString::fromLatin1(kHelpShortName));
   return nullptr;
 }
 
@@ -83,13 +83,13 @@ QString syntaxError(const QStringList& args, const QCommandLineParser& parser) {
     return unknownOption((unknown.first().size() > 1 ? QStringLiteral("--") : QStringLiteral("-")) + unknown.first());
   // Only the last argument can miss its value: the parser takes the next argument, whatever it is.
   if (!args.isEmpty()) {
-    if (const OptionSpec* spec = specTyped(args.last()); spec && spec->valueName)
-      return PostCommandOptions::tr("Falta o valor de %1.").arg(dashed(*spec));
+    if (const OptionSpec* option = optionTyped(args.last()); option && option->valueName)
+      return PostCommandOptions::tr("Falta o valor de %1.").arg(dashed(*option));
   }
   for (const QString& arg : args) {
     const qsizetype eq = arg.indexOf(u'=');
-    if (const OptionSpec* spec = eq > 0 ? specTyped(arg.left(eq)) : nullptr; spec && !spec->valueName)
-      return PostCommandOptions::tr("%1 não recebe valor.").arg(dashed(*spec));
+    if (const OptionSpec* option = eq > 0 ? optionTyped(arg.left(eq)) : nullptr; option && !option->valueName)
+      return PostCommandOptions::tr("%1 não recebe valor.").arg(dashed(*option));
   }
   return unknownOption(args.join(u' '));
 }
@@ -139,11 +139,11 @@ QDate PostCommandOptions::parseDate(const QString& text) {
 
 std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& args, QString* error) {
   QCommandLineParser parser;
-  for (const OptionSpec& spec : kOptions) {
-    QStringList names{QString::fromLatin1(spec.name)};
-    if (spec.id == Opt::Help) names << QString::fromLatin1(kHelpShortName);
-    parser.addOption(spec.valueName ? QCommandLineOption(names, QString(), QString::fromUtf8(spec.valueName))
-                                    : QCommandLineOption(names));
+  for (const OptionSpec& option : kOptions) {
+    QStringList names{QString::fromLatin1(option.name)};
+    if (option.id == Opt::Help) names << QString::fromLatin1(kHelpShortName);
+    parser.addOption(option.valueName ? QCommandLineOption(names, QString(), QString::fromUtf8(option.valueName))
+                                      : QCommandLineOption(names));
   }
   Checks c{error};
   // The parser takes the first argument for the program's name.
@@ -162,18 +162,18 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
   QSet<Opt> seen;
   bool sawRunOption = false;
   for (const QString& found : parser.optionNames()) {
-    const OptionSpec& spec = *specNamed(found);
-    const QString name = dashed(spec);
-    if (seen.contains(spec.id) && spec.valueName) {
+    const OptionSpec& option = *optionNamed(found);
+    const QString name = dashed(option);
+    if (seen.contains(option.id) && option.valueName) {
       c.fail(tr("%1 foi informada mais de uma vez.").arg(name));
       return std::nullopt;
     }
-    seen.insert(spec.id);
-    sawRunOption = sawRunOption || spec.ofARun;
-    const QString v = spec.valueName ? parser.value(QString::fromLatin1(spec.name)) : QString();
+    seen.insert(option.id);
+    sawRunOption = sawRunOption || option.ofARun;
+    const QString v = option.valueName ? parser.value(QString::fromLatin1(option.name)) : QString();
     qint64 n = 0;
     bool ok = true;
-    switch (spec.id) {
+    switch (option.id) {
       case Opt::Help: o.action = Action::Help; return o;
       case Opt::Company: ok = c.number(name, v, 1, 999999999, n); o.company = double(n); break;
       case Opt::Branch: ok = c.number(name, v, 0, 999999999, n); o.branchKey = double(n); break;
@@ -256,11 +256,11 @@ QString PostCommandOptions::helpText() {
       "geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as\n"
       "inconsistências e desfaz tudo.\n");
   const QString indent(24, u' ');
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.section) text += QStringLiteral("\n%1:\n").arg(tr(spec.section));
-    QString usage = dashed(spec);
-    if (spec.valueName) usage += u' ' + tr(spec.valueName);
-    const QStringList lines = tr(spec.description).split(u'\n');
+  for (const OptionSpec& option : kOptions) {
+    if (option.section) text += QStringLiteral("\n%1:\n").arg(tr(option.section));
+    QString usage = dashed(option);
+    if (option.valueName) usage += u' ' + tr(option.valueName);
+    const QStringList lines = tr(option.description).split(u'\n');
     text += QStringLiteral("  ") + usage.leftJustified(20) + QStringLiteral("  ") + lines.first() + u'\n';
     for (qsizetype i = 1; i < lines.size(); ++i) text += indent + lines[i] + u'\n';
   }
