@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="pt_BR">
 <context>
+    <name>BandedReport</name>
+    <message>
+        <source>Empresa:</source>
+        <translation>Company:</translation>
+    </message>
+    <message>
+        <source>Período:</source>
+        <translation>Period:</translation>
+    </message>
+    <message>
+        <source>Emissão:</source>
+        <translation>Issued:</translation>
+    </message>
+    <message>
+        <source>Pag.:</source>
+        <translation>Page:</translation>
+    </message>
+    <message>
+        <source>Não foi possível iniciar a impressão.</source>
+        <translation>Printing could not be started.</translation>
+    </message>
+</context>
+<context>
     <name>ChartStructureRevalidation</name>
     <message>
         <source>Erro ao executar procedimento de atualização: </source>
@@ -108,32 +131,12 @@
         <translation>Posting Inconsistencies</translation>
     </message>
     <message>
-        <source>Empresa:</source>
-        <translation>Company:</translation>
-    </message>
-    <message>
-        <source>Período:</source>
-        <translation>Period:</translation>
-    </message>
-    <message>
-        <source>Emissão:</source>
-        <translation>Issued:</translation>
-    </message>
-    <message>
-        <source>Pag.:</source>
-        <translation>Page:</translation>
-    </message>
-    <message>
         <source>Não é possível gerar o relatório de inconsistências: a fonte &quot;Arial&quot; e a sua substituta &quot;%1&quot; não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
         <translation>The inconsistency report cannot be produced: the font &quot;Arial&quot; and its substitute &quot;%1&quot; are not installed, and without them the text would come out as boxes or with other measures. Install the package fonts-liberation (apt-get install fonts-liberation).</translation>
     </message>
     <message>
         <source>Não é possível gerar o relatório de inconsistências: a fonte &quot;%1&quot; não tem os caracteres &quot;%2&quot;, que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
         <translation>The inconsistency report cannot be produced: the font &quot;%1&quot; lacks the characters &quot;%2&quot;, which would come out as boxes. Install the package fonts-liberation (apt-get install fonts-liberation).</translation>
-    </message>
-    <message>
-        <source>Não foi possível iniciar a impressão.</source>
-        <translation>Printing could not be started.</translation>
     </message>
 </context>
 <context>
@@ -558,6 +561,33 @@ movement preview, when there was a simulation)</translation>
     <message>
         <source>Existe um processamento de encerramento do exercício %1 nesse período que impede de processar a contabilidade, e não foi possível registrar a inconsistência. É necessário cancelá-lo para prosseguir com a operação.</source>
         <translation>A closing of the fiscal year %1 in this period prevents the posting, and the inconsistency could not be recorded. It must be cancelled before the operation can go on.</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewReport</name>
+    <message>
+        <source>Prévia do Movimento Contábil</source>
+        <translation>Accounting Movement Preview</translation>
+    </message>
+    <message>
+        <source>Total do movimento</source>
+        <translation>Movement total</translation>
+    </message>
+    <message>
+        <source>Partidas: %1</source>
+        <translation>Lines: %1</translation>
+    </message>
+    <message>
+        <source>Lançamentos desbalanceados: %1</source>
+        <translation>Unbalanced entries: %1</translation>
+    </message>
+    <message>
+        <source>Não é possível gerar o relatório da prévia do movimento: a fonte &quot;Arial&quot; e a sua substituta &quot;%1&quot; não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
+        <translation>The movement preview report cannot be produced: the font &quot;Arial&quot; and its substitute &quot;%1&quot; are not installed, and without them the text would come out as boxes or with other measures. Install the package fonts-liberation (apt-get install fonts-liberation).</translation>
+    </message>
+    <message>
+        <source>Não é possível gerar o relatório da prévia do movimento: a fonte &quot;%1&quot; não tem os caracteres &quot;%2&quot;, que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
+        <translation>The movement preview report cannot be produced: the font &quot;%1&quot; lacks the characters &quot;%2&quot;, which would come out as boxes. Install the package fonts-liberation (apt-get install fonts-liberation).</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es" sourcelanguage="pt_BR">
 <context>
+    <name>BandedReport</name>
+    <message>
+        <source>Empresa:</source>
+        <translation>Empresa:</translation>
+    </message>
+    <message>
+        <source>Período:</source>
+        <translation>Período:</translation>
+    </message>
+    <message>
+        <source>Emissão:</source>
+        <translation>Emisión:</translation>
+    </message>
+    <message>
+        <source>Pag.:</source>
+        <translation>Pág.:</translation>
+    </message>
+    <message>
+        <source>Não foi possível iniciar a impressão.</source>
+        <translation>No fue posible iniciar la impresión.</translation>
+    </message>
+</context>
+<context>
     <name>ChartStructureRevalidation</name>
     <message>
         <source>Erro ao executar procedimento de atualização: </source>
@@ -108,32 +131,12 @@
         <translation>Inconsistencias de la Contabilización</translation>
     </message>
     <message>
-        <source>Empresa:</source>
-        <translation>Empresa:</translation>
-    </message>
-    <message>
-        <source>Período:</source>
-        <translation>Período:</translation>
-    </message>
-    <message>
-        <source>Emissão:</source>
-        <translation>Emisión:</translation>
-    </message>
-    <message>
-        <source>Pag.:</source>
-        <translation>Pág.:</translation>
-    </message>
-    <message>
         <source>Não é possível gerar o relatório de inconsistências: a fonte &quot;Arial&quot; e a sua substituta &quot;%1&quot; não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
         <translation>No es posible generar el informe de inconsistencias: la fuente &quot;Arial&quot; y su sustituta &quot;%1&quot; no están instaladas, y sin ellas el texto saldría como cajas o con otras medidas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).</translation>
     </message>
     <message>
         <source>Não é possível gerar o relatório de inconsistências: a fonte &quot;%1&quot; não tem os caracteres &quot;%2&quot;, que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
         <translation>No es posible generar el informe de inconsistencias: la fuente &quot;%1&quot; no tiene los caracteres &quot;%2&quot;, que saldrían como cajas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).</translation>
-    </message>
-    <message>
-        <source>Não foi possível iniciar a impressão.</source>
-        <translation>No fue posible iniciar la impresión.</translation>
     </message>
 </context>
 <context>
@@ -558,6 +561,33 @@ vista previa del movimiento, cuando hubo simulación)</translation>
     <message>
         <source>Existe um processamento de encerramento do exercício %1 nesse período que impede de processar a contabilidade, e não foi possível registrar a inconsistência. É necessário cancelá-lo para prosseguir com a operação.</source>
         <translation>Existe un procesamiento de cierre del ejercicio %1 en ese período que impide procesar la contabilidad, y no fue posible registrar la inconsistencia. Es necesario cancelarlo para continuar con la operación.</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewReport</name>
+    <message>
+        <source>Prévia do Movimento Contábil</source>
+        <translation>Vista Previa del Movimiento Contable</translation>
+    </message>
+    <message>
+        <source>Total do movimento</source>
+        <translation>Total del movimiento</translation>
+    </message>
+    <message>
+        <source>Partidas: %1</source>
+        <translation>Partidas: %1</translation>
+    </message>
+    <message>
+        <source>Lançamentos desbalanceados: %1</source>
+        <translation>Asientos descuadrados: %1</translation>
+    </message>
+    <message>
+        <source>Não é possível gerar o relatório da prévia do movimento: a fonte &quot;Arial&quot; e a sua substituta &quot;%1&quot; não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
+        <translation>No es posible generar el informe de la vista previa del movimiento: la fuente &quot;Arial&quot; y su sustituta &quot;%1&quot; no están instaladas, y sin ellas el texto saldría como cajas o con otras medidas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).</translation>
+    </message>
+    <message>
+        <source>Não é possível gerar o relatório da prévia do movimento: a fonte &quot;%1&quot; não tem os caracteres &quot;%2&quot;, que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
+        <translation>No es posible generar el informe de la vista previa del movimiento: la fuente &quot;%1&quot; no tiene los caracteres &quot;%2&quot;, que saldrían como cajas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).</translation>
     </message>
 </context>
 <context>

@@ -1,23 +1,22 @@
 #pragma once
+#include "BandedReport.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QString>
 #include <functional>
 
 class QIODevice;
-class QPageRanges;
-class QPagedPaintDevice;
 
 namespace tarvo {
 
 class Query;
 
-// The printed list of inconsistencies, drawn band by band with QPainter: a heading band
-// (title, company, period, column captions) and a footer band (issuer, print date, page)
-// on every page, one detail band per row of the query in the query's order. The same code
-// prints on paper and writes PDF files; text is measured on the device itself. Needs no
-// widget: a command line program writes the PDF through writePdf() on a QGuiApplication.
-class InconsistencyReport {
+// The printed list of inconsistencies in the reports' band layout (BandedReport): one detail
+// band per row of the query in the query's order, its description wrapped over as many lines
+// as it takes. Needs no widget: a command line program writes the PDF through writePdf() on a
+// QGuiApplication.
+class InconsistencyReport : public BandedReport {
   Q_DECLARE_TR_FUNCTIONS(InconsistencyReport)
 
 public:
@@ -25,41 +24,15 @@ public:
   // cursor) with the columns CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO and
   // DESCRICAO_ERRO.
   explicit InconsistencyReport(const Query& rows);
-  ~InconsistencyReport();
-  InconsistencyReport(const InconsistencyReport&) = delete;
-  InconsistencyReport& operator=(const InconsistencyReport&) = delete;
-
-  // The heading texts ("-" until set).
-  QString pplbEmpresa = QStringLiteral("-");
-  QString pplbPeriodo = QStringLiteral("-");
-  // The date printed in the footer; today unless set.
-  QDate printDate;
+  ~InconsistencyReport() override;
 
   // Runs before the first page is drawn (the viewer copies its heading texts here).
   std::function<void(InconsistencyReport&)> beforePrint;
-  // Called after each page goes out with the number of pages done; returning false
-  // stops the printing (the cancel dialog).
-  std::function<bool(int pagesDone)> pagePrinted;
-
-  // A4 portrait with the report's margins.
-  static void setUpPage(QPagedPaintDevice& device);
-
-  // Draws the report on a set-up device (a PDF file, or a printer), honouring the device's
-  // page ranges, `copies` times over. Returns false when pagePrinted stopped it, after
-  // abortJob (a printer's abort) ran. Throws std::runtime_error when the report's fonts are
-  // missing (fontProblem) or the device cannot start (e.g. an unwritable file).
-  bool print(QPagedPaintDevice& device, int copies = 1, const std::function<void()>& abortJob = {});
 
   // Why the report cannot be drawn legibly here, in Portuguese, naming the fonts and the
   // package that provides them; empty when its fonts resolve to Arial or its metric twin
   // Liberation Sans with every glyph the report needs. Without them Qt draws boxes.
   static QString fontProblem();
-  // Draws the report as a PDF on an open device, the pages of `ranges` (none: all), `copies`
-  // times over. False when pagePrinted stopped it. Throws std::runtime_error when the fonts
-  // are missing or a write failed (with the device's reason).
-  bool printPdf(QIODevice& out, const QPageRanges& ranges, int copies = 1);
-  // The number of pages the report takes on this device.
-  int pageCount(QPagedPaintDevice& device);
 
   // Writes the report as a PDF file, beside the target and renamed into place when complete
   // (TargetFile). Throws std::runtime_error, the target untouched, when the fonts are
@@ -70,17 +43,16 @@ public:
   static void writePdf(QIODevice& out, const QString& empresa, const QString& periodo, const Query& rows,
                        const QDate& printDate = QDate());
 
-  // The band layout in millimetres, shared with the tests that measure the pages.
-  static constexpr double kPageTopMargin = 6.35;
-  static constexpr double kPageBottomMargin = 19.05;
-  static constexpr double kPageSideMargin = 6.35;
-  static constexpr double kHeadingHeight = 38.1;
-  static constexpr double kDetailMinHeight = 3.704;
-  static constexpr double kFooterHeight = 5.027;
-  static constexpr int kPdfResolution = 1200;
+protected:
+  QString title() const override;
+  QList<Caption> captions() const override;
+  QString fontProblemText() const override { return fontProblem(); }
+  void beforePrinting() override;
+  bool hasBands() const override;
+  bool placeBands(Pages& pages) const override;
 
 private:
-  class Layout;
+  bool placeRow(Pages& pages, int row, const std::vector<int>& columns, int description) const;
   const Query& rows_;
 };
 

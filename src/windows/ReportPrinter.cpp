@@ -1,6 +1,6 @@
 #include "ReportPrinter.h"
 
-#include "InconsistencyReport.h"
+#include "BandedReport.h"
 
 #include "TargetFile.h"
 
@@ -12,12 +12,12 @@ namespace tarvo {
 
 void ReportPrinter::setUp(QPrinter& printer) {
   printer.setDocName(QStringLiteral("Report"));
-  InconsistencyReport::setUpPage(printer);
+  BandedReport::setUpPage(printer);
   printer.setFullPage(false);
   printer.setDuplex(QPrinter::DuplexNone);
 }
 
-bool ReportPrinter::print(InconsistencyReport& report, QPrinter& printer) {
+bool ReportPrinter::print(BandedReport& report, QPrinter& printer) {
   if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
     // Printing to a file: written beside it and renamed into place when complete, so that a
     // cancelled or failed printing leaves the file as it was.

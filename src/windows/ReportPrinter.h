@@ -4,9 +4,9 @@ class QPrinter;
 
 namespace tarvo {
 
-class InconsistencyReport;
+class BandedReport;
 
-// The report on a printer from the print dialog: the printer's own settings (document
+// A report on a printer from the print dialog: the printer's own settings (document
 // name, duplex, copies, cancelling the job) around the device-neutral report.
 class ReportPrinter {
 public:
@@ -16,7 +16,7 @@ public:
   // callback stopped it (the printer's job is then aborted). Printing to a PDF file writes
   // it as a findings file (TargetFile): a target that is not a regular file is refused, and
   // the file is replaced only when complete. Failures raise std::runtime_error.
-  static bool print(InconsistencyReport& report, QPrinter& printer);
+  static bool print(BandedReport& report, QPrinter& printer);
 };
 
 }

@@ -13,6 +13,7 @@
 #include "InconsistencyReport.h"
 #include "PostingPreview.h"
 #include "PreviewCsvExport.h"
+#include "PreviewReport.h"
 #include "Query.h"
 #include "QueryTableModel.h"
 #include "ReportPrinter.h"
@@ -193,10 +194,6 @@ void TF_ProcessarContabilizacaoInconsistencia::setPreview(std::shared_ptr<const 
     page->addWidget(cxGridDesbalanceados, 1);
   }
   PageControl->addTab(TS_Previa, tr("Prévia do movimento"));
-  // "&Imprime" prints the findings' report: offered only while the findings are in view, so
-  // that it never prints something other than what the user looks at.
-  connect(PageControl, &QTabWidget::currentChanged, B_Imprime,
-          [this](int index) { B_Imprime->setEnabled(PageControl->widget(index) == cxGrid1); });
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
@@ -264,17 +261,33 @@ void TF_ProcessarContabilizacaoInconsistencia::ExportarPreviaCSVClick() {
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
+  // The report of the tab in view: never something other than what the user looks at.
+  if (PageControl && PageControl->currentWidget() == TS_Previa && preview_) {
+    const EntryTotals& t = preview_->totals();
+    PreviewReport Relatorio(preview_->accounts(), &preview_->unbalanced(),
+                            {t.debit(), t.credit(), t.net(), t.lines, t.unbalanced});
+    Relatorio.beforePrint = [this](PreviewReport& r) {
+      r.pplbEmpresa = sEmpresaContabil;
+      r.pplbPeriodo = sPeriodoContabil;
+    };
+    printReport(Relatorio, PreviewReport::fontProblem());
+    return;
+  }
+  InconsistencyReport Relatorio(*Q_Inconsistencia);
+  Relatorio.beforePrint = [this](InconsistencyReport& r) { RelatorioBeforePrint(r); };
+  printReport(Relatorio, InconsistencyReport::fontProblem());
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::printReport(BandedReport& Relatorio, const QString& fontProblem) {
   // Said before the print dialog: without its fonts the report would come out as boxes.
-  if (const QString fonts = InconsistencyReport::fontProblem(); !fonts.isEmpty()) {
-    ShowMessage(MessageKind::Error, fonts);
+  if (!fontProblem.isEmpty()) {
+    ShowMessage(MessageKind::Error, fontProblem);
     return;
   }
   QPrinter printer(QPrinter::HighResolution);
   ReportPrinter::setUp(printer);
   if (Dialogs::current().printDialog(printer) != ModalResult::Ok) return;
 
-  InconsistencyReport Relatorio(*Q_Inconsistencia);
-  Relatorio.beforePrint = [this](InconsistencyReport& r) { RelatorioBeforePrint(r); };
   QProgressDialog cancel(tr("Imprimindo..."), tr("Cancelar"), 0, 0, this);
   cancel.setObjectName(QStringLiteral("CancelPrinting"));
   cancel.setWindowTitle(tr("Impressão"));

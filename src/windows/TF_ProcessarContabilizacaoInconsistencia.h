@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace tarvo {
 
+class BandedReport;
 class DataSource;
 class GroupingGrid;
 class InconsistencyReport;
@@ -57,6 +58,7 @@ public:
   // file the user chooses.
   void ExportarPreviaCSVClick();
 
+  // Prints the report of the tab in view: the findings, or the preview.
   void B_ImprimeClick();
   // Writes every row of Q_Inconsistencia (whatever the grid's filter shows) to a CSV file
   // the user chooses.
@@ -73,6 +75,7 @@ protected:
 private:
   void buildToolBarButtons();
   void buildGrid();
+  void printReport(BandedReport& report, const QString& fontProblem);
 
   QVBoxLayout* area_ = nullptr;
   std::shared_ptr<const PostingPreview> preview_;

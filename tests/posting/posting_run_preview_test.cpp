@@ -1,14 +1,22 @@
 // The simulation's preview in the viewer, driven like a user: the tab "Prévia do movimento"
 // with the totals per account, the grand totals, the unbalanced entries in red and the CSV
 // export; the real posting's viewer has none, and its record keeps what it committed.
+#include "Database.h"
 #include "GroupingGrid.h"
+#include "InconsistencyReport.h"
+#include "PdfTools.h"
 #include "PostingRunFixture.h"
+#include "PreviewReport.h"
+#include "Query.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QPageRanges>
 #include <QLabel>
+#include <QPrinter>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -74,7 +82,7 @@ protected:
       EXPECT_TRUE(viewer->B_Imprime->isEnabled());
       viewer->PageControl->setCurrentIndex(1);
       ASSERT_TRUE(viewer->cxGridPrevia->isVisible());
-      EXPECT_FALSE(viewer->B_Imprime->isEnabled());  // the findings' report is not what is in view
+      EXPECT_TRUE(viewer->B_Imprime->isEnabled());  // it prints the preview now
       seen.accounts = rowsOf(viewer->cxGridPrevia->view(), {0, 1, 3, 4, 5});
       seen.footer = viewer->cxGridPrevia->footerLabel()->text();
       seen.totals = viewer->LB_TotaisPrevia->text();
@@ -146,6 +154,70 @@ TEST_F(PostingRunPreview, AnUnbalancedEntryIsShownInRedAsAWarning) {
       << seen.totals.toStdString();
 }
 
+// "&Imprime" prints the tab in view: the preview's report on the preview, the findings'
+// report, as it always was, on the findings.
+TEST_F(PostingRunPreview, ImprimePrintsTheReportOfTheTabInView) {
+  unbalanceOneEntry();
+  openWindowFor(kGera);
+  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+  QTemporaryDir dir;
+  const QString previewPdf = dir.filePath(QStringLiteral("previa.pdf"));
+  const QString findingsPdf = dir.filePath(QStringLiteral("inconsistencias.pdf"));
+  const QString expectedPdf = dir.filePath(QStringLiteral("esperado.pdf"));
+  QString empresa, periodo;
+  QStringList grid;
+  user.actIn(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&, this](QDialog* w) {
+    auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(viewer->PageControl, nullptr);
+    empresa = viewer->sEmpresaContabil;
+    periodo = viewer->sPeriodoContabil;
+    const auto printTo = [&, this](const QString& file) {
+      user.answerPrintDialog([file](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return ModalResult::Ok;
+      });
+      viewer->B_Imprime->click();
+    };
+    viewer->PageControl->setCurrentWidget(viewer->TS_Previa);
+    grid = rowsOf(viewer->cxGridPrevia->view(), {0, 1, 2, 3, 4, 5});
+    printTo(previewPdf);
+    viewer->PageControl->setCurrentWidget(viewer->cxGrid1);
+    printTo(findingsPdf);
+    // The findings' report as it is written without the window, from the same rows.
+    InconsistencyReport::writePdf(expectedPdf, empresa, periodo, *viewer->Q_Inconsistencia);
+    viewer->B_Sair->click();
+  });
+  clickInconsistencias();
+  user.verify();
+
+  ASSERT_EQ(grid.size(), 2);
+  const QString preview = test::pdfText(previewPdf).simplified();
+  QStringList expected{QStringLiteral("Prévia do Movimento Contábil"), QStringLiteral("Empresa: ") + empresa,
+                       QStringLiteral("Período: ") + periodo,
+                       QStringLiteral("Conta Classificação Descrição Débito Crédito Saldo"),
+                       QStringLiteral("Total do movimento 100,00 99,00 1,00"), QStringLiteral("Partidas: 2"),
+                       QStringLiteral("Lançamentos desbalanceados: 1"),
+                       QStringLiteral("Tarvo - Sistemas Corporativos - RB"), QStringLiteral("Pag.: 1")};
+  // Each account's row as the grid shows it, amounts included.
+  for (const QString& row : grid) expected << QString(row).replace(u'|', u' ');
+  EXPECT_TRUE(expected.contains(QStringLiteral("960104 3.1 VENDAS 0,00 99,00 -99,00"))) << grid.join(u'\n').toStdString();
+  for (const QString& text : expected)
+    EXPECT_TRUE(preview.contains(text)) << text.toStdString() << "\n" << preview.toStdString();
+  // The unbalanced entry listed under its captions: number, difference.
+  EXPECT_TRUE(preview.contains(QRegularExpression(QStringLiteral("Empresa Lançamento Chave Data Débito Crédito Diferença "
+                                                                 "9601 \\d+ 960001 \\d\\d/\\d\\d/\\d{4} 100,00 99,00 1,00"))))
+      << preview.toStdString();
+  EXPECT_FALSE(preview.contains(QStringLiteral("Relação Inconsistências Contabilização")));
+
+  const QString findings = test::pdfText(findingsPdf);
+  EXPECT_TRUE(findings.contains(QStringLiteral("Relação Inconsistências Contabilização"))) << findings.toStdString();
+  EXPECT_TRUE(findings.contains(QStringLiteral("960003"))) << findings.toStdString();
+  EXPECT_FALSE(findings.contains(QStringLiteral("Prévia")));
+  EXPECT_EQ(findings, test::pdfText(expectedPdf));
+}
+
 // The posting's viewer has no preview; its record keeps the totals it committed.
 TEST_F(PostingRunPreview, ARealPostingsViewerHasNoPreviewAndItsRecordKeepsTheCommittedTotals) {
   openWindowFor(kGera);
@@ -168,6 +240,75 @@ TEST_F(PostingRunPreview, ARealPostingsViewerHasNoPreviewAndItsRecordKeepsTheCom
                                "unbalanced from tarvo_ctb.posting_run_history where codigo_empresa = 9601 "
                                "and kind = 'posting' order by id_run desc limit 1"),
             "100.00/100.00/0");
+}
+
+// A preview longer than a page: every page carries the heading, the captions and its number;
+// the accounts go out once each, in order, the grand totals after them, and the unbalanced
+// entries under their captions on every page they take.
+TEST(PreviewReportPages, ALongPreviewGoesOnFromPageToPage) {
+  auto conn = connectRaw();
+  Database db(QStringLiteral("Data_Base"));
+  db.adopt(conn.get());
+  Query accounts(db);
+  accounts.setSql(QStringList{QStringLiteral(
+      "select 970000 + n as codigo_conta_contabil, '1.' || n as classificacao, 'CONTA ' || n as descricao_conta, "
+      "n * 1000.5 as debito, 0.25 as credito, n * 1000.5 - 0.25 as saldo from generate_series(1, 150) n order by n")});
+  accounts.open();
+  Query unbalanced(db);
+  unbalanced.setSql(QStringList{QStringLiteral(
+      "select 9601 as codigo_empresa, 980000 + n as numero_lancamento, 990000 + n as chave, date '2025-03-10' as data, "
+      "10.0 as debito, 9.0 as credito, 1.0 as diferenca from generate_series(1, 40) n order by n")});
+  unbalanced.open();
+  PreviewReport report(accounts, &unbalanced, {11345670.0, 37.5, 11345632.5, 300, 40});
+  report.pplbEmpresa = QStringLiteral("9601-TESTE");
+  report.pplbPeriodo = QStringLiteral("01/03/2025 a 31/03/2025");
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("longa.pdf"));
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(report.printPdf(out, QPageRanges()));
+  }
+  const int pages = test::pdfPageCount(file);
+  ASSERT_GE(pages, 3);
+  QString all;
+  int unbalancedCaptions = 0, firstUnbalancedPage = 0, lastUnbalancedPage = 0;
+  for (int p = 1; p <= pages; ++p) {
+    const QString page = test::pdfText(file, p, p).simplified();
+    for (const QString& text : {QStringLiteral("Prévia do Movimento Contábil"), QStringLiteral("Empresa: 9601-TESTE"),
+                                QStringLiteral("Conta Classificação Descrição Débito Crédito Saldo"),
+                                QStringLiteral("Pag.: %1").arg(p)})
+      EXPECT_TRUE(page.contains(text)) << "page " << p << ": " << text.toStdString();
+    const bool hasUnbalanced = page.contains(QRegularExpression(QStringLiteral("9601 98\\d{4} 99\\d{4} ")));
+    const bool captioned = page.contains(QStringLiteral("Empresa Lançamento Chave Data Débito Crédito Diferença"));
+    EXPECT_EQ(captioned, hasUnbalanced) << "page " << p;
+    unbalancedCaptions += captioned;
+    if (page.contains(QStringLiteral("9601 980001 "))) firstUnbalancedPage = p;
+    if (page.contains(QStringLiteral("9601 980040 "))) lastUnbalancedPage = p;
+    all += page + u' ';
+  }
+  qsizetype last = -1;
+  for (int n = 1; n <= 150; ++n) {
+    const QString row = QStringLiteral("%1 1.%2 CONTA %2 ").arg(970000 + n).arg(n);
+    const qsizetype at = all.indexOf(row);
+    ASSERT_GT(at, last) << row.toStdString();
+    EXPECT_EQ(all.indexOf(row, at + 1), -1) << row.toStdString();
+    last = at;
+  }
+  EXPECT_TRUE(all.contains(QStringLiteral("970150 1.150 CONTA 150 150.075,00 0,25 150.074,75")));
+  const qsizetype totals = all.indexOf(QStringLiteral("Total do movimento 11.345.670,00 37,50 11.345.632,50"));
+  EXPECT_GT(totals, last);
+  EXPECT_TRUE(all.contains(QStringLiteral("Partidas: 300 Lançamentos desbalanceados: 40")));
+  last = totals;
+  for (int n = 1; n <= 40; ++n) {
+    const qsizetype at = all.indexOf(QStringLiteral("9601 %1 %2 10/03/2025 10,00 9,00 1,00").arg(980000 + n).arg(990000 + n));
+    ASSERT_GT(at, last) << n;
+    last = at;
+  }
+  // These 40 take the end of one page and the start of the next.
+  EXPECT_GT(firstUnbalancedPage, 0);
+  EXPECT_GT(lastUnbalancedPage, firstUnbalancedPage);
+  EXPECT_EQ(unbalancedCaptions, lastUnbalancedPage - firstUnbalancedPage + 1);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+#include "BandedReport.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <functional>
+
+namespace tarvo {
+
+class Query;
+
+// The printed preview of a simulation, in the findings report's band layout (BandedReport):
+// one detail band per account with its debits, credits and net, the grand totals with the
+// entry lines and the number of unbalanced journal entries, then those entries one a band.
+class PreviewReport : public BandedReport {
+  Q_DECLARE_TR_FUNCTIONS(PreviewReport)
+
+public:
+  struct Totals {
+    double debit = 0, credit = 0, net = 0;
+    qint64 lines = 0;
+    qint64 unbalanced = 0;
+  };
+
+  // Reads open queries from their first row to their last without moving their cursors:
+  // `accounts` with the columns of GeneratedEntryTotals::accountColumns(), `unbalanced`
+  // (none, or closed: no list) with those of GeneratedEntryTotals::unbalancedColumns().
+  PreviewReport(const Query& accounts, const Query* unbalanced, const Totals& totals);
+  ~PreviewReport() override;
+
+  // Runs before the first page is drawn (the viewer copies its heading texts here).
+  std::function<void(PreviewReport&)> beforePrint;
+
+  // Why the report cannot be drawn legibly here, in Portuguese; empty when it can.
+  static QString fontProblem();
+
+protected:
+  QString title() const override;
+  QList<Caption> captions() const override;
+  QString fontProblemText() const override { return fontProblem(); }
+  void beforePrinting() override;
+  bool hasBands() const override { return true; }
+  bool placeBands(Pages& pages) const override;
+
+private:
+  const Query& accounts_;
+  const Query* unbalanced_;
+  Totals totals_;
+};
+
+}  // namespace tarvo
