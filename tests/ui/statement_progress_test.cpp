@@ -93,7 +93,8 @@ TEST_F(GuiStatementWaitTest, ASlowStatementShowsWhatRunsAndEndsTheWindowWithIt) 
     EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }, 10000));  // closed by the statement's end
     elapsed = progress->L_Tempo->text();
   });
-  EXPECT_EQ(scalar(db, QStringLiteral("select 9 from pg_sleep(1.2)")), "9");
+  // Long enough past the first whole second for several of the clock's ticks to land there.
+  EXPECT_EQ(scalar(db, QStringLiteral("select 9 from pg_sleep(2.2)")), "9");
   EXPECT_EQ(activity, QStringLiteral("Gerando o movimento contábil..."));
   EXPECT_TRUE(elapsed.startsWith(QStringLiteral("Tempo decorrido: 00:0")) && elapsed != StatementProgressDialog::elapsedText(0))
       << elapsed.toStdString();  // a second or so, counted while it ran
