@@ -81,8 +81,7 @@ class TarvoPostSignals : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     // The posting test programs share the demo database: one at a time.
-    fixtureLock_ = connectRaw();
-    execRaw(fixtureLock_.get(), "select pg_advisory_lock(9101)");
+    fixtureLock_ = holdDemoDatabase();
     auto c = connectRaw();
     execRaw(c.get(), kFixtureRemoval);
     execRaw(c.get(), kFixture);

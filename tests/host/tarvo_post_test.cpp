@@ -142,8 +142,7 @@ class TarvoPost : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     // The posting test programs share the demo database: one at a time.
-    fixtureLock_ = connectRaw();
-    execRaw(fixtureLock_.get(), "select pg_advisory_lock(9101)");
+    fixtureLock_ = holdDemoDatabase();
     auto c = connectRaw();
     execRaw(c.get(), kFixtureRemoval);
     execRaw(c.get(), kFixture);

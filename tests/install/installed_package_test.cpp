@@ -236,8 +236,7 @@ TEST_F(InstalledPackage, InstalledCommandGivesTheHelpOfTheBuiltOne) {
 
 TEST_F(InstalledPackage, InstalledCommandSimulatesAgainstTheDatabase) {
   // The posting test programs share the demo database: one at a time.
-  PgConnPtr serial = connectRaw();
-  execRaw(serial.get(), "select pg_advisory_lock(9101)");
+  const PgConnPtr serial = holdDemoDatabase();
   const std::string entries = "select count(*) || '/' || coalesce(sum(valor), 0) from tarvo_fis.lancamento_contabil "
                               "where codigo_empresa = 3";
   const std::string before = scalarRaw(connectRaw().get(), entries);

@@ -107,8 +107,7 @@ std::string text(PGconn* conn, const std::string& sql) { return scalarRaw(conn, 
 void PostingRunFixture::SetUpTestSuite() {
   // The posting test programs share the demo database and may run in parallel: one at a
   // time, held until the fixture is removed.
-  fixtureLock_ = connectRaw();
-  execRaw(fixtureLock_.get(), "select pg_advisory_lock(9101)");
+  fixtureLock_ = holdDemoDatabase();
   auto c = connectRaw();
   execRaw(c.get(), kFixtureRemoval);
   execRaw(c.get(), kFixture);

@@ -93,8 +93,7 @@ protected:
   static void SetUpTestSuite() {
     // Each test runs as a program of its own, possibly in parallel with the others, and
     // every one inserts and removes the same rows: one at a time, held until the removal.
-    fixtureLock_ = test::connectRaw();
-    test::execRaw(fixtureLock_.get(), "select pg_advisory_lock(9101)");
+    fixtureLock_ = test::holdDemoDatabase();
     auto c = test::connectRaw();
     test::execRaw(c.get(), kFixtureRemoval);
     test::execRaw(c.get(), kFixture);

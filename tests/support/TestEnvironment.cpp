@@ -64,4 +64,10 @@ std::string scalarRaw(PGconn* conn, const std::string& sql) {
   return v;
 }
 
+PgConnPtr holdDemoDatabase() {
+  PgConnPtr c = connectRaw();
+  execRaw(c.get(), kDemoDatabaseLock);
+  return c;
+}
+
 }

@@ -24,6 +24,12 @@ using PgConnPtr = std::unique_ptr<PGconn, PgConnCloser>;
 // A raw libpq connection for fixtures; throws std::runtime_error when it cannot connect.
 PgConnPtr connectRaw(const std::string& user = "tarvo");
 
+// Test programs that change the demo database's shared rows hold this advisory lock while
+// they do: they may run in parallel, and one at a time is what keeps their counts true.
+inline constexpr char kDemoDatabaseLock[] = "select pg_advisory_lock(9101)";
+// A connection of its own that holds that lock until it is closed.
+PgConnPtr holdDemoDatabase();
+
 // Runs SQL on a raw connection; throws std::runtime_error with the server's message on failure.
 void execRaw(PGconn* conn, const std::string& sql);
 // Writes one row of the session table (the host's hand-over), values bound as parameters.
