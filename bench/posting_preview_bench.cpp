@@ -1,13 +1,12 @@
-// The simulation with its preview (PostingRun::simulate: emptying, generation, the three
-// preview statements over TARVO_CTB.GENERATED_ENTRY, the findings read back, rollback) over
-// the 1M-line benchmark set against the simulation alone through libpq (begin, the
-// generation block, rollback), in one run, the two sides alternating. The library's side
-// carries all its own work besides the preview, so the figure bounds the preview's cost
-// from above. Prints
+// The simulation with its preview against the same simulation without it, both through the
+// library (PostingRun::simulate: emptying, generation, findings read back, rollback; the
+// preview adds its one statement over TARVO_CTB.GENERATED_ENTRY), over the 1M-line benchmark
+// set, in one run, the two sides alternating. Prints the quartiles and
 //   ratio preview: MEDIAN (goal <= 1.1)
 // Needs PG* pointing at a cluster made with `db/install large` (scripts/bench starts one).
-//   tarvo_bench_preview [PAIRS [COMPANY FROM TO]]   (default 2 pairs, company 900, 2025)
+//   tarvo_bench_preview [PAIRS [COMPANY FROM TO]]   (default 3 pairs, company 900, 2025)
 #include "BenchDatabase.h"
+#include "PairedRatio.h"
 #include "Database.h"
 #include "FindingsViewer.h"
 #include "PostingPreview.h"
@@ -44,7 +43,7 @@ public:
 
 class BenchHost : public PostingRunHost {
 public:
-  explicit BenchHost(const Selection& s) : s_(s) {}
+  BenchHost(const Selection& s, bool preview) : s_(s), preview_(preview) {}
   PostingSelection selection() override {
     PostingSelection p;
     p.companyCode = s_.company;
@@ -60,38 +59,29 @@ public:
   void validateChartStructure(double) override { throw std::runtime_error("the chart must be valid"); }
   std::unique_ptr<FindingsViewer> createFindingsViewer() override { return std::make_unique<NoViewer>(); }
   void setBusy(bool) override {}
+  bool wantsPreview() override { return preview_; }
 
 private:
   Selection s_;
+  bool preview_;
 };
 
-double simulateWithPreview(Database& db, const Selection& s) {
-  BenchHost host(s);
+double simulate(Database& db, const Selection& s, bool preview) {
+  BenchHost host(s, preview);
   double pending = 0;
   const auto t = std::chrono::steady_clock::now();
   const PostingRun::Result r = PostingRun(db, host, pending).simulate();
   const double seconds = secondsSince(t);
-  if (r.outcome != PostingRun::Outcome::Simulated || !r.preview) throw std::runtime_error("no preview");
+  if (r.outcome != PostingRun::Outcome::Simulated || bool(r.preview) != preview)
+    throw std::runtime_error(preview ? "no preview" : "a preview nobody asked for");
   return seconds;
-}
-
-double simulationAlone(PGconn* c, const Selection& s) {
-  const std::string call = "call tarvo_fis.pkg_contabilizacao$gera_contabilizacao(" +
-                           std::to_string(qint64(s.company)) + ", 0, date '" +
-                           s.start.toString(Qt::ISODate).toStdString() + "', timestamp '" +
-                           s.end.toString(Qt::ISODate).toStdString() + " 00:00:00', 0)";
-  const auto t = std::chrono::steady_clock::now();
-  checkResult(PQexec(c, "begin"), "begin");
-  checkResult(PQexec(c, call.c_str()), "generation");
-  checkResult(PQexec(c, "rollback"), "rollback");
-  return secondsSince(t);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+  const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   Selection s;
   if (argc > 4) {
     s.company = std::atof(argv[2]);
@@ -99,35 +89,29 @@ int main(int argc, char** argv) {
     s.end = QDate::fromString(QString::fromLatin1(argv[4]), Qt::ISODate);
   }
   try {
-    PGconn* libraryConn = PQconnectdb("");
-    PGconn* rawConn = PQconnectdb("");
-    if (PQstatus(libraryConn) != CONNECTION_OK || PQstatus(rawConn) != CONNECTION_OK)
-      throw std::runtime_error(std::string("no database: ") + PQerrorMessage(libraryConn));
+    PGconn* conn = PQconnectdb("");
+    if (PQstatus(conn) != CONNECTION_OK) throw std::runtime_error(std::string("no database: ") + PQerrorMessage(conn));
     Database db(QStringLiteral("Data_Base"));
-    db.adopt(libraryConn);
-    std::vector<double> ratios;
+    db.adopt(conn);
+    PairedRatio ratio;
     for (int i = 0; i < pairs; ++i) {
       // Alternate which side goes first, so that caches and machine noise hit both alike.
       double withPreview = 0, alone = 0;
       if (i % 2 == 0) {
-        alone = simulationAlone(rawConn, s);
-        withPreview = simulateWithPreview(db, s);
+        alone = simulate(db, s, false);
+        withPreview = simulate(db, s, true);
       } else {
-        withPreview = simulateWithPreview(db, s);
-        alone = simulationAlone(rawConn, s);
+        withPreview = simulate(db, s, true);
+        alone = simulate(db, s, false);
       }
-      ratios.push_back(withPreview / alone);
-      std::printf("pair %d: simulation with preview %.3f s, simulation alone %.3f s, ratio %.3f\n", i + 1,
-                  withPreview, alone, ratios.back());
+      ratio.add(alone, withPreview);
+      std::printf("pair %d: simulation with preview %.3f s, without %.3f s, ratio %.3f\n", i + 1, withPreview,
+                  alone, withPreview / alone);
       std::fflush(stdout);
     }
-    std::sort(ratios.begin(), ratios.end());
-    const size_t n = ratios.size();
-    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::printf("ratio preview: %.3f (goal <= 1.1)\n", median);
+    ratio.print("preview", 1.1);
     db.dropHandle();
-    PQfinish(libraryConn);
-    PQfinish(rawConn);
+    PQfinish(conn);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tarvo_bench_preview: %s\n", e.what());

@@ -16,42 +16,33 @@ QStringList selectionConditions() {
 
 }  // namespace
 
-// Grouped by the account's code alone: the name comes along as its maximum, which keeps the
-// grouping to one number (a sort on three columns costs several times as much on a year).
-QStringList GeneratedEntryTotals::accountsStatement() {
+// Grouping sets read the lines once for all three tables; the names are joined after the
+// grouping (one lookup per account or origin, not per line). GROUPING() tells a part's rows
+// from a null key (an entry line without an account or origin).
+QStringList GeneratedEntryTotals::statement() {
   return QStringList{
-             QStringLiteral("select e.codigo_conta_contabil, max(e.classificacao) classificacao,"),
-             QStringLiteral("       max(e.descricao_conta) descricao_conta, sum(e.debito) debito,"),
-             QStringLiteral("       sum(e.credito) credito, sum(e.debito) - sum(e.credito) saldo"),
-             QStringLiteral("  from tarvo_ctb.generated_entry e")} +
-         selectionConditions() +
-         QStringList{QStringLiteral(" group by e.codigo_conta_contabil"),
-                     QStringLiteral(" order by max(e.classificacao), e.codigo_conta_contabil")};
-}
-
-QStringList GeneratedEntryTotals::originsStatement() {
-  return QStringList{
-             QStringLiteral("select t.id_origem, o.descricao, t.debito, t.credito,"),
-             QStringLiteral("       t.debito - t.credito saldo, t.qtde"),
-             QStringLiteral("  from (select e.id_origem, sum(e.debito) debito, sum(e.credito) credito,"),
-             QStringLiteral("               count(*) qtde"),
+             QStringLiteral("select t.parte, t.codigo_conta_contabil, c.classificacao,"),
+             QStringLiteral("       c.descricao descricao_conta, t.id_origem, o.descricao,"),
+             QStringLiteral("       t.codigo_empresa, t.numero_lancamento, t.chave, t.data, t.debito,"),
+             QStringLiteral("       t.credito, t.debito - t.credito saldo, t.debito - t.credito diferenca,"),
+             QStringLiteral("       t.qtde"),
+             QStringLiteral("  from (select case when grouping(e.codigo_conta_contabil) = 0 then 1"),
+             QStringLiteral("                    when grouping(e.id_origem) = 0 then 2 else 3 end parte,"),
+             QStringLiteral("               e.codigo_conta_contabil, e.id_origem, e.codigo_empresa,"),
+             QStringLiteral("               e.numero_lancamento, min(e.chave) chave, min(e.data) data,"),
+             QStringLiteral("               sum(e.debito) debito, sum(e.credito) credito, count(*) qtde"),
              QStringLiteral("          from tarvo_ctb.generated_entry e")} +
          selectionConditions() +
-         QStringList{QStringLiteral("         group by e.id_origem) t"),
-                     QStringLiteral("  left join tarvo_fis.origem o on o.id_origem = t.id_origem"),
-                     QStringLiteral(" order by t.id_origem")};
-}
-
-QStringList GeneratedEntryTotals::unbalancedStatement() {
-  return QStringList{
-             QStringLiteral("select e.codigo_empresa, e.numero_lancamento, min(e.chave) chave,"),
-             QStringLiteral("       min(e.data) data, sum(e.debito) debito, sum(e.credito) credito,"),
-             QStringLiteral("       sum(e.debito) - sum(e.credito) diferenca"),
-             QStringLiteral("  from tarvo_ctb.generated_entry e")} +
-         selectionConditions() +
-         QStringList{QStringLiteral(" group by e.codigo_empresa, e.numero_lancamento"),
-                     QStringLiteral("having sum(e.debito) <> sum(e.credito)"),
-                     QStringLiteral(" order by min(e.data), e.codigo_empresa, e.numero_lancamento")};
+         QStringList{
+             QStringLiteral("         group by grouping sets ((e.codigo_conta_contabil), (e.id_origem),"),
+             QStringLiteral("                                 (e.codigo_empresa, e.numero_lancamento))"),
+             QStringLiteral("        having grouping(e.numero_lancamento) = 1"),
+             QStringLiteral("            or sum(e.debito) <> sum(e.credito)) t"),
+             QStringLiteral("  left join tarvo_fis.conta_contabil c"),
+             QStringLiteral("    on c.codigo_conta_contabil = t.codigo_conta_contabil"),
+             QStringLiteral("  left join tarvo_fis.origem o on o.id_origem = t.id_origem"),
+             QStringLiteral(" order by t.parte, c.classificacao, t.codigo_conta_contabil, t.id_origem,"),
+             QStringLiteral("          t.data, t.codigo_empresa, t.numero_lancamento")};
 }
 
 QList<EntryTotalsColumn> GeneratedEntryTotals::accountColumns() {
@@ -86,6 +77,18 @@ QList<EntryTotalsColumn> GeneratedEntryTotals::unbalancedColumns() {
       {QStringLiteral("CREDITO"), tr("Crédito"), 95, true},
       {QStringLiteral("DIFERENCA"), tr("Diferença"), 0, true},
   };
+}
+
+QList<EntryTotalsColumn> GeneratedEntryTotals::columns(Part part) {
+  switch (part) {
+    case Part::Account:
+      return accountColumns();
+    case Part::Origin:
+      return originColumns();
+    case Part::Unbalanced:
+      break;
+  }
+  return unbalancedColumns();
 }
 
 }

@@ -17,7 +17,7 @@ struct EntryTotalsColumn {
 
 // The journal entries a generation wrote, totalled from our view TARVO_CTB.GENERATED_ENTRY
 // (never the ERP's entries table itself) for one selection: per account, per origin, and
-// the journal entries whose debits and credits differ. Each statement binds the selection
+// the journal entries whose debits and credits differ. The statement binds the selection
 // as the generation takes it: :codigo_empresa (0 or less: every company), :id_filial (0 all,
 // 1 the head office, else ID_FILIAL + 1), :id_origem (0 all), and the period as whole days
 // from :data_inicial to the day before :data_seguinte (both dates).
@@ -25,19 +25,22 @@ class GeneratedEntryTotals {
   Q_DECLARE_TR_FUNCTIONS(GeneratedEntryTotals)
 
 public:
-  // DEBITO, CREDITO and SALDO (debits less credits) of each account with entries, by
-  // classification.
-  static QStringList accountsStatement();
-  // The same per origin with its description, and QTDE, the entry lines; by origin.
-  static QStringList originsStatement();
-  // Journal entries whose debits and credits differ, DIFERENCA being debits less credits;
-  // by date, company and number.
-  static QStringList unbalancedStatement();
+  // The value of column PARTE on each row of statement().
+  enum class Part { Account = 1, Origin = 2, Unbalanced = 3 };
+
+  // The three tables in one pass over the view, the rows of each part together and in the
+  // part's order: accounts by classification (names from the chart), origins by number
+  // (with the description), then the unbalanced journal entries by date, company and
+  // number. DEBITO, CREDITO, SALDO (debits less credits; DIFERENCA on an unbalanced entry)
+  // and QTDE (entry lines) on every row; each part's columns are those its list names.
+  static QStringList statement();
+  static QString partColumn() { return QStringLiteral("PARTE"); }
 
   // Captions in the language of the moment: the lists are built at each call.
   static QList<EntryTotalsColumn> accountColumns();
   static QList<EntryTotalsColumn> originColumns();
   static QList<EntryTotalsColumn> unbalancedColumns();
+  static QList<EntryTotalsColumn> columns(Part part);
 };
 
 }

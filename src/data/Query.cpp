@@ -278,6 +278,37 @@ void Query::open() {
   notifyStateChanged();
 }
 
+void Query::openCopy(const Query& source, const std::vector<int>& rows, const std::vector<int>& columns) {
+  const PGresult* from = source.result_.get();
+  if (!from) throw DataLayerError("A consulta de origem não está aberta.");
+  for (const int c : columns)
+    if (c < 0 || c >= PQnfields(from)) throw DataLayerError("Não há campo na posição " + std::to_string(c) + ".");
+  for (const int r : rows)
+    if (r < 0 || r >= PQntuples(from)) throw DataLayerError("Não há linha na posição " + std::to_string(r) + ".");
+  PgResultPtr copy(PQmakeEmptyPGresult(nullptr, PGRES_TUPLES_OK));
+  std::vector<PGresAttDesc> attributes(columns.size());
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const int c = columns[i];
+    attributes[i] = PGresAttDesc{PQfname(from, c), PQftable(from, c), PQftablecol(from, c),
+                                 PQfformat(from, c), PQftype(from, c), PQfsize(from, c), PQfmod(from, c)};
+  }
+  bool ok = copy && PQsetResultAttrs(copy.get(), int(attributes.size()), attributes.data());
+  for (size_t r = 0; ok && r < rows.size(); ++r)
+    for (size_t i = 0; ok && i < columns.size(); ++i) {
+      const int c = columns[i];
+      const bool null = PQgetisnull(from, rows[r], c);
+      // PQsetvalue copies the bytes; a null cell is a null pointer.
+      ok = PQsetvalue(copy.get(), int(r), int(i), null ? nullptr : PQgetvalue(from, rows[r], c),
+                      null ? -1 : PQgetlength(from, rows[r], c));
+    }
+  if (!ok) throw DataLayerError("Memória insuficiente para copiar o resultado da consulta.");
+  close();
+  takeResult(std::move(copy));
+  // As the source reported them (Oracle's case), not as the server spelled them.
+  for (size_t i = 0; i < columns.size(); ++i) names_[qsizetype(i)] = source.names_[columns[i]];
+  notifyStateChanged();
+}
+
 void Query::execute() {
   close();
   run(false);

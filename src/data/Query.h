@@ -82,6 +82,10 @@ public:
   void open();     // runs a statement that returns rows; cursor on the first row
   void execute();  // runs a statement (or block) for its effect
   void close();    // frees the result; parameters and text stay
+  // Holds a copy of some rows and columns of another open query's result, in the order
+  // given, without running anything: one statement that returns several tables at once
+  // hands each its own query. The copy keeps the columns' names and types.
+  void openCopy(const Query& source, const std::vector<int>& rows, const std::vector<int>& columns);
   bool isOpen() const { return result_ != nullptr; }
 
   // Cursor. next() on the last row sets eof() and stays on that row, as BDE does.

@@ -3,13 +3,19 @@
 #include "GeneratedEntryTotals.h"
 #include "Query.h"
 
+#include <map>
+#include <stdexcept>
+#include <vector>
+
 namespace tarvo {
 
 namespace {
 
-std::unique_ptr<Query> opened(Database& db, const QStringList& statement, const PostingSelection& s) {
+using Part = GeneratedEntryTotals::Part;
+
+std::unique_ptr<Query> opened(Database& db, const PostingSelection& s) {
   auto q = std::make_unique<Query>(db);
-  q->setSql(statement);
+  q->setSql(GeneratedEntryTotals::statement());
   q->setFloat(QStringLiteral("codigo_empresa"), s.companyCode);
   q->setFloat(QStringLiteral("id_filial"), s.branchKey);
   q->setFloat(QStringLiteral("id_origem"), s.origin);
@@ -20,13 +26,31 @@ std::unique_ptr<Query> opened(Database& db, const QStringList& statement, const 
   return q;
 }
 
+// One part of the statement's result as a query of its own, with the part's columns.
+std::unique_ptr<Query> part(Database& db, const Query& all, const std::vector<int>& rows, Part which) {
+  std::vector<int> columns;
+  for (const EntryTotalsColumn& c : GeneratedEntryTotals::columns(which)) {
+    const int at = all.fieldIndex(c.field);
+    if (at < 0) throw std::logic_error("preview column missing: " + c.field.toStdString());
+    columns.push_back(at);
+  }
+  auto q = std::make_unique<Query>(db);
+  q->openCopy(all, rows, columns);
+  return q;
+}
+
 }  // namespace
 
 PostingPreview::PostingPreview(Database& db, const PostingSelection& selection, Detail detail) {
-  if (detail == Detail::Full) accounts_ = opened(db, GeneratedEntryTotals::accountsStatement(), selection);
-  origins_ = opened(db, GeneratedEntryTotals::originsStatement(), selection);
-  unbalanced_ = opened(db, GeneratedEntryTotals::unbalancedStatement(), selection);
-  if (!accounts_) accounts_ = std::make_unique<Query>(db);  // never opened
+  const std::unique_ptr<Query> all = opened(db, selection);
+  std::map<Part, std::vector<int>> rows;
+  const int partColumn = all->fieldIndex(GeneratedEntryTotals::partColumn());
+  for (int row = 0; row < all->recordCount(); ++row)
+    rows[Part(all->cellValue(row, partColumn).toInt())].push_back(row);
+  accounts_ = detail == Detail::Full ? part(db, *all, rows[Part::Account], Part::Account)
+                                     : std::make_unique<Query>(db);  // never opened
+  origins_ = part(db, *all, rows[Part::Origin], Part::Origin);
+  unbalanced_ = part(db, *all, rows[Part::Unbalanced], Part::Unbalanced);
 
   // Every entry line has one origin: the origins add up to the grand totals.
   const int debit = origins_->fieldIndex("DEBITO"), credit = origins_->fieldIndex("CREDITO"),

@@ -239,8 +239,10 @@ PostingRun::Result PostingRun::simulate() {
       }
       // What the generation wrote, read before the rollback undoes it; cancelled like the
       // generation.
-      LongStatement statement(host_, db_, PostingPreview::activity());
-      preview = std::make_shared<const PostingPreview>(db_, selection);
+      if (host_.wantsPreview()) {
+        LongStatement statement(host_, db_, PostingPreview::activity());
+        preview = std::make_shared<const PostingPreview>(db_, selection);
+      }
     }
   } catch (const StatementCancelled&) {
     {

@@ -44,6 +44,10 @@ public:
   // On while statements run (a wait cursor); never on while the user is asked something.
   virtual void setBusy(bool busy) = 0;
 
+  // Whether the simulation reads the preview of what it generated (a second pass over the
+  // entries before the rollback); a host that shows none spares it.
+  virtual bool wantsPreview() { return true; }
+
   // How the run waits for one of its long statements (the checks, the count, the emptying,
   // the generation), `activity` saying what runs ("Gerando o movimento contábil..."): the
   // window keeps its event loop turning and offers to cancel, the batch command watches its

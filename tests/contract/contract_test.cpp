@@ -97,7 +97,7 @@ const std::map<QString, QStringList>& paths() {
         "check.closing", "run.emptying", "run.generation_commit", "viewer.findings",
         "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor",
         "lookup.data_hora_servidor", "viewer.findings", "run_record.count_entries",
-        "preview.origins", "preview.unbalanced", "run_record.finish", "scope.release"}},
+        "preview", "run_record.finish", "scope.release"}},
       // stopped by a closing: its finding written, counted and shown
       {"posting_run_closing",
        {"scope.acquire", "scope.refusal", "run_record.start", "run_record.id", "check.invalid_accounts",
@@ -108,7 +108,7 @@ const std::map<QString, QStringList>& paths() {
       {"simulation",
        {"scope.acquire", "scope.refusal", "run_record.start", "run_record.id", "viewer.findings",
         "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor", "lookup.data_hora_servidor",
-        "run.emptying", "run.generation", "preview.accounts", "preview.origins", "preview.unbalanced",
+        "run.emptying", "run.generation", "preview",
         "viewer.findings", "run_record.count_entries",
         "run_record.finish", "scope.release"}},
       {"error_message",

@@ -316,6 +316,46 @@ TEST_F(QueryTest, AnEmptyResultIsAtEofWithNullFields) {
   EXPECT_EQ(q.field("nome").asString(), "");
 }
 
+// A statement returning several tables at once hands each part its own query: the rows
+// asked for, in that order, the columns asked for, with their names, types and nulls; the
+// copy outlives the source.
+TEST_F(QueryTest, ACopyHoldsChosenRowsAndColumnsOnItsOwn) {
+  Query copy(db);
+  {
+    Query all(db);
+    all.addLine("select n parte, 'ação ' || n texto, date '2025-01-01' + n dia,");
+    all.addLine("       case when n = 3 then null else n * 1.5 end valor");
+    all.addLine("  from generate_series(1, 4) n");
+    all.open();
+    copy.openCopy(all, {3, 2, 0}, {all.fieldIndex("VALOR"), all.fieldIndex("dia"), all.fieldIndex("texto")});
+  }
+  ASSERT_TRUE(copy.isOpen());
+  EXPECT_EQ(copy.recordCount(), 3);
+  EXPECT_EQ(copy.fieldCount(), 3);
+  EXPECT_EQ(copy.fieldName(0), "VALOR");
+  EXPECT_EQ(copy.fieldIndex("PARTE"), -1);
+  EXPECT_EQ(copy.field("valor").asFloat(), 6.0);
+  EXPECT_EQ(copy.field("dia").asDate(), QDate(2025, 1, 5));
+  EXPECT_EQ(copy.field("texto").asString(), "ação 4");
+  copy.next();
+  EXPECT_TRUE(copy.field("valor").isNull());
+  EXPECT_EQ(copy.field("texto").asString(), "ação 3");
+  copy.next();
+  EXPECT_EQ(copy.field("valor").value(), QVariant(1.5));
+  EXPECT_EQ(copy.field("dia").value(), QVariant(QDate(2025, 1, 2)));
+
+  Query none(db);
+  none.openCopy(copy, {}, {0});
+  EXPECT_TRUE(none.isOpen());
+  EXPECT_TRUE(none.isEmpty());
+  EXPECT_EQ(none.fieldName(0), "VALOR");
+
+  Query closed(db);
+  EXPECT_THROW(none.openCopy(closed, {}, {0}), DataLayerError);
+  EXPECT_THROW(none.openCopy(copy, {3}, {0}), DataLayerError);
+  EXPECT_THROW(none.openCopy(copy, {0}, {5}), DataLayerError);
+}
+
 TEST_F(QueryTest, ChangingTheTextClosesAndKeepsParameters) {
   Query q(db);
   q.addLine("select :a x from dual");
