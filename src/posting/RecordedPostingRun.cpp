@@ -177,8 +177,9 @@ void RecordedPostingRun::readCommitted(const PostingSelection& selection, Result
   } busy(host_);
   const std::unique_ptr<StatementWait> wait = host_.statementWait(tr("Totalizando o movimento contábil gravado..."));
   StatementWaitScope scope(db_, wait.get());
-  result.entries = quietCount(db_, selection);
   result.preview = quietTotals(db_, selection);
+  // The totals count the entry lines too: one pass over the entries instead of two.
+  result.entries = result.preview ? std::optional<qint64>(result.preview->totals().lines) : quietCount(db_, selection);
 }
 
 RecordedPostingRun::Result RecordedPostingRun::recorded(bool simulation) {
