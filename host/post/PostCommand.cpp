@@ -109,7 +109,7 @@ QJsonObject totalsJson(const EntryTotals& t) {
 QJsonObject previewJson(const PostingPreview& preview) {
   QJsonObject json = totalsJson(preview.totals());
   QJsonArray accounts;
-  if (preview.hasAccounts()) {
+  if (preview.hasTables()) {
     Query& q = preview.accounts();
     for (int row = 0; row < q.recordCount(); ++row) {
       q.moveTo(row);

@@ -45,6 +45,17 @@ QStringList GeneratedEntryTotals::statement() {
              QStringLiteral("          t.data, t.codigo_empresa, t.numero_lancamento")};
 }
 
+// An empty selection still gives its one row: sums of nothing are null, read as zero.
+QStringList GeneratedEntryTotals::totalsStatement() {
+  return QStringList{
+             QStringLiteral("select sum(t.debito) debito, sum(t.credito) credito, sum(t.qtde) qtde,"),
+             QStringLiteral("       sum(case when t.debito <> t.credito then 1 else 0 end) desbalanceados"),
+             QStringLiteral("  from (select sum(e.debito) debito, sum(e.credito) credito, count(*) qtde"),
+             QStringLiteral("          from tarvo_ctb.generated_entry e")} +
+         selectionConditions() +
+         QStringList{QStringLiteral("         group by e.codigo_empresa, e.numero_lancamento) t")};
+}
+
 QList<EntryTotalsColumn> GeneratedEntryTotals::accountColumns() {
   return {
       {QStringLiteral("CODIGO_CONTA_CONTABIL"), tr("Conta"), 70, false},

@@ -35,6 +35,9 @@ public:
   // and QTDE (entry lines) on every row; each part's columns are those its list names.
   static QStringList statement();
   static QString partColumn() { return QStringLiteral("PARTE"); }
+  // The grand totals alone, one row: DEBITO, CREDITO, QTDE and DESBALANCEADOS (the journal
+  // entries whose debits and credits differ); one grouping instead of three.
+  static QStringList totalsStatement();
 
   // Captions in the language of the moment: the lists are built at each call.
   static QList<EntryTotalsColumn> accountColumns();

@@ -13,9 +13,9 @@ namespace {
 
 using Part = GeneratedEntryTotals::Part;
 
-std::unique_ptr<Query> opened(Database& db, const PostingSelection& s) {
+std::unique_ptr<Query> opened(Database& db, const QStringList& statement, const PostingSelection& s) {
   auto q = std::make_unique<Query>(db);
-  q->setSql(GeneratedEntryTotals::statement());
+  q->setSql(statement);
   q->setFloat(QStringLiteral("codigo_empresa"), s.companyCode);
   q->setFloat(QStringLiteral("id_filial"), s.branchKey);
   q->setFloat(QStringLiteral("id_origem"), s.origin);
@@ -42,13 +42,23 @@ std::unique_ptr<Query> part(Database& db, const Query& all, const std::vector<in
 }  // namespace
 
 PostingPreview::PostingPreview(Database& db, const PostingSelection& selection, Detail detail) {
-  const std::unique_ptr<Query> all = opened(db, selection);
+  if (detail == Detail::Totals) {
+    accounts_ = std::make_unique<Query>(db);  // never opened
+    origins_ = std::make_unique<Query>(db);
+    unbalanced_ = std::make_unique<Query>(db);
+    const std::unique_ptr<Query> q = opened(db, GeneratedEntryTotals::totalsStatement(), selection);
+    totals_.debitCents = EntryTotals::cents(q->field("DEBITO").asFloat());
+    totals_.creditCents = EntryTotals::cents(q->field("CREDITO").asFloat());
+    totals_.lines = q->field("QTDE").asInteger();
+    totals_.unbalanced = q->field("DESBALANCEADOS").asInteger();
+    return;
+  }
+  const std::unique_ptr<Query> all = opened(db, GeneratedEntryTotals::statement(), selection);
   std::map<Part, std::vector<int>> rows;
   const int partColumn = all->fieldIndex(GeneratedEntryTotals::partColumn());
   for (int row = 0; row < all->recordCount(); ++row)
     rows[Part(all->cellValue(row, partColumn).toInt())].push_back(row);
-  accounts_ = detail == Detail::Full ? part(db, *all, rows[Part::Account], Part::Account)
-                                     : std::make_unique<Query>(db);  // never opened
+  accounts_ = part(db, *all, rows[Part::Account], Part::Account);
   origins_ = part(db, *all, rows[Part::Origin], Part::Origin);
   unbalanced_ = part(db, *all, rows[Part::Unbalanced], Part::Unbalanced);
 
@@ -65,7 +75,7 @@ PostingPreview::PostingPreview(Database& db, const PostingSelection& selection, 
 
 PostingPreview::~PostingPreview() = default;
 
-bool PostingPreview::hasAccounts() const { return accounts_->isOpen(); }
+bool PostingPreview::hasTables() const { return accounts_->isOpen(); }
 Query& PostingPreview::accounts() const { return *accounts_; }
 Query& PostingPreview::origins() const { return *origins_; }
 Query& PostingPreview::unbalanced() const { return *unbalanced_; }

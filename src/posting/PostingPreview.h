@@ -25,8 +25,9 @@ class PostingPreview {
 
 public:
   enum class Detail {
-    Totals,  // origins and unbalanced entries only (the grand totals): the run record
-    Full,    // and the per-account rows: the preview shown and exported
+    Totals,  // the grand totals alone (a cheaper statement): the run record
+    Full,    // and the tables per account, per origin and of unbalanced entries: the
+             // preview shown and exported
   };
 
   PostingPreview(Database& db, const PostingSelection& selection, Detail detail = Detail::Full);
@@ -34,10 +35,10 @@ public:
   PostingPreview(const PostingPreview&) = delete;
   PostingPreview& operator=(const PostingPreview&) = delete;
 
-  // GeneratedEntryTotals::accountColumns(); not open unless read with Detail::Full.
-  // The rows never change; a reader may move a query's cursor (a grid, an export).
-  bool hasAccounts() const;
-  Query& accounts() const;
+  // The tables, open only when read with Detail::Full. The rows never change; a reader
+  // may move a query's cursor (a grid, an export).
+  bool hasTables() const;
+  Query& accounts() const;    // GeneratedEntryTotals::accountColumns()
   Query& origins() const;     // GeneratedEntryTotals::originColumns()
   Query& unbalanced() const;  // GeneratedEntryTotals::unbalancedColumns()
   const EntryTotals& totals() const { return totals_; }

@@ -22,7 +22,7 @@ QString PreviewCsvExport::amountCell(double amount) {
 }
 
 int PreviewCsvExport::write(const PostingPreview& preview, QIODevice& out) {
-  if (!preview.hasAccounts()) throw std::runtime_error("A prévia não tem os totais por conta.");
+  if (!preview.hasTables()) throw std::runtime_error("A prévia não tem os totais por conta.");
   Query& accounts = preview.accounts();
   const QList<EntryTotalsColumn>& columns = GeneratedEntryTotals::accountColumns();
   CheckedDevice checked(out);

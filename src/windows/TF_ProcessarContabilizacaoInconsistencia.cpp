@@ -149,7 +149,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::setPreview(std::shared_ptr<const PostingPreview> preview) {
-  if (!preview || !preview->hasAccounts() || PageControl) return;
+  if (!preview || !preview->hasTables() || PageControl) return;
   preview_ = std::move(preview);
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));

@@ -96,7 +96,8 @@ const std::map<QString, QStringList>& paths() {
         "validation.roots", "validation.clear", "validation.root", "run.count_findings", "check.closing_clear",
         "check.closing", "run.emptying", "run.generation_commit", "viewer.findings",
         "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor",
-        "lookup.data_hora_servidor", "viewer.findings", "preview", "run_record.finish", "scope.release"}},
+        "lookup.data_hora_servidor", "viewer.findings", "preview.totals", "run_record.finish",
+        "scope.release"}},
       // stopped by a closing: its finding written, counted and shown
       {"posting_run_closing",
        {"scope.acquire", "scope.refusal", "run_record.start", "run_record.id", "check.invalid_accounts",
