@@ -420,6 +420,22 @@ TEST_F(TarvoPost, RefuseUnbalancedPostsOnlyABalancedMovement) {
   EXPECT_EQ(posted.json.value("outcome").toString(), "posted");
   EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9506"), "2");
   EXPECT_EQ(recordOutcome(posted.json.value("run_id").toDouble()), "posted/2/0");
+
+  // Without the refusal the whole movement posts, the unbalanced entry a warning: the
+  // summary and the record count what was committed.
+  const Outcome warned = run(selection("9506"));
+  EXPECT_EQ(warned.exitCode, 0) << warned.err.toStdString();
+  const QJsonObject totals = warned.json.value("totals").toObject();
+  EXPECT_EQ(totals.value("unbalanced").toInt(), 1);
+  EXPECT_DOUBLE_EQ(totals.value("debit").toDouble(), 95.5);
+  EXPECT_DOUBLE_EQ(totals.value("credit").toDouble(), 94.5);
+  const std::string lines = committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9506");
+  EXPECT_EQ(std::to_string(totals.value("lines").toInt()), lines);
+  EXPECT_EQ(warned.json.value("entries").toInteger(), std::stoll(lines));
+  EXPECT_EQ(committed("select to_char(debit, 'FM990.00') || '/' || to_char(credit, 'FM990.00') || '/' || unbalanced "
+                      "from tarvo_ctb.posting_run_history where id_run = " +
+                      std::to_string(qint64(warned.json.value("run_id").toDouble()))),
+            "95.50/94.50/1");
   execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9506");
 }
 
