@@ -8,6 +8,9 @@
 #include "Database.h"
 #include "GroupingGrid.h"
 #include "Query.h"
+#include "FindingsTable.h"
+#include "QueryTableModel.h"
+#include <QTreeView>
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QApplication>
@@ -77,6 +80,32 @@ int main(int argc, char** argv) {
   Database db(QStringLiteral("Data_Base"));
   db.adopt(conn);
 
+  if (getenv("W23EXP")) {
+    auto P=[&](const char* w, size_t b0){ std::fprintf(stderr, "%s %.1f per row\n", w, double(heapInUse() - b0) / kRows); };
+    const size_t b0 = heapInUse();
+    Query q(db);
+    q.setSql(FindingsTable::statementLines());
+    q.open();
+    P("query", b0);
+    const size_t b1 = heapInUse();
+    auto* m = new QueryTableModel(&q);
+    P("model", b1);
+    auto* g = new GroupingGrid(m, QueryTableModel::SortRole);
+    P("grid created", b1);
+    g->setFooterSummary(0, [](int n) { return QString::number(n); });
+    P("footer", b1);
+    g->resize(800, 600);
+    g->show();
+    P("grid shown", b1);
+    QApplication::processEvents();
+    P("processed", b1);
+    g->repaint();
+    P("repainted", b1);
+    g->view()->scrollToBottom();
+    QApplication::processEvents();
+    P("scrolled", b1);
+    return 0;
+  }
   // One round of each first, so that neither side pays for a cold cache.
   libpqAlone(conn, nullptr);
   viewerOpened(nullptr);
