@@ -1,7 +1,8 @@
 // What the user waits for when the ERP opens the posting function: load the library,
-// DBSync, the posting window shown. Measured against a bare Qt program that shows one
-// window, each as a whole process (both pay for starting Qt), the two alternating in one
-// run; the figure is the median of the per-pair ratios.
+// DBSync, the posting window shown. Measured against a bare Qt program doing the work any
+// plug-in must do: connect with libpq to the same server, run one query, show one window.
+// Each side is a whole process (both pay for starting Qt and for the host's connection),
+// the two alternating in one run; the figure is the median of the per-pair ratios.
 // Needs the throwaway cluster (scripts/bench starts it) and QT_QPA_PLATFORM=offscreen.
 #include "PairedRatio.h"
 #include "tarvoctb.h"
@@ -43,10 +44,20 @@ void waitUntilExposed() {
 
 int childBare(int argc, char** argv) {
   QApplication app(argc, argv);
+  PGconn* connection = PQconnectdb("");
+  if (PQstatus(connection) != CONNECTION_OK) {
+    std::fprintf(stderr, "%s", PQerrorMessage(connection));
+    return 4;
+  }
+  PGresult* result = PQexec(connection, "SELECT CURRENT_TIMESTAMP");
+  const bool answered = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+  PQclear(result);
+  if (!answered) return 8;
   QDialog window;
   window.resize(398, 210);
   window.show();
   waitUntilExposed();
+  PQfinish(connection);
   return 0;
 }
 
@@ -109,6 +120,6 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  openRatio.print("library_open", 2.0);
+  openRatio.print("library_open", 1.5);
   return 0;
 }

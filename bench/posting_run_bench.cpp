@@ -1,11 +1,14 @@
 // The posting run (PostingRun: checks, confirmation, emptying, generation with its commit,
 // the findings read back for the viewer) over the 1M-line benchmark set against the
-// generation block alone through libpq, in one run, the two sides alternating. Prints
-//   ratio posting_run: MEDIAN (goal <= 1.1)
-// with the per-pair ratios. Needs PG* pointing at a cluster made with `db/install large`
-// (scripts/bench starts one).
-//   tarvo_bench_posting_run [PAIRS]     (default 2; each side takes about 40 s)
+// generation block alone through libpq, in one run, the two sides alternating, each after
+// the same vacuum and checkpoint (untimed). Prints each pair, the quartiles and
+//   ratio posting_run: MEDIAN (goal <= 1.05)
+// Needs PG* pointing at a cluster made with `db/install large` (scripts/bench starts one).
+//   tarvo_bench_posting_run [PAIRS [COMPANY FROM TO]]
+// PAIRS defaults to 5; on the large set each side takes 30 to 60 s. A quick check on the
+// demo set: tarvo_bench_posting_run 2 1 2025-01-01 2025-03-31
 #include "BenchDatabase.h"
+#include "PairedRatio.h"
 #include "Database.h"
 #include "FindingsViewer.h"
 #include "PostingRun.h"
@@ -14,22 +17,16 @@
 #include "FindingsTable.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 using namespace tarvo;
 using namespace tarvo::bench;
 
 namespace {
 
-constexpr double kCompany = 900;  // "Atacado Benchmark Ltda", 1M movement lines over 2025
-const QDate kStart(2025, 1, 1);
-const QDate kEnd(2025, 12, 31);
 
 // The viewer's work without its window: the viewer's own statement, every row read.
 class QueryFindings : public FindingsViewer {
@@ -52,15 +49,15 @@ private:
 // A user who confirms the posting and declines to view the findings.
 class BenchHost : public PostingRunHost {
 public:
-  explicit BenchHost(Database& db) : db_(db) {}
+  BenchHost(Database& db, const PostingBenchSelection& selection) : db_(db), selection_(selection) {}
   PostingSelection selection() override {
     PostingSelection s;
-    s.companyCode = kCompany;
-    s.companyText = QStringLiteral("900-Atacado Benchmark Ltda");
+    s.companyCode = selection_.company;
+    s.companyText = QString::number(selection_.company);  // only the viewer's heading reads it
     s.branchKey = 0;
     s.origin = 0;
-    s.startDate = kStart;
-    s.endDate = kEnd;
+    s.startDate = QDate::fromString(QString::fromStdString(selection_.from), Qt::ISODate);
+    s.endDate = QDate::fromString(QString::fromStdString(selection_.to), Qt::ISODate);
     return s;
   }
   bool branchListLoaded() override { return true; }
@@ -77,10 +74,11 @@ public:
 
 private:
   Database& db_;
+  PostingBenchSelection selection_;
 };
 
-double runPosting(Database& db) {
-  BenchHost host(db);
+double runPosting(Database& db, const PostingBenchSelection& selection) {
+  BenchHost host(db, selection);
   double pending = 0;
   const auto t = std::chrono::steady_clock::now();
   const PostingRun::Result r = PostingRun(db, host, pending).post();
@@ -93,57 +91,41 @@ double runPosting(Database& db) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
   try {
+    int pairs = 0;
+    const PostingBenchSelection selection = postingSelectionFrom(argc, argv, pairs, 5);
+    if (!QDate::fromString(QString::fromStdString(selection.from), Qt::ISODate).isValid() ||
+        !QDate::fromString(QString::fromStdString(selection.to), Qt::ISODate).isValid())
+      throw std::runtime_error("dates as YYYY-MM-DD");
     PGconn* libraryConn = PQconnectdb("");
     PGconn* rawConn = PQconnectdb("");
     if (PQstatus(libraryConn) != CONNECTION_OK || PQstatus(rawConn) != CONNECTION_OK)
       throw std::runtime_error(std::string("no database: ") + PQerrorMessage(libraryConn));
-    const std::string present = [&] {
-      PGresult* r = PQexec(rawConn, "select count(*) from tarvo_fis.movimento where codigo_empresa = 900");
-      std::string n = PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : "0";
-      PQclear(r);
-      return n;
-    }();
-    if (present == "0") throw std::runtime_error("no benchmark set: run db/install large first");
-    // The run re-validates a chart marked invalid; this figure is about the generation.
-    checkResult(PQexec(rawConn, "update tarvo_fis.conta_contabil set estrutura_valida = 1 "
-                                "where codigo_empresa = 900 and estrutura_valida = 0"),
-                "chart");
+    preparePostingSelection(rawConn, selection);
     Database db(QStringLiteral("Data_Base"));
     db.adopt(libraryConn);
 
-    std::vector<double> ratios;
-    double lastRun = 0, lastRaw = 0;
-    // Each side replaces the same ~1M entries: a vacuum and a checkpoint before each (not
-    // timed) give both the same table and no write-back of the other side's work.
-    const auto level = [&] {
-      checkResult(PQexec(rawConn, "vacuum analyze tarvo_fis.lancamento_contabil"), "vacuum");
-      checkResult(PQexec(rawConn, "checkpoint"), "checkpoint");
-    };
+    PairedRatio ratio;
     for (int i = 0; i < pairs; ++i) {
+      double run = 0, alone = 0;
       // Alternate which side goes first, so that caches and machine noise hit both alike.
       if (i % 2 == 0) {
-        level();
-        lastRaw = runGenerationBlockAlone(rawConn);
-        level();
-        lastRun = runPosting(db);
+        levelPostingTables(rawConn);
+        alone = runGenerationBlockAlone(rawConn, selection);
+        levelPostingTables(rawConn);
+        run = runPosting(db, selection);
       } else {
-        level();
-        lastRun = runPosting(db);
-        level();
-        lastRaw = runGenerationBlockAlone(rawConn);
+        levelPostingTables(rawConn);
+        run = runPosting(db, selection);
+        levelPostingTables(rawConn);
+        alone = runGenerationBlockAlone(rawConn, selection);
       }
-      ratios.push_back(lastRun / lastRaw);
-      std::printf("pair %d: posting run %.2f s, generation block alone %.2f s, ratio %.3f\n", i + 1,
-                  lastRun, lastRaw, ratios.back());
+      ratio.add(alone, run);
+      std::printf("pair %d: posting run %.2f s, generation block alone %.2f s, ratio %.3f\n", i + 1, run, alone,
+                  run / alone);
       std::fflush(stdout);
     }
-    std::sort(ratios.begin(), ratios.end());
-    const size_t n = ratios.size();
-    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::printf("per-pair ratios from %.3f to %.3f over %zu pairs\n", ratios.front(), ratios.back(), n);
-    std::printf("ratio posting_run: %.3f (goal <= 1.1)\n", median);
+    ratio.print("posting_run", 1.05);
     db.dropHandle();
     PQfinish(libraryConn);
     PQfinish(rawConn);

@@ -38,7 +38,6 @@ void TF_Erro::createComponents() {
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(0, 0, width(), height());
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image1->setPixmap(ErrorDialogArt::frame());
 
   SpeedButton1 = new QToolButton(this);
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -54,10 +53,16 @@ void TF_Erro::createComponents() {
   Image2->setObjectName(QStringLiteral("Image2"));
   Image2->setGeometry(164, 14, 53, 57);
   Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image2->setPixmap(ErrorDialogArt::exclamationDisc());
 
   createMemo();
   createPopupMenu();
+}
+
+// Drawn when the dialog first shows: it lives hidden from load on, and its banner's
+// bold italic face would otherwise be loaded and rasterised before any window of ours shows.
+void TF_Erro::drawArt() {
+  if (Image1->pixmap().isNull()) Image1->setPixmap(ErrorDialogArt::frame());
+  if (Image2->pixmap().isNull()) Image2->setPixmap(ErrorDialogArt::exclamationDisc());
 }
 
 void TF_Erro::createMemo() {
@@ -118,6 +123,7 @@ void TF_Erro::changeEvent(QEvent* event) {
 void TF_Erro::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   guarded([&] {
+    drawArt();
     if (!event->spontaneous()) TF_Global_Form5::centreOnScreen(this);
     Memo1->setFocus(Qt::OtherFocusReason);
   });

@@ -56,6 +56,7 @@ private:
   void createComponents();
   void createMemo();
   void createPopupMenu();
+  void drawArt();
   void retranslate();
   void showError(const QString& message);
   static QString lookupFailedMessage(const std::exception& lookupFailure);

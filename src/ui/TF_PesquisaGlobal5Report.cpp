@@ -32,7 +32,7 @@ constexpr int kBottomBarHeight = 25;
 QToolButton* bottomButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, int left) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setIcon(parent->style()->standardIcon(icon));
+  b->setIcon(WindowStyle::standardIcon(parent, icon));
   b->setAutoRaise(true);
   b->setGeometry(left, 1, 23, 23);
   return b;

@@ -11,6 +11,7 @@
 #include "SearchStatement.h"
 #include "SilentAbort.h"
 #include "WaitCursor.h"
+#include "WindowStyle.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -189,7 +190,7 @@ void TPesquisaGlobalBase::buildLocateSearch(int panelHeight) {
 void TPesquisaGlobalBase::addSearchButton(const QRect& geometry) {
   B_Pesquisa = new QToolButton(Panel1);
   B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
-  B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  B_Pesquisa->setIcon(WindowStyle::standardIcon(this, QStyle::SP_FileDialogContentsView));
   B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   B_Pesquisa->setGeometry(geometry);
   connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this] { runSearch(); });

@@ -1,8 +1,58 @@
 #include "WindowStyle.h"
 
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPointer>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 namespace tarvo {
+
+namespace {
+
+// Every question is answered by the style's own icon, asked for on the first one; copies
+// share what was read.
+class DeferredStandardIcon final : public QIconEngine {
+public:
+  DeferredStandardIcon(const QWidget* widget, QStyle::StandardPixmap which)
+      : widget_(widget), which_(which), resolved_(std::make_shared<std::optional<QIcon>>()) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return icon().pixmap(size, scale, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return icon().availableSizes(mode, state);
+  }
+  bool isNull() override { return icon().isNull(); }
+  QString key() const override { return QStringLiteral("tarvo::DeferredStandardIcon"); }
+  QIconEngine* clone() const override { return new DeferredStandardIcon(*this); }
+
+private:
+  const QIcon& icon() {
+    if (!resolved_->has_value()) {
+      const QStyle* style = widget_ ? widget_->style() : QApplication::style();
+      resolved_->emplace(style ? style->standardIcon(which_) : QIcon());
+    }
+    return **resolved_;
+  }
+
+  QPointer<const QWidget> widget_;
+  QStyle::StandardPixmap which_;
+  std::shared_ptr<std::optional<QIcon>> resolved_;
+};
+
+}  // namespace
 
 QFont WindowStyle::eightPoint(bool bold) {
   QFont font(QStringLiteral("MS Sans Serif"), 8);
@@ -19,6 +69,14 @@ void WindowStyle::setColour(QWidget* widget, QPalette::ColorRole role, const QCo
 void WindowStyle::paintWhite(QWidget* widget) {
   setColour(widget, QPalette::Window, Qt::white);
   widget->setAutoFillBackground(true);
+}
+
+}
+
+namespace tarvo {
+
+QIcon WindowStyle::standardIcon(const QWidget* widget, QStyle::StandardPixmap which) {
+  return QIcon(new DeferredStandardIcon(widget, which));
 }
 
 }

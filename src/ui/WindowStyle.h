@@ -1,7 +1,9 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPalette>
+#include <QStyle>
 
 class QWidget;
 
@@ -22,6 +24,10 @@ public:
   static void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
   // A white background the widget paints itself.
   static void paintWhite(QWidget* widget);
+  // The widget's style's standard icon, read from the style when it is first drawn: the
+  // styles decode every size of it from image files, which the hidden dialogs made at load
+  // would otherwise pay before any window shows.
+  static QIcon standardIcon(const QWidget* widget, QStyle::StandardPixmap which);
 };
 
 }

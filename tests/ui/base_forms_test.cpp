@@ -1,5 +1,8 @@
 #include "TF_Single_Form5.h"
 #include "TF_Global_Form5.h"
+#include "TF_PesquisaGlobal.h"
+#include "TF_PesquisaGlobal2.h"
+#include "TF_PesquisaGlobal5Report.h"
 #include "DBGrid.h"
 #include "Dialogs.h"
 
@@ -11,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -315,5 +319,38 @@ TEST_F(BaseFormsTest, EscEndsAModalShowingWithCancel) {
   EXPECT_EQ(result, ModalResult::Cancel);
   EXPECT_EQ(form->sairClicks, 1);
 }
+
+// The search dialogs' buttons draw the style's own icons, read when first drawn.
+struct StyleIconCase {
+  const char* dialog;
+  const char* button;
+  QStyle::StandardPixmap icon;
+};
+
+class SearchDialogIcons : public testing::TestWithParam<StyleIconCase> {};
+
+TEST_P(SearchDialogIcons, ButtonDrawsTheStylesIcon) {
+  std::unique_ptr<QDialog> dialog;
+  const std::string kind = GetParam().dialog;
+  if (kind == "Report") dialog = std::make_unique<TF_PesquisaGlobal5Report>();
+  else if (kind == "Pesquisa2") dialog = std::make_unique<TF_PesquisaGlobal2>();
+  else dialog = std::make_unique<TF_PesquisaGlobal>();
+  auto* button = dialog->findChild<QToolButton*>(QString::fromLatin1(GetParam().button));
+  ASSERT_NE(button, nullptr);
+  ASSERT_FALSE(button->icon().isNull());
+  const QIcon expected = QApplication::style()->standardIcon(GetParam().icon);
+  EXPECT_EQ(button->icon().availableSizes(), expected.availableSizes());
+  EXPECT_EQ(button->icon().pixmap(QSize(16, 16)).toImage(), expected.pixmap(QSize(16, 16)).toImage());
+  EXPECT_EQ(button->icon().pixmap(QSize(32, 32)).toImage(), expected.pixmap(QSize(32, 32)).toImage());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, SearchDialogIcons,
+    testing::Values(StyleIconCase{"Pesquisa2", "B_Pesquisa", QStyle::SP_FileDialogContentsView},
+                    StyleIconCase{"Pesquisa", "B_Pesquisa", QStyle::SP_FileDialogContentsView},
+                    StyleIconCase{"Report", "b_SelecionarTodos", QStyle::SP_DialogYesButton},
+                    StyleIconCase{"Report", "b_DesmarcarTodos", QStyle::SP_DialogNoButton},
+                    StyleIconCase{"Report", "b_InverterSelecao", QStyle::SP_BrowserReload}),
+    [](const auto& info) { return std::string(info.param.dialog) + "_" + info.param.button; });
 
 }  // namespace

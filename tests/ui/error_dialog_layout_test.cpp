@@ -28,6 +28,17 @@ TEST(ErrorDialogLayout, WindowIsABorderlessWhiteDialogOfFixedSize) {
   EXPECT_EQ(dialog.Memo1->toPlainText(), QString());
 }
 
+// The frame and the disc are drawn when the dialog first shows; shown, it carries both.
+TEST(ErrorDialogLayout, ShownDialogCarriesTheFrameAndTheDisc) {
+  TF_Erro dialog;
+  dialog.show();
+  EXPECT_EQ(dialog.Image1->pixmap().toImage(), ErrorDialogArt::frame().toImage());
+  EXPECT_EQ(dialog.Image2->pixmap().toImage(), ErrorDialogArt::exclamationDisc().toImage());
+  dialog.hide();
+  dialog.show();  // shown again: the same art, not drawn twice over
+  EXPECT_EQ(dialog.Image1->pixmap().toImage(), ErrorDialogArt::frame().toImage());
+}
+
 struct PlacementCase {
   const char* component;
   QRect geometry;

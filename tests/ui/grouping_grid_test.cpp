@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -165,6 +166,111 @@ TEST_F(GroupingGridTest, CaptionMenuGroupsSortsAndUngroups) {
   EXPECT_EQ(grid.groupColumn(), -1);
   EXPECT_EQ(grid.groupByLabel()->text(), GroupingGrid::groupByHint());
   EXPECT_EQ(grid.view()->model()->rowCount(), 5);
+}
+
+// The sort and filter model under the grid, step by step over the sample (source rows:
+// NF 10, CT 2, NF 7, Ação 30, CT 100). A step: a sort (column, order; -1 the source's
+// order) or a filter text; then the Valor column as shown.
+struct ProxyStep {
+  enum Kind { Sort, Filter } kind;
+  int column;
+  Qt::SortOrder order;
+  const char* filter;
+  QStringList shown;
+};
+
+struct ProxyCase {
+  const char* name;
+  std::vector<ProxyStep> steps;
+};
+
+class ColumnFilterProxySteps : public testing::TestWithParam<ProxyCase> {};
+
+TEST_P(ColumnFilterProxySteps, ShowTheRowsInOrder) {
+  const auto model = sample();
+  ColumnFilterProxyModel proxy;
+  proxy.setSortRole(kSortRole);
+  proxy.setSourceModel(model.get());
+  int step = 0;
+  for (const ProxyStep& s : GetParam().steps) {
+    if (s.kind == ProxyStep::Sort) proxy.sort(s.column, s.order);
+    else proxy.setColumnFilter(s.column, QString::fromUtf8(s.filter));
+    EXPECT_EQ(column(&proxy, 1), s.shown) << "step " << step;
+    ++step;
+  }
+}
+
+constexpr auto kAsc = Qt::AscendingOrder;
+constexpr auto kDesc = Qt::DescendingOrder;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ColumnFilterProxySteps,
+    testing::Values(
+        // A second sort keeps the first one's order among equal values, both ways.
+        ProxyCase{"StableOverTheOrderShown",
+                  {{ProxyStep::Sort, 1, kDesc, "", {"100", "30", "10", "7", "2"}},
+                   {ProxyStep::Sort, 0, kAsc, "", {"30", "100", "2", "10", "7"}},
+                   {ProxyStep::Sort, 0, kDesc, "", {"10", "7", "100", "2", "30"}}}},
+        ProxyCase{"BackToTheSourceOrder",
+                  {{ProxyStep::Sort, 1, kAsc, "", {"2", "7", "10", "30", "100"}},
+                   {ProxyStep::Sort, -1, kAsc, "", {"10", "2", "7", "30", "100"}}}},
+        // Filters keep the order shown, and the rows they let back in return to their
+        // sorted places.
+        ProxyCase{"FiltersKeepTheSortedOrder",
+                  {{ProxyStep::Sort, 1, kDesc, "", {"100", "30", "10", "7", "2"}},
+                   {ProxyStep::Filter, 0, kAsc, "t", {"100", "2"}},
+                   {ProxyStep::Filter, 0, kAsc, "", {"100", "30", "10", "7", "2"}}}},
+        ProxyCase{"SortingWhileFilteredSortsTheHiddenRowsToo",
+                  {{ProxyStep::Filter, 0, kAsc, "nf", {"10", "7"}},
+                   {ProxyStep::Sort, 1, kAsc, "", {"7", "10"}},
+                   {ProxyStep::Filter, 0, kAsc, "", {"2", "7", "10", "30", "100"}}}},
+        ProxyCase{"FiltersCombineAndMatchWithoutCase",
+                  {{ProxyStep::Filter, 0, kAsc, "AÇ", {"30"}},
+                   {ProxyStep::Filter, 1, kAsc, "3", {"30"}},
+                   {ProxyStep::Filter, 1, kAsc, "1", {}},
+                   {ProxyStep::Filter, 0, kAsc, "", {"10", "100"}}}}),
+    [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
+
+// Sorted and filtered, every row shown maps to its source row and back; a hidden row maps
+// to nothing; the captions stay when no row is left; a reset of the source brings its own
+// order back with the filters still applied.
+TEST(ColumnFilterProxyModel, MapsRowsBothWaysKeepsCaptionsAndFollowsAReset) {
+  const auto model = sample();
+  ColumnFilterProxyModel proxy;
+  proxy.setSortRole(kSortRole);
+  proxy.setSourceModel(model.get());
+  proxy.sort(1, Qt::AscendingOrder);
+  proxy.setColumnFilter(1, QStringLiteral("0"));  // 10, 30, 100
+  ASSERT_EQ(column(&proxy, 1), QStringList({"10", "30", "100"}));
+  for (int r = 0; r < proxy.rowCount(); ++r) {
+    const QModelIndex source = proxy.mapToSource(proxy.index(r, 1));
+    EXPECT_EQ(source.data().toString(), proxy.index(r, 1).data().toString());
+    EXPECT_EQ(proxy.mapFromSource(source), proxy.index(r, 1));
+  }
+  EXPECT_FALSE(proxy.mapFromSource(model->index(1, 1)).isValid());  // CT 2, filtered out
+
+  proxy.setColumnFilter(0, QStringLiteral("no such value"));
+  EXPECT_EQ(proxy.rowCount(), 0);
+  EXPECT_EQ(proxy.headerData(1, Qt::Horizontal).toString(), "Valor");
+
+  proxy.setColumnFilter(0, QString());
+  QSignalSpy resets(&proxy, &QAbstractItemModel::modelReset);
+  model->appendRow({new QStandardItem(QStringLiteral("CTe")), new QStandardItem(QStringLiteral("20"))});
+  EXPECT_EQ(resets.count(), 1);
+  EXPECT_EQ(column(&proxy, 1), QStringList({"10", "30", "100", "20"}));
+}
+
+// A cell changed in the source is told through the proxy at the row that shows it.
+TEST(ColumnFilterProxyModel, ForwardsACellChangeAtItsRow) {
+  const auto model = sample();
+  ColumnFilterProxyModel proxy;
+  proxy.setSourceModel(model.get());
+  QSignalSpy changes(&proxy, &QAbstractItemModel::dataChanged);
+  model->item(2, 1)->setText(QStringLiteral("8"));
+  ASSERT_EQ(changes.count(), 1);
+  const QModelIndex topLeft = changes.front().at(0).value<QModelIndex>();
+  EXPECT_EQ(topLeft, proxy.index(2, 1));
+  EXPECT_EQ(topLeft.data().toString(), "8");
 }
 
 }  // namespace
