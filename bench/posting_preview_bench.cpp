@@ -1,10 +1,11 @@
 // The simulation with its preview against the same simulation without it, both through the
 // library (PostingRun::simulate: emptying, generation, findings read back, rollback; the
 // preview adds its one statement over TARVO_CTB.GENERATED_ENTRY), over the 1M-line benchmark
-// set, in one run, the two sides alternating. Prints the quartiles and
+// set, in one run, the two sides alternating, each after the same vacuum and checkpoint
+// (untimed). Prints the quartiles and
 //   ratio preview: MEDIAN (goal <= 1.1)
 // Needs PG* pointing at a cluster made with `db/install large` (scripts/bench starts one).
-//   tarvo_bench_preview [PAIRS [COMPANY FROM TO]]   (default 3 pairs, company 900, 2025)
+//   tarvo_bench_preview [PAIRS [COMPANY FROM TO]]   (default 5 pairs, company 900, 2025)
 #include "BenchDatabase.h"
 #include "PairedRatio.h"
 #include "Database.h"
@@ -81,7 +82,7 @@ double simulate(Database& db, const Selection& s, bool preview) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   Selection s;
   if (argc > 4) {
     s.company = std::atof(argv[2]);
@@ -96,13 +97,20 @@ int main(int argc, char** argv) {
     PairedRatio ratio;
     for (int i = 0; i < pairs; ++i) {
       // Alternate which side goes first, so that caches and machine noise hit both alike.
+      // Each side after the same vacuum and checkpoint: a rolled-back simulation leaves a
+      // year of dead entry lines behind, which the server would otherwise clean up during
+      // the next side.
+      const auto side = [&](bool preview) {
+        levelPostingTables(conn);
+        return simulate(db, s, preview);
+      };
       double withPreview = 0, alone = 0;
       if (i % 2 == 0) {
-        alone = simulate(db, s, false);
-        withPreview = simulate(db, s, true);
+        alone = side(false);
+        withPreview = side(true);
       } else {
-        withPreview = simulate(db, s, true);
-        alone = simulate(db, s, false);
+        withPreview = side(true);
+        alone = side(false);
       }
       ratio.add(alone, withPreview);
       std::printf("pair %d: simulation with preview %.3f s, without %.3f s, ratio %.3f\n", i + 1, withPreview,
