@@ -16,33 +16,39 @@ QStringList selectionConditions() {
 
 }  // namespace
 
-// Grouping sets read the lines once for all three tables; the names are joined after the
+// Grouping sets read the lines once for both tables; the names are joined after the
 // grouping (one lookup per account or origin, not per line). GROUPING() tells a part's rows
-// from a null key (an entry line without an account or origin).
-QStringList GeneratedEntryTotals::statement() {
+// from a null key (an entry line without an account or origin). The journal entries have a
+// statement of their own: grouped with these, by hundreds of thousands of keys, the server
+// sorts every line for all three groupings once it knows how many there are.
+QStringList GeneratedEntryTotals::accountsAndOriginsStatement() {
   return QStringList{
              QStringLiteral("select t.parte, t.codigo_conta_contabil, c.classificacao,"),
-             QStringLiteral("       c.descricao descricao_conta, t.id_origem, o.descricao,"),
-             QStringLiteral("       t.codigo_empresa, t.numero_lancamento, t.chave, t.data, t.debito,"),
-             QStringLiteral("       t.credito, t.debito - t.credito saldo, t.debito - t.credito diferenca,"),
-             QStringLiteral("       t.qtde"),
-             QStringLiteral("  from (select case when grouping(e.codigo_conta_contabil) = 0 then 1"),
-             QStringLiteral("                    when grouping(e.id_origem) = 0 then 2 else 3 end parte,"),
-             QStringLiteral("               e.codigo_conta_contabil, e.id_origem, e.codigo_empresa,"),
-             QStringLiteral("               e.numero_lancamento, min(e.chave) chave, min(e.data) data,"),
-             QStringLiteral("               sum(e.debito) debito, sum(e.credito) credito, count(*) qtde"),
+             QStringLiteral("       c.descricao descricao_conta, t.id_origem, o.descricao, t.debito,"),
+             QStringLiteral("       t.credito, t.debito - t.credito saldo, t.qtde"),
+             QStringLiteral("  from (select case when grouping(e.codigo_conta_contabil) = 0 then 1 else 2 end parte,"),
+             QStringLiteral("               e.codigo_conta_contabil, e.id_origem, sum(e.debito) debito,"),
+             QStringLiteral("               sum(e.credito) credito, count(*) qtde"),
              QStringLiteral("          from tarvo_ctb.generated_entry e")} +
          selectionConditions() +
          QStringList{
-             QStringLiteral("         group by grouping sets ((e.codigo_conta_contabil), (e.id_origem),"),
-             QStringLiteral("                                 (e.codigo_empresa, e.numero_lancamento))"),
-             QStringLiteral("        having grouping(e.numero_lancamento) = 1"),
-             QStringLiteral("            or sum(e.debito) <> sum(e.credito)) t"),
+             QStringLiteral("         group by grouping sets ((e.codigo_conta_contabil), (e.id_origem))) t"),
              QStringLiteral("  left join tarvo_fis.conta_contabil c"),
              QStringLiteral("    on c.codigo_conta_contabil = t.codigo_conta_contabil"),
              QStringLiteral("  left join tarvo_fis.origem o on o.id_origem = t.id_origem"),
-             QStringLiteral(" order by t.parte, c.classificacao, t.codigo_conta_contabil, t.id_origem,"),
-             QStringLiteral("          t.data, t.codigo_empresa, t.numero_lancamento")};
+             QStringLiteral(" order by t.parte, c.classificacao, t.codigo_conta_contabil, t.id_origem")};
+}
+
+QStringList GeneratedEntryTotals::unbalancedStatement() {
+  return QStringList{
+             QStringLiteral("select e.codigo_empresa, e.numero_lancamento, min(e.chave) chave,"),
+             QStringLiteral("       min(e.data) data, sum(e.debito) debito, sum(e.credito) credito,"),
+             QStringLiteral("       sum(e.debito) - sum(e.credito) diferenca"),
+             QStringLiteral("  from tarvo_ctb.generated_entry e")} +
+         selectionConditions() +
+         QStringList{QStringLiteral(" group by e.codigo_empresa, e.numero_lancamento"),
+                     QStringLiteral("having sum(e.debito) <> sum(e.credito)"),
+                     QStringLiteral(" order by min(e.data), e.codigo_empresa, e.numero_lancamento")};
 }
 
 // An empty selection still gives its one row: sums of nothing are null, read as zero.
@@ -95,11 +101,9 @@ QList<EntryTotalsColumn> GeneratedEntryTotals::columns(Part part) {
     case Part::Account:
       return accountColumns();
     case Part::Origin:
-      return originColumns();
-    case Part::Unbalanced:
       break;
   }
-  return unbalancedColumns();
+  return originColumns();
 }
 
 }

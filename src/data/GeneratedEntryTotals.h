@@ -17,7 +17,7 @@ struct EntryTotalsColumn {
 
 // The journal entries a generation wrote, totalled from our view TARVO_CTB.GENERATED_ENTRY
 // (never the ERP's entries table itself) for one selection: per account, per origin, and
-// the journal entries whose debits and credits differ. The statement binds the selection
+// the journal entries whose debits and credits differ. Each statement binds the selection
 // as the generation takes it: :codigo_empresa (0 or less: every company), :id_filial (0 all,
 // 1 the head office, else ID_FILIAL + 1), :id_origem (0 all), and the period as whole days
 // from :data_inicial to the day before :data_seguinte (both dates).
@@ -25,15 +25,18 @@ class GeneratedEntryTotals {
   Q_DECLARE_TR_FUNCTIONS(GeneratedEntryTotals)
 
 public:
-  // The value of column PARTE on each row of statement().
-  enum class Part { Account = 1, Origin = 2, Unbalanced = 3 };
+  // The value of column PARTE on each row of accountsAndOriginsStatement().
+  enum class Part { Account = 1, Origin = 2 };
 
-  // The three tables in one pass over the view, the rows of each part together and in the
-  // part's order: accounts by classification (names from the chart), origins by number
-  // (with the description), then the unbalanced journal entries by date, company and
-  // number. DEBITO, CREDITO, SALDO (debits less credits; DIFERENCA on an unbalanced entry)
-  // and QTDE (entry lines) on every row; each part's columns are those its list names.
-  static QStringList statement();
+  // The totals per account and per origin in one pass over the view, the rows of each part
+  // together and in its order: accounts by classification (classification and name from
+  // the chart), then origins by number (with the description). DEBITO, CREDITO, SALDO
+  // (debits less credits) and QTDE (entry lines) on every row; each part's columns are
+  // those its list names.
+  static QStringList accountsAndOriginsStatement();
+  // Journal entries whose debits and credits differ, DIFERENCA being debits less credits;
+  // by date, company and number.
+  static QStringList unbalancedStatement();
   static QString partColumn() { return QStringLiteral("PARTE"); }
   // The grand totals alone, one row: DEBITO, CREDITO, QTDE and DESBALANCEADOS (the journal
   // entries whose debits and credits differ); one grouping instead of three.
@@ -43,7 +46,7 @@ public:
   static QList<EntryTotalsColumn> accountColumns();
   static QList<EntryTotalsColumn> originColumns();
   static QList<EntryTotalsColumn> unbalancedColumns();
-  static QList<EntryTotalsColumn> columns(Part part);
+  static QList<EntryTotalsColumn> columns(Part part);  // accountColumns() or originColumns()
 };
 
 }

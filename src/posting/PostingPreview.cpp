@@ -53,14 +53,14 @@ PostingPreview::PostingPreview(Database& db, const PostingSelection& selection, 
     totals_.unbalanced = q->field("DESBALANCEADOS").asInteger();
     return;
   }
-  const std::unique_ptr<Query> all = opened(db, GeneratedEntryTotals::statement(), selection);
+  const std::unique_ptr<Query> all = opened(db, GeneratedEntryTotals::accountsAndOriginsStatement(), selection);
   std::map<Part, std::vector<int>> rows;
   const int partColumn = all->fieldIndex(GeneratedEntryTotals::partColumn());
   for (int row = 0; row < all->recordCount(); ++row)
     rows[Part(all->cellValue(row, partColumn).toInt())].push_back(row);
   accounts_ = part(db, *all, rows[Part::Account], Part::Account);
   origins_ = part(db, *all, rows[Part::Origin], Part::Origin);
-  unbalanced_ = part(db, *all, rows[Part::Unbalanced], Part::Unbalanced);
+  unbalanced_ = opened(db, GeneratedEntryTotals::unbalancedStatement(), selection);
 
   // Every entry line has one origin: the origins add up to the grand totals.
   const int debit = origins_->fieldIndex("DEBITO"), credit = origins_->fieldIndex("CREDITO"),

@@ -108,7 +108,7 @@ const std::map<QString, QStringList>& paths() {
       {"simulation",
        {"scope.acquire", "scope.refusal", "run_record.start", "run_record.id", "viewer.findings",
         "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor", "lookup.data_hora_servidor",
-        "run.emptying", "run.generation", "preview",
+        "run.emptying", "run.generation", "preview.accounts_origins", "preview.unbalanced",
         "viewer.findings", "run_record.count_entries",
         "run_record.finish", "scope.release"}},
       {"error_message",
