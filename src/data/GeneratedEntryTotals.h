@@ -39,7 +39,7 @@ public:
   static QStringList unbalancedStatement();
   static QString partColumn() { return QStringLiteral("PARTE"); }
   // The grand totals alone, one row: DEBITO, CREDITO, QTDE and DESBALANCEADOS (the journal
-  // entries whose debits and credits differ); one grouping instead of three.
+  // entries whose debits and credits differ): one grouping per journal entry, no tables.
   static QStringList totalsStatement();
 
   // Captions in the language of the moment: the lists are built at each call.

@@ -12,7 +12,7 @@ class Database;
 class Query;
 
 // What the generation wrote for a selection, read through our view of the ERP's entries
-// (TARVO_CTB.GENERATED_ENTRY, one statement in GeneratedEntryTotals) as they stand on the
+// (TARVO_CTB.GENERATED_ENTRY, statements in GeneratedEntryTotals) as they stand on the
 // connection at that moment: inside the simulation, after the generation and before the
 // rollback; after a posting, once it has committed. Per account, per origin, the journal
 // entries whose debits and credits differ, and the grand totals. The rows stay in memory
