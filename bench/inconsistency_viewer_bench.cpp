@@ -1,6 +1,6 @@
 // The inconsistency viewer opened and painted over 100k findings, against libpq alone
 // reading the same rows (every field of every row), alternating the two sides in one run.
-// Prints the median times, the ratio (goal <= 1.5) and the memory each side holds per row
+// Prints the median times, the ratio (goal <= 1.1) and the memory each side holds per row
 // with its ratio (goal <= 1.10).
 // Needs PG* pointing at a cluster (scripts/bench starts one) and QT_QPA_PLATFORM=offscreen.
 #include "BenchDatabase.h"
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     });
     std::printf("grouping the grid by Espécie: %.1f ms\n", grouping);
   }
-  std::printf("ratio inconsistency_viewer_open_100k: %.3f (goal <= 1.5)\n", o / r);
+  std::printf("ratio inconsistency_viewer_open_100k: %.3f (goal <= 1.1)\n", o / r);
   std::printf("ratio viewer_memory_per_row: %.3f (goal <= 1.10)\n", oursPerRow / referencePerRow);
   bench::execOrExit(conn, "delete from tarvo_fis.inconsistencia_contabilizacao");
   return 0;

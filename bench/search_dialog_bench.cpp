@@ -1,7 +1,7 @@
 // The search dialog's open plus one search over 100k rows, against libpq alone running the
 // same two statements (the texts the dialog sends, as the server receives them), in one
 // run, the two sides alternating round by round so that machine noise hits both. Prints
-// the median of the per-round ratios; the goal is <= 1.5.
+// the median of the per-round ratios; the goal is <= 1.1.
 // Needs PG* pointing at a cluster (scripts/bench starts one).
 #include "Database.h"
 #include "Dialogs.h"
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     };
     std::printf("search dialog open + one search, 100k rows (%d found): dialog %.1f ms, libpq alone %.1f ms (medians of %d rounds)\n",
                 rows, median(dialogMs), median(libpqMs), kRounds);
-    std::printf("ratio search_dialog_open_search: %.3f (goal <= 1.5)\n", median(ratios));
+    std::printf("ratio search_dialog_open_search: %.3f (goal <= 1.1)\n", median(ratios));
     if (rows != 11) status = 1;
   }
   exec(conn, "drop table if exists bench_pesquisa");
