@@ -33,15 +33,22 @@ private:
   QElapsedTimer timer_;
 };
 
+// Called before the viewer shows, still inside the simulation's transaction, with the
+// preview it was given (null without one).
+using BeforeShow = std::function<void(const PostingPreview*)>;
+
 class RecordingViewer : public FindingsViewer {
 public:
-  RecordingViewer(std::unique_ptr<FindingsViewer> inner, PostingRunRecord& record, std::function<void()> beforeShow)
+  RecordingViewer(std::unique_ptr<FindingsViewer> inner, PostingRunRecord& record, BeforeShow beforeShow)
       : inner_(std::move(inner)), record_(record), beforeShow_(std::move(beforeShow)) {}
   void reload(const QString& empresa, const QString& periodo) override { inner_->reload(empresa, periodo); }
   int rowCount() const override { return inner_->rowCount(); }
-  void setPreview(std::shared_ptr<const PostingPreview> preview) override { inner_->setPreview(std::move(preview)); }
+  void setPreview(std::shared_ptr<const PostingPreview> preview) override {
+    preview_ = preview;
+    inner_->setPreview(std::move(preview));
+  }
   void show() override {
-    if (beforeShow_) beforeShow_();
+    if (beforeShow_) beforeShow_(preview_.get());
     WaitClock wait(record_);
     inner_->show();
   }
@@ -49,12 +56,13 @@ public:
 private:
   std::unique_ptr<FindingsViewer> inner_;
   PostingRunRecord& record_;
-  std::function<void()> beforeShow_;
+  BeforeShow beforeShow_;
+  std::shared_ptr<const PostingPreview> preview_;
 };
 
 class RecordingHost : public PostingRunHost {
 public:
-  RecordingHost(PostingRunHost& inner, PostingRunRecord& record, std::function<void()> beforeShow)
+  RecordingHost(PostingRunHost& inner, PostingRunRecord& record, BeforeShow beforeShow)
       : inner_(inner), record_(record), beforeShow_(std::move(beforeShow)) {}
   PostingSelection selection() override { return inner_.selection(); }
   bool branchListLoaded() override { return inner_.branchListLoaded(); }
@@ -72,6 +80,7 @@ public:
     return std::make_unique<RecordingViewer>(inner_.createFindingsViewer(), record_, beforeShow_);
   }
   void setBusy(bool busy) override { inner_.setBusy(busy); }
+  bool wantsPreview() override { return inner_.wantsPreview(); }
   std::unique_ptr<StatementWait> statementWait(const QString& activity) override {
     return inner_.statementWait(activity);
   }
@@ -79,7 +88,7 @@ public:
 private:
   PostingRunHost& inner_;
   PostingRunRecord& record_;
-  std::function<void()> beforeShow_;
+  BeforeShow beforeShow_;
 };
 
 std::optional<qint64> quietCount(Database& db, const PostingSelection& s) {
@@ -204,8 +213,10 @@ RecordedPostingRun::Result RecordedPostingRun::recorded(bool simulation) {
   const bool generates = !simulation || pendingFindings_ == 0;
   try {
     if (simulation) {
-      RecordingHost host(host_, record, [&] {
-        if (generates) result.entries = quietCount(db_, selection);
+      // The preview counted the lines already; without one they are counted here.
+      RecordingHost host(host_, record, [&](const PostingPreview* preview) {
+        if (!generates) return;
+        result.entries = preview ? std::optional<qint64>(preview->totals().lines) : quietCount(db_, selection);
       });
       result.run = PostingRun(db_, host, pendingFindings_).simulate();
       result.preview = result.run->preview;

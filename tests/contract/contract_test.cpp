@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "OnlineInconsistencyBranch.h"
 #include "PesquisaGlobal.h"
+#include "PostingRunRecord.h"
 #include "Query.h"
 #include "QueryTableModel.h"
 #include "SqlLexer.h"
@@ -109,8 +110,11 @@ const std::map<QString, QStringList>& paths() {
        {"scope.acquire", "scope.refusal", "run_record.start", "run_record.id", "viewer.findings",
         "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor", "lookup.data_hora_servidor",
         "run.emptying", "run.generation", "preview.accounts_origins", "preview.unbalanced",
-        "viewer.findings", "run_record.count_entries",
+        "viewer.findings",
         "run_record.finish", "scope.release"}},
+      // the record's count of a run that read no totals (its preview or totals failed)
+      {"run_record_count",
+       {"run_record.count_entries"}},
       {"error_message",
        {"error.message"}},
       {"online_branch",
@@ -252,6 +256,18 @@ TEST_F(Contract, Simulation) {
   expectPath(QStringLiteral("simulation"), capture([&] { clickInconsistencias(); }));
   EXPECT_EQ(seen.rows, 2);
   EXPECT_EQ(findingsRows(), 0);
+}
+
+TEST_F(Contract, TheCountOfARunWithoutTotals) {
+  Database* db = Database::byName(QStringLiteral("Data_Base"));
+  ASSERT_NE(db, nullptr);
+  PostingSelection s;
+  s.companyCode = kGera;
+  s.startDate = QDate(2025, 3, 1);
+  s.endDate = QDate(2025, 3, 31);
+  qint64 counted = -1;
+  expectPath(QStringLiteral("run_record_count"), capture([&] { counted = PostingRunRecord::countEntries(*db, s); }));
+  EXPECT_EQ(counted, committedEntries(kGera));
 }
 
 // The error dialog: the database's message for a failure; a CTB_ONLINE failure's findings

@@ -588,7 +588,8 @@ TEST_F(TarvoPost, TwoCommandsAtOnceExactlyOneRuns) {
   start(second, selection("9504", "10/03/2025", "10/03/2025"));
   const Outcome a = finish(first), b = finish(second);
   EXPECT_EQ((a.exitCode == 0) + (b.exitCode == 0), 1) << a.err.toStdString() << b.err.toStdString();
-  EXPECT_EQ((a.exitCode == 2) + (b.exitCode == 2), 1);
+  EXPECT_EQ((a.exitCode == 2) + (b.exitCode == 2), 1)
+      << a.exitCode << " " << b.exitCode << ": " << a.err.toStdString() << b.err.toStdString();
   execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9504");
 }
 
