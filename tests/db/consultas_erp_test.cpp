@@ -83,8 +83,6 @@ const char* kEncerramento =
 
 TEST(ConsultasErp, CompanyListHoldsPermittedCompaniesThatAreNoPlainBranch) {
   PgSession db;
-  // The posting tests add permitted companies of their own while they run, holding this lock.
-  db.exec(tarvo::test::kDemoDatabaseLock);
   EXPECT_EQ(db.column("select empresa from (" + std::string(kEmpresas) + ") x order by empresa"),
             (std::vector<std::string>{" 01-Comercial Tarvo Ltda", " 02-Padaria São João ltda",
                                       " 03-Indústria Coligada Norte S.A."}));
@@ -110,8 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsultasErp, CostOriginIsOfferedOnlyWithCostAccountingOn) {
   PgSession db;
-  // The posting window tests switch cost accounting and add an origin while they hold this lock.
-  db.exec(tarvo::test::kDemoDatabaseLock);
   db.exec("BEGIN");
   const std::vector<std::string> base{"0", "1", "2", "3", "4"};
   auto comCusto = base;

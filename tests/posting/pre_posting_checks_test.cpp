@@ -61,8 +61,8 @@ const QString kClosingMessage = QStringLiteral(
 class PrePostingChecksTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    fixtureLock_ = test::connectRaw();
-    test::execRaw(fixtureLock_.get(), "select pg_advisory_lock(9301)");
+    // Its companies are in the demo database's lists while it runs.
+    fixtureLock_ = test::holdDemoDatabase();
     auto c = test::connectRaw();
     test::execRaw(c.get(), kCaseRemoval);
     test::execRaw(c.get(), kFixtureRemoval);

@@ -129,8 +129,8 @@ void resetCharts(PGconn* raw) {
 class StructureValidationTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    fixtureLock_ = test::connectRaw();
-    test::execRaw(fixtureLock_.get(), "select pg_advisory_lock(9201)");
+    // Its companies are in the demo database's lists while it runs.
+    fixtureLock_ = test::holdDemoDatabase();
     auto c = test::connectRaw();
     test::execRaw(c.get(), kRemoval);
     test::execRaw(c.get(), kCompanies);
