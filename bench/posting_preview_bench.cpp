@@ -1,5 +1,5 @@
 // The simulation with its preview against the same simulation without it, both through the
-// library (PostingRun::simulate: emptying, generation, findings read back, rollback; the
+// library (the posting pipeline's simulation: emptying, generation, findings read back, rollback; the
 // preview adds its one statement over TARVO_CTB.GENERATED_ENTRY), over the 1M-line benchmark
 // set, in one run, the two sides alternating, each after the same vacuum and checkpoint
 // (untimed). Prints the quartiles and
@@ -9,10 +9,9 @@
 #include "BenchDatabase.h"
 #include "PairedRatio.h"
 #include "Database.h"
-#include "FindingsViewer.h"
+#include "FakePostingHost.h"
+#include "PostingPipeline.h"
 #include "PostingPreview.h"
-#include "PostingRun.h"
-#include "PostingRunHost.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -34,46 +33,20 @@ struct Selection {
   QDate end{2025, 12, 31};
 };
 
-// The viewer's work without its window: nothing to show.
-class NoViewer : public FindingsViewer {
-public:
-  void reload(const QString&, const QString&) override {}
-  int rowCount() const override { return 0; }
-  void show() override {}
-};
-
-class BenchHost : public PostingRunHost {
-public:
-  BenchHost(const Selection& s, bool preview) : s_(s), preview_(preview) {}
-  PostingSelection selection() override {
-    PostingSelection p;
-    p.companyCode = s_.company;
-    p.companyText = QString::number(s_.company);
-    p.startDate = s_.start;
-    p.endDate = s_.end;
-    return p;
-  }
-  bool branchListLoaded() override { return true; }
-  void notify(Notice, const QString&) override {}
-  bool confirm(const QString&) override { return true; }
-  void focus(Field) override {}
-  void validateChartStructure(double) override { throw std::runtime_error("the chart must be valid"); }
-  std::unique_ptr<FindingsViewer> createFindingsViewer() override { return std::make_unique<NoViewer>(); }
-  void setBusy(bool) override {}
-  bool wantsPreview() override { return preview_; }
-
-private:
-  Selection s_;
-  bool preview_;
-};
-
 double simulate(Database& db, const Selection& s, bool preview) {
-  BenchHost host(s, preview);
+  test::FakePostingHost host(db);
+  host.readsFindings = false;  // both sides measure the generation and the preview, not the findings
+  PostingSelection p;
+  p.companyCode = s.company;
+  p.companyText = QString::number(s.company);
+  p.startDate = s.start;
+  p.endDate = s.end;
   double pending = 0;
   const auto t = std::chrono::steady_clock::now();
-  const PostingRun::Result r = PostingRun(db, host, pending).simulate();
+  const PostingPipeline::Result r =
+      PostingPipeline(db, host, pending, std::nullopt).run(p, PostingPipeline::simulation(preview));
   const double seconds = secondsSince(t);
-  if (r.outcome != PostingRun::Outcome::Simulated || bool(r.preview) != preview)
+  if (r.outcome != PostingPipeline::Outcome::Simulated || bool(r.preview) != preview)
     throw std::runtime_error(preview ? "no preview" : "a preview nobody asked for");
   return seconds;
 }

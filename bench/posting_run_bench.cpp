@@ -1,4 +1,4 @@
-// The posting run (PostingRun: checks, confirmation, emptying, generation with its commit,
+// The posting run (the posting pipeline: checks, confirmation, emptying, generation with its commit,
 // the findings read back for the viewer) over the 1M-line benchmark set against the
 // generation block alone through libpq, in one run, the two sides alternating, each after
 // the same vacuum and checkpoint (untimed). Prints each pair, the quartiles and
@@ -10,11 +10,8 @@
 #include "BenchDatabase.h"
 #include "PairedRatio.h"
 #include "Database.h"
-#include "FindingsViewer.h"
-#include "PostingRun.h"
-#include "PostingRunHost.h"
-#include "Query.h"
-#include "FindingsTable.h"
+#include "FakePostingHost.h"
+#include "PostingPipeline.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -28,62 +25,24 @@ using namespace tarvo::bench;
 namespace {
 
 
-// The viewer's work without its window: the viewer's own statement, every row read.
-class QueryFindings : public FindingsViewer {
-public:
-  explicit QueryFindings(Database& db) : q_(db) {
-    q_.setSql(FindingsTable::statementLines());
-  }
-  void reload(const QString&, const QString&) override {
-    q_.close();
-    q_.open();
-    for (q_.first(); !q_.eof(); q_.next()) (void)q_.field(QStringLiteral("descricao")).asString();
-  }
-  int rowCount() const override { return q_.recordCount(); }
-  void show() override {}
+PostingSelection pipelineSelection(const PostingBenchSelection& selection) {
+  PostingSelection s;
+  s.companyCode = selection.company;
+  s.companyText = QString::number(selection.company);  // only the viewer's heading reads it
+  s.startDate = QDate::fromString(QString::fromStdString(selection.from), Qt::ISODate);
+  s.endDate = QDate::fromString(QString::fromStdString(selection.to), Qt::ISODate);
+  return s;
+}
 
-private:
-  Query q_;
-};
-
-// A user who confirms the posting and declines to view the findings.
-class BenchHost : public PostingRunHost {
-public:
-  BenchHost(Database& db, const PostingBenchSelection& selection) : db_(db), selection_(selection) {}
-  PostingSelection selection() override {
-    PostingSelection s;
-    s.companyCode = selection_.company;
-    s.companyText = QString::number(selection_.company);  // only the viewer's heading reads it
-    s.branchKey = 0;
-    s.origin = 0;
-    s.startDate = QDate::fromString(QString::fromStdString(selection_.from), Qt::ISODate);
-    s.endDate = QDate::fromString(QString::fromStdString(selection_.to), Qt::ISODate);
-    return s;
-  }
-  bool branchListLoaded() override { return true; }
-  void notify(Notice, const QString&) override {}
-  bool confirm(const QString& text) override { return text.startsWith(QStringLiteral("Confirma")); }
-  void focus(Field) override {}
-  void validateChartStructure(double) override {
-    throw std::runtime_error("the benchmark company must have a valid chart of accounts");
-  }
-  std::unique_ptr<FindingsViewer> createFindingsViewer() override {
-    return std::make_unique<QueryFindings>(db_);
-  }
-  void setBusy(bool) override {}
-
-private:
-  Database& db_;
-  PostingBenchSelection selection_;
-};
-
+// A user who confirms the posting and declines to view the findings; the viewer still reads
+// every finding, as the window's does. No record: the run alone against the block alone.
 double runPosting(Database& db, const PostingBenchSelection& selection) {
-  BenchHost host(db, selection);
+  test::FakePostingHost host(db);
   double pending = 0;
   const auto t = std::chrono::steady_clock::now();
-  const PostingRun::Result r = PostingRun(db, host, pending).post();
+  const PostingPipeline::Result r = PostingPipeline(db, host, pending, std::nullopt).post(pipelineSelection(selection));
   const double s = secondsSince(t);
-  if (r.outcome != PostingRun::Outcome::Posted) throw std::runtime_error("the posting run did not post");
+  if (r.outcome != PostingPipeline::Outcome::Posted) throw std::runtime_error("the posting run did not post");
   return s;
 }
 

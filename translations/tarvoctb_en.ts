@@ -197,18 +197,6 @@
         <translation>Could not connect to the database: the connection string (--conninfo) is invalid.</translation>
     </message>
     <message>
-        <source>A empresa %1 não existe ou não está entre as empresas permitidas.</source>
-        <translation>Company %1 does not exist or is not among the companies allowed.</translation>
-    </message>
-    <message>
-        <source>Filial %1 inválida para a empresa %2. Filiais: %3.</source>
-        <translation>Branch %1 is not valid for company %2. Branches: %3.</translation>
-    </message>
-    <message>
-        <source>Origem %1 inválida. Origens: %2.</source>
-        <translation>Origin %1 is not valid. Origins: %2.</translation>
-    </message>
-    <message>
         <source>Simulando a contabilização de %1...</source>
         <translation>Simulating the posting of %1...</translation>
     </message>
@@ -286,10 +274,6 @@
     <message>
         <source>CHAVE</source>
         <translation>KEY</translation>
-    </message>
-    <message>
-        <source>filial: 0 = todas (padrão), 1 = matriz, outra = chave da filial</source>
-        <translation>branch: 0 = all (default), 1 = head office, other = the branch&apos;s key</translation>
     </message>
     <message>
         <source>DATA</source>
@@ -493,6 +477,12 @@ movement preview, when there was a simulation)</translation>
      A second signal during the cancellation ends the program at once.
 </translation>
     </message>
+    <message>
+        <source>filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a
+que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
+        <translation>branch: 0 = all, 1 = head office, other = the branch&apos;s key; without it,
+the one the window preselects (the company&apos;s own, if associated; else all)</translation>
+    </message>
 </context>
 <context>
     <name>PostingPeriod</name>
@@ -506,14 +496,7 @@ movement preview, when there was a simulation)</translation>
     </message>
 </context>
 <context>
-    <name>PostingPreview</name>
-    <message>
-        <source>Calculando a prévia do movimento...</source>
-        <translation>Calculating the movement preview...</translation>
-    </message>
-</context>
-<context>
-    <name>PostingRun</name>
+    <name>PostingPipeline</name>
     <message>
         <source>Algumas informações não foram geradas devido a existência de inconsitências, deseja visualizá-las ?</source>
         <translation>Some information was not generated because of inconsistencies. Do you want to see them?</translation>
@@ -555,12 +538,58 @@ movement preview, when there was a simulation)</translation>
         <translation>Generating the accounting movement...</translation>
     </message>
     <message>
+        <source>Totalizando o movimento contábil gravado...</source>
+        <translation>Totalling the saved accounting movement...</translation>
+    </message>
+    <message>
+        <source>Conferindo o balanceamento dos lançamentos...</source>
+        <translation>Checking that the journal entries balance...</translation>
+    </message>
+    <message>
         <source> a </source>
         <translation> to </translation>
     </message>
     <message>
         <source>Existe um processamento de encerramento do exercício %1 nesse período que impede de processar a contabilidade, e não foi possível registrar a inconsistência. É necessário cancelá-lo para prosseguir com a operação.</source>
         <translation>A closing of the fiscal year %1 in this period prevents the posting, and the inconsistency could not be recorded. It must be cancelled before the operation can go on.</translation>
+    </message>
+    <message>
+        <source>A estrutura do plano de contas continua inválida (%1 inconsistência(s)); nada foi gerado.</source>
+        <translation>The structure of the chart of accounts is still invalid (%1 inconsistency(ies)); nothing was generated.</translation>
+    </message>
+    <message>
+        <source>Existe um encerramento do exercício %1 no período; nada foi gerado.%2</source>
+        <translation>The fiscal year %1 is closed within the period; nothing was generated.%2</translation>
+    </message>
+    <message>
+        <source> A inconsistência não pôde ser registrada.</source>
+        <translation> The inconsistency could not be recorded.</translation>
+    </message>
+</context>
+<context>
+    <name>PostingPreview</name>
+    <message>
+        <source>Calculando a prévia do movimento...</source>
+        <translation>Calculating the movement preview...</translation>
+    </message>
+</context>
+<context>
+    <name>PostingSelectionService</name>
+    <message>
+        <source>A empresa %1 não existe ou não está entre as empresas permitidas.</source>
+        <translation>Company %1 does not exist or is not among the companies allowed.</translation>
+    </message>
+    <message>
+        <source>A empresa %1 é coligada: só pode ser processada pela sua própria filial, %2 = %3.</source>
+        <translation>Company %1 is an associated company: it can only be processed for its own branch, %2 = %3.</translation>
+    </message>
+    <message>
+        <source>Filial %1 inválida para a empresa %2. Filiais: %3.</source>
+        <translation>Branch %1 is not valid for company %2. Branches: %3.</translation>
+    </message>
+    <message>
+        <source>Origem %1 inválida. Origens: %2.</source>
+        <translation>Origin %1 is not valid. Origins: %2.</translation>
     </message>
 </context>
 <context>
@@ -615,25 +644,6 @@ movement preview, when there was a simulation)</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>RecordedPostingRun</name>
-    <message>
-        <source>A estrutura do plano de contas continua inválida (%1 inconsistência(s)); nada foi gerado.</source>
-        <translation>The structure of the chart of accounts is still invalid (%1 inconsistency(ies)); nothing was generated.</translation>
-    </message>
-    <message>
-        <source>Existe um encerramento do exercício %1 no período; nada foi gerado.%2</source>
-        <translation>The fiscal year %1 is closed within the period; nothing was generated.%2</translation>
-    </message>
-    <message>
-        <source> A inconsistência não pôde ser registrada.</source>
-        <translation> The inconsistency could not be recorded.</translation>
-    </message>
-    <message>
-        <source>Totalizando o movimento contábil gravado...</source>
-        <translation>Totalling the saved accounting movement...</translation>
     </message>
 </context>
 <context>

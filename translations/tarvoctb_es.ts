@@ -197,18 +197,6 @@
         <translation>No fue posible conectarse a la base de datos: el texto de conexión (--conninfo) no es válido.</translation>
     </message>
     <message>
-        <source>A empresa %1 não existe ou não está entre as empresas permitidas.</source>
-        <translation>La empresa %1 no existe o no está entre las empresas permitidas.</translation>
-    </message>
-    <message>
-        <source>Filial %1 inválida para a empresa %2. Filiais: %3.</source>
-        <translation>Sucursal %1 no válida para la empresa %2. Sucursales: %3.</translation>
-    </message>
-    <message>
-        <source>Origem %1 inválida. Origens: %2.</source>
-        <translation>Origen %1 no válido. Orígenes: %2.</translation>
-    </message>
-    <message>
         <source>Simulando a contabilização de %1...</source>
         <translation>Simulando la contabilización de %1...</translation>
     </message>
@@ -286,10 +274,6 @@
     <message>
         <source>CHAVE</source>
         <translation>CLAVE</translation>
-    </message>
-    <message>
-        <source>filial: 0 = todas (padrão), 1 = matriz, outra = chave da filial</source>
-        <translation>sucursal: 0 = todas (predeterminado), 1 = casa matriz, otra = clave de la sucursal</translation>
     </message>
     <message>
         <source>DATA</source>
@@ -493,6 +477,12 @@ vista previa del movimiento, cuando hubo simulación)</translation>
      Una segunda señal durante la cancelación termina el programa en el acto.
 </translation>
     </message>
+    <message>
+        <source>filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a
+que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
+        <translation>sucursal: 0 = todas, 1 = casa matriz, otra = clave de la sucursal; sin ella,
+la que la ventana preselecciona (la de la propia empresa, si es coligada; si no, todas)</translation>
+    </message>
 </context>
 <context>
     <name>PostingPeriod</name>
@@ -506,14 +496,7 @@ vista previa del movimiento, cuando hubo simulación)</translation>
     </message>
 </context>
 <context>
-    <name>PostingPreview</name>
-    <message>
-        <source>Calculando a prévia do movimento...</source>
-        <translation>Calculando la vista previa del movimiento...</translation>
-    </message>
-</context>
-<context>
-    <name>PostingRun</name>
+    <name>PostingPipeline</name>
     <message>
         <source>Algumas informações não foram geradas devido a existência de inconsitências, deseja visualizá-las ?</source>
         <translation>Algunas informaciones no se generaron debido a la existencia de inconsistencias. ¿Desea visualizarlas?</translation>
@@ -555,12 +538,58 @@ vista previa del movimiento, cuando hubo simulación)</translation>
         <translation>Generando el movimiento contable...</translation>
     </message>
     <message>
+        <source>Totalizando o movimento contábil gravado...</source>
+        <translation>Totalizando el movimiento contable grabado...</translation>
+    </message>
+    <message>
+        <source>Conferindo o balanceamento dos lançamentos...</source>
+        <translation>Comprobando el balance de los asientos...</translation>
+    </message>
+    <message>
         <source> a </source>
         <translation> a </translation>
     </message>
     <message>
         <source>Existe um processamento de encerramento do exercício %1 nesse período que impede de processar a contabilidade, e não foi possível registrar a inconsistência. É necessário cancelá-lo para prosseguir com a operação.</source>
         <translation>Existe un procesamiento de cierre del ejercicio %1 en ese período que impide procesar la contabilidad, y no fue posible registrar la inconsistencia. Es necesario cancelarlo para continuar con la operación.</translation>
+    </message>
+    <message>
+        <source>A estrutura do plano de contas continua inválida (%1 inconsistência(s)); nada foi gerado.</source>
+        <translation>La estructura del plan de cuentas sigue siendo inválida (%1 inconsistencia(s)); no se generó nada.</translation>
+    </message>
+    <message>
+        <source>Existe um encerramento do exercício %1 no período; nada foi gerado.%2</source>
+        <translation>Existe un cierre del ejercicio %1 en el período; no se generó nada.%2</translation>
+    </message>
+    <message>
+        <source> A inconsistência não pôde ser registrada.</source>
+        <translation> No se pudo registrar la inconsistencia.</translation>
+    </message>
+</context>
+<context>
+    <name>PostingPreview</name>
+    <message>
+        <source>Calculando a prévia do movimento...</source>
+        <translation>Calculando la vista previa del movimiento...</translation>
+    </message>
+</context>
+<context>
+    <name>PostingSelectionService</name>
+    <message>
+        <source>A empresa %1 não existe ou não está entre as empresas permitidas.</source>
+        <translation>La empresa %1 no existe o no está entre las empresas permitidas.</translation>
+    </message>
+    <message>
+        <source>A empresa %1 é coligada: só pode ser processada pela sua própria filial, %2 = %3.</source>
+        <translation>La empresa %1 es coligada: solo puede procesarse por su propia sucursal, %2 = %3.</translation>
+    </message>
+    <message>
+        <source>Filial %1 inválida para a empresa %2. Filiais: %3.</source>
+        <translation>Sucursal %1 no válida para la empresa %2. Sucursales: %3.</translation>
+    </message>
+    <message>
+        <source>Origem %1 inválida. Origens: %2.</source>
+        <translation>Origen %1 no válido. Orígenes: %2.</translation>
     </message>
 </context>
 <context>
@@ -615,25 +644,6 @@ vista previa del movimiento, cuando hubo simulación)</translation>
     <message>
         <source>OK</source>
         <translation>Aceptar</translation>
-    </message>
-</context>
-<context>
-    <name>RecordedPostingRun</name>
-    <message>
-        <source>A estrutura do plano de contas continua inválida (%1 inconsistência(s)); nada foi gerado.</source>
-        <translation>La estructura del plan de cuentas sigue siendo inválida (%1 inconsistencia(s)); no se generó nada.</translation>
-    </message>
-    <message>
-        <source>Existe um encerramento do exercício %1 no período; nada foi gerado.%2</source>
-        <translation>Existe un cierre del ejercicio %1 en el período; no se generó nada.%2</translation>
-    </message>
-    <message>
-        <source> A inconsistência não pôde ser registrada.</source>
-        <translation> No se pudo registrar la inconsistencia.</translation>
-    </message>
-    <message>
-        <source>Totalizando o movimento contábil gravado...</source>
-        <translation>Totalizando el movimiento contable grabado...</translation>
     </message>
 </context>
 <context>

@@ -8,12 +8,12 @@
 #include "InconsistencyReport.h"
 #include "EntryTotals.h"
 #include "GeneratedEntryTotals.h"
-#include "PostingLists.h"
+#include "PostingSelectionService.h"
 #include "PostingPreview.h"
 #include "PreviewCsvExport.h"
 #include "PostingRunRecord.h"
 #include "Query.h"
-#include "RecordedPostingRun.h"
+#include "PostingPipeline.h"
 #include "ShortDateFormat.h"
 #include "TargetFile.h"
 #include "TerminalPostingHost.h"
@@ -33,24 +33,6 @@ namespace {
 const char* const kProgram = "tarvo-post";
 
 QString isoDate(const QDate& d) { return d.toString(Qt::ISODate); }
-
-// Finds the row whose column `key` equals value; returns its index or -1.
-int findRow(Query& q, const QString& key, double value) {
-  for (int row = 0; row < q.recordCount(); ++row) {
-    q.moveTo(row);
-    if (!q.field(key).isNull() && q.field(key).asFloat() == value) return row;
-  }
-  return -1;
-}
-
-QString listed(Query& q, const QString& key, const QString& text) {
-  QStringList items;
-  for (int row = 0; row < q.recordCount(); ++row) {
-    q.moveTo(row);
-    items << QStringLiteral("%1 = %2").arg(q.field(key).asString(), q.field(text).asString());
-  }
-  return items.join(QStringLiteral("; "));
-}
 
 QString outcomeLabel(const QString& code) {
   static const QHash<QString, const char*> labels = {
@@ -163,7 +145,7 @@ int PostCommand::run() {
   if (o_.action == PostCommandOptions::Action::Run) {
     summary_ = {{QStringLiteral("simulate"), o_.simulate},
                 {QStringLiteral("company"), o_.company},
-                {QStringLiteral("branch"), o_.branchKey},
+                {QStringLiteral("branch"), o_.branchKey ? QJsonValue(*o_.branchKey) : QJsonValue()},
                 {QStringLiteral("origin"), o_.origin},
                 {QStringLiteral("from"), isoDate(o_.start)},
                 {QStringLiteral("to"), isoDate(o_.end)},
@@ -229,62 +211,30 @@ QString PostCommand::checkOutputFiles() const {
   return {};
 }
 
-QString PostCommand::checkSelection(Database& db, QString& companyText) {
-  Query companies(db);
-  companies.setSql(PostingLists::companies());
-  companies.open();
-  if (findRow(companies, QStringLiteral("CODIGO_EMPRESA"), o_.company) < 0)
-    return tr("A empresa %1 não existe ou não está entre as empresas permitidas.")
-        .arg(CompanyCode::text(o_.company));
-  companyText = companies.field(QStringLiteral("EMPRESA")).asString();
-
-  Query branches(db);
-  branches.setSql(PostingLists::branches());
-  branches.setFloat(QStringLiteral("CODIGO_EMPRESA"), o_.company);
-  branches.open();
-  if (findRow(branches, QStringLiteral("ID_FILIAL"), o_.branchKey) < 0)
-    return tr("Filial %1 inválida para a empresa %2. Filiais: %3.")
-        .arg(QString::number(o_.branchKey, 'f', 0), CompanyCode::text(o_.company),
-             listed(branches, QStringLiteral("ID_FILIAL"), QStringLiteral("RAZAO_SOCIAL")));
-
-  Query origins(db);
-  origins.setSql(PostingLists::origins());
-  origins.open();
-  if (findRow(origins, QStringLiteral("ORIGEM"), o_.origin) < 0)
-    return tr("Origem %1 inválida. Origens: %2.")
-        .arg(QString::number(o_.origin, 'f', 0), listed(origins, QStringLiteral("ORIGEM"), QStringLiteral("DESCRICAO")));
-  return {};
-}
-
 int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progress) {
   Database& db = module.Database1;
-  QString companyText;
-  const QString bad = checkSelection(db, companyText);
-  if (!bad.isEmpty()) return refuse(bad);
+  const PostingSelectionService::Checked checked =
+      PostingSelectionService(db).check({o_.company, o_.branchKey, o_.origin, o_.start, o_.end});
+  if (!checked.selection) return refuse(checked.refusal);
+  const PostingSelection& selection = *checked.selection;
+  summary_[QStringLiteral("branch")] = selection.branchKey;
   module.SetEmpresa(o_.company);  // the session on the chosen company, as the ERP sets it
 
-  PostingSelection selection;
-  selection.companyCode = o_.company;
-  selection.companyText = companyText;
-  selection.branchKey = o_.branchKey;
-  selection.origin = o_.origin;
-  selection.startDate = o_.start;
-  selection.endDate = o_.end;
-  TerminalPostingHost host(db, progress, selection, {o_.findingsPdf, o_.findingsCsv});
+  TerminalPostingHost host(db, progress, {o_.findingsPdf, o_.findingsCsv});
   TerminationSignals termination;  // from here on SIGINT/SIGTERM/SIGHUP cancel the run
   host.watch(termination);
   double pendingFindings = 0;  // a new process has no finding pending from an earlier run
-  RecordedPostingRun run(db, host, pendingFindings, QString::fromLatin1(kProgram),
-                         RecordedPostingRun::localWorkstation());
+  PostingPipeline run(db, host, pendingFindings,
+                      PostingPipeline::Recording{QString::fromLatin1(kProgram), PostingPipeline::localWorkstation()});
   progress.step((o_.simulate ? tr("Simulando a contabilização de %1...")
                              : tr("Processando a contabilização de %1..."))
-                    .arg(companyText));
-  RecordedPostingRun::Result r;
+                    .arg(selection.companyText));
+  PostingPipeline::Result r;
   QStringList previewErrors;  // the preview file, when asked and not written
   bool refusedUnbalanced = false;
   try {
-    r = o_.simulate || o_.refuseUnbalanced ? run.simulate() : run.post();
-    if (r.run && r.run->outcome == PostingRun::Outcome::Simulated && r.preview) {
+    r = o_.simulate || o_.refuseUnbalanced ? run.simulate(selection) : run.post(selection);
+    if (r.outcome == PostingPipeline::Outcome::Simulated && r.preview) {
       summary_[QStringLiteral("preview")] = previewJson(*r.preview);
       if (!o_.previewCsv.isEmpty()) {
         try {
@@ -297,8 +247,8 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
         if (r.preview->totals().unbalanced > 0) {
           refusedUnbalanced = true;
         } else if (previewErrors.isEmpty()) {
-          progress.step(tr("Processando a contabilização de %1...").arg(companyText));
-          r = run.post();
+          progress.step(tr("Processando a contabilização de %1...").arg(selection.companyText));
+          r = run.post(selection);
         }
       }
     }
@@ -310,7 +260,7 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
   progress.finish();
   // Never "simulated" with exit 0 for a run that was asked to post: without a preview the
   // condition cannot be checked, so nothing was posted, and that is a failure.
-  if (o_.refuseUnbalanced && r.run && r.run->outcome == PostingRun::Outcome::Simulated && !r.preview) {
+  if (o_.refuseUnbalanced && r.outcome == PostingPipeline::Outcome::Simulated && !r.preview) {
     if (r.runId > 0) summary_[QStringLiteral("run_id")] = r.runId;
     return failWith(tr("A prévia do movimento não pôde ser lida; nada foi processado."), QString());
   }
@@ -319,15 +269,15 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
   summary_[QStringLiteral("entries")] = r.entries ? QJsonValue(*r.entries) : QJsonValue();
   summary_[QStringLiteral("duration_ms")] = r.durationMs;
   summary_[QStringLiteral("work_ms")] = r.workMs;
-  if (!r.run) {
+  if (r.outcome == PostingPipeline::Outcome::ScopeHeld) {
     summary_[QStringLiteral("findings")] = QJsonValue();
     summary(QStringLiteral("refused"), kRefused, r.refusal);
     return kRefused;
   }
-  summary_[QStringLiteral("findings")] = r.run->findings;
-  if (r.run->outcome == PostingRun::Outcome::Posted && r.preview)
+  summary_[QStringLiteral("findings")] = r.findings;
+  if (r.outcome == PostingPipeline::Outcome::Posted && r.preview)
     summary_[QStringLiteral("totals")] = totalsJson(r.preview->totals());
-  QString code = QString::fromLatin1(RecordedPostingRun::outcomeCode(r.run->outcome));
+  QString code = QString::fromLatin1(PostingPipeline::outcomeCode(r.outcome));
   int exit = kPosted;
   QString message;
   if (refusedUnbalanced) {
@@ -337,21 +287,21 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
     message = tr("A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.")
                   .arg(BrazilianLocale::count(r.preview->totals().unbalanced));
     print(err_, QStringLiteral("tarvo-post: ") + message);
-  } else switch (r.run->outcome) {
-    case PostingRun::Outcome::Posted:
-    case PostingRun::Outcome::Simulated: exit = kPosted; break;
-    case PostingRun::Outcome::StoppedByStructure:
-    case PostingRun::Outcome::StoppedByClosing:
+  } else switch (r.outcome) {
+    case PostingPipeline::Outcome::Posted:
+    case PostingPipeline::Outcome::Simulated: exit = kPosted; break;
+    case PostingPipeline::Outcome::StoppedByStructure:
+    case PostingPipeline::Outcome::StoppedByClosing:
       exit = kStopped;
       message = r.message;
       break;
-    case PostingRun::Outcome::Cancelled:
+    case PostingPipeline::Outcome::Cancelled:
       exit = TerminationSignals::exitCode(termination.received());
-      message = PostingRun::cancelledMessage();
+      message = PostingPipeline::cancelledMessage();
       break;
     default: exit = kRefused; message = host.errors().join(u'\n'); break;
   }
-  if (termination.received() && r.run->outcome != PostingRun::Outcome::Cancelled)
+  if (termination.received() && r.outcome != PostingPipeline::Outcome::Cancelled)
     print(err_, tr("tarvo-post: %1 recebido quando não havia mais o que cancelar; o resultado é o que o "
                    "banco de dados registrou.")
                     .arg(TerminationSignals::name(termination.received())));

@@ -27,8 +27,6 @@ public:
 private:
   int runPosting(TDataModule_Library& module, TerminalProgress& progress);
   int printHistory(Database& db);
-  // Empty when the selection is one the window offers; else why not. Fills the company text.
-  QString checkSelection(Database& db, QString& companyText);
   QString checkOutputFiles() const;
   bool badConninfo() const;  // --conninfo given and libpq cannot parse it
   void connect(Database& db);

@@ -26,7 +26,8 @@ struct OptionSpec {
 
 const OptionSpec kOptions[] = {
     {Opt::Company, "company", QT_TRANSLATE_NOOP("PostCommandOptions", "CÓDIGO"), true, QT_TRANSLATE_NOOP("PostCommandOptions", "Seleção"), QT_TRANSLATE_NOOP("PostCommandOptions", "empresa (obrigatória)")},
-    {Opt::Branch, "branch", QT_TRANSLATE_NOOP("PostCommandOptions", "CHAVE"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "filial: 0 = todas (padrão), 1 = matriz, outra = chave da filial")},
+    {Opt::Branch, "branch", QT_TRANSLATE_NOOP("PostCommandOptions", "CHAVE"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a\n"
+        "que a janela preseleciona (a da própria empresa, se coligada; senão todas)")},
     {Opt::From, "from", QT_TRANSLATE_NOOP("PostCommandOptions", "DATA"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "data inicial, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)")},
     {Opt::To, "to", QT_TRANSLATE_NOOP("PostCommandOptions", "DATA"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "data final, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)")},
     {Opt::Origin, "origin", QT_TRANSLATE_NOOP("PostCommandOptions", "CÓDIGO"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "origem do movimento: 0 = todas (padrão)")},

@@ -16,7 +16,8 @@ public:
   Action action = Action::Run;
 
   double company = 0;  // a real company code (> 0); "all companies" is not offered
-  double branchKey = 0;  // 0 all branches, 1 head office, else ID_FILIAL + 1
+  // 0 all branches, 1 head office, else ID_FILIAL + 1; none: what the window preselects
+  std::optional<double> branchKey;
   double origin = 0;     // 0 all origins
   QDate start, end;
   bool simulate = false;

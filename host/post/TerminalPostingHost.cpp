@@ -8,9 +8,8 @@
 
 namespace tarvo {
 
-TerminalPostingHost::TerminalPostingHost(Database& db, TerminalProgress& progress, PostingSelection selection,
-                                         Files files)
-    : db_(db), progress_(progress), selection_(std::move(selection)), files_(std::move(files)) {}
+TerminalPostingHost::TerminalPostingHost(Database& db, TerminalProgress& progress, Files files)
+    : db_(db), progress_(progress), files_(std::move(files)) {}
 
 void TerminalPostingHost::notify(Notice kind, const QString& text) {
   if (kind == Notice::Error) errors_ << text;

@@ -10,8 +10,7 @@ class Database;
 class TerminalProgress;
 class TerminationSignals;
 
-// tarvo-post's side of a posting run: the selection comes from the arguments (already
-// checked against the lists), the questions are answered as a scheduler's run means them
+// tarvo-post's side of a posting run: the questions are answered as a scheduler's run means them
 // (yes: the invocation is the confirmation, and findings are "viewed" by writing the files
 // asked for), the structure re-validation runs here with its progress on the terminal, and
 // notices go to stderr.
@@ -22,10 +21,8 @@ public:
   struct Files {
     QString pdf, csv;
   };
-  TerminalPostingHost(Database& db, TerminalProgress& progress, PostingSelection selection, Files files);
+  TerminalPostingHost(Database& db, TerminalProgress& progress, Files files);
 
-  PostingSelection selection() override { return selection_; }
-  bool branchListLoaded() override { return true; }
   void notify(Notice kind, const QString& text) override;
   bool confirm(const QString& text) override;
   void focus(Field) override {}
@@ -45,7 +42,6 @@ public:
 private:
   Database& db_;
   TerminalProgress& progress_;
-  PostingSelection selection_;
   Files files_;
   QStringList errors_, exportErrors_;
   TerminationSignals* signals_ = nullptr;

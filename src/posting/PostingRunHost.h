@@ -1,5 +1,4 @@
 #pragma once
-#include "PostingSelection.h"
 #include "StatementWait.h"
 
 #include <QString>
@@ -9,24 +8,17 @@ namespace tarvo {
 
 class FindingsViewer;
 
-// What the posting run and the simulation need of whoever starts them: the selection, the
-// user's answers, the structure validation and the findings viewer. The posting window
-// implements it with its controls and modal dialogs; a batch command implements it for a
-// terminal. Every call happens on the thread that runs the operation, and an exception
-// thrown by a call ends the operation (the run undoes what it must first).
+// What the posting pipeline needs of whoever starts it besides the selection: the user's
+// answers, the structure validation and the findings viewer. The posting window implements it
+// with its controls and modal dialogs; the batch command implements it for a terminal. Every
+// call happens on the thread that runs the pipeline, and an exception thrown by a call ends the
+// run (the pipeline undoes what it must first).
 class PostingRunHost {
 public:
   enum class Field { StartDate, Company };
   enum class Notice { Information, Error };
 
   virtual ~PostingRunHost() = default;
-
-  // The selection as it stands now. Throws when a list behind it is closed or empty: an
-  // unknown selection must never be read as "all".
-  virtual PostingSelection selection() = 0;
-  // False while there is no branch list (no company chosen yet, or the list was closed):
-  // there is then no branch key to pass, and neither operation runs.
-  virtual bool branchListLoaded() = 0;
 
   // A message the user acknowledges (OK).
   virtual void notify(Notice kind, const QString& text) = 0;
@@ -43,10 +35,6 @@ public:
 
   // On while statements run (a wait cursor); never on while the user is asked something.
   virtual void setBusy(bool busy) = 0;
-
-  // Whether the simulation reads the preview of what it generated (a second pass over the
-  // entries before the rollback); a host that shows none spares it.
-  virtual bool wantsPreview() { return true; }
 
   // How the run waits for one of its long statements (the checks, the count, the emptying,
   // the generation), `activity` saying what runs ("Gerando o movimento contábil..."): the

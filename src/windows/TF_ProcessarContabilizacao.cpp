@@ -8,9 +8,8 @@
 #include "GuiStatementWait.h"
 #include "HandlerGuard.h"
 #include "InconsistencyViewerWindow.h"
-#include "PostingLists.h"
-#include "PostingRun.h"
-#include "RecordedPostingRun.h"
+#include "PostingPipeline.h"
+#include "PostingSelectionService.h"
 #include "Query.h"
 #include "SelectionError.h"
 #include "U_TARVO.h"
@@ -43,27 +42,7 @@ constexpr int kDividerWidth = 8;
 constexpr int kProcessarWidth = 65;
 constexpr int kInconsistenciaWidth = 94;
 
-// The owner when the session's company is a plain branch of another, else the company.
-const QStringList kCompanyPreselection = {
-    QStringLiteral("SELECT CODIGO_EMPRESA FROM ("),
-    QStringLiteral("SELECT CODIGO_EMPRESA"),
-    QStringLiteral("  FROM TARVO_FIS.FILIAL"),
-    QStringLiteral(" WHERE CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA"),
-    QStringLiteral("   AND COLIGADA = 0"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT CODIGO_EMPRESA"),
-    QStringLiteral("  FROM TARVO_FIS.EMPRESA"),
-    QStringLiteral(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-    QStringLiteral(") WHERE ROWNUM = 1"),
-};
-
-const QStringList kAssociatedCompany = {
-    QStringLiteral(" select /*6033*/ 1 from tarvo_fis.filial "),
-    QStringLiteral("  where codigo_empresa_filial = :codigo_empresa "),
-    QStringLiteral("    and coligada = 1 "),
-};
-
-// The "<Todas>" entry of the branch and origin lists.
+// The "<Todas>" entry of the origin list.
 constexpr double kAll = 0;
 
 // Raised when a selection is read from a closed or empty list (after a new DBSync, say).
@@ -114,17 +93,17 @@ void TF_ProcessarContabilizacao::buildToolBarButtons() {
 
 void TF_ProcessarContabilizacao::buildQueries() {
   Q_Empresa = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_Empresa->setSql(PostingLists::companies());
+  Q_Empresa->setSql(PostingSelectionService::companiesStatement());
   DSEmpresa = new DataSource(Q_Empresa.get(), this);
   DSEmpresa->setObjectName(QStringLiteral("DSEmpresa"));
 
   Q_Filial = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_Filial->setSql(PostingLists::branches());
+  Q_Filial->setSql(PostingSelectionService::branchesStatement());
   DSFilial = new DataSource(Q_Filial.get(), this);
   DSFilial->setObjectName(QStringLiteral("DSFilial"));
 
   Q_Origem = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_Origem->setSql(PostingLists::origins());
+  Q_Origem->setSql(PostingSelectionService::originsStatement());
   DSOrigem = new DataSource(Q_Origem.get(), this);
   DSOrigem->setObjectName(QStringLiteral("DSOrigem"));
 }
@@ -232,13 +211,9 @@ void TF_ProcessarContabilizacao::FormShow() {
 }
 
 void TF_ProcessarContabilizacao::preselectCompany() {
-  Query q(QStringLiteral("Data_Base"));
-  q.setSql(kCompanyPreselection);
-  q.setFloat(QStringLiteral("CODIGO_EMPRESA"), EmpresaAtual());
-  q.open();
-  if (q.isEmpty())
-    return;  // no company box choice and no branch list
-  DBLookupComboBox1->setKeyValue(q.field(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+  const std::optional<double> company = selectionService().preselectedCompany(EmpresaAtual());
+  if (!company) return;  // no company box choice and no branch list
+  DBLookupComboBox1->setKeyValue(*company);
   DBLookupComboBox1CloseUp();
 }
 
@@ -254,15 +229,15 @@ void TF_ProcessarContabilizacao::DBLookupComboBox1CloseUp() {
   Q_Filial->setFloat(QStringLiteral("CODIGO_EMPRESA"), company);
   reopenList(*Q_Filial);
   Q_Filial->first();
-  if (EmpresaColigada(company)) {
-    // The company's own associated-company entry sorts first.
+  const PostingSelectionService::BranchChoice branch =
+      PostingSelectionService::branchChoice(EmpresaColigada(company), *Q_Filial);
+  if (branch.locked) {
     DBLookupComboBox2->setEnabled(false);
     DBLookupComboBox2->setBoxColour(WindowStyle::inactiveBorder());
-    DBLookupComboBox2->setKeyValue(Q_Filial->field(QStringLiteral("ID_FILIAL")).asFloat());
   } else {
     unlockBranchBox();
-    DBLookupComboBox2->setKeyValue(kAll);
   }
+  DBLookupComboBox2->setKeyValue(branch.key);
 }
 
 // The list has rows, and the box shows none of them.
@@ -282,29 +257,31 @@ void TF_ProcessarContabilizacao::unlockBranchBox() {
 }
 
 bool TF_ProcessarContabilizacao::EmpresaColigada(double codigoEmpresa) {
-  Query q(QStringLiteral("Data_Base"));
-  q.setSql(kAssociatedCompany);
-  q.setFloat(QStringLiteral("codigo_empresa"), codigoEmpresa);
-  q.open();
-  return !q.isEmpty();
+  return selectionService().isAssociatedCompany(codigoEmpresa);
 }
 
-// Both operations read the selection as it stands once the focused control has finished
-// its input; their own messages end them (the run's outcome needs no further step here).
-// Each runs under the scope lock and leaves a run record.
+PostingSelectionService TF_ProcessarContabilizacao::selectionService() const {
+  return PostingSelectionService(Q_Empresa->database());
+}
+
+// Both operations read the selection once, as it stands when the focused control has finished
+// its input; their own messages end them (the outcome needs no further step here). Each runs
+// under the scope lock and leaves a run record.
 void TF_ProcessarContabilizacao::b_processarClick() {
   finishInput();
-  recordedRun().post();
+  const std::optional<PostingSelection> chosen = selection();
+  pipeline().post(chosen);
 }
 
 void TF_ProcessarContabilizacao::b_inconsitenciaClick() {
   finishInput();
-  recordedRun().simulate();
+  const std::optional<PostingSelection> chosen = selection();
+  pipeline().simulate(chosen);
 }
 
-RecordedPostingRun TF_ProcessarContabilizacao::recordedRun() {
-  return RecordedPostingRun(Q_Empresa->database(), *this, V_EstruturaPlanoContaValida, QStringLiteral("tarvo-ctb"),
-                            RecordedPostingRun::localWorkstation());
+PostingPipeline TF_ProcessarContabilizacao::pipeline() {
+  return PostingPipeline(Q_Empresa->database(), *this, V_EstruturaPlanoContaValida,
+                         PostingPipeline::Recording{QStringLiteral("tarvo-ctb"), PostingPipeline::localWorkstation()});
 }
 
 // Clears the active control: a typed date becomes the editor's value, leaving the company
@@ -314,12 +291,14 @@ void TF_ProcessarContabilizacao::finishInput() {
 }
 
 // Loaded for the company the box shows, with a branch chosen in it.
-bool TF_ProcessarContabilizacao::branchListLoaded() {
+bool TF_ProcessarContabilizacao::branchListLoaded() const {
   return DBLookupComboBox1->hasChoice() && Q_Filial->isOpen() && !Q_Filial->isEmpty() &&
          DBLookupComboBox2->hasChoice();
 }
 
-PostingSelection TF_ProcessarContabilizacao::selection() {
+// Nothing is selected while there is no branch list: no branch key, and none may stand for all.
+std::optional<PostingSelection> TF_ProcessarContabilizacao::selection() const {
+  if (!branchListLoaded()) return std::nullopt;
   PostingSelection s;
   s.companyCode = companyCode();
   s.companyText = companyText();

@@ -1,6 +1,7 @@
 #pragma once
 #include "TF_Single_Form5.h"
 #include "PostingRunHost.h"
+#include "PostingSelection.h"
 
 #include <QDate>
 #include <QVariant>
@@ -16,7 +17,8 @@ class DataSource;
 class DateEdit;
 class DBLookupComboBox;
 class Query;
-class RecordedPostingRun;
+class PostingPipeline;
+class PostingSelectionService;
 
 // The posting window: the user picks company, branch, period and origin, then starts the
 // posting run or the inconsistency simulation from the tool bar. It is the posting run's
@@ -56,6 +58,10 @@ public:
   double origin() const;                     // ORIGEM of Q_Origem's current row
   std::optional<QDate> startDate() const;    // none when the editor is empty
   std::optional<QDate> endDate() const;
+  // The selection as it stands, read once per operation; none while nothing is selected.
+  std::optional<PostingSelection> selection() const;
+  // The rules the boxes follow, on the window's connection.
+  PostingSelectionService selectionService() const;
 
   double estruturaPlanoContaValida() const { return V_EstruturaPlanoContaValida; }
 
@@ -73,7 +79,6 @@ protected:
 
 private:
   // PostingRunHost
-  PostingSelection selection() override;
   void notify(Notice kind, const QString& text) override;
   bool confirm(const QString& text) override;
   void focus(Field field) override;
@@ -81,9 +86,10 @@ private:
   std::unique_ptr<FindingsViewer> createFindingsViewer() override;
   void setBusy(bool busy) override;
   std::unique_ptr<StatementWait> statementWait(const QString& activity) override;
-  bool branchListLoaded() override;
+  // Loaded for the company the box shows, with a branch chosen in it.
+  bool branchListLoaded() const;
   void finishInput();
-  RecordedPostingRun recordedRun();
+  PostingPipeline pipeline();
 
   void buildToolBarButtons();
   void buildQueries();

@@ -19,7 +19,7 @@ TEST(PostCommandOptions, AFullSelectionInBothDateStyles) {
   ASSERT_TRUE(o);
   EXPECT_EQ(o->action, PostCommandOptions::Action::Run);
   EXPECT_EQ(o->company, 1);
-  EXPECT_EQ(o->branchKey, 2);
+  EXPECT_EQ(o->branchKey, std::optional<double>(2));
   EXPECT_EQ(o->origin, 9);
   EXPECT_EQ(o->start, QDate(2025, 3, 1));
   EXPECT_EQ(o->end, QDate(2025, 3, 31));
@@ -30,10 +30,10 @@ TEST(PostCommandOptions, AFullSelectionInBothDateStyles) {
   EXPECT_EQ(o->conninfo, "host=/tmp dbname=x");
 }
 
-TEST(PostCommandOptions, DefaultsAreAllBranchesAllOriginsAndAPostingRun) {
+TEST(PostCommandOptions, DefaultsAreTheWindowsBranchAllOriginsAndAPostingRun) {
   const auto o = parse({"--company", "3", "--from", "2025-03-01", "--to", "2025-03-01"});
   ASSERT_TRUE(o);
-  EXPECT_EQ(o->branchKey, 0);
+  EXPECT_FALSE(o->branchKey);  // the window's preselection
   EXPECT_EQ(o->origin, 0);
   EXPECT_FALSE(o->simulate);
 }

@@ -544,6 +544,12 @@ TEST_F(TarvoPost, BadArgumentsAndSelectionsAreRefusedWithExitTwoAndTouchNothing)
       {{"--company", "7", "--from", "01/03/2025", "--to", "31/03/2025"}, "A empresa 07 não existe"},
       {{"--company", "9501", "--branch", "7", "--from", "01/03/2025", "--to", "31/03/2025"}, "Filial 7 inválida para a empresa 9501"},
       {{"--company", "9501", "--origin", "77", "--from", "01/03/2025", "--to", "31/03/2025"}, "Origem 77 inválida"},
+      // The demo's company 3 is an associated company of 1: the window locks its branch box to
+      // the company's own entry (key 4), so neither the head office nor "all" may be asked for.
+      {{"--company", "3", "--branch", "1", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate"},
+       "A empresa 03 é coligada: só pode ser processada pela sua própria filial, 4 = "},
+      {{"--company", "3", "--branch", "0", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate"},
+       "A empresa 03 é coligada: só pode ser processada pela sua própria filial, 4 = "},
       {{"--company", "9501", "--from", "01/03/2025", "--to", "31/03/2025", "--findings-csv", "/nao/existe/a.csv"},
        "a pasta não existe"},
   };
@@ -553,6 +559,15 @@ TEST_F(TarvoPost, BadArgumentsAndSelectionsAreRefusedWithExitTwoAndTouchNothing)
     EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.message))) << o.err.toStdString();
   }
   EXPECT_EQ(committed("select count(*) from tarvo_ctb.posting_run_history"), before);
+  EXPECT_EQ(committed("select count(*) from tarvo_ctb.posting_run_history"), before);
+  // Without --branch the command takes what the window preselects: the company's own entry.
+  const Outcome own = run({"--company", "3", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate", "--json"});
+  EXPECT_EQ(own.exitCode, 0) << own.err.toStdString();
+  EXPECT_EQ(own.json.value("branch").toDouble(), 4);
+  EXPECT_EQ(own.json.value("outcome").toString(), "simulated");
+  const Outcome plain = run({"--company", "9501", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate", "--json"});
+  EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+  EXPECT_EQ(plain.json.value("branch").toDouble(), 0);
   const Outcome help = run({QStringLiteral("--help")});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.contains(QStringLiteral("Códigos de saída")));

@@ -1,7 +1,7 @@
 // Each statement of the posting run and of the simulation made to fail in turn, and a
 // backend killed in the middle of the generation: the right message, nothing
 // half-committed, the window still usable.
-#include "PostingRun.h"
+#include "PostingPipeline.h"
 #include "PostingRunFixture.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 #include "TF_ValidacaoEstruturaPlanoContas.h"

@@ -1,6 +1,6 @@
 // The inconsistency simulation ("&Inconsistências") driven like a user: it always shows the
 // viewer and leaves the database as it found it, whatever happens in between.
-#include "PostingRun.h"
+#include "PostingPipeline.h"
 #include "PostingRunFixture.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 #include "TF_ValidacaoEstruturaPlanoContas.h"
@@ -85,7 +85,7 @@ TEST_F(PostingRunSimulation, ShowsTheViewerAlwaysAndLeavesTheDatabaseAsItWas) {
     for (const auto& e : sent)
       if (e.oracleText.contains(QStringLiteral("gera_contabilizacao"))) {
         generated = true;
-        EXPECT_EQ(e.oracleText.split(QLatin1Char('\n')), PostingRun::generationBlock(false));
+        EXPECT_EQ(e.oracleText.split(QLatin1Char('\n')), PostingPipeline::generationBlock(false));
         EXPECT_FALSE(e.oracleText.contains(QStringLiteral("commit"), Qt::CaseInsensitive));
       }
     EXPECT_TRUE(generated);

@@ -1,6 +1,6 @@
 // The posting run ("&Processar") driven like a user: the window, the scripted user
 // answering every question, and the database read back afterwards.
-#include "PostingRun.h"
+#include "PostingPipeline.h"
 #include "PostingRunFixture.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 #include "TF_ValidacaoEstruturaPlanoContas.h"
@@ -57,7 +57,7 @@ TEST_F(PostingRunTest, SameDayPeriodPostsStraightAfterTheConfirmation) {
   // The generation block as the ERP's database receives it.
   const StatementLogEntry* gera = findSent(sent, QStringLiteral("gera_contabilizacao"));
   ASSERT_NE(gera, nullptr);
-  EXPECT_EQ(gera->oracleText.split(QLatin1Char('\n')), PostingRun::generationBlock(true));
+  EXPECT_EQ(gera->oracleText.split(QLatin1Char('\n')), PostingPipeline::generationBlock(true));
   EXPECT_EQ(gera->oracleText.split(QLatin1Char('\n')),
             (QStringList{QStringLiteral("BEGIN "),
                          QStringLiteral(" tarvo_fis.pkg_contabilizacao.gera_contabilizacao(:codigo_empresa, "
@@ -189,7 +189,7 @@ TEST_F(PostingRunTest, AValidationThatLeavesNoFindingGoesOnToTheClosingCheck) {
   ASSERT_NE(count, nullptr);
   ASSERT_NE(closing, nullptr);
   EXPECT_LT(count, closing);
-  EXPECT_EQ(count->oracleText, PostingRun::countStatement().join(QLatin1Char('\n')));
+  EXPECT_EQ(count->oracleText, PostingPipeline::countStatement().join(QLatin1Char('\n')));
   EXPECT_EQ(count->oracleText, QStringLiteral("select count(i.codigo_empresa)qtde\n"
                                               "from tarvo_fis.inconsistencia_contabilizacao i"));
 }
@@ -321,11 +321,11 @@ TEST_F(PostingRunTest, AClosingWhoseFindingCouldNotBeWrittenStillStopsTheRun) {
     return text.contains(QStringLiteral("insert into"), Qt::CaseInsensitive) &&
            text.contains(QStringLiteral("inconsistencia_contabilizacao"), Qt::CaseInsensitive);
   });
-  user.answer(MessageKind::Error, PostingRun::closingWithoutFindingMessage(QStringLiteral("EX2023")));
+  user.answer(MessageKind::Error, PostingPipeline::closingWithoutFindingMessage(QStringLiteral("EX2023")));
   StatementLog::instance().startCapture();
   clickProcessar();
   const auto sent = StatementLog::instance().takeCaptured();
-  EXPECT_TRUE(PostingRun::closingWithoutFindingMessage(QStringLiteral("EX2023")).contains(QStringLiteral("EX2023")));
+  EXPECT_TRUE(PostingPipeline::closingWithoutFindingMessage(QStringLiteral("EX2023")).contains(QStringLiteral("EX2023")));
   EXPECT_EQ(countSent(sent, QStringLiteral("gera_contabilizacao")), 0);
   EXPECT_EQ(findingsRows(), 0);
   EXPECT_EQ(committedEntries(kEncerrada), 0);

@@ -7,6 +7,7 @@
 #include "SelectionError.h"
 #include "StatementLog.h"
 #include "TestEnvironment.h"
+#include "PostingSelectionService.h"
 #include "TF_ProcessarContabilizacao.h"
 
 #include <QAbstractItemView>
@@ -362,6 +363,19 @@ TEST_F(PostingWindowTest, AnAssociatedCompanyLocksTheBranchBoxAndAnOrdinaryOneUn
   EXPECT_EQ(form->branchKey(), kAssociatedId + 1);
   EXPECT_TRUE(branchBox()->currentText().contains(QStringLiteral("TESTE COLIGADA")));
   EXPECT_EQ(form->Q_Filial->currentRow(), 0);
+  // The batch command's rule is the window's: what the window preselects is accepted, what it
+  // locks out is refused.
+  const PostingSelectionService service = form->selectionService();
+  const auto own = service.check({kAssociated, std::nullopt, 0, QDate(2025, 3, 1), QDate(2025, 3, 31)});
+  ASSERT_TRUE(own.selection) << own.refusal.toStdString();
+  EXPECT_EQ(own.selection->branchKey, form->branchKey());
+  ASSERT_TRUE(form->selection());
+  EXPECT_EQ(form->selection()->branchKey, own.selection->branchKey);
+  for (double other : {0.0, 1.0}) {
+    const auto refused = service.check({kAssociated, other, 0, QDate(2025, 3, 1), QDate(2025, 3, 31)});
+    EXPECT_FALSE(refused.selection) << other;
+    EXPECT_TRUE(refused.refusal.startsWith(QStringLiteral("A empresa 9103 é coligada"))) << refused.refusal.toStdString();
+  }
 
   choose(companyBox(), QStringLiteral("TESTE DONA"));
   EXPECT_EQ(form->companyCode(), kOwner);

@@ -1,13 +1,11 @@
 // The run record as the posting core writes and reads it, on the ERP user's session: ids and
 // counts as integers, the history newest first with the selection and outcome of each run.
 #include "Database.h"
-#include "FindingsViewer.h"
-#include "PostingRunHost.h"
+#include "FakePostingHost.h"
+#include "PostingPipeline.h"
 #include "PostingRunRecord.h"
-#include "RecordedPostingRun.h"
 #include "TestEnvironment.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -115,56 +113,20 @@ TEST_F(RunRecordHistory, TheHistoryIsNewestFirstAndHoldsAtMostTheCountAsked) {
   EXPECT_EQ(PostingRunRecord::history(db, 1).size(), 1);
 }
 
-// A user who takes their time: every question, notice and the viewer's showing last `wait`.
-class SlowUser : public PostingRunHost {
-public:
-  SlowUser(PostingSelection selection, int waitMs) : selection_(std::move(selection)), waitMs_(waitMs) {}
-  PostingSelection selection() override { return selection_; }
-  bool branchListLoaded() override { return true; }
-  void notify(Notice, const QString&) override { take(); }
-  bool confirm(const QString&) override {
-    take();
-    return true;
-  }
-  void focus(Field) override {}
-  void validateChartStructure(double) override {}
-  std::unique_ptr<FindingsViewer> createFindingsViewer() override {
-    class Viewer : public FindingsViewer {
-    public:
-      explicit Viewer(SlowUser& user) : user_(user) {}
-      void reload(const QString&, const QString&) override {}
-      int rowCount() const override { return 0; }
-      void show() override { user_.take(); }
-
-    private:
-      SlowUser& user_;
-    };
-    return std::make_unique<Viewer>(*this);
-  }
-  void setBusy(bool) override {}
-
-  int waits = 0;
-
-private:
-  void take() {
-    ++waits;
-    QThread::msleep(waitMs_);
-  }
-  PostingSelection selection_;
-  int waitMs_;
-};
-
 TEST_F(RunRecordHistory, TheRecordedWorkTimeLeavesOutTheWaitsForTheUser) {
   constexpr int kWaitMs = 700;
   for (const bool simulation : {true, false}) {
     SCOPED_TRACE(simulation ? "simulation (the viewer is shown)" : "posting (confirmation and notice)");
-    SlowUser user(selection(), kWaitMs);
+    // A user who takes their time over every question, notice and showing of the viewer.
+    FakePostingHost user(db);
+    user.waitMs = kWaitMs;
     double pending = 0;
-    RecordedPostingRun run(db, user, pending, QStringLiteral("teste-nucleo"), QStringLiteral("estacao-nucleo"));
-    const RecordedPostingRun::Result r = simulation ? run.simulate() : run.post();
-    ASSERT_TRUE(r.run);
-    ASSERT_GT(user.waits, 0);
-    const qint64 waited = qint64(user.waits) * kWaitMs;
+    PostingPipeline run(db, user, pending,
+                        PostingPipeline::Recording{QStringLiteral("teste-nucleo"), QStringLiteral("estacao-nucleo")});
+    const PostingPipeline::Result r = simulation ? run.simulate(selection()) : run.post(selection());
+    ASSERT_EQ(r.outcome, simulation ? PostingPipeline::Outcome::Simulated : PostingPipeline::Outcome::Posted);
+    ASSERT_GT(user.waits(), 0);
+    const qint64 waited = qint64(user.waits()) * kWaitMs;
     EXPECT_GE(r.durationMs, waited);
     EXPECT_LE(r.workMs, r.durationMs - waited);
     const PostingRunRecord::HistoryEntry e = entryOf(r.runId);

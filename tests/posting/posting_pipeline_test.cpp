@@ -1,0 +1,211 @@
+// The posting pipeline driven by a host without widgets, as the batch command and the
+// benchmarks drive it: what each outcome leaves committed in the database and in the run
+// record, with no widget library in the process.
+#include "Database.h"
+#include "FakePostingHost.h"
+#include "PostingPipeline.h"
+#include "PostingPreview.h"
+#include "PostingRunRecord.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <link.h>
+
+#include <string>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+// 9471 posts 947001 and 947002 (four entry lines in all).
+constexpr double kCompany = 9471;
+
+const char* const kFixture = R"SQL(
+insert into tarvo_fis.empresa (codigo_empresa, razao_social) values (9471, 'TESTE PIPELINE');
+insert into tarvo.empresas_permitidas (codigo_empresa) values (9471);
+insert into tarvo_fis.origem (id_origem, descricao) values (1, 'Vendas') on conflict (id_origem) do nothing;
+insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
+  (1, 'Venda - total do documento'), (2, 'Venda - receita') on conflict (id_operacao) do nothing;
+insert into tarvo_fis.conta_contabil
+  (codigo_conta_contabil, codigo_empresa, classificacao, descricao, nivel, estrutura_valida, ativa) values
+  (947101, 9471, '1', 'ATIVO', 1, 1, 1), (947102, 9471, '1.1', 'CAIXA', 2, 1, 1),
+  (947103, 9471, '3', 'RECEITA', 1, 1, 1), (947104, 9471, '3.1', 'VENDAS', 2, 1, 1);
+insert into tarvo_fis.regra_contabil
+  (codigo_empresa, id_origem, id_operacao, codigo_conta_debito, codigo_conta_credito) values
+  (9471, 1, 1, 947102, null), (9471, 1, 2, null, 947104);
+insert into tarvo_fis.configuracao_exercicio
+  (id_configuracao_exercicio, identificador, data_inicio, data_final, situacao, codigo_empresa) values
+  (94715, '2025', '2025-01-01', '2025-12-31', 'A', 9471);
+insert into tarvo_fis.movimento
+  (chave, codigo_empresa, id_filial, id_origem, especie, documento, data, id_operacao, valor) values
+  (947001, 9471, null, 1, 'NF-e', 'T947001', '2025-03-10', 1, 100.00),
+  (947001, 9471, null, 1, 'NF-e', 'T947001', '2025-03-10', 2, 100.00),
+  (947002, 9471, null, 1, 'NF-e', 'T947002', '2025-03-12', 1, 40.00),
+  (947002, 9471, null, 1, 'NF-e', 'T947002', '2025-03-12', 2, 40.00);
+)SQL";
+
+const char* const kFixtureRemoval = R"SQL(
+drop trigger if exists teste_pipeline on tarvo_fis.lancamento_contabil;
+drop function if exists public.teste_pipeline();
+delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9471;
+delete from tarvo_fis.movimento where codigo_empresa = 9471;
+delete from tarvo_fis.configuracao_exercicio where codigo_empresa = 9471;
+delete from tarvo_fis.regra_contabil where codigo_empresa = 9471;
+delete from tarvo_fis.conta_contabil where codigo_empresa = 9471;
+delete from tarvo.empresas_permitidas where codigo_empresa = 9471;
+delete from tarvo_fis.empresa where codigo_empresa = 9471;
+)SQL";
+
+int loadedObjectsNamed(const char* part) {
+  struct Search {
+    const char* part;
+    int found;
+  } search{part, 0};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        if (info->dlpi_name && std::string(info->dlpi_name).find(s->part) != std::string::npos) ++s->found;
+        return 0;
+      },
+      &search);
+  return search.found;
+}
+
+class PostingPipelineTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    lock_ = holdDemoDatabase();
+    auto c = connectRaw();
+    execRaw(c.get(), kFixtureRemoval);
+    execRaw(c.get(), kFixture);
+  }
+  static void TearDownTestSuite() {
+    auto c = connectRaw();
+    execRaw(c.get(), kFixtureRemoval);
+    lock_.reset();
+  }
+
+  void SetUp() override {
+    auto c = connectRaw();
+    execRaw(c.get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9471");
+    execRaw(c.get(), "drop trigger if exists teste_pipeline on tarvo_fis.lancamento_contabil");
+    execRaw(conn_.get(), "SET ROLE TARVO_USER");
+    execRaw(conn_.get(), "delete from tarvo_fis.inconsistencia_contabilizacao");
+    db.adopt(conn_.get());
+  }
+
+  static PostingSelection march() {
+    PostingSelection s;
+    s.companyCode = kCompany;
+    s.companyText = QStringLiteral("9471-TESTE PIPELINE");
+    s.startDate = QDate(2025, 3, 1);
+    s.endDate = QDate(2025, 3, 31);
+    return s;
+  }
+
+  PostingPipeline pipeline() {
+    return {db, host, pendingFindings,
+            PostingPipeline::Recording{QStringLiteral("teste-pipeline"), QStringLiteral("estacao-pipeline")}};
+  }
+
+  // Entry lines committed for the company, read on a connection of its own.
+  static int committedLines() {
+    auto c = connectRaw();
+    return std::stoi(scalarRaw(c.get(), "select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9471"));
+  }
+
+  static std::string recordedOutcome(qint64 runId) {
+    auto c = connectRaw();
+    return scalarRaw(c.get(), "select outcome from tarvo_ctb.posting_run where id_run = " +
+                                  std::to_string(runId));
+  }
+
+  static inline PgConnPtr lock_;
+  PgConnPtr conn_ = connectRaw("tarvo_demo");
+  Database db{QStringLiteral("Data_Base")};
+  FakePostingHost host{db};
+  double pendingFindings = 0;
+};
+
+TEST_F(PostingPipelineTest, RunsWithoutAnyWidgetLibraryInTheProcess) {
+  PostingPipeline p = pipeline();
+  EXPECT_EQ(p.simulate(march()).outcome, PostingPipeline::Outcome::Simulated);
+  EXPECT_EQ(loadedObjectsNamed("libQt6Widgets"), 0);
+  EXPECT_EQ(loadedObjectsNamed("libQt6Gui"), 0);
+}
+
+TEST_F(PostingPipelineTest, NothingSelectedRunsNothingAndRecordsNothing) {
+  for (const PostingPipeline::Flags& flags : {PostingPipeline::posting(), PostingPipeline::simulation()}) {
+    PostingPipeline p = pipeline();
+    const PostingPipeline::Result r = p.run(std::nullopt, flags);
+    EXPECT_EQ(r.outcome, PostingPipeline::Outcome::BranchNotLoaded);
+    EXPECT_EQ(r.runId, 0);
+    EXPECT_EQ(p.runId(), 0);
+  }
+  EXPECT_EQ(host.notices, QStringList(2, QStringLiteral("É necessário informar a Filial!")));
+  EXPECT_TRUE(host.questions.isEmpty());
+  EXPECT_EQ(committedLines(), 0);
+}
+
+TEST_F(PostingPipelineTest, TheSimulationPredictsWhatThePostingThenCommits) {
+  PostingPipeline p = pipeline();
+  const PostingPipeline::Result simulated = p.simulate(march());
+  ASSERT_EQ(simulated.outcome, PostingPipeline::Outcome::Simulated);
+  ASSERT_TRUE(simulated.preview);
+  EXPECT_EQ(host.viewersShown, 1);
+  EXPECT_EQ(host.previewShown, simulated.preview);
+  EXPECT_EQ(committedLines(), 0);
+  EXPECT_EQ(recordedOutcome(simulated.runId), "simulated");
+
+  const PostingPipeline::Result posted = p.post(march());
+  ASSERT_EQ(posted.outcome, PostingPipeline::Outcome::Posted);
+  ASSERT_TRUE(posted.preview);
+  EXPECT_EQ(committedLines(), 4);
+  EXPECT_EQ(simulated.preview->totals().lines, 4);
+  EXPECT_EQ(posted.entries, std::optional<qint64>(4));
+  EXPECT_EQ(posted.preview->totals().debitCents, simulated.preview->totals().debitCents);
+  EXPECT_EQ(posted.preview->totals().creditCents, simulated.preview->totals().creditCents);
+  EXPECT_EQ(recordedOutcome(posted.runId), "posted");
+}
+
+TEST_F(PostingPipelineTest, ADeclinedPostingCommitsNothing) {
+  host.confirmPosting = false;
+  PostingPipeline p = pipeline();
+  const PostingPipeline::Result r = p.post(march());
+  EXPECT_EQ(r.outcome, PostingPipeline::Outcome::Declined);
+  EXPECT_EQ(committedLines(), 0);
+  EXPECT_EQ(recordedOutcome(r.runId), "cancelled");
+}
+
+// The guard reads the entries inside the posting's own transaction: an entry the routine
+// wrote unbalanced is never committed.
+TEST_F(PostingPipelineTest, TheGuardedPostingRefusesAnUnbalancedEntryAndCommitsNothing) {
+  auto c = connectRaw();
+  execRaw(c.get(),
+          "create or replace function public.teste_pipeline() returns trigger language plpgsql as $$ "
+          "begin new.valor := new.valor - 1; return new; end $$");
+  execRaw(c.get(),
+          "create trigger teste_pipeline before insert on tarvo_fis.lancamento_contabil for each row "
+          "when (new.codigo_empresa = 9471 and new.chave = 947002 and new.natureza = 'C') "
+          "execute function public.teste_pipeline()");
+  PostingPipeline p = pipeline();
+  PostingPipeline::Flags guarded = PostingPipeline::posting();
+  guarded.refuseUnbalanced = true;
+  const PostingPipeline::Result r = p.run(march(), guarded);
+  execRaw(c.get(), "drop trigger teste_pipeline on tarvo_fis.lancamento_contabil");
+
+  EXPECT_EQ(r.outcome, PostingPipeline::Outcome::RefusedUnbalanced);
+  ASSERT_TRUE(r.preview);
+  EXPECT_EQ(r.preview->totals().unbalanced, 1);
+  EXPECT_EQ(committedLines(), 0);
+  EXPECT_EQ(recordedOutcome(r.runId), "refused");
+  EXPECT_FALSE(db.inTransaction());
+
+  // Balanced again, the same guarded posting commits.
+  const PostingPipeline::Result again = p.run(march(), guarded);
+  EXPECT_EQ(again.outcome, PostingPipeline::Outcome::Posted);
+  EXPECT_EQ(committedLines(), 4);
+}
+
+}  // namespace
