@@ -565,6 +565,14 @@ the one the window preselects (the company&apos;s own, if associated; else all)<
         <source> A inconsistência não pôde ser registrada.</source>
         <translation> The inconsistency could not be recorded.</translation>
     </message>
+    <message>
+        <source>Uma contabilização deste período não geraria este movimento: a estrutura do plano de contas continua inválida depois de validada.</source>
+        <translation>A posting of this period would not generate this movement: the chart of accounts structure is still invalid after validation.</translation>
+    </message>
+    <message>
+        <source>Uma contabilização deste período não geraria este movimento: existe um encerramento do exercício %1 no período.</source>
+        <translation>A posting of this period would not generate this movement: there is a closing of fiscal year %1 in the period.</translation>
+    </message>
 </context>
 <context>
     <name>PostingPreview</name>

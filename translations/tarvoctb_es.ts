@@ -565,6 +565,14 @@ la que la ventana preselecciona (la de la propia empresa, si es coligada; si no,
         <source> A inconsistência não pôde ser registrada.</source>
         <translation> No se pudo registrar la inconsistencia.</translation>
     </message>
+    <message>
+        <source>Uma contabilização deste período não geraria este movimento: a estrutura do plano de contas continua inválida depois de validada.</source>
+        <translation>Una contabilización de este período no generaría este movimiento: la estructura del plan de cuentas sigue no válida después de validada.</translation>
+    </message>
+    <message>
+        <source>Uma contabilização deste período não geraria este movimento: existe um encerramento do exercício %1 no período.</source>
+        <translation>Una contabilización de este período no generaría este movimiento: existe un cierre del ejercicio %1 en el período.</translation>
+    </message>
 </context>
 <context>
     <name>PostingPreview</name>

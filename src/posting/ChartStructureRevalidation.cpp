@@ -56,6 +56,12 @@ QStringList ChartStructureRevalidation::rootUpdateBlock() {
   };
 }
 
+QStringList ChartStructureRevalidation::rootUpdateBlockWithoutCommit() {
+  QStringList block = rootUpdateBlock();
+  block.removeAt(3);
+  return block;
+}
+
 QString ChartStructureRevalidation::rootFailedPrefix() {
   return tr("Erro ao executar procedimento de atualização: ");
 }
@@ -64,7 +70,38 @@ QString ChartStructureRevalidation::completedMessage() {
   return tr("Validação da Estrutura do Plano de Contas Concluído.");
 }
 
-ChartStructureRevalidation::ChartStructureRevalidation(Database& db) : db_(db) {}
+ChartStructureRevalidation::ChartStructureRevalidation(Database& db, Mode mode) : db_(db), mode_(mode) {}
+
+namespace {
+
+constexpr const char* kSavepoint = "tarvo_revalidacao";
+
+void runSavepointStatement(Database& db, const QString& text) {
+  Query q(db);
+  q.setSql({text});
+  q.execute();
+}
+
+}  // namespace
+
+// Inside a transaction a failed statement would abort the whole of it: each one is undone
+// alone, behind its savepoint, and its failure goes on to the caller as it would have.
+void ChartStructureRevalidation::runGuarded(Query& statement) {
+  if (mode_ == Mode::Committed) {
+    statement.execute();
+    return;
+  }
+  runSavepointStatement(db_, QStringLiteral("SAVEPOINT ") + QLatin1String(kSavepoint));
+  try {
+    statement.execute();
+  } catch (const std::exception& failure) {
+    const auto* databaseError = dynamic_cast<const DatabaseError*>(&failure);
+    if (!databaseError || !databaseError->connectionBroken())
+      runSavepointStatement(db_, QStringLiteral("ROLLBACK TO SAVEPOINT ") + QLatin1String(kSavepoint));
+    throw;
+  }
+  runSavepointStatement(db_, QStringLiteral("RELEASE SAVEPOINT ") + QLatin1String(kSavepoint));
+}
 
 ChartStructureRevalidation::Result ChartStructureRevalidation::run(double companyCode,
                                                                   const Observer& observer) {
@@ -84,14 +121,14 @@ ChartStructureRevalidation::Result ChartStructureRevalidation::run(double compan
   try {
     Query empty(db_);
     empty.setSql(emptyingBlock());
-    empty.execute();
+    runGuarded(empty);
   } catch (const std::exception&) {
     // Ignored: the re-validation goes on.
   }
   if (observer.rootsFound) observer.rootsFound(result.total);
   // One statement for every root: its text is adapted once, only the values change.
   Query update(db_);
-  update.setSql(rootUpdateBlock());
+  update.setSql(mode_ == Mode::Committed ? rootUpdateBlock() : rootUpdateBlockWithoutCommit());
   int done = 0;
   for (const Root& root : roots) {
     if (observer.stopRequested && observer.stopRequested()) {
@@ -101,7 +138,7 @@ ChartStructureRevalidation::Result ChartStructureRevalidation::run(double compan
     update.setFloat(QStringLiteral("p_codigo_empresa"), root.company);
     update.setString(QStringLiteral("p_classificacao_raiz"), root.classification);
     try {
-      update.execute();
+      runGuarded(update);
     } catch (const std::exception& failure) {
       if (observer.rootFailed) observer.rootFailed(root, rootFailedPrefix() + QString::fromUtf8(failure.what()));
       const auto* databaseError = dynamic_cast<const DatabaseError*>(&failure);

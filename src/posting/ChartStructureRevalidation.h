@@ -7,6 +7,7 @@
 namespace tarvo {
 
 class Database;
+class Query;
 
 // The re-validation of a company's chart-of-accounts structure: the root query, the
 // emptying of the inconsistency table and one committed routine call per root. The
@@ -48,14 +49,25 @@ public:
   static QString rootFailedPrefix();
   static QString completedMessage();
 
-  explicit ChartStructureRevalidation(Database& db);
+  // Committed: each root is committed on its own, as the pre-posting check runs it.
+  // InsideTransaction: nothing is committed; each step runs behind a savepoint, so that a
+  // failed root is undone alone and the caller's transaction (a simulation, always rolled
+  // back) goes on.
+  enum class Mode { Committed, InsideTransaction };
+
+  explicit ChartStructureRevalidation(Database& db, Mode mode = Mode::Committed);
 
   // The whole re-validation: roots (a failure here propagates, nothing emptied), emptying
   // (failure ignored), every root in turn, in descending order of classification.
   Result run(double companyCode, const Observer& observer = {});
 
+  static QStringList rootUpdateBlockWithoutCommit();
+
 private:
+  void runGuarded(Query& statement);
+
   Database& db_;
+  Mode mode_;
 };
 
 }

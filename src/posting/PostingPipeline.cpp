@@ -1,5 +1,6 @@
 #include "PostingPipeline.h"
 
+#include "ChartStructureRevalidation.h"
 #include "Database.h"
 #include "ErrorMessageLookup.h"
 #include "FindingsViewer.h"
@@ -43,6 +44,14 @@ QString checkingClosing() { return PostingPipeline::tr("Verificando o encerramen
 QString emptyingFindings() { return PostingPipeline::tr("Limpando as inconsistências anteriores..."); }
 QString generatingEntries() { return PostingPipeline::tr("Gerando o movimento contábil..."); }
 QString totallingCommitted() { return PostingPipeline::tr("Totalizando o movimento contábil gravado..."); }
+QString structureCaveat() {
+  return PostingPipeline::tr("Uma contabilização deste período não geraria este movimento: a estrutura do plano de "
+                             "contas continua inválida depois de validada.");
+}
+QString closingCaveat() {
+  return PostingPipeline::tr("Uma contabilização deste período não geraria este movimento: existe um encerramento do "
+                             "exercício %1 no período.");
+}
 QString checkingBalance() { return PostingPipeline::tr("Conferindo o balanceamento dos lançamentos..."); }
 
 // The host's wait cursor while statements run.
@@ -132,6 +141,7 @@ struct PostingPipeline::Run {
   const bool recorded;
   bool generates = true;  // a simulation generates only when no pre-check finding is pending
   bool ended = false;     // a step ended the run with `result`
+  QString caveat;         // why a simulation's figures cannot predict the posting
   Result result;
 
   std::unique_ptr<PostingScopeLock> scope;
@@ -145,13 +155,14 @@ struct PostingPipeline::Run {
 // the run sets its result, and the remaining steps do not run.
 const PostingPipeline::Step PostingPipeline::kSteps[] = {
     {"selection", [](const Run&) { return true; }, &PostingPipeline::requireSelection},
-    {"period", [](const Run& r) { return r.posting(); }, &PostingPipeline::checkPeriod},
+    {"period", [](const Run&) { return true; }, &PostingPipeline::checkPeriod},
     {"scope and record", [](const Run& r) { return r.recorded; }, &PostingPipeline::lockAndRecord},
     {"viewer", [](const Run& r) { return r.flags.simulation; }, &PostingPipeline::createViewer},
     {"structure", [](const Run& r) { return r.posting(); }, &PostingPipeline::checkStructure},
     {"closing", [](const Run& r) { return r.posting(); }, &PostingPipeline::checkClosing},
     {"confirmation", [](const Run& r) { return r.posting(); }, &PostingPipeline::askConfirmation},
     {"transaction", [](const Run& r) { return r.flags.simulation || r.guarded(); }, &PostingPipeline::openTransaction},
+    {"prediction", [](const Run& r) { return r.flags.simulation && r.generates; }, &PostingPipeline::predictPosting},
     {"emptying", [](const Run& r) { return r.generates; }, &PostingPipeline::emptyFindings},
     {"generation", [](const Run& r) { return r.generates; }, &PostingPipeline::generate},
     {"preview", [](const Run& r) { return r.flags.simulation && r.generates && r.flags.preview; },
@@ -429,6 +440,28 @@ void PostingPipeline::openTransaction(Run& run) {
   run.transaction.emplace(db_);
 }
 
+// A posting re-validates the chart first and stops on what stays invalid or on a closing:
+// the simulation does the same inside its transaction, which undoes the re-validation with
+// the rest, so that its preview shows what a posting made right after it would commit. When
+// a posting would stop instead, the preview says so.
+void PostingPipeline::predictPosting(Run& run) {
+  const PostingSelection& s = run.chosen();
+  LongStatement statement(host_, db_, checkingStructure());
+  PrePostingChecks checks(db_);
+  if (checks.ExisteContaEstruturaInvalida(s.companyCode)) {
+    ChartStructureRevalidation(db_, ChartStructureRevalidation::Mode::InsideTransaction).run(s.companyCode);
+    // What the posting counts after its re-validation to decide whether it stops.
+    if (count() > 0) {
+      run.caveat = structureCaveat();
+      return;
+    }
+  }
+  QString identificador;
+  if (s.startDate && s.endDate &&
+      checks.VerificaEncerramentoExercicio(s.companyCode, *s.startDate, *s.endDate, &identificador))
+    run.caveat = closingCaveat().arg(identificador);
+}
+
 void PostingPipeline::emptyFindings(Run&) {
   LongStatement statement(host_, db_, emptyingFindings());
   Query q(db_);
@@ -453,7 +486,9 @@ void PostingPipeline::generate(Run& run) {
 // What the generation wrote, read before the rollback undoes it; cancelled like the generation.
 void PostingPipeline::readPreview(Run& run) {
   LongStatement statement(host_, db_, PostingPreview::activity());
-  run.result.preview = std::make_shared<const PostingPreview>(db_, run.chosen());
+  auto preview = std::make_shared<PostingPreview>(db_, run.chosen());
+  preview->setCaveat(run.caveat);
+  run.result.preview = std::move(preview);
 }
 
 // Read inside the posting's own transaction, after the generation and before the commit: what

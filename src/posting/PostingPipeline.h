@@ -135,6 +135,7 @@ private:
   void checkClosing(Run& run);
   void askConfirmation(Run& run);
   void openTransaction(Run& run);
+  void predictPosting(Run& run);
   void emptyFindings(Run& run);
   void generate(Run& run);
   void readPreview(Run& run);

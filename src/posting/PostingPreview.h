@@ -42,11 +42,16 @@ public:
   Query& origins() const;     // GeneratedEntryTotals::originColumns()
   Query& unbalanced() const;  // GeneratedEntryTotals::unbalancedColumns()
   const EntryTotals& totals() const { return totals_; }
+  // Why these figures are not what a posting of the same selection would commit (a posting
+  // would stop first); empty when they are.
+  const QString& caveat() const { return caveat_; }
+  void setCaveat(const QString& caveat) { caveat_ = caveat; }
 
   // What the progress window says while the simulation reads it.
   static QString activity();
 
 private:
+  QString caveat_;
   std::unique_ptr<Query> accounts_, origins_, unbalanced_;
   EntryTotals totals_;
 };

@@ -105,11 +105,11 @@ const std::map<QString, QStringList>& paths() {
         "check.closing_clear", "check.closing", "check.closing_finding", "run.count_findings", "viewer.findings",
         "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor",
         "lookup.data_hora_servidor", "viewer.findings", "run_record.finish", "scope.release"}},
-      // inside its transaction, always rolled back
+      // inside its transaction, always rolled back, with the posting's checks first
       {"simulation",
        {"scope.acquire", "scope.refusal", "run_record.start", "run_record.id", "viewer.findings",
         "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor", "lookup.data_hora_servidor",
-        "run.emptying", "run.generation", "preview.accounts_origins", "preview.unbalanced",
+        "check.invalid_accounts", "check.closing_clear", "check.closing", "run.emptying", "run.generation", "preview.accounts_origins", "preview.unbalanced",
         "viewer.findings",
         "run_record.finish", "scope.release"}},
       // the record's count of a run that read no totals (its preview or totals failed)

@@ -25,6 +25,7 @@ public:
   void show() override {
     ++host_.viewersShown;
     host_.previewShown = preview_;
+    if (host_.whileViewerShown) host_.whileViewerShown();
     host_.take();
   }
 

@@ -29,6 +29,8 @@ public:
   bool readsFindings = true;    // the viewer reads every finding when reloaded, as the window's does
   // The structure re-validation; by default it throws (a test whose chart must stay valid).
   std::function<void(double companyCode)> revalidate;
+  // Called while a viewer is shown: a simulation's work is still in its transaction then.
+  std::function<void()> whileViewerShown;
 
   // What the pipeline did through the host, in order.
   QStringList notices;     // every notice's text
