@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <link.h>
 
+#include <memory>
+
 #include <string>
 
 using namespace tarvo;
@@ -85,17 +87,8 @@ int loadedObjectsNamed(const char* part) {
 
 class PostingPipelineTest : public testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    lock_ = holdDemoDatabase();
-    auto c = connectRaw();
-    execRaw(c.get(), kFixtureRemoval);
-    execRaw(c.get(), kFixture);
-  }
-  static void TearDownTestSuite() {
-    auto c = connectRaw();
-    execRaw(c.get(), kFixtureRemoval);
-    lock_.reset();
-  }
+  static void SetUpTestSuite() { fixture_ = std::make_unique<DemoFixture>(kFixture, kFixtureRemoval); }
+  static void TearDownTestSuite() { fixture_.reset(); }
 
   void SetUp() override {
     auto c = connectRaw();
@@ -141,7 +134,7 @@ protected:
                                   std::to_string(runId));
   }
 
-  static inline PgConnPtr lock_;
+  static inline std::unique_ptr<DemoFixture> fixture_;
   PgConnPtr conn_ = connectRaw("tarvo_demo");
   Database db{QStringLiteral("Data_Base")};
   FakePostingHost host{db};

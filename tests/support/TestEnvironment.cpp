@@ -1,5 +1,8 @@
 #include "TestEnvironment.h"
+
 #include "TestPaths.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -68,6 +71,21 @@ PgConnPtr holdDemoDatabase() {
   PgConnPtr c = connectRaw();
   execRaw(c.get(), kDemoDatabaseLock);
   return c;
+}
+
+DemoFixture::DemoFixture(const char* fixture, const char* removal) : removal_(removal), hold_(holdDemoDatabase()) {
+  auto c = connectRaw();
+  execRaw(c.get(), removal_);
+  execRaw(c.get(), fixture);
+}
+
+DemoFixture::~DemoFixture() {
+  try {
+    auto c = connectRaw();
+    execRaw(c.get(), removal_);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "the fixture's rows could not be removed: " << e.what();
+  }
 }
 
 }

@@ -30,6 +30,21 @@ inline constexpr char kDemoDatabaseLock[] = "select pg_advisory_lock(9101)";
 // A connection of its own that holds that lock until it is closed.
 PgConnPtr holdDemoDatabase();
 
+// A test suite's companies in the demo database, for as long as it lives: the demo database
+// held, the fixture's rows removed (left over by a run that died) and written, and removed
+// again at the end. Made in SetUpTestSuite, released in TearDownTestSuite.
+class DemoFixture {
+public:
+  DemoFixture(const char* fixture, const char* removal);
+  ~DemoFixture();
+  DemoFixture(const DemoFixture&) = delete;
+  DemoFixture& operator=(const DemoFixture&) = delete;
+
+private:
+  const char* removal_;
+  PgConnPtr hold_;
+};
+
 // Runs SQL on a raw connection; throws std::runtime_error with the server's message on failure.
 void execRaw(PGconn* conn, const std::string& sql);
 // Writes one row of the session table (the host's hand-over), values bound as parameters.
