@@ -9,14 +9,15 @@ QStringList FindingsTable::statementLines() {
 }
 
 // The captions in the language of the moment: the list is built at each call.
-QList<FindingsColumn> FindingsTable::columns() {
+QList<ReportColumn> FindingsTable::columns() {
+  using V = ReportColumn::Value;
   return {
-      {QStringLiteral("CODIGO_EMPRESA"), tr("Empresa"), 76, QStringLiteral("CODIGO_EMPRESA")},
-      {QStringLiteral("DATA"), tr("Data"), 74, QStringLiteral("DATA")},
-      {QStringLiteral("CHAVE"), tr("Chave"), 69, QStringLiteral("CHAVE")},
-      {QStringLiteral("ESPECIE"), tr("Espécie"), 126, QStringLiteral("ESPECIE")},
-      {QStringLiteral("DOCUMENTO"), tr("Documento"), 146, QStringLiteral("DOCUMENTO")},
-      {QStringLiteral("DESCRICAO_ERRO"), tr("Descrição"), 0, QStringLiteral("DESCRICAO")},
+      {QStringLiteral("CODIGO_EMPRESA"), tr("Empresa"), 76, V::Number, {}, {}},
+      {QStringLiteral("DATA"), tr("Data"), 74, V::Date, {}, {}},
+      {QStringLiteral("CHAVE"), tr("Chave"), 69, V::Number, {}, {}},
+      {QStringLiteral("ESPECIE"), tr("Espécie"), 126, V::Text, {}, {}},
+      {QStringLiteral("DOCUMENTO"), tr("Documento"), 146, V::Text, {}, {}},
+      {QStringLiteral("DESCRICAO_ERRO"), tr("Descrição"), 0, V::Text, {}, QStringLiteral("DESCRICAO")},
   };
 }
 

@@ -1,19 +1,12 @@
 #pragma once
+#include "ReportColumn.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace tarvo {
-
-// One column of the findings, as the viewer's grid, the CSV file and the printed report
-// show it, in this order.
-struct FindingsColumn {
-  QString field;      // the whole value (CSV, report)
-  QString caption;
-  int gridWidth = 0;  // pixels in the viewer; 0 takes the rest of the row
-  QString gridField;  // what the grid shows (the description cut to 250 characters)
-};
 
 // The inconsistency table as the viewer, the command and the exports read it.
 class FindingsTable {
@@ -22,7 +15,9 @@ class FindingsTable {
 public:
   // Every finding of the session, by date and species.
   static QStringList statementLines();
-  static QList<FindingsColumn> columns();
+  // The viewer's grid, the CSV file and the printed report, in this order; the grid shows
+  // the description cut to 250 characters.
+  static QList<ReportColumn> columns();
 };
 
 }
