@@ -23,6 +23,14 @@
         <source>Não foi possível iniciar a impressão.</source>
         <translation>Printing could not be started.</translation>
     </message>
+    <message>
+        <source>Não é possível gerar o %1: a fonte &quot;Arial&quot; e a sua substituta &quot;%2&quot; não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
+        <translation>The %1 cannot be produced: the font &quot;Arial&quot; and its substitute &quot;%2&quot; are not installed, and without them the text would come out as boxes or with other measures. Install the package fonts-liberation (apt-get install fonts-liberation).</translation>
+    </message>
+    <message>
+        <source>Não é possível gerar o %1: a fonte &quot;%2&quot; não tem os caracteres &quot;%3&quot;, que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
+        <translation>The %1 cannot be produced: the font &quot;%2&quot; lacks the characters &quot;%3&quot;, which would come out as boxes. Install the package fonts-liberation (apt-get install fonts-liberation).</translation>
+    </message>
 </context>
 <context>
     <name>ChartStructureRevalidation</name>
@@ -131,12 +139,8 @@
         <translation>Posting Inconsistencies</translation>
     </message>
     <message>
-        <source>Não é possível gerar o relatório de inconsistências: a fonte &quot;Arial&quot; e a sua substituta &quot;%1&quot; não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
-        <translation>The inconsistency report cannot be produced: the font &quot;Arial&quot; and its substitute &quot;%1&quot; are not installed, and without them the text would come out as boxes or with other measures. Install the package fonts-liberation (apt-get install fonts-liberation).</translation>
-    </message>
-    <message>
-        <source>Não é possível gerar o relatório de inconsistências: a fonte &quot;%1&quot; não tem os caracteres &quot;%2&quot;, que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
-        <translation>The inconsistency report cannot be produced: the font &quot;%1&quot; lacks the characters &quot;%2&quot;, which would come out as boxes. Install the package fonts-liberation (apt-get install fonts-liberation).</translation>
+        <source>relatório de inconsistências</source>
+        <translation>inconsistency report</translation>
     </message>
 </context>
 <context>
@@ -619,12 +623,8 @@ the one the window preselects (the company&apos;s own, if associated; else all)<
         <translation>Unbalanced entries: %1</translation>
     </message>
     <message>
-        <source>Não é possível gerar o relatório da prévia do movimento: a fonte &quot;Arial&quot; e a sua substituta &quot;%1&quot; não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
-        <translation>The movement preview report cannot be produced: the font &quot;Arial&quot; and its substitute &quot;%1&quot; are not installed, and without them the text would come out as boxes or with other measures. Install the package fonts-liberation (apt-get install fonts-liberation).</translation>
-    </message>
-    <message>
-        <source>Não é possível gerar o relatório da prévia do movimento: a fonte &quot;%1&quot; não tem os caracteres &quot;%2&quot;, que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
-        <translation>The movement preview report cannot be produced: the font &quot;%1&quot; lacks the characters &quot;%2&quot;, which would come out as boxes. Install the package fonts-liberation (apt-get install fonts-liberation).</translation>
+        <source>relatório da prévia do movimento</source>
+        <translation>movement preview report</translation>
     </message>
 </context>
 <context>

@@ -23,6 +23,14 @@
         <source>Não foi possível iniciar a impressão.</source>
         <translation>No fue posible iniciar la impresión.</translation>
     </message>
+    <message>
+        <source>Não é possível gerar o %1: a fonte &quot;Arial&quot; e a sua substituta &quot;%2&quot; não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
+        <translation>No es posible generar el %1: la fuente &quot;Arial&quot; y su sustituta &quot;%2&quot; no están instaladas, y sin ellas el texto saldría como cajas o con otras medidas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).</translation>
+    </message>
+    <message>
+        <source>Não é possível gerar o %1: a fonte &quot;%2&quot; não tem os caracteres &quot;%3&quot;, que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
+        <translation>No es posible generar el %1: la fuente &quot;%2&quot; no tiene los caracteres &quot;%3&quot;, que saldrían como cajas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).</translation>
+    </message>
 </context>
 <context>
     <name>ChartStructureRevalidation</name>
@@ -131,12 +139,8 @@
         <translation>Inconsistencias de la Contabilización</translation>
     </message>
     <message>
-        <source>Não é possível gerar o relatório de inconsistências: a fonte &quot;Arial&quot; e a sua substituta &quot;%1&quot; não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
-        <translation>No es posible generar el informe de inconsistencias: la fuente &quot;Arial&quot; y su sustituta &quot;%1&quot; no están instaladas, y sin ellas el texto saldría como cajas o con otras medidas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).</translation>
-    </message>
-    <message>
-        <source>Não é possível gerar o relatório de inconsistências: a fonte &quot;%1&quot; não tem os caracteres &quot;%2&quot;, que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
-        <translation>No es posible generar el informe de inconsistencias: la fuente &quot;%1&quot; no tiene los caracteres &quot;%2&quot;, que saldrían como cajas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).</translation>
+        <source>relatório de inconsistências</source>
+        <translation>informe de inconsistencias</translation>
     </message>
 </context>
 <context>
@@ -619,12 +623,8 @@ la que la ventana preselecciona (la de la propia empresa, si es coligada; si no,
         <translation>Asientos descuadrados: %1</translation>
     </message>
     <message>
-        <source>Não é possível gerar o relatório da prévia do movimento: a fonte &quot;Arial&quot; e a sua substituta &quot;%1&quot; não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
-        <translation>No es posible generar el informe de la vista previa del movimiento: la fuente &quot;Arial&quot; y su sustituta &quot;%1&quot; no están instaladas, y sin ellas el texto saldría como cajas o con otras medidas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).</translation>
-    </message>
-    <message>
-        <source>Não é possível gerar o relatório da prévia do movimento: a fonte &quot;%1&quot; não tem os caracteres &quot;%2&quot;, que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).</source>
-        <translation>No es posible generar el informe de la vista previa del movimiento: la fuente &quot;%1&quot; no tiene los caracteres &quot;%2&quot;, que saldrían como cajas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).</translation>
+        <source>relatório da prévia do movimento</source>
+        <translation>informe de la vista previa del movimiento</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "PostingSelectionService.h"
 #include "PostingPreview.h"
 #include "PreviewCsvExport.h"
+#include "PreviewJson.h"
 #include "PostingRunRecord.h"
 #include "Query.h"
 #include "PostingPipeline.h"
@@ -78,49 +79,6 @@ QString badConninfoText() {
 
 // An amount in JSON: to the cent, as a number.
 QJsonValue amount(double value) { return double(EntryTotals::cents(value)) / 100.0; }
-
-QJsonObject totalsJson(const EntryTotals& t) {
-  return {{QStringLiteral("debit"), double(t.debitCents) / 100.0},
-          {QStringLiteral("credit"), double(t.creditCents) / 100.0},
-          {QStringLiteral("net"), double(t.debitCents - t.creditCents) / 100.0},
-          {QStringLiteral("lines"), t.lines},
-          {QStringLiteral("unbalanced"), t.unbalanced}};
-}
-
-// The simulation's preview: the grand totals and one object per account.
-QJsonObject previewJson(const PostingPreview& preview) {
-  QJsonObject json = totalsJson(preview.totals());
-  QJsonArray accounts;
-  if (preview.hasTables()) {
-    Query& q = preview.accounts();
-    for (int row = 0; row < q.recordCount(); ++row) {
-      q.moveTo(row);
-      accounts.append(QJsonObject{
-          {QStringLiteral("account"), q.field(QStringLiteral("CODIGO_CONTA_CONTABIL")).asFloat()},
-          {QStringLiteral("classification"), q.field(QStringLiteral("CLASSIFICACAO")).asString()},
-          {QStringLiteral("name"), q.field(QStringLiteral("DESCRICAO_CONTA")).asString()},
-          {QStringLiteral("debit"), amount(q.field(QStringLiteral("DEBITO")).asFloat())},
-          {QStringLiteral("credit"), amount(q.field(QStringLiteral("CREDITO")).asFloat())},
-          {QStringLiteral("net"), amount(q.field(QStringLiteral("SALDO")).asFloat())}});
-    }
-    q.first();
-  }
-  json[QStringLiteral("accounts")] = accounts;
-  QJsonArray origins;
-  Query& o = preview.origins();
-  for (int row = 0; row < o.recordCount(); ++row) {
-    o.moveTo(row);
-    origins.append(QJsonObject{{QStringLiteral("origin"), o.field(QStringLiteral("ID_ORIGEM")).asFloat()},
-                               {QStringLiteral("name"), o.field(QStringLiteral("DESCRICAO")).asString()},
-                               {QStringLiteral("lines"), o.field(QStringLiteral("QTDE")).asInteger()},
-                               {QStringLiteral("debit"), amount(o.field(QStringLiteral("DEBITO")).asFloat())},
-                               {QStringLiteral("credit"), amount(o.field(QStringLiteral("CREDITO")).asFloat())},
-                               {QStringLiteral("net"), amount(o.field(QStringLiteral("SALDO")).asFloat())}});
-  }
-  o.first();
-  json[QStringLiteral("origins")] = origins;
-  return json;
-}
 
 // A code of the ERP's (company, branch key, origin) as Oracle shows a number: "1", "1.5".
 QString domainNumber(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
@@ -235,7 +193,7 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
   try {
     r = o_.simulate || o_.refuseUnbalanced ? run.simulate(selection) : run.post(selection);
     if (r.outcome == PostingPipeline::Outcome::Simulated && r.preview) {
-      summary_[QStringLiteral("preview")] = previewJson(*r.preview);
+      summary_[QStringLiteral("preview")] = PreviewJson::of(*r.preview);
       if (!o_.previewCsv.isEmpty()) {
         try {
           PreviewCsvExport::write(*r.preview, o_.previewCsv);
@@ -276,7 +234,7 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
   }
   summary_[QStringLiteral("findings")] = r.findings;
   if (r.outcome == PostingPipeline::Outcome::Posted && r.preview)
-    summary_[QStringLiteral("totals")] = totalsJson(r.preview->totals());
+    summary_[QStringLiteral("totals")] = PreviewJson::totals(r.preview->totals());
   QString code = QString::fromLatin1(PostingPipeline::outcomeCode(r.outcome));
   int exit = kPosted;
   QString message;

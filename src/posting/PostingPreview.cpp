@@ -29,7 +29,7 @@ std::unique_ptr<Query> opened(Database& db, const QStringList& statement, const 
 // One part of the statement's result as a query of its own, with the part's columns.
 std::unique_ptr<Query> part(Database& db, const Query& all, const std::vector<int>& rows, Part which) {
   std::vector<int> columns;
-  for (const EntryTotalsColumn& c : GeneratedEntryTotals::columns(which)) {
+  for (const ReportColumn& c : GeneratedEntryTotals::columns(which)) {
     const int at = all.fieldIndex(c.field);
     if (at < 0) throw std::logic_error("preview column missing: " + c.field.toStdString());
     columns.push_back(at);

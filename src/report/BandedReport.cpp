@@ -103,6 +103,19 @@ BandedReport::FontCheck BandedReport::checkFonts(const QString& characters) {
   return check;
 }
 
+QString BandedReport::fontProblem(const QString& reportName, const FontCheck& check) {
+  if (!check.fontFound)
+    return tr("Não é possível gerar o %1: a fonte \"Arial\" e a sua substituta \"%2\" não estão instaladas, "
+              "e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote "
+              "fonts-liberation (apt-get install fonts-liberation).")
+        .arg(reportName, FontMapping::replacementFamily());
+  if (!check.missing.isEmpty())
+    return tr("Não é possível gerar o %1: a fonte \"%2\" não tem os caracteres \"%3\", que sairiam como "
+              "caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).")
+        .arg(reportName, check.family, check.missing);
+  return QString();
+}
+
 int BandedReport::pageCount(QPagedPaintDevice& device) {
   Pages layout(*this, device, nullptr);
   layout.run();

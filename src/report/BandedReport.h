@@ -76,6 +76,10 @@ public:
     bool ok() const { return fontFound && missing.isEmpty(); }
   };
   static FontCheck checkFonts(const QString& characters);
+  // What a failed check means for the report `reportName` names ("relatório de
+  // inconsistências"), in the language of the moment, naming the fonts and the package that
+  // provides them; empty when the check passed.
+  static QString fontProblem(const QString& reportName, const FontCheck& check);
 
   static QFont arial(double points, bool bold = false, bool italic = false);
   static QFont detailFont() { return arial(8); }

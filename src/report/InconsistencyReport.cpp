@@ -1,7 +1,6 @@
 #include "InconsistencyReport.h"
 
 #include "FindingsTable.h"
-#include "FontMapping.h"
 #include "Query.h"
 #include "TargetFile.h"
 
@@ -54,7 +53,7 @@ QString InconsistencyReport::title() const { return tr(kTitle); }
 
 QList<BandedReport::Caption> InconsistencyReport::captions() const {
   QList<Caption> captions;
-  const QList<FindingsColumn>& columns = FindingsTable::columns();
+  const QList<ReportColumn>& columns = FindingsTable::columns();
   for (int i = 0; i <= kDescriptionColumn && i < columns.size(); ++i)
     captions.push_back({columns[i].caption, kColumnPlaces[i].captionLeft, kColumnPlaces[i].captionWidth});
   return captions;
@@ -67,7 +66,7 @@ void InconsistencyReport::beforePrinting() {
 bool InconsistencyReport::hasBands() const { return rows_.isOpen() && rows_.recordCount() > 0; }
 
 bool InconsistencyReport::placeBands(Pages& pages) const {
-  const QList<FindingsColumn>& columns = FindingsTable::columns();
+  const QList<ReportColumn>& columns = FindingsTable::columns();
   std::vector<int> fields;
   for (int i = 0; i < kDescriptionColumn && i < columns.size(); ++i) fields.push_back(rows_.fieldIndex(columns[i].field));
   const int description = kDescriptionColumn < columns.size() ? rows_.fieldIndex(columns[kDescriptionColumn].field) : -1;
@@ -137,20 +136,12 @@ bool InconsistencyReport::placeRow(Pages& pages, int row, const std::vector<int>
 
 QString InconsistencyReport::fontProblem() {
   QString chars = tr(kTitle);
-  for (const FindingsColumn& c : FindingsTable::columns()) chars += c.caption;
-  const FontCheck check = checkFonts(chars);
-  if (!check.fontFound)
-    return tr("Não é possível gerar o relatório de inconsistências: a fonte \"Arial\" e a sua "
-              "substituta \"%1\" não estão instaladas, e sem elas o texto sairia como caixas "
-              "ou com outras medidas. Instale o pacote fonts-liberation "
-              "(apt-get install fonts-liberation).")
-        .arg(FontMapping::replacementFamily());
-  if (!check.missing.isEmpty())
-    return tr("Não é possível gerar o relatório de inconsistências: a fonte \"%1\" não tem os "
-              "caracteres \"%2\", que sairiam como caixas. Instale o pacote fonts-liberation "
-              "(apt-get install fonts-liberation).")
-        .arg(check.family, check.missing);
-  return QString();
+  for (const ReportColumn& c : FindingsTable::columns()) chars += c.caption;
+  return fontProblem(checkFonts(chars));
+}
+
+QString InconsistencyReport::fontProblem(const FontCheck& check) {
+  return BandedReport::fontProblem(tr("relatório de inconsistências"), check);
 }
 
 void InconsistencyReport::writePdf(QIODevice& out, const QString& empresa, const QString& periodo,
@@ -166,13 +157,7 @@ void InconsistencyReport::writePdf(const QString& fileName, const QString& empre
                                    const Query& rows, const QDate& printDate) {
   // Before the file: a report that cannot be drawn leaves the target as it was.
   if (const QString fonts = fontProblem(); !fonts.isEmpty()) throw std::runtime_error(fonts.toStdString());
-  TargetFile file(fileName);
-  try {
-    writePdf(file.device(), empresa, periodo, rows, printDate);
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error(TargetFile::failure(fileName, QString::fromUtf8(e.what())).toStdString());
-  }
-  file.commit();
+  TargetFile::write(fileName, [&](QIODevice& out) { writePdf(out, empresa, periodo, rows, printDate); });
 }
 
 }  // namespace tarvo

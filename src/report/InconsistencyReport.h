@@ -33,6 +33,7 @@ public:
   // package that provides them; empty when its fonts resolve to Arial or its metric twin
   // Liberation Sans with every glyph the report needs. Without them Qt draws boxes.
   static QString fontProblem();
+  static QString fontProblem(const FontCheck& check);  // what a check's failure means here
 
   // Writes the report as a PDF file, beside the target and renamed into place when complete
   // (TargetFile). Throws std::runtime_error, the target untouched, when the fonts are

@@ -1,7 +1,6 @@
 #include "PreviewReport.h"
 
 #include "BrazilianLocale.h"
-#include "FontMapping.h"
 #include "GeneratedEntryTotals.h"
 #include "Query.h"
 
@@ -44,16 +43,16 @@ QString cell(const Query& q, int row, int column, bool amount) {
 
 // One band of a list: every column of `row` in its place.
 template <size_t N>
-void drawRow(BandedReport::Pages& pages, const QFont& font, const Query& q, int row, const QList<EntryTotalsColumn>& columns,
+void drawRow(BandedReport::Pages& pages, const QFont& font, const Query& q, int row, const QList<ReportColumn>& columns,
              const Place (&places)[N]) {
   for (size_t i = 0; i < N && i < size_t(columns.size()); ++i)
     pages.drawText(font, places[i].left, pages.y, places[i].width,
-                   cell(q, row, q.fieldIndex(columns[i].field), columns[i].amount), places[i].alignment, true);
+                   cell(q, row, q.fieldIndex(columns[i].field), columns[i].amount()), places[i].alignment, true);
 }
 
 }  // namespace
 
-PreviewReport::PreviewReport(const Query& accounts, const Query* unbalanced, const Totals& totals)
+PreviewReport::PreviewReport(const Query& accounts, const Query* unbalanced, const EntryTotals& totals)
     : accounts_(accounts), unbalanced_(unbalanced), totals_(totals) {}
 
 PreviewReport::~PreviewReport() = default;
@@ -62,7 +61,7 @@ QString PreviewReport::title() const { return tr(kTitle); }
 
 QList<BandedReport::Caption> PreviewReport::captions() const {
   QList<Caption> captions;
-  const QList<EntryTotalsColumn> columns = GeneratedEntryTotals::accountColumns();
+  const QList<ReportColumn> columns = GeneratedEntryTotals::accountColumns();
   for (size_t i = 0; i < std::size(kAccountPlaces) && i < size_t(columns.size()); ++i)
     captions.push_back({columns[i].caption, kAccountPlaces[i].left, kAccountPlaces[i].width, kAccountPlaces[i].alignment});
   return captions;
@@ -77,7 +76,7 @@ bool PreviewReport::placeBands(Pages& pages) const {
   const QFont bold = arial(8, true);
   const double band = std::max(pages.mm(kDetailMinHeight), QFontMetricsF(bold, &pages.device()).height());
 
-  const QList<EntryTotalsColumn> accountColumns = GeneratedEntryTotals::accountColumns();
+  const QList<ReportColumn> accountColumns = GeneratedEntryTotals::accountColumns();
   const int accounts = accounts_.isOpen() ? accounts_.recordCount() : 0;
   for (int row = 0; row < accounts; ++row) {
     if (!pages.makeRoom(band)) return false;
@@ -93,9 +92,9 @@ bool PreviewReport::placeBands(Pages& pages) const {
     pages.drawLine(0, pages.y);
     const double top = pages.y + pages.mm(kTotalsGap) / 2;
     pages.drawText(bold, kAccountPlaces[2].left, top, kAccountPlaces[2].width, tr("Total do movimento"));
-    pages.drawText(bold, kDebit.left, top, kDebit.width, BrazilianLocale::amount(totals_.debit), kDebit.alignment);
-    pages.drawText(bold, kCredit.left, top, kCredit.width, BrazilianLocale::amount(totals_.credit), kCredit.alignment);
-    pages.drawText(bold, kNet.left, top, kNet.width, BrazilianLocale::amount(totals_.net), kNet.alignment);
+    pages.drawText(bold, kDebit.left, top, kDebit.width, BrazilianLocale::amount(totals_.debit()), kDebit.alignment);
+    pages.drawText(bold, kCredit.left, top, kCredit.width, BrazilianLocale::amount(totals_.credit()), kCredit.alignment);
+    pages.drawText(bold, kNet.left, top, kNet.width, BrazilianLocale::amount(totals_.net()), kNet.alignment);
     pages.drawText(font, kAccountPlaces[2].left, top + band, kAccountPlaces[2].width,
                    tr("Partidas: %1").arg(BrazilianLocale::count(totals_.lines)));
     pages.drawText(bold, kAccountPlaces[2].left, top + 2 * band, kAccountPlaces[2].width + kDebit.width,
@@ -105,7 +104,7 @@ bool PreviewReport::placeBands(Pages& pages) const {
 
   // The unbalanced entries under captions of their own, repeated on each page they take.
   const int unbalanced = unbalanced_ && unbalanced_->isOpen() ? unbalanced_->recordCount() : 0;
-  const QList<EntryTotalsColumn> unbalancedColumns = GeneratedEntryTotals::unbalancedColumns();
+  const QList<ReportColumn> unbalancedColumns = GeneratedEntryTotals::unbalancedColumns();
   if (unbalanced > 0) {
     if (!pages.makeRoom(pages.mm(kTotalsGap) + 2 * band)) return false;
     if (pages.y > pages.bodyTop()) pages.y += pages.mm(kTotalsGap);
@@ -132,21 +131,13 @@ bool PreviewReport::placeBands(Pages& pages) const {
 
 QString PreviewReport::fontProblem() {
   QString chars = tr(kTitle) + tr("Total do movimento") + tr("Partidas: %1") + tr("Lançamentos desbalanceados: %1");
-  for (const EntryTotalsColumn& c : GeneratedEntryTotals::accountColumns()) chars += c.caption;
-  for (const EntryTotalsColumn& c : GeneratedEntryTotals::unbalancedColumns()) chars += c.caption;
-  const FontCheck check = checkFonts(chars);
-  if (!check.fontFound)
-    return tr("Não é possível gerar o relatório da prévia do movimento: a fonte \"Arial\" e a sua "
-              "substituta \"%1\" não estão instaladas, e sem elas o texto sairia como caixas "
-              "ou com outras medidas. Instale o pacote fonts-liberation "
-              "(apt-get install fonts-liberation).")
-        .arg(FontMapping::replacementFamily());
-  if (!check.missing.isEmpty())
-    return tr("Não é possível gerar o relatório da prévia do movimento: a fonte \"%1\" não tem os "
-              "caracteres \"%2\", que sairiam como caixas. Instale o pacote fonts-liberation "
-              "(apt-get install fonts-liberation).")
-        .arg(check.family, check.missing);
-  return QString();
+  for (const ReportColumn& c : GeneratedEntryTotals::accountColumns()) chars += c.caption;
+  for (const ReportColumn& c : GeneratedEntryTotals::unbalancedColumns()) chars += c.caption;
+  return fontProblem(checkFonts(chars));
+}
+
+QString PreviewReport::fontProblem(const FontCheck& check) {
+  return BandedReport::fontProblem(tr("relatório da prévia do movimento"), check);
 }
 
 }  // namespace tarvo

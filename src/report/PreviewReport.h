@@ -1,5 +1,6 @@
 #pragma once
 #include "BandedReport.h"
+#include "EntryTotals.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -16,16 +17,10 @@ class PreviewReport : public BandedReport {
   Q_DECLARE_TR_FUNCTIONS(PreviewReport)
 
 public:
-  struct Totals {
-    double debit = 0, credit = 0, net = 0;
-    qint64 lines = 0;
-    qint64 unbalanced = 0;
-  };
-
   // Reads open queries from their first row to their last without moving their cursors:
   // `accounts` with the columns of GeneratedEntryTotals::accountColumns(), `unbalanced`
   // (none, or closed: no list) with those of GeneratedEntryTotals::unbalancedColumns().
-  PreviewReport(const Query& accounts, const Query* unbalanced, const Totals& totals);
+  PreviewReport(const Query& accounts, const Query* unbalanced, const EntryTotals& totals);
   ~PreviewReport() override;
 
   // Runs before the first page is drawn (the viewer copies its heading texts here).
@@ -33,6 +28,7 @@ public:
 
   // Why the report cannot be drawn legibly here, in Portuguese; empty when it can.
   static QString fontProblem();
+  static QString fontProblem(const FontCheck& check);  // what a check's failure means here
 
 protected:
   QString title() const override;
@@ -45,7 +41,7 @@ protected:
 private:
   const Query& accounts_;
   const Query* unbalanced_;
-  Totals totals_;
+  EntryTotals totals_;
 };
 
 }  // namespace tarvo

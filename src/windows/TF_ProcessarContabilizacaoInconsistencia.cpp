@@ -18,6 +18,7 @@
 #include "QueryTableModel.h"
 #include "ReportPrinter.h"
 #include "U_TARVO.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -31,6 +32,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace tarvo {
 
@@ -44,8 +46,8 @@ constexpr int kImprimeWidth = 65;
 // The grid's columns, named as the grid's own columns always were.
 QList<GridColumn> gridColumns() {
   QList<GridColumn> columns;
-  for (const FindingsColumn& c : FindingsTable::columns())
-    columns.push_back({QStringLiteral("cxGrid1DBTableView1") + c.gridField, c.gridField, c.caption, c.gridWidth});
+  for (const ReportColumn& c : FindingsTable::columns())
+    columns.push_back({QStringLiteral("cxGrid1DBTableView1") + c.shownField(), c.shownField(), c.caption, c.gridWidth});
   return columns;
 }
 
@@ -57,9 +59,9 @@ QString totalText(int rows) {
 // Money as people read it in Brazil ("1.180,50"); sorting and grouping keep the number.
 class AmountTableModel : public QueryTableModel {
 public:
-  AmountTableModel(Query& query, const QList<EntryTotalsColumn>& columns, QObject* parent)
+  AmountTableModel(Query& query, const QList<ReportColumn>& columns, QObject* parent)
       : QueryTableModel(query, gridColumnsOf(columns), parent) {
-    for (const EntryTotalsColumn& c : columns) amount_.push_back(c.amount);
+    for (const ReportColumn& c : columns) amount_.push_back(c.amount());
   }
   QVariant data(const QModelIndex& index, int role) const override {
     const QVariant value = QueryTableModel::data(index, role);
@@ -68,9 +70,9 @@ public:
       return BrazilianLocale::amount(QueryTableModel::data(index, SortRole).toDouble());
     return value;
   }
-  static QList<GridColumn> gridColumnsOf(const QList<EntryTotalsColumn>& columns) {
+  static QList<GridColumn> gridColumnsOf(const QList<ReportColumn>& columns) {
     QList<GridColumn> grid;
-    for (const EntryTotalsColumn& c : columns) grid.push_back({c.field, c.field, c.caption, c.gridWidth});
+    for (const ReportColumn& c : columns) grid.push_back({c.shownField(), c.shownField(), c.caption, c.gridWidth});
     return grid;
   }
 
@@ -78,7 +80,7 @@ private:
   QList<bool> amount_;
 };
 
-GroupingGrid* previewGrid(Query& query, const QList<EntryTotalsColumn>& columns, const QString& name, QWidget* parent,
+GroupingGrid* previewGrid(Query& query, const QList<ReportColumn>& columns, const QString& name, QWidget* parent,
                           QueryTableModel::RowColour colour = {}) {
   auto* model = new AmountTableModel(query, columns, parent);
   if (colour) model->setRowColour(std::move(colour));
@@ -90,6 +92,30 @@ GroupingGrid* previewGrid(Query& query, const QList<EntryTotalsColumn>& columns,
 }
 
 const QColor kUnbalancedColour(Qt::red);
+
+// Both CSV exports: the user picks the file under the caption (which says that every row of
+// the query goes, whatever the grid's filter shows), the rows go out with the wait cursor
+// up, and the user hears how many went or why none did. The file is written whole or not at
+// all (TargetFile); the query's cursor and the mouse cursor are back as they were either way.
+void exportCsv(TF_ProcessarContabilizacaoInconsistencia* window, const QString& caption, const QString& fileName,
+               const std::function<int(const QString&)>& write) {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  const QString path = Dialogs::current().saveFileName(
+      window, caption, QDir(folder).filePath(fileName),
+      TF_ProcessarContabilizacaoInconsistencia::tr("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
+  if (path.isEmpty()) return;
+  int written = 0;
+  try {
+    const WaitCursor wait;
+    written = write(path);
+  } catch (const std::runtime_error& e) {
+    ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
+    return;
+  }
+  ShowMessage(MessageKind::Information, TF_ProcessarContabilizacaoInconsistencia::tr("%1 linha(s) exportada(s) para \"%2\".")
+                                            .arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
+}
 
 }  // namespace
 
@@ -221,51 +247,26 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(Inconsistenc
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
-  // The grid may be filtered; the file always takes every row of the query, and says so.
-  const QString caption = tr("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
-                              .arg(BrazilianLocale::count(Q_Inconsistencia->recordCount()));
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty()) folder = QDir::homePath();
-  const QString path = Dialogs::current().saveFileName(this, caption, QDir(folder).filePath(QStringLiteral("Inconsistencias.csv")),
-                                                       tr("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
-  if (path.isEmpty()) return;
-  int written = 0;
-  try {
-    written = FindingsCsvExport::write(*Q_Inconsistencia, path);
-  } catch (const std::runtime_error& e) {
-    ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
-    return;
-  }
-  ShowMessage(MessageKind::Information,
-              tr("%1 linha(s) exportada(s) para \"%2\".").arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
+  exportCsv(this,
+            tr("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
+                .arg(BrazilianLocale::count(Q_Inconsistencia->recordCount())),
+            QStringLiteral("Inconsistencias.csv"),
+            [this](const QString& path) { return FindingsCsvExport::write(*Q_Inconsistencia, path); });
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::ExportarPreviaCSVClick() {
   if (!preview_) return;
-  const QString caption = tr("Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade")
-                              .arg(BrazilianLocale::count(preview_->accounts().recordCount()));
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty()) folder = QDir::homePath();
-  const QString path = Dialogs::current().saveFileName(this, caption, QDir(folder).filePath(QStringLiteral("PreviaMovimento.csv")),
-                                                       tr("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
-  if (path.isEmpty()) return;
-  int written = 0;
-  try {
-    written = PreviewCsvExport::write(*preview_, path);
-  } catch (const std::runtime_error& e) {
-    ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
-    return;
-  }
-  ShowMessage(MessageKind::Information,
-              tr("%1 linha(s) exportada(s) para \"%2\".").arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
+  exportCsv(this,
+            tr("Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade")
+                .arg(BrazilianLocale::count(preview_->accounts().recordCount())),
+            QStringLiteral("PreviaMovimento.csv"),
+            [this](const QString& path) { return PreviewCsvExport::write(*preview_, path); });
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
   // The report of the tab in view: never something other than what the user looks at.
   if (PageControl && PageControl->currentWidget() == TS_Previa && preview_) {
-    const EntryTotals& t = preview_->totals();
-    PreviewReport Relatorio(preview_->accounts(), &preview_->unbalanced(),
-                            {t.debit(), t.credit(), t.net(), t.lines, t.unbalanced});
+    PreviewReport Relatorio(preview_->accounts(), &preview_->unbalanced(), preview_->totals());
     Relatorio.beforePrint = [this](PreviewReport& r) {
       r.pplbEmpresa = sEmpresaContabil;
       r.pplbPeriodo = sPeriodoContabil;

@@ -3,8 +3,12 @@
 #include "Database.h"
 #include "FindingsCsvExport.h"
 #include "FindingsTable.h"
+#include "GeneratedEntryTotals.h"
 #include "InconsistencyReport.h"
+#include "LanguageTranslation.h"
+#include "PreviewReport.h"
 #include "Query.h"
+#include "TableCsvExport.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -154,6 +158,50 @@ TEST_F(FindingsFiles, ADeviceThatFillsUpPartWayFailsTheWriteWithItsReason) {
   }
 }
 
+// The findings and the preview's accounts go out through the same export: amounts as
+// spreadsheets read them, and the query's cursor back on its first row whether the device
+// failed half way or took everything.
+TEST_F(FindingsFiles, BothTablesLeaveTheirQueryOnItsFirstRowWhateverTheDeviceDid) {
+  Query accounts(*db_);
+  accounts.setSql({QStringLiteral(
+      "select 970000 + n as codigo_conta_contabil, '1.' || n as classificacao, '=CONTA ' || n as descricao_conta, "
+      "n * 1000.5 as debito, 0.25 as credito, n * 1000.5 - 0.25 as saldo from generate_series(1, 300) n order by n")});
+  accounts.open();
+  const struct {
+    const char* name;
+    Query& rows;
+    QList<ReportColumn> columns;
+    QString firstField;
+  } tables[] = {
+      {"findings", *findings_, FindingsTable::columns(), QStringLiteral("CHAVE")},
+      {"accounts", accounts, GeneratedEntryTotals::accountColumns(), QStringLiteral("CODIGO_CONTA_CONTABIL")},
+  };
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.name);
+    t.rows.moveTo(0);
+    const QString first = t.rows.field(t.firstField).asString();
+    for (const qint64 room : {qint64(0), qint64(2000), qint64(1) << 24}) {
+      t.rows.moveTo(7);
+      FullDevice device(room);
+      try {
+        EXPECT_EQ(TableCsvExport::write(t.rows, t.columns, device), 300) << room;
+      } catch (const std::runtime_error& e) {
+        EXPECT_LT(room, qint64(1) << 24) << e.what();
+      }
+      EXPECT_EQ(t.rows.field(t.firstField).asString(), first) << room;
+      EXPECT_FALSE(t.rows.eof()) << room;
+    }
+  }
+  FullDevice out(1 << 24);
+  TableCsvExport::write(accounts, GeneratedEntryTotals::accountColumns(), out);
+  // Bytes as the source spells them (UTF-8), after the byte-order mark.
+  EXPECT_TRUE(out.written.startsWith("\xEF\xBB\xBF"
+                                     "Conta;Classificação;Descrição;Débito;Crédito;Saldo\r\n"
+                                     "970001;1.1;'=CONTA 1;1000,50;0,25;1000,25\r\n"
+                                     "970002;1.2;'=CONTA 2;2001,00;0,25;2000,75\r\n"))
+      << out.written.left(200).toStdString();
+}
+
 TEST_F(FindingsFiles, ARegularTargetIsReplacedWholeAndNothingIsLeftBesideIt) {
   for (const Writer& writer : writers()) {
     SCOPED_TRACE(writer.name);
@@ -179,6 +227,43 @@ TEST(ReportFonts, ArialResolvesToArialOrLiberationSansWithEveryGlyphTheReportPri
   EXPECT_EQ(InconsistencyReport::fontProblem(), QString());
   const QString family = QFontInfo(QFont(QStringLiteral("Arial"))).family();
   EXPECT_TRUE(family == QStringLiteral("Arial") || family == QStringLiteral("Liberation Sans")) << family.toStdString();
+}
+
+// Each report says which one cannot be drawn, in the user's language, in the words it always
+// used: the shared check takes the report's name as a text of its own.
+TEST(ReportFonts, EachReportNamesItselfWhenItsFontsAreMissingInEveryLanguage) {
+  const BandedReport::FontCheck noFont{false, QStringLiteral("DejaVu Sans"), QString()};
+  const BandedReport::FontCheck noGlyphs{true, QStringLiteral("Liberation Sans"), QString::fromUtf8("ẞ")};
+  const struct {
+    int language;
+    const char *inconsistencyNoFont, *inconsistencyNoGlyphs, *previewNoFont, *previewNoGlyphs;
+  } cases[] = {
+      {1,
+       "Não é possível gerar o relatório de inconsistências: a fonte \"Arial\" e a sua substituta \"Liberation Sans\" não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).",
+       "Não é possível gerar o relatório de inconsistências: a fonte \"Liberation Sans\" não tem os caracteres \"ẞ\", que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).",
+       "Não é possível gerar o relatório da prévia do movimento: a fonte \"Arial\" e a sua substituta \"Liberation Sans\" não estão instaladas, e sem elas o texto sairia como caixas ou com outras medidas. Instale o pacote fonts-liberation (apt-get install fonts-liberation).",
+       "Não é possível gerar o relatório da prévia do movimento: a fonte \"Liberation Sans\" não tem os caracteres \"ẞ\", que sairiam como caixas. Instale o pacote fonts-liberation (apt-get install fonts-liberation)."},
+      {2,
+       "No es posible generar el informe de inconsistencias: la fuente \"Arial\" y su sustituta \"Liberation Sans\" no están instaladas, y sin ellas el texto saldría como cajas o con otras medidas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).",
+       "No es posible generar el informe de inconsistencias: la fuente \"Liberation Sans\" no tiene los caracteres \"ẞ\", que saldrían como cajas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).",
+       "No es posible generar el informe de la vista previa del movimiento: la fuente \"Arial\" y su sustituta \"Liberation Sans\" no están instaladas, y sin ellas el texto saldría como cajas o con otras medidas. Instale el paquete fonts-liberation (apt-get install fonts-liberation).",
+       "No es posible generar el informe de la vista previa del movimiento: la fuente \"Liberation Sans\" no tiene los caracteres \"ẞ\", que saldrían como cajas. Instale el paquete fonts-liberation (apt-get install fonts-liberation)."},
+      {3,
+       "The inconsistency report cannot be produced: the font \"Arial\" and its substitute \"Liberation Sans\" are not installed, and without them the text would come out as boxes or with other measures. Install the package fonts-liberation (apt-get install fonts-liberation).",
+       "The inconsistency report cannot be produced: the font \"Liberation Sans\" lacks the characters \"ẞ\", which would come out as boxes. Install the package fonts-liberation (apt-get install fonts-liberation).",
+       "The movement preview report cannot be produced: the font \"Arial\" and its substitute \"Liberation Sans\" are not installed, and without them the text would come out as boxes or with other measures. Install the package fonts-liberation (apt-get install fonts-liberation).",
+       "The movement preview report cannot be produced: the font \"Liberation Sans\" lacks the characters \"ẞ\", which would come out as boxes. Install the package fonts-liberation (apt-get install fonts-liberation)."},
+  };
+  for (const auto& c : cases) {
+    LanguageTranslation translation;
+    translation.apply(c.language);
+    EXPECT_EQ(InconsistencyReport::fontProblem(noFont), QString::fromUtf8(c.inconsistencyNoFont)) << c.language;
+    EXPECT_EQ(InconsistencyReport::fontProblem(noGlyphs), QString::fromUtf8(c.inconsistencyNoGlyphs)) << c.language;
+    EXPECT_EQ(PreviewReport::fontProblem(noFont), QString::fromUtf8(c.previewNoFont)) << c.language;
+    EXPECT_EQ(PreviewReport::fontProblem(noGlyphs), QString::fromUtf8(c.previewNoGlyphs)) << c.language;
+    EXPECT_EQ(InconsistencyReport::fontProblem(BandedReport::FontCheck{}), QString()) << c.language;
+    EXPECT_EQ(PreviewReport::fontProblem(BandedReport::FontCheck{}), QString()) << c.language;
+  }
 }
 
 }  // namespace

@@ -259,7 +259,8 @@ TEST(PreviewReportPages, ALongPreviewGoesOnFromPageToPage) {
       "select 9601 as codigo_empresa, 980000 + n as numero_lancamento, 990000 + n as chave, date '2025-03-10' as data, "
       "10.0 as debito, 9.0 as credito, 1.0 as diferenca from generate_series(1, 40) n order by n")});
   unbalanced.open();
-  PreviewReport report(accounts, &unbalanced, {11345670.0, 37.5, 11345632.5, 300, 40});
+  PreviewReport report(accounts, &unbalanced,
+                      EntryTotals{.debitCents = 1134567000, .creditCents = 3750, .lines = 300, .unbalanced = 40});
   report.pplbEmpresa = QStringLiteral("9601-TESTE");
   report.pplbPeriodo = QStringLiteral("01/03/2025 a 31/03/2025");
   QTemporaryDir dir;

@@ -34,6 +34,16 @@ TargetFile::TargetFile(const QString& path) : path_(path), file_(path) {
   if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw std::runtime_error(failure(path_, file_.errorString()).toStdString());
 }
 
+void TargetFile::write(const QString& path, const std::function<void(QIODevice&)>& writeTo) {
+  TargetFile file(path);
+  try {
+    writeTo(file.device());
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(failure(path, QString::fromUtf8(e.what())).toStdString());
+  }
+  file.commit();
+}
+
 void TargetFile::discard(const QString& reason) {
   file_.cancelWriting();
   file_.commit();  // after cancelWriting: removes the file beside the target, renames nothing

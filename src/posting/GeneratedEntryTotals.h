@@ -1,19 +1,12 @@
 #pragma once
+#include "ReportColumn.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace tarvo {
-
-// One column of the movement preview, as the viewer's grids, the CSV file, the printed
-// report and the batch command's JSON show it, in this order.
-struct EntryTotalsColumn {
-  QString field;      // the result column
-  QString caption;
-  int gridWidth = 0;  // pixels in the viewer; 0 takes the rest of the row
-  bool amount = false;  // money: two decimals, pt-BR separators where people read it
-};
 
 // The journal entries a generation wrote, totalled from our view TARVO_CTB.GENERATED_ENTRY
 // (never the ERP's entries table itself) for one selection: per account, per origin, and
@@ -42,11 +35,13 @@ public:
   // entries whose debits and credits differ): one grouping per journal entry, no tables.
   static QStringList totalsStatement();
 
-  // Captions in the language of the moment: the lists are built at each call.
-  static QList<EntryTotalsColumn> accountColumns();
-  static QList<EntryTotalsColumn> originColumns();
-  static QList<EntryTotalsColumn> unbalancedColumns();
-  static QList<EntryTotalsColumn> columns(Part part);  // accountColumns() or originColumns()
+  // The columns of the movement preview as the viewer's grids, the CSV file, the printed
+  // report and the batch command's JSON show them. Captions in the language of the moment:
+  // the lists are built at each call.
+  static QList<ReportColumn> accountColumns();
+  static QList<ReportColumn> originColumns();
+  static QList<ReportColumn> unbalancedColumns();
+  static QList<ReportColumn> columns(Part part);  // accountColumns() or originColumns()
 };
 
 }

@@ -62,41 +62,45 @@ QStringList GeneratedEntryTotals::totalsStatement() {
          QStringList{QStringLiteral("         group by e.codigo_empresa, e.numero_lancamento) t")};
 }
 
-QList<EntryTotalsColumn> GeneratedEntryTotals::accountColumns() {
+QList<ReportColumn> GeneratedEntryTotals::accountColumns() {
+  using V = ReportColumn::Value;
   return {
-      {QStringLiteral("CODIGO_CONTA_CONTABIL"), tr("Conta"), 70, false},
-      {QStringLiteral("CLASSIFICACAO"), tr("Classificação"), 120, false},
-      {QStringLiteral("DESCRICAO_CONTA"), tr("Descrição"), 0, false},
-      {QStringLiteral("DEBITO"), tr("Débito"), 120, true},
-      {QStringLiteral("CREDITO"), tr("Crédito"), 120, true},
-      {QStringLiteral("SALDO"), tr("Saldo"), 120, true},
+      {QStringLiteral("CODIGO_CONTA_CONTABIL"), tr("Conta"), 70, V::Number, QStringLiteral("account"), {}},
+      {QStringLiteral("CLASSIFICACAO"), tr("Classificação"), 120, V::Text, QStringLiteral("classification"), {}},
+      {QStringLiteral("DESCRICAO_CONTA"), tr("Descrição"), 0, V::Text, QStringLiteral("name"), {}},
+      {QStringLiteral("DEBITO"), tr("Débito"), 120, V::Amount, QStringLiteral("debit"), {}},
+      {QStringLiteral("CREDITO"), tr("Crédito"), 120, V::Amount, QStringLiteral("credit"), {}},
+      {QStringLiteral("SALDO"), tr("Saldo"), 120, V::Amount, QStringLiteral("net"), {}},
   };
 }
 
-QList<EntryTotalsColumn> GeneratedEntryTotals::originColumns() {
+QList<ReportColumn> GeneratedEntryTotals::originColumns() {
+  using V = ReportColumn::Value;
   return {
-      {QStringLiteral("ID_ORIGEM"), tr("Origem"), 55, false},
-      {QStringLiteral("DESCRICAO"), tr("Descrição"), 150, false},
-      {QStringLiteral("QTDE"), tr("Partidas"), 65, false},
-      {QStringLiteral("DEBITO"), tr("Débito"), 105, true},
-      {QStringLiteral("CREDITO"), tr("Crédito"), 105, true},
-      {QStringLiteral("SALDO"), tr("Saldo"), 0, true},
+      {QStringLiteral("ID_ORIGEM"), tr("Origem"), 55, V::Number, QStringLiteral("origin"), {}},
+      {QStringLiteral("DESCRICAO"), tr("Descrição"), 150, V::Text, QStringLiteral("name"), {}},
+      {QStringLiteral("QTDE"), tr("Partidas"), 65, V::Count, QStringLiteral("lines"), {}},
+      {QStringLiteral("DEBITO"), tr("Débito"), 105, V::Amount, QStringLiteral("debit"), {}},
+      {QStringLiteral("CREDITO"), tr("Crédito"), 105, V::Amount, QStringLiteral("credit"), {}},
+      {QStringLiteral("SALDO"), tr("Saldo"), 0, V::Amount, QStringLiteral("net"), {}},
   };
 }
 
-QList<EntryTotalsColumn> GeneratedEntryTotals::unbalancedColumns() {
+// Not in the command's JSON: it says how many there are.
+QList<ReportColumn> GeneratedEntryTotals::unbalancedColumns() {
+  using V = ReportColumn::Value;
   return {
-      {QStringLiteral("CODIGO_EMPRESA"), tr("Empresa"), 60, false},
-      {QStringLiteral("NUMERO_LANCAMENTO"), tr("Lançamento"), 80, false},
-      {QStringLiteral("CHAVE"), tr("Chave"), 70, false},
-      {QStringLiteral("DATA"), tr("Data"), 75, false},
-      {QStringLiteral("DEBITO"), tr("Débito"), 95, true},
-      {QStringLiteral("CREDITO"), tr("Crédito"), 95, true},
-      {QStringLiteral("DIFERENCA"), tr("Diferença"), 0, true},
+      {QStringLiteral("CODIGO_EMPRESA"), tr("Empresa"), 60, V::Number, {}, {}},
+      {QStringLiteral("NUMERO_LANCAMENTO"), tr("Lançamento"), 80, V::Number, {}, {}},
+      {QStringLiteral("CHAVE"), tr("Chave"), 70, V::Number, {}, {}},
+      {QStringLiteral("DATA"), tr("Data"), 75, V::Date, {}, {}},
+      {QStringLiteral("DEBITO"), tr("Débito"), 95, V::Amount, {}, {}},
+      {QStringLiteral("CREDITO"), tr("Crédito"), 95, V::Amount, {}, {}},
+      {QStringLiteral("DIFERENCA"), tr("Diferença"), 0, V::Amount, {}, {}},
   };
 }
 
-QList<EntryTotalsColumn> GeneratedEntryTotals::columns(Part part) {
+QList<ReportColumn> GeneratedEntryTotals::columns(Part part) {
   switch (part) {
     case Part::Account:
       return accountColumns();

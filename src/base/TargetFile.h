@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QSaveFile>
 #include <QString>
+#include <functional>
 
 namespace tarvo {
 
@@ -21,6 +22,10 @@ public:
   static QString refusal(const QString& path);
   // "Não foi possível gravar o arquivo "path": reason"
   static QString failure(const QString& path, const QString& reason);
+
+  // The whole file through `writeTo` on the device, committed when it returns: the
+  // std::runtime_error of a failed write comes back naming the file, the target untouched.
+  static void write(const QString& path, const std::function<void(QIODevice&)>& writeTo);
 
   // Checks the target and opens the file beside it.
   explicit TargetFile(const QString& path);
