@@ -149,46 +149,6 @@
 <context>
     <name>PostCommand</name>
     <message>
-        <source>em andamento</source>
-        <translation>running</translation>
-    </message>
-    <message>
-        <source>processado</source>
-        <translation>posted</translation>
-    </message>
-    <message>
-        <source>simulado</source>
-        <translation>simulated</translation>
-    </message>
-    <message>
-        <source>interrompido por inconsistências</source>
-        <translation>stopped by inconsistencies</translation>
-    </message>
-    <message>
-        <source>cancelado</source>
-        <translation>cancelled</translation>
-    </message>
-    <message>
-        <source>recusado</source>
-        <translation>refused</translation>
-    </message>
-    <message>
-        <source>falhou</source>
-        <translation>failed</translation>
-    </message>
-    <message>
-        <source>interrompido (sessão encerrada)</source>
-        <translation>interrupted (session ended)</translation>
-    </message>
-    <message>
-        <source>a sessão terminou durante a simulação; nada foi gravado</source>
-        <translation>the session ended during the simulation; nothing was saved</translation>
-    </message>
-    <message>
-        <source>resultado desconhecido: a sessão terminou durante o processamento; confira os lançamentos do período</source>
-        <translation>unknown outcome: the session ended during the posting; check the period&apos;s journal entries</translation>
-    </message>
-    <message>
         <source>Não foi possível conectar ao banco de dados.</source>
         <translation>Could not connect to the database.</translation>
     </message>
@@ -197,64 +157,12 @@
         <translation>Could not connect to the database: the connection string (--conninfo) is invalid.</translation>
     </message>
     <message>
-        <source>Simulando a contabilização de %1...</source>
-        <translation>Simulating the posting of %1...</translation>
-    </message>
-    <message>
-        <source>Processando a contabilização de %1...</source>
-        <translation>Posting %1...</translation>
-    </message>
-    <message>
         <source>tarvo-post: %1 recebido quando não havia mais o que cancelar; o resultado é o que o banco de dados registrou.</source>
         <translation>tarvo-post: %1 received when there was nothing left to cancel; the outcome is what the database recorded.</translation>
     </message>
     <message>
-        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16</source>
-        <translation>%1  %2  %3  %4@%5  company %6 branch %7 origin %8  %9 to %10  %11  entries %12  inconsistencies %13  database %14, total %15%16</translation>
-    </message>
-    <message>
-        <source>simulação</source>
-        <translation>simulation</translation>
-    </message>
-    <message>
-        <source>processamento</source>
-        <translation>posting</translation>
-    </message>
-    <message>
-        <source>Nenhum processamento registrado.</source>
-        <translation>No posting recorded.</translation>
-    </message>
-    <message>
         <source>tarvo-post: informações técnicas: </source>
         <translation>tarvo-post: technical information: </translation>
-    </message>
-    <message>
-        <source>Resultado: %1%2</source>
-        <translation>Outcome: %1%2</translation>
-    </message>
-    <message>
-        <source>, %1 inconsistência(s)</source>
-        <translation>, %1 inconsistency(ies)</translation>
-    </message>
-    <message>
-        <source>não processado: lançamentos desbalanceados na prévia</source>
-        <translation>not posted: unbalanced entries in the preview</translation>
-    </message>
-    <message>
-        <source>A prévia do movimento não pôde ser lida; nada foi processado.</source>
-        <translation>The movement preview could not be read; nothing was posted.</translation>
-    </message>
-    <message>
-        <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
-        <translation>The movement preview has %1 unbalanced entry(ies); nothing was posted.</translation>
-    </message>
-    <message>
-        <source>  débito %1 crédito %2 desbalanceados %3</source>
-        <translation>  debit %1 credit %2 unbalanced %3</translation>
-    </message>
-    <message>
-        <source>Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)</source>
-        <translation>Movement preview: debit %1, credit %2, %3 account(s), %4 unbalanced entry(ies)</translation>
     </message>
 </context>
 <context>
@@ -485,6 +393,87 @@ the one the window preselects (the company&apos;s own, if associated; else all)<
     </message>
 </context>
 <context>
+    <name>PostRun</name>
+    <message>
+        <source>Lendo a prévia do movimento gravado...</source>
+        <translation>Reading the preview of the posted movement...</translation>
+    </message>
+    <message>
+        <source>Simulando a contabilização de %1...</source>
+        <translation>Simulating the posting of %1...</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1 (gravada só se nenhum lançamento ficar desbalanceado)...</source>
+        <translation>Posting %1 (committed only if no journal entry is unbalanced)...</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1...</source>
+        <translation>Posting %1...</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento não foi gravada em %1: nada foi processado.</source>
+        <translation>The movement preview was not written to %1: nothing was posted.</translation>
+    </message>
+</context>
+<context>
+    <name>PostSummary</name>
+    <message>
+        <source>Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)</source>
+        <translation>Movement preview: debit %1, credit %2, %3 account(s), %4 unbalanced entry(ies)</translation>
+    </message>
+    <message>
+        <source>Resultado: %1%2</source>
+        <translation>Outcome: %1%2</translation>
+    </message>
+    <message>
+        <source>, %1 inconsistência(s)</source>
+        <translation>, %1 inconsistency(ies)</translation>
+    </message>
+</context>
+<context>
+    <name>PostingOutcomeTable</name>
+    <message>
+        <source>processado</source>
+        <translation>posted</translation>
+    </message>
+    <message>
+        <source>simulado</source>
+        <translation>simulated</translation>
+    </message>
+    <message>
+        <source>interrompido por inconsistências</source>
+        <translation>stopped by inconsistencies</translation>
+    </message>
+    <message>
+        <source>cancelado</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>recusado</source>
+        <translation>refused</translation>
+    </message>
+    <message>
+        <source>não processado: lançamentos desbalanceados na prévia</source>
+        <translation>not posted: unbalanced entries in the preview</translation>
+    </message>
+    <message>
+        <source>falhou</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>em andamento</source>
+        <translation>running</translation>
+    </message>
+    <message>
+        <source>interrompido (sessão encerrada)</source>
+        <translation>interrupted (session ended)</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
+        <translation>The movement preview has %1 unbalanced entry(ies); nothing was posted.</translation>
+    </message>
+</context>
+<context>
     <name>PostingPeriod</name>
     <message>
         <source>Período inicial e/ou final inválido !</source>
@@ -565,12 +554,47 @@ the one the window preselects (the company&apos;s own, if associated; else all)<
         <source> A inconsistência não pôde ser registrada.</source>
         <translation> The inconsistency could not be recorded.</translation>
     </message>
+    <message>
+        <source>não processado: lançamentos desbalanceados</source>
+        <translation>not posted: unbalanced journal entries</translation>
+    </message>
 </context>
 <context>
     <name>PostingPreview</name>
     <message>
         <source>Calculando a prévia do movimento...</source>
         <translation>Calculating the movement preview...</translation>
+    </message>
+</context>
+<context>
+    <name>PostingRunHistoryText</name>
+    <message>
+        <source>a sessão terminou durante a simulação; nada foi gravado</source>
+        <translation>the session ended during the simulation; nothing was saved</translation>
+    </message>
+    <message>
+        <source>resultado desconhecido: a sessão terminou durante o processamento; confira os lançamentos do período</source>
+        <translation>unknown outcome: the session ended during the posting; check the period&apos;s journal entries</translation>
+    </message>
+    <message>
+        <source>  débito %1 crédito %2 desbalanceados %3</source>
+        <translation>  debit %1 credit %2 unbalanced %3</translation>
+    </message>
+    <message>
+        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16</source>
+        <translation>%1  %2  %3  %4@%5  company %6 branch %7 origin %8  %9 to %10  %11  entries %12  inconsistencies %13  database %14, total %15%16</translation>
+    </message>
+    <message>
+        <source>simulação</source>
+        <translation>simulation</translation>
+    </message>
+    <message>
+        <source>processamento</source>
+        <translation>posting</translation>
+    </message>
+    <message>
+        <source>Nenhum processamento registrado.</source>
+        <translation>No posting recorded.</translation>
     </message>
 </context>
 <context>

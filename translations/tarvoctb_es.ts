@@ -149,46 +149,6 @@
 <context>
     <name>PostCommand</name>
     <message>
-        <source>em andamento</source>
-        <translation>en curso</translation>
-    </message>
-    <message>
-        <source>processado</source>
-        <translation>procesado</translation>
-    </message>
-    <message>
-        <source>simulado</source>
-        <translation>simulado</translation>
-    </message>
-    <message>
-        <source>interrompido por inconsistências</source>
-        <translation>interrumpido por inconsistencias</translation>
-    </message>
-    <message>
-        <source>cancelado</source>
-        <translation>cancelado</translation>
-    </message>
-    <message>
-        <source>recusado</source>
-        <translation>rechazado</translation>
-    </message>
-    <message>
-        <source>falhou</source>
-        <translation>falló</translation>
-    </message>
-    <message>
-        <source>interrompido (sessão encerrada)</source>
-        <translation>interrumpido (sesión terminada)</translation>
-    </message>
-    <message>
-        <source>a sessão terminou durante a simulação; nada foi gravado</source>
-        <translation>la sesión terminó durante la simulación; no se grabó nada</translation>
-    </message>
-    <message>
-        <source>resultado desconhecido: a sessão terminou durante o processamento; confira os lançamentos do período</source>
-        <translation>resultado desconocido: la sesión terminó durante el procesamiento; verifique los asientos del período</translation>
-    </message>
-    <message>
         <source>Não foi possível conectar ao banco de dados.</source>
         <translation>No fue posible conectarse a la base de datos.</translation>
     </message>
@@ -197,64 +157,12 @@
         <translation>No fue posible conectarse a la base de datos: el texto de conexión (--conninfo) no es válido.</translation>
     </message>
     <message>
-        <source>Simulando a contabilização de %1...</source>
-        <translation>Simulando la contabilización de %1...</translation>
-    </message>
-    <message>
-        <source>Processando a contabilização de %1...</source>
-        <translation>Procesando la contabilización de %1...</translation>
-    </message>
-    <message>
         <source>tarvo-post: %1 recebido quando não havia mais o que cancelar; o resultado é o que o banco de dados registrou.</source>
         <translation>tarvo-post: %1 recibida cuando ya no había nada que cancelar; el resultado es el que registró la base de datos.</translation>
     </message>
     <message>
-        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16</source>
-        <translation>%1  %2  %3  %4@%5  empresa %6 sucursal %7 origen %8  %9 a %10  %11  asientos %12  inconsistencias %13  base %14, total %15%16</translation>
-    </message>
-    <message>
-        <source>simulação</source>
-        <translation>simulación</translation>
-    </message>
-    <message>
-        <source>processamento</source>
-        <translation>procesamiento</translation>
-    </message>
-    <message>
-        <source>Nenhum processamento registrado.</source>
-        <translation>Ningún procesamiento registrado.</translation>
-    </message>
-    <message>
         <source>tarvo-post: informações técnicas: </source>
         <translation>tarvo-post: información técnica: </translation>
-    </message>
-    <message>
-        <source>Resultado: %1%2</source>
-        <translation>Resultado: %1%2</translation>
-    </message>
-    <message>
-        <source>, %1 inconsistência(s)</source>
-        <translation>, %1 inconsistencia(s)</translation>
-    </message>
-    <message>
-        <source>não processado: lançamentos desbalanceados na prévia</source>
-        <translation>no procesado: asientos descuadrados en la vista previa</translation>
-    </message>
-    <message>
-        <source>A prévia do movimento não pôde ser lida; nada foi processado.</source>
-        <translation>No se pudo leer la vista previa del movimiento; no se procesó nada.</translation>
-    </message>
-    <message>
-        <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
-        <translation>La vista previa del movimiento tiene %1 asiento(s) descuadrado(s); no se procesó nada.</translation>
-    </message>
-    <message>
-        <source>  débito %1 crédito %2 desbalanceados %3</source>
-        <translation>  débito %1 crédito %2 descuadrados %3</translation>
-    </message>
-    <message>
-        <source>Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)</source>
-        <translation>Vista previa del movimiento: débito %1, crédito %2, %3 cuenta(s), %4 asiento(s) descuadrado(s)</translation>
     </message>
 </context>
 <context>
@@ -485,6 +393,87 @@ la que la ventana preselecciona (la de la propia empresa, si es coligada; si no,
     </message>
 </context>
 <context>
+    <name>PostRun</name>
+    <message>
+        <source>Lendo a prévia do movimento gravado...</source>
+        <translation>Leyendo la vista previa del movimiento grabado...</translation>
+    </message>
+    <message>
+        <source>Simulando a contabilização de %1...</source>
+        <translation>Simulando la contabilización de %1...</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1 (gravada só se nenhum lançamento ficar desbalanceado)...</source>
+        <translation>Procesando la contabilización de %1 (grabada solo si ningún asiento queda descuadrado)...</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1...</source>
+        <translation>Procesando la contabilización de %1...</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento não foi gravada em %1: nada foi processado.</source>
+        <translation>La vista previa del movimiento no se grabó en %1: no se procesó nada.</translation>
+    </message>
+</context>
+<context>
+    <name>PostSummary</name>
+    <message>
+        <source>Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)</source>
+        <translation>Vista previa del movimiento: débito %1, crédito %2, %3 cuenta(s), %4 asiento(s) descuadrado(s)</translation>
+    </message>
+    <message>
+        <source>Resultado: %1%2</source>
+        <translation>Resultado: %1%2</translation>
+    </message>
+    <message>
+        <source>, %1 inconsistência(s)</source>
+        <translation>, %1 inconsistencia(s)</translation>
+    </message>
+</context>
+<context>
+    <name>PostingOutcomeTable</name>
+    <message>
+        <source>processado</source>
+        <translation>procesado</translation>
+    </message>
+    <message>
+        <source>simulado</source>
+        <translation>simulado</translation>
+    </message>
+    <message>
+        <source>interrompido por inconsistências</source>
+        <translation>interrumpido por inconsistencias</translation>
+    </message>
+    <message>
+        <source>cancelado</source>
+        <translation>cancelado</translation>
+    </message>
+    <message>
+        <source>recusado</source>
+        <translation>rechazado</translation>
+    </message>
+    <message>
+        <source>não processado: lançamentos desbalanceados na prévia</source>
+        <translation>no procesado: asientos descuadrados en la vista previa</translation>
+    </message>
+    <message>
+        <source>falhou</source>
+        <translation>falló</translation>
+    </message>
+    <message>
+        <source>em andamento</source>
+        <translation>en curso</translation>
+    </message>
+    <message>
+        <source>interrompido (sessão encerrada)</source>
+        <translation>interrumpido (sesión terminada)</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
+        <translation>La vista previa del movimiento tiene %1 asiento(s) descuadrado(s); no se procesó nada.</translation>
+    </message>
+</context>
+<context>
     <name>PostingPeriod</name>
     <message>
         <source>Período inicial e/ou final inválido !</source>
@@ -565,12 +554,47 @@ la que la ventana preselecciona (la de la propia empresa, si es coligada; si no,
         <source> A inconsistência não pôde ser registrada.</source>
         <translation> No se pudo registrar la inconsistencia.</translation>
     </message>
+    <message>
+        <source>não processado: lançamentos desbalanceados</source>
+        <translation>no procesado: asientos descuadrados</translation>
+    </message>
 </context>
 <context>
     <name>PostingPreview</name>
     <message>
         <source>Calculando a prévia do movimento...</source>
         <translation>Calculando la vista previa del movimiento...</translation>
+    </message>
+</context>
+<context>
+    <name>PostingRunHistoryText</name>
+    <message>
+        <source>a sessão terminou durante a simulação; nada foi gravado</source>
+        <translation>la sesión terminó durante la simulación; no se grabó nada</translation>
+    </message>
+    <message>
+        <source>resultado desconhecido: a sessão terminou durante o processamento; confira os lançamentos do período</source>
+        <translation>resultado desconocido: la sesión terminó durante el procesamiento; verifique los asientos del período</translation>
+    </message>
+    <message>
+        <source>  débito %1 crédito %2 desbalanceados %3</source>
+        <translation>  débito %1 crédito %2 descuadrados %3</translation>
+    </message>
+    <message>
+        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16</source>
+        <translation>%1  %2  %3  %4@%5  empresa %6 sucursal %7 origen %8  %9 a %10  %11  asientos %12  inconsistencias %13  base %14, total %15%16</translation>
+    </message>
+    <message>
+        <source>simulação</source>
+        <translation>simulación</translation>
+    </message>
+    <message>
+        <source>processamento</source>
+        <translation>procesamiento</translation>
+    </message>
+    <message>
+        <source>Nenhum processamento registrado.</source>
+        <translation>Ningún procesamiento registrado.</translation>
     </message>
 </context>
 <context>

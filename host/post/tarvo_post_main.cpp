@@ -3,6 +3,7 @@
 #include "LanguageTranslation.h"
 #include "PostCommand.h"
 #include "PostCommandOptions.h"
+#include "PostingOutcomeTable.h"
 
 #include <QGuiApplication>
 #include <clocale>
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
                  QCoreApplication::translate("PostCommandOptions", "Use tarvo-post --help para ver as opções.")
                      .toUtf8()
                      .constData());
-    return tarvo::PostCommand::kRefused;
+    return tarvo::PostingOutcomeTable::refused().exitCode;
   }
   return tarvo::PostCommand(*options).run();
 }
