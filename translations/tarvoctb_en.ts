@@ -164,6 +164,14 @@
         <source>tarvo-post: informações técnicas: </source>
         <translation>tarvo-post: technical information: </translation>
     </message>
+    <message>
+        <source>tarvo-post: não foi possível escrever na saída padrão: %1</source>
+        <translation>tarvo-post: could not write to the standard output: %1</translation>
+    </message>
+    <message>
+        <source>%1 e %2 não podem ser o mesmo arquivo.</source>
+        <translation>%1 and %2 cannot be the same file.</translation>
+    </message>
 </context>
 <context>
     <name>PostCommandOptions</name>
@@ -322,18 +330,6 @@ inconsistencies and undoes everything.
         <translation>Use tarvo-post --help to see the options.</translation>
     </message>
     <message>
-        <source>simula antes e só processa se a prévia do movimento não tiver
-lançamento desbalanceado (senão sai com 3 e nada é gravado)</source>
-        <translation>simulates first and posts only if the movement preview has no
-unbalanced entry (otherwise exits with 3 and nothing is saved)</translation>
-    </message>
-    <message>
-        <source>grava a prévia do movimento (totais por conta) em CSV; só com
---simulate ou --refuse-unbalanced</source>
-        <translation>writes the movement preview (totals per account) as CSV; only with
---simulate or --refuse-unbalanced</translation>
-    </message>
-    <message>
         <source>imprime na saída padrão um resumo de uma linha em JSON (com a
 prévia do movimento, quando houve simulação)</source>
         <translation>prints a one-line JSON summary on standard output (with the
@@ -352,6 +348,24 @@ movement preview, when there was a simulation)</translation>
         <translation>--preview-csv cannot be the same file as the inconsistencies.</translation>
     </message>
     <message>
+        <source>filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a
+que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
+        <translation>branch: 0 = all, 1 = head office, other = the branch&apos;s key; without it,
+the one the window preselects (the company&apos;s own, if associated; else all)</translation>
+    </message>
+    <message>
+        <source>processa e só grava se nenhum lançamento gerado ficar
+desbalanceado (senão sai com 3 e nada é gravado)</source>
+        <translation>posts and commits only if no generated entry is left
+unbalanced (otherwise exits with 3 and nothing is saved)</translation>
+    </message>
+    <message>
+        <source>grava a prévia do movimento (totais por conta) em CSV; só com
+--simulate ou --refuse-unbalanced (o que foi gravado)</source>
+        <translation>writes the movement preview (totals per account) as CSV; only with
+--simulate or --refuse-unbalanced (what was posted)</translation>
+    </message>
+    <message>
         <source>Códigos de saída:
   0  processado (ou simulado); inconsistências da geração vão no resumo
   1  falha: erro do banco de dados, sem conexão, ou faltam as fontes do relatório
@@ -362,7 +376,7 @@ movement preview, when there was a simulation)</translation>
      foi executado)
   3  interrompido por inconsistências da estrutura do plano de contas ou por
      encerramento do exercício (nada foi gerado); com --refuse-unbalanced, também
-     quando a simulação mostrou lançamentos desbalanceados (nada foi gravado)
+     quando a geração deixou lançamentos desbalanceados (nada foi gravado)
   129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do
      sinal): a instrução em andamento foi cancelada no servidor e nada foi
      contabilizado; se a gravação já tinha terminado, o resultado é o processado.
@@ -378,18 +392,12 @@ movement preview, when there was a simulation)</translation>
      run)
   3  stopped by inconsistencies of the chart of accounts&apos; structure or by the
      closing of the fiscal year (nothing was generated); with --refuse-unbalanced,
-     also when the simulation showed unbalanced entries (nothing was saved)
+     also when the generation left unbalanced entries (nothing was saved)
   129, 130, 143  cancelled by SIGHUP, SIGINT (Ctrl+C) or SIGTERM (128 + the signal&apos;s
      number): the running statement was cancelled on the server and nothing was
      posted; if the saving had already ended, the outcome is the posted one.
      A second signal during the cancellation ends the program at once.
 </translation>
-    </message>
-    <message>
-        <source>filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a
-que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
-        <translation>branch: 0 = all, 1 = head office, other = the branch&apos;s key; without it,
-the one the window preselects (the company&apos;s own, if associated; else all)</translation>
     </message>
 </context>
 <context>

@@ -164,6 +164,14 @@
         <source>tarvo-post: informações técnicas: </source>
         <translation>tarvo-post: información técnica: </translation>
     </message>
+    <message>
+        <source>tarvo-post: não foi possível escrever na saída padrão: %1</source>
+        <translation>tarvo-post: no se pudo escribir en la salida estándar: %1</translation>
+    </message>
+    <message>
+        <source>%1 e %2 não podem ser o mesmo arquivo.</source>
+        <translation>%1 y %2 no pueden ser el mismo archivo.</translation>
+    </message>
 </context>
 <context>
     <name>PostCommandOptions</name>
@@ -322,18 +330,6 @@ inconsistencias y deshace todo.
         <translation>Use tarvo-post --help para ver las opciones.</translation>
     </message>
     <message>
-        <source>simula antes e só processa se a prévia do movimento não tiver
-lançamento desbalanceado (senão sai com 3 e nada é gravado)</source>
-        <translation>simula antes y solo procesa si la vista previa del movimiento no tiene
-asientos descuadrados (si no, sale con 3 y no se graba nada)</translation>
-    </message>
-    <message>
-        <source>grava a prévia do movimento (totais por conta) em CSV; só com
---simulate ou --refuse-unbalanced</source>
-        <translation>graba la vista previa del movimiento (totales por cuenta) en CSV; solo con
---simulate o --refuse-unbalanced</translation>
-    </message>
-    <message>
         <source>imprime na saída padrão um resumo de uma linha em JSON (com a
 prévia do movimento, quando houve simulação)</source>
         <translation>imprime en la salida estándar un resumen de una línea en JSON (con la
@@ -352,6 +348,24 @@ vista previa del movimiento, cuando hubo simulación)</translation>
         <translation>--preview-csv no puede ser el mismo archivo de las inconsistencias.</translation>
     </message>
     <message>
+        <source>filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a
+que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
+        <translation>sucursal: 0 = todas, 1 = casa matriz, otra = clave de la sucursal; sin ella,
+la que la ventana preselecciona (la de la propia empresa, si es coligada; si no, todas)</translation>
+    </message>
+    <message>
+        <source>processa e só grava se nenhum lançamento gerado ficar
+desbalanceado (senão sai com 3 e nada é gravado)</source>
+        <translation>procesa y solo graba si ningún asiento generado queda
+descuadrado (si no, sale con 3 y no se graba nada)</translation>
+    </message>
+    <message>
+        <source>grava a prévia do movimento (totais por conta) em CSV; só com
+--simulate ou --refuse-unbalanced (o que foi gravado)</source>
+        <translation>graba la vista previa del movimiento (totales por cuenta) en CSV; solo con
+--simulate o --refuse-unbalanced (lo que se grabó)</translation>
+    </message>
+    <message>
         <source>Códigos de saída:
   0  processado (ou simulado); inconsistências da geração vão no resumo
   1  falha: erro do banco de dados, sem conexão, ou faltam as fontes do relatório
@@ -362,7 +376,7 @@ vista previa del movimiento, cuando hubo simulación)</translation>
      foi executado)
   3  interrompido por inconsistências da estrutura do plano de contas ou por
      encerramento do exercício (nada foi gerado); com --refuse-unbalanced, também
-     quando a simulação mostrou lançamentos desbalanceados (nada foi gravado)
+     quando a geração deixou lançamentos desbalanceados (nada foi gravado)
   129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do
      sinal): a instrução em andamento foi cancelada no servidor e nada foi
      contabilizado; se a gravação já tinha terminado, o resultado é o processado.
@@ -378,18 +392,12 @@ vista previa del movimiento, cuando hubo simulación)</translation>
      se ejecutó nada)
   3  interrumpido por inconsistencias de la estructura del plan de cuentas o por
      cierre del ejercicio (no se generó nada); con --refuse-unbalanced, también
-     cuando la simulación mostró asientos descuadrados (no se grabó nada)
+     cuando la generación dejó asientos descuadrados (no se grabó nada)
   129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) o SIGTERM (128 + el número de la
      señal): la instrucción en curso se canceló en el servidor y no se
      contabilizó nada; si la grabación ya había terminado, el resultado es el procesado.
      Una segunda señal durante la cancelación termina el programa en el acto.
 </translation>
-    </message>
-    <message>
-        <source>filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a
-que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
-        <translation>sucursal: 0 = todas, 1 = casa matriz, otra = clave de la sucursal; sin ella,
-la que la ventana preselecciona (la de la propia empresa, si es coligada; si no, todas)</translation>
     </message>
 </context>
 <context>

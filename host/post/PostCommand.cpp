@@ -13,8 +13,16 @@
 #include "TerminationSignals.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <libpq-fe.h>
+#include <sys/stat.h>
+#include <utility>
 
 namespace tarvo {
 
@@ -38,22 +46,49 @@ DeploymentSettings connectionSettings(const QString& conninfo) {
   return settings;
 }
 
+// The path with its folder's links resolved, and the file's own link when there is one.
+QString resolvedPath(const QString& path) {
+  QFileInfo file(path);
+  // A link to a file not made yet names the file it will be.
+  for (int hops = 0; file.isSymLink() && !file.exists() && hops < 40; ++hops) file = QFileInfo(file.symLinkTarget());
+  if (file.exists()) return file.canonicalFilePath();
+  const QString folder = file.absoluteDir().canonicalPath();
+  return (folder.isEmpty() ? file.absolutePath() : folder) + u'/' + file.fileName();
+}
+
+// One file for both paths: the same resolved name, or the same inode (a hard link).
+bool sameFile(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return false;
+  if (resolvedPath(a) == resolvedPath(b)) return true;
+  struct stat sa {}, sb {};
+  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 PostCommand::PostCommand(PostCommandOptions options, std::FILE* out, std::FILE* err)
     : o_(std::move(options)), out_(out), err_(err), summary_(o_) {}
 
-void PostCommand::print(std::FILE* to, const QString& text) {
-  std::fputs(text.toUtf8().constData(), to);
-  std::fputc('\n', to);
-  std::fflush(to);
+bool PostCommand::print(std::FILE* to, const QString& text) {
+  const bool written = std::fputs(text.toUtf8().constData(), to) >= 0 && std::fputc('\n', to) != EOF;
+  return std::fflush(to) == 0 && written && !std::ferror(to);
+}
+
+// The summary is what a scheduler reads: one that did not reach stdout fails the command.
+// The run record keeps the outcome all the same.
+int PostCommand::outputChecked(bool written, int exitCode) {
+  if (written) return exitCode;
+  const int error = errno;
+  print(err_, tr("tarvo-post: não foi possível escrever na saída padrão: %1")
+                  .arg(QString::fromLocal8Bit(std::strerror(error))));
+  return PostingOutcomeTable::failed().exitCode;
 }
 
 int PostCommand::run() {
   startedMs_ = QDateTime::currentMSecsSinceEpoch();
   if (o_.action == PostCommandOptions::Action::Help) {
-    print(out_, PostCommandOptions::helpText());
-    return kDone;
+    return outputChecked(print(out_, PostCommandOptions::helpText()), kDone);
   }
   if (const int early = checkBeforeConnecting(); early >= 0) return early;
   TDataModule_Library module(QString(), connectionSettings(o_.conninfo));
@@ -101,10 +136,18 @@ bool PostCommand::badConninfo() const {
 }
 
 QString PostCommand::checkOutputFiles() const {
-  for (const QString& path : {o_.findingsPdf, o_.findingsCsv, o_.previewCsv}) {
+  const std::pair<const char*, QString> files[] = {
+      {"--findings-pdf", o_.findingsPdf}, {"--findings-csv", o_.findingsCsv}, {"--preview-csv", o_.previewCsv}};
+  for (const auto& [option, path] : files) {
     if (path.isEmpty()) continue;
     if (const QString refused = TargetFile::refusal(path); !refused.isEmpty()) return refused;
   }
+  // Two spellings of one file, or a link to it: the second write would replace the first.
+  for (size_t i = 0; i < std::size(files); ++i)
+    for (size_t j = i + 1; j < std::size(files); ++j)
+      if (sameFile(files[i].second, files[j].second))
+        return tr("%1 e %2 não podem ser o mesmo arquivo.")
+            .arg(QLatin1String(files[i].first), QLatin1String(files[j].first));
   return {};
 }
 
@@ -132,23 +175,22 @@ int PostCommand::report(const PostOutcome& outcome) {
   // the outcome still says what the database holds.
   for (const QString& e : outcome.fileErrors) print(err_, QStringLiteral("tarvo-post: ") + e);
   summary_.take(outcome);
-  const int exit = outcome.exitCode();
-  summary(QString::fromLatin1(outcome.row->name), exit,
-          outcome.fileErrors.isEmpty() ? outcome.message : outcome.fileErrors.join(QStringLiteral(" ")));
-  return exit;
+  return summary(QString::fromLatin1(outcome.row->name), outcome.exitCode(),
+                 outcome.fileErrors.isEmpty() ? outcome.message : outcome.fileErrors.join(QStringLiteral(" ")));
 }
 
 int PostCommand::printHistory(Database& db) {
   const QList<PostingRunRecord::HistoryEntry> runs = PostingRunRecord::history(db, o_.history);
-  if (o_.json) print(out_, QString::fromUtf8(QJsonDocument(PostingRunHistoryText::json(runs)).toJson(QJsonDocument::Compact)));
-  else print(out_, PostingRunHistoryText::text(runs));
-  return kDone;
+  return outputChecked(
+      print(out_, o_.json ? QString::fromUtf8(QJsonDocument(PostingRunHistoryText::json(runs)).toJson(QJsonDocument::Compact))
+                          : PostingRunHistoryText::text(runs)),
+      kDone);
 }
 
 int PostCommand::refuse(const QString& message) {
   print(err_, QStringLiteral("tarvo-post: ") + message);
   const PostingOutcomeTable::Row& row = PostingOutcomeTable::refused();
-  if (o_.action == PostCommandOptions::Action::Run) summary(QString::fromLatin1(row.name), row.exitCode, message);
+  if (o_.action == PostCommandOptions::Action::Run) return summary(QString::fromLatin1(row.name), row.exitCode, message);
   return row.exitCode;
 }
 
@@ -173,13 +215,14 @@ int PostCommand::failWith(const QString& message, const QString& technical) {
   const PostingOutcomeTable::Row& row = PostingOutcomeTable::failed();
   if (o_.action == PostCommandOptions::Action::Run) {
     if (!technical.isEmpty()) summary_.setTechnical(technical);
-    summary(QString::fromLatin1(row.name), row.exitCode, message);
+    return summary(QString::fromLatin1(row.name), row.exitCode, message);
   }
   return row.exitCode;
 }
 
-void PostCommand::summary(const QString& outcome, int exitCode, const QString& message) {
-  summary_.print(out_, outcome, exitCode, message, QDateTime::currentMSecsSinceEpoch() - startedMs_);
+int PostCommand::summary(const QString& outcome, int exitCode, const QString& message) {
+  return outputChecked(summary_.print(out_, outcome, exitCode, message, QDateTime::currentMSecsSinceEpoch() - startedMs_),
+                       exitCode);
 }
 
 }

@@ -36,8 +36,10 @@ private:
   int fail(Database* db, const std::exception& e);
   int failWith(const QString& message, const QString& technical);
   int refuse(const QString& message);
-  void summary(const QString& outcome, int exitCode, const QString& message);
-  void print(std::FILE* to, const QString& text);
+  // Prints the summary: the exit code, or a failure's when stdout took no summary.
+  int summary(const QString& outcome, int exitCode, const QString& message);
+  int outputChecked(bool written, int exitCode);
+  bool print(std::FILE* to, const QString& text);  // false when the text did not get out whole
 
   PostCommandOptions o_;
   std::FILE* out_;

@@ -16,10 +16,9 @@ namespace {
 
 QString isoDate(const QDate& d) { return d.toString(Qt::ISODate); }
 
-void printLine(std::FILE* to, const QString& text) {
-  std::fputs(text.toUtf8().constData(), to);
-  std::fputc('\n', to);
-  std::fflush(to);
+bool printLine(std::FILE* to, const QString& text) {
+  const bool written = std::fputs(text.toUtf8().constData(), to) >= 0 && std::fputc('\n', to) != EOF;
+  return std::fflush(to) == 0 && written && !std::ferror(to);
 }
 
 // An amount in JSON: to the cent, as a number.
@@ -118,28 +117,29 @@ void PostSummary::takeResult(const PostOutcome& outcome) {
 
 void PostSummary::setTechnical(const QString& technical) { fields_[QStringLiteral("technical")] = technical; }
 
-void PostSummary::print(std::FILE* out, const QString& outcome, int exitCode, const QString& message, qint64 elapsedMs) {
+bool PostSummary::print(std::FILE* out, const QString& outcome, int exitCode, const QString& message, qint64 elapsedMs) {
   fields_[QStringLiteral("outcome")] = outcome;
   fields_[QStringLiteral("exit_code")] = exitCode;
   fields_[QStringLiteral("message")] = message.isEmpty() ? QJsonValue() : QJsonValue(message);
   if (!fields_.contains(QStringLiteral("duration_ms"))) fields_[QStringLiteral("duration_ms")] = elapsedMs;
-  if (json_) printLine(out, QString::fromUtf8(QJsonDocument(fields_).toJson(QJsonDocument::Compact)));
-  else printText(out, outcome);
+  if (json_) return printLine(out, QString::fromUtf8(QJsonDocument(fields_).toJson(QJsonDocument::Compact)));
+  return printText(out, outcome);
 }
 
-void PostSummary::printText(std::FILE* out, const QString& outcome) const {
+bool PostSummary::printText(std::FILE* out, const QString& outcome) const {
+  bool written = true;
   if (fields_.value(QStringLiteral("preview")).isObject()) {
     const QJsonObject p = fields_.value(QStringLiteral("preview")).toObject();
-    printLine(out, tr("Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)")
+    written = printLine(out, tr("Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)")
                        .arg(BrazilianLocale::amount(p.value(QStringLiteral("debit")).toDouble()),
                             BrazilianLocale::amount(p.value(QStringLiteral("credit")).toDouble()),
                             BrazilianLocale::count(p.value(QStringLiteral("accounts")).toArray().size()),
                             BrazilianLocale::count(p.value(QStringLiteral("unbalanced")).toInteger())));
   }
   const QJsonValue findings = fields_.value(QStringLiteral("findings"));
-  printLine(out, tr("Resultado: %1%2").arg(PostingOutcomeTable::label(outcome),
+  return printLine(out, tr("Resultado: %1%2").arg(PostingOutcomeTable::label(outcome),
                                           findings.isDouble() ? tr(", %1 inconsistência(s)").arg(findings.toInt())
-                                                              : QString()));
+                                                              : QString())) && written;
 }
 
 }

@@ -22,11 +22,12 @@ public:
   void take(const PostOutcome& outcome);
   void setTechnical(const QString& technical);
   // Ends it with the outcome and prints it; elapsedMs stands for a run that did not time itself.
-  void print(std::FILE* out, const QString& outcome, int exitCode, const QString& message, qint64 elapsedMs);
+  // False when it did not get out whole.
+  bool print(std::FILE* out, const QString& outcome, int exitCode, const QString& message, qint64 elapsedMs);
 
 private:
   void takeResult(const PostOutcome& outcome);
-  void printText(std::FILE* out, const QString& outcome) const;
+  bool printText(std::FILE* out, const QString& outcome) const;
 
   bool json_;
   QJsonObject fields_;

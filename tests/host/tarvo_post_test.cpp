@@ -479,6 +479,73 @@ TEST_F(TarvoPost, RefuseUnbalancedStillRefusesAfterTheStructureRevalidation) {
   execRaw(connectRaw().get(), "update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 950702");
 }
 
+// A summary that does not reach stdout fails the command, the run staying recorded; a closed
+// descriptor never becomes the database's socket (the progress would be written into it).
+TEST_F(TarvoPost, AnOutputThatCannotBeWrittenFailsTheCommandAndNothingWritesIntoTheSocket) {
+  const struct {
+    const char* name;
+    const char* redirection;  // applied by the shell before the command starts
+    int exitCode;
+  } cases[] = {
+      {"full stdout", ">/dev/full", 1},
+      {"closed stdout", ">&-", 1},
+      {"closed stderr", "2>&- >\"$0.out\"", 0},
+      {"everything closed", "<&- >&- 2>&-", 1},
+  };
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string last = committed("select coalesce(max(id_run), 0) from tarvo_ctb.posting_run");
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    const QString script = QStringLiteral("exec \"$@\" ") + QString::fromLatin1(c.redirection);
+    p.start(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), script, dir.filePath(QStringLiteral("saida")),
+                                              QStringLiteral(TARVO_POST_EXE)}
+                                      << selection("9501") << QStringLiteral("--simulate"));
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const Outcome o = finish(p);
+    EXPECT_EQ(o.exitCode, c.exitCode) << o.err.toStdString();
+    EXPECT_EQ(committed("select string_agg(outcome, ',') from tarvo_ctb.posting_run where codigo_empresa = 9501 "
+                        "and id_run > " + last),
+              "simulated");
+  }
+  QFile out(dir.filePath(QStringLiteral("saida.out")));
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(out.readAll().startsWith("{\"")) << "the summary of the run with stderr closed";
+}
+
+TEST_F(TarvoPost, OneFileGivenTwiceInAnotherSpellingOrThroughALinkIsRefused) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("a.csv"));
+  ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("sub"))));
+  ASSERT_TRUE(QFile::link(file, dir.filePath(QStringLiteral("elo.csv"))));
+  QFile existing(dir.filePath(QStringLiteral("b.csv")));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  ASSERT_EQ(::link(QFile::encodeName(existing.fileName()).constData(),
+                   QFile::encodeName(dir.filePath(QStringLiteral("duro.csv"))).constData()), 0);
+  const struct {
+    const char* first;
+    QString a;
+    const char* second;
+    QString b;
+  } cases[] = {
+      {"--findings-csv", file, "--findings-pdf", dir.filePath(QStringLiteral("sub/../a.csv"))},
+      {"--findings-csv", file, "--preview-csv", dir.filePath(QStringLiteral("./a.csv"))},
+      {"--findings-pdf", dir.filePath(QStringLiteral("elo.csv")), "--preview-csv", file},
+      {"--findings-csv", existing.fileName(), "--findings-pdf", dir.filePath(QStringLiteral("duro.csv"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " " + c.a.toStdString() + " " + c.second + " " + c.b.toStdString());
+    const Outcome o = run(selection("9501") << QStringLiteral("--simulate") << QString::fromLatin1(c.first) << c.a
+                                            << QString::fromLatin1(c.second) << c.b);
+    EXPECT_EQ(o.exitCode, 2) << o.err.toStdString();
+    EXPECT_EQ(o.json.value("outcome").toString(), "refused");
+    EXPECT_TRUE(o.err.contains(QStringLiteral("não podem ser o mesmo arquivo"))) << o.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+  }
+}
+
 TEST_F(TarvoPost, AClosedFiscalYearStopsTheRunWithExitThree) {
   QTemporaryDir dir;
   const QString csv = dir.filePath(QStringLiteral("encerrado.csv"));
