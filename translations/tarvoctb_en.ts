@@ -153,46 +153,6 @@
 <context>
     <name>PostCommand</name>
     <message>
-        <source>em andamento</source>
-        <translation>running</translation>
-    </message>
-    <message>
-        <source>processado</source>
-        <translation>posted</translation>
-    </message>
-    <message>
-        <source>simulado</source>
-        <translation>simulated</translation>
-    </message>
-    <message>
-        <source>interrompido por inconsistências</source>
-        <translation>stopped by inconsistencies</translation>
-    </message>
-    <message>
-        <source>cancelado</source>
-        <translation>cancelled</translation>
-    </message>
-    <message>
-        <source>recusado</source>
-        <translation>refused</translation>
-    </message>
-    <message>
-        <source>falhou</source>
-        <translation>failed</translation>
-    </message>
-    <message>
-        <source>interrompido (sessão encerrada)</source>
-        <translation>interrupted (session ended)</translation>
-    </message>
-    <message>
-        <source>a sessão terminou durante a simulação; nada foi gravado</source>
-        <translation>the session ended during the simulation; nothing was saved</translation>
-    </message>
-    <message>
-        <source>resultado desconhecido: a sessão terminou durante o processamento; confira os lançamentos do período</source>
-        <translation>unknown outcome: the session ended during the posting; check the period&apos;s journal entries</translation>
-    </message>
-    <message>
         <source>Não foi possível conectar ao banco de dados.</source>
         <translation>Could not connect to the database.</translation>
     </message>
@@ -201,64 +161,20 @@
         <translation>Could not connect to the database: the connection string (--conninfo) is invalid.</translation>
     </message>
     <message>
-        <source>Simulando a contabilização de %1...</source>
-        <translation>Simulating the posting of %1...</translation>
-    </message>
-    <message>
-        <source>Processando a contabilização de %1...</source>
-        <translation>Posting %1...</translation>
-    </message>
-    <message>
         <source>tarvo-post: %1 recebido quando não havia mais o que cancelar; o resultado é o que o banco de dados registrou.</source>
         <translation>tarvo-post: %1 received when there was nothing left to cancel; the outcome is what the database recorded.</translation>
-    </message>
-    <message>
-        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16</source>
-        <translation>%1  %2  %3  %4@%5  company %6 branch %7 origin %8  %9 to %10  %11  entries %12  inconsistencies %13  database %14, total %15%16</translation>
-    </message>
-    <message>
-        <source>simulação</source>
-        <translation>simulation</translation>
-    </message>
-    <message>
-        <source>processamento</source>
-        <translation>posting</translation>
-    </message>
-    <message>
-        <source>Nenhum processamento registrado.</source>
-        <translation>No posting recorded.</translation>
     </message>
     <message>
         <source>tarvo-post: informações técnicas: </source>
         <translation>tarvo-post: technical information: </translation>
     </message>
     <message>
-        <source>Resultado: %1%2</source>
-        <translation>Outcome: %1%2</translation>
+        <source>tarvo-post: não foi possível escrever na saída padrão: %1</source>
+        <translation>tarvo-post: could not write to the standard output: %1</translation>
     </message>
     <message>
-        <source>, %1 inconsistência(s)</source>
-        <translation>, %1 inconsistency(ies)</translation>
-    </message>
-    <message>
-        <source>não processado: lançamentos desbalanceados na prévia</source>
-        <translation>not posted: unbalanced entries in the preview</translation>
-    </message>
-    <message>
-        <source>A prévia do movimento não pôde ser lida; nada foi processado.</source>
-        <translation>The movement preview could not be read; nothing was posted.</translation>
-    </message>
-    <message>
-        <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
-        <translation>The movement preview has %1 unbalanced entry(ies); nothing was posted.</translation>
-    </message>
-    <message>
-        <source>  débito %1 crédito %2 desbalanceados %3</source>
-        <translation>  debit %1 credit %2 unbalanced %3</translation>
-    </message>
-    <message>
-        <source>Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)</source>
-        <translation>Movement preview: debit %1, credit %2, %3 account(s), %4 unbalanced entry(ies)</translation>
+        <source>%1 e %2 não podem ser o mesmo arquivo.</source>
+        <translation>%1 and %2 cannot be the same file.</translation>
     </message>
 </context>
 <context>
@@ -418,18 +334,6 @@ inconsistencies and undoes everything.
         <translation>Use tarvo-post --help to see the options.</translation>
     </message>
     <message>
-        <source>simula antes e só processa se a prévia do movimento não tiver
-lançamento desbalanceado (senão sai com 3 e nada é gravado)</source>
-        <translation>simulates first and posts only if the movement preview has no
-unbalanced entry (otherwise exits with 3 and nothing is saved)</translation>
-    </message>
-    <message>
-        <source>grava a prévia do movimento (totais por conta) em CSV; só com
---simulate ou --refuse-unbalanced</source>
-        <translation>writes the movement preview (totals per account) as CSV; only with
---simulate or --refuse-unbalanced</translation>
-    </message>
-    <message>
         <source>imprime na saída padrão um resumo de uma linha em JSON (com a
 prévia do movimento, quando houve simulação)</source>
         <translation>prints a one-line JSON summary on standard output (with the
@@ -448,6 +352,24 @@ movement preview, when there was a simulation)</translation>
         <translation>--preview-csv cannot be the same file as the inconsistencies.</translation>
     </message>
     <message>
+        <source>filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a
+que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
+        <translation>branch: 0 = all, 1 = head office, other = the branch&apos;s key; without it,
+the one the window preselects (the company&apos;s own, if associated; else all)</translation>
+    </message>
+    <message>
+        <source>processa e só grava se nenhum lançamento gerado ficar
+desbalanceado (senão sai com 3 e nada é gravado)</source>
+        <translation>posts and commits only if no generated entry is left
+unbalanced (otherwise exits with 3 and nothing is saved)</translation>
+    </message>
+    <message>
+        <source>grava a prévia do movimento (totais por conta) em CSV; só com
+--simulate ou --refuse-unbalanced (o que foi gravado)</source>
+        <translation>writes the movement preview (totals per account) as CSV; only with
+--simulate or --refuse-unbalanced (what was posted)</translation>
+    </message>
+    <message>
         <source>Códigos de saída:
   0  processado (ou simulado); inconsistências da geração vão no resumo
   1  falha: erro do banco de dados, sem conexão, ou faltam as fontes do relatório
@@ -458,7 +380,7 @@ movement preview, when there was a simulation)</translation>
      foi executado)
   3  interrompido por inconsistências da estrutura do plano de contas ou por
      encerramento do exercício (nada foi gerado); com --refuse-unbalanced, também
-     quando a simulação mostrou lançamentos desbalanceados (nada foi gravado)
+     quando a geração deixou lançamentos desbalanceados (nada foi gravado)
   129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do
      sinal): a instrução em andamento foi cancelada no servidor e nada foi
      contabilizado; se a gravação já tinha terminado, o resultado é o processado.
@@ -474,18 +396,93 @@ movement preview, when there was a simulation)</translation>
      run)
   3  stopped by inconsistencies of the chart of accounts&apos; structure or by the
      closing of the fiscal year (nothing was generated); with --refuse-unbalanced,
-     also when the simulation showed unbalanced entries (nothing was saved)
+     also when the generation left unbalanced entries (nothing was saved)
   129, 130, 143  cancelled by SIGHUP, SIGINT (Ctrl+C) or SIGTERM (128 + the signal&apos;s
      number): the running statement was cancelled on the server and nothing was
      posted; if the saving had already ended, the outcome is the posted one.
      A second signal during the cancellation ends the program at once.
 </translation>
     </message>
+</context>
+<context>
+    <name>PostRun</name>
     <message>
-        <source>filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a
-que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
-        <translation>branch: 0 = all, 1 = head office, other = the branch&apos;s key; without it,
-the one the window preselects (the company&apos;s own, if associated; else all)</translation>
+        <source>Lendo a prévia do movimento gravado...</source>
+        <translation>Reading the preview of the posted movement...</translation>
+    </message>
+    <message>
+        <source>Simulando a contabilização de %1...</source>
+        <translation>Simulating the posting of %1...</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1 (gravada só se nenhum lançamento ficar desbalanceado)...</source>
+        <translation>Posting %1 (committed only if no journal entry is unbalanced)...</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1...</source>
+        <translation>Posting %1...</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento não foi gravada em %1: nada foi processado.</source>
+        <translation>The movement preview was not written to %1: nothing was posted.</translation>
+    </message>
+</context>
+<context>
+    <name>PostSummary</name>
+    <message>
+        <source>Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)</source>
+        <translation>Movement preview: debit %1, credit %2, %3 account(s), %4 unbalanced entry(ies)</translation>
+    </message>
+    <message>
+        <source>Resultado: %1%2</source>
+        <translation>Outcome: %1%2</translation>
+    </message>
+    <message>
+        <source>, %1 inconsistência(s)</source>
+        <translation>, %1 inconsistency(ies)</translation>
+    </message>
+</context>
+<context>
+    <name>PostingOutcomeTable</name>
+    <message>
+        <source>processado</source>
+        <translation>posted</translation>
+    </message>
+    <message>
+        <source>simulado</source>
+        <translation>simulated</translation>
+    </message>
+    <message>
+        <source>interrompido por inconsistências</source>
+        <translation>stopped by inconsistencies</translation>
+    </message>
+    <message>
+        <source>cancelado</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>recusado</source>
+        <translation>refused</translation>
+    </message>
+    <message>
+        <source>não processado: lançamentos desbalanceados na prévia</source>
+        <translation>not posted: unbalanced entries in the preview</translation>
+    </message>
+    <message>
+        <source>falhou</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>em andamento</source>
+        <translation>running</translation>
+    </message>
+    <message>
+        <source>interrompido (sessão encerrada)</source>
+        <translation>interrupted (session ended)</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
+        <translation>The movement preview has %1 unbalanced entry(ies); nothing was posted.</translation>
     </message>
 </context>
 <context>
@@ -570,6 +567,10 @@ the one the window preselects (the company&apos;s own, if associated; else all)<
         <translation> The inconsistency could not be recorded.</translation>
     </message>
     <message>
+        <source>não processado: lançamentos desbalanceados</source>
+        <translation>not posted: unbalanced journal entries</translation>
+    </message>
+    <message>
         <source>Uma contabilização deste período não geraria este movimento: a estrutura do plano de contas continua inválida depois de validada.</source>
         <translation>A posting of this period would not generate this movement: the chart of accounts structure is still invalid after validation.</translation>
     </message>
@@ -583,6 +584,37 @@ the one the window preselects (the company&apos;s own, if associated; else all)<
     <message>
         <source>Calculando a prévia do movimento...</source>
         <translation>Calculating the movement preview...</translation>
+    </message>
+</context>
+<context>
+    <name>PostingRunHistoryText</name>
+    <message>
+        <source>a sessão terminou durante a simulação; nada foi gravado</source>
+        <translation>the session ended during the simulation; nothing was saved</translation>
+    </message>
+    <message>
+        <source>resultado desconhecido: a sessão terminou durante o processamento; confira os lançamentos do período</source>
+        <translation>unknown outcome: the session ended during the posting; check the period&apos;s journal entries</translation>
+    </message>
+    <message>
+        <source>  débito %1 crédito %2 desbalanceados %3</source>
+        <translation>  debit %1 credit %2 unbalanced %3</translation>
+    </message>
+    <message>
+        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16</source>
+        <translation>%1  %2  %3  %4@%5  company %6 branch %7 origin %8  %9 to %10  %11  entries %12  inconsistencies %13  database %14, total %15%16</translation>
+    </message>
+    <message>
+        <source>simulação</source>
+        <translation>simulation</translation>
+    </message>
+    <message>
+        <source>processamento</source>
+        <translation>posting</translation>
+    </message>
+    <message>
+        <source>Nenhum processamento registrado.</source>
+        <translation>No posting recorded.</translation>
     </message>
 </context>
 <context>

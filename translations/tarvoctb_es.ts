@@ -153,46 +153,6 @@
 <context>
     <name>PostCommand</name>
     <message>
-        <source>em andamento</source>
-        <translation>en curso</translation>
-    </message>
-    <message>
-        <source>processado</source>
-        <translation>procesado</translation>
-    </message>
-    <message>
-        <source>simulado</source>
-        <translation>simulado</translation>
-    </message>
-    <message>
-        <source>interrompido por inconsistências</source>
-        <translation>interrumpido por inconsistencias</translation>
-    </message>
-    <message>
-        <source>cancelado</source>
-        <translation>cancelado</translation>
-    </message>
-    <message>
-        <source>recusado</source>
-        <translation>rechazado</translation>
-    </message>
-    <message>
-        <source>falhou</source>
-        <translation>falló</translation>
-    </message>
-    <message>
-        <source>interrompido (sessão encerrada)</source>
-        <translation>interrumpido (sesión terminada)</translation>
-    </message>
-    <message>
-        <source>a sessão terminou durante a simulação; nada foi gravado</source>
-        <translation>la sesión terminó durante la simulación; no se grabó nada</translation>
-    </message>
-    <message>
-        <source>resultado desconhecido: a sessão terminou durante o processamento; confira os lançamentos do período</source>
-        <translation>resultado desconocido: la sesión terminó durante el procesamiento; verifique los asientos del período</translation>
-    </message>
-    <message>
         <source>Não foi possível conectar ao banco de dados.</source>
         <translation>No fue posible conectarse a la base de datos.</translation>
     </message>
@@ -201,64 +161,20 @@
         <translation>No fue posible conectarse a la base de datos: el texto de conexión (--conninfo) no es válido.</translation>
     </message>
     <message>
-        <source>Simulando a contabilização de %1...</source>
-        <translation>Simulando la contabilización de %1...</translation>
-    </message>
-    <message>
-        <source>Processando a contabilização de %1...</source>
-        <translation>Procesando la contabilización de %1...</translation>
-    </message>
-    <message>
         <source>tarvo-post: %1 recebido quando não havia mais o que cancelar; o resultado é o que o banco de dados registrou.</source>
         <translation>tarvo-post: %1 recibida cuando ya no había nada que cancelar; el resultado es el que registró la base de datos.</translation>
-    </message>
-    <message>
-        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16</source>
-        <translation>%1  %2  %3  %4@%5  empresa %6 sucursal %7 origen %8  %9 a %10  %11  asientos %12  inconsistencias %13  base %14, total %15%16</translation>
-    </message>
-    <message>
-        <source>simulação</source>
-        <translation>simulación</translation>
-    </message>
-    <message>
-        <source>processamento</source>
-        <translation>procesamiento</translation>
-    </message>
-    <message>
-        <source>Nenhum processamento registrado.</source>
-        <translation>Ningún procesamiento registrado.</translation>
     </message>
     <message>
         <source>tarvo-post: informações técnicas: </source>
         <translation>tarvo-post: información técnica: </translation>
     </message>
     <message>
-        <source>Resultado: %1%2</source>
-        <translation>Resultado: %1%2</translation>
+        <source>tarvo-post: não foi possível escrever na saída padrão: %1</source>
+        <translation>tarvo-post: no se pudo escribir en la salida estándar: %1</translation>
     </message>
     <message>
-        <source>, %1 inconsistência(s)</source>
-        <translation>, %1 inconsistencia(s)</translation>
-    </message>
-    <message>
-        <source>não processado: lançamentos desbalanceados na prévia</source>
-        <translation>no procesado: asientos descuadrados en la vista previa</translation>
-    </message>
-    <message>
-        <source>A prévia do movimento não pôde ser lida; nada foi processado.</source>
-        <translation>No se pudo leer la vista previa del movimiento; no se procesó nada.</translation>
-    </message>
-    <message>
-        <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
-        <translation>La vista previa del movimiento tiene %1 asiento(s) descuadrado(s); no se procesó nada.</translation>
-    </message>
-    <message>
-        <source>  débito %1 crédito %2 desbalanceados %3</source>
-        <translation>  débito %1 crédito %2 descuadrados %3</translation>
-    </message>
-    <message>
-        <source>Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)</source>
-        <translation>Vista previa del movimiento: débito %1, crédito %2, %3 cuenta(s), %4 asiento(s) descuadrado(s)</translation>
+        <source>%1 e %2 não podem ser o mesmo arquivo.</source>
+        <translation>%1 y %2 no pueden ser el mismo archivo.</translation>
     </message>
 </context>
 <context>
@@ -418,18 +334,6 @@ inconsistencias y deshace todo.
         <translation>Use tarvo-post --help para ver las opciones.</translation>
     </message>
     <message>
-        <source>simula antes e só processa se a prévia do movimento não tiver
-lançamento desbalanceado (senão sai com 3 e nada é gravado)</source>
-        <translation>simula antes y solo procesa si la vista previa del movimiento no tiene
-asientos descuadrados (si no, sale con 3 y no se graba nada)</translation>
-    </message>
-    <message>
-        <source>grava a prévia do movimento (totais por conta) em CSV; só com
---simulate ou --refuse-unbalanced</source>
-        <translation>graba la vista previa del movimiento (totales por cuenta) en CSV; solo con
---simulate o --refuse-unbalanced</translation>
-    </message>
-    <message>
         <source>imprime na saída padrão um resumo de uma linha em JSON (com a
 prévia do movimento, quando houve simulação)</source>
         <translation>imprime en la salida estándar un resumen de una línea en JSON (con la
@@ -448,6 +352,24 @@ vista previa del movimiento, cuando hubo simulación)</translation>
         <translation>--preview-csv no puede ser el mismo archivo de las inconsistencias.</translation>
     </message>
     <message>
+        <source>filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a
+que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
+        <translation>sucursal: 0 = todas, 1 = casa matriz, otra = clave de la sucursal; sin ella,
+la que la ventana preselecciona (la de la propia empresa, si es coligada; si no, todas)</translation>
+    </message>
+    <message>
+        <source>processa e só grava se nenhum lançamento gerado ficar
+desbalanceado (senão sai com 3 e nada é gravado)</source>
+        <translation>procesa y solo graba si ningún asiento generado queda
+descuadrado (si no, sale con 3 y no se graba nada)</translation>
+    </message>
+    <message>
+        <source>grava a prévia do movimento (totais por conta) em CSV; só com
+--simulate ou --refuse-unbalanced (o que foi gravado)</source>
+        <translation>graba la vista previa del movimiento (totales por cuenta) en CSV; solo con
+--simulate o --refuse-unbalanced (lo que se grabó)</translation>
+    </message>
+    <message>
         <source>Códigos de saída:
   0  processado (ou simulado); inconsistências da geração vão no resumo
   1  falha: erro do banco de dados, sem conexão, ou faltam as fontes do relatório
@@ -458,7 +380,7 @@ vista previa del movimiento, cuando hubo simulación)</translation>
      foi executado)
   3  interrompido por inconsistências da estrutura do plano de contas ou por
      encerramento do exercício (nada foi gerado); com --refuse-unbalanced, também
-     quando a simulação mostrou lançamentos desbalanceados (nada foi gravado)
+     quando a geração deixou lançamentos desbalanceados (nada foi gravado)
   129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do
      sinal): a instrução em andamento foi cancelada no servidor e nada foi
      contabilizado; se a gravação já tinha terminado, o resultado é o processado.
@@ -474,18 +396,93 @@ vista previa del movimiento, cuando hubo simulación)</translation>
      se ejecutó nada)
   3  interrumpido por inconsistencias de la estructura del plan de cuentas o por
      cierre del ejercicio (no se generó nada); con --refuse-unbalanced, también
-     cuando la simulación mostró asientos descuadrados (no se grabó nada)
+     cuando la generación dejó asientos descuadrados (no se grabó nada)
   129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) o SIGTERM (128 + el número de la
      señal): la instrucción en curso se canceló en el servidor y no se
      contabilizó nada; si la grabación ya había terminado, el resultado es el procesado.
      Una segunda señal durante la cancelación termina el programa en el acto.
 </translation>
     </message>
+</context>
+<context>
+    <name>PostRun</name>
     <message>
-        <source>filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a
-que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
-        <translation>sucursal: 0 = todas, 1 = casa matriz, otra = clave de la sucursal; sin ella,
-la que la ventana preselecciona (la de la propia empresa, si es coligada; si no, todas)</translation>
+        <source>Lendo a prévia do movimento gravado...</source>
+        <translation>Leyendo la vista previa del movimiento grabado...</translation>
+    </message>
+    <message>
+        <source>Simulando a contabilização de %1...</source>
+        <translation>Simulando la contabilización de %1...</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1 (gravada só se nenhum lançamento ficar desbalanceado)...</source>
+        <translation>Procesando la contabilización de %1 (grabada solo si ningún asiento queda descuadrado)...</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1...</source>
+        <translation>Procesando la contabilización de %1...</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento não foi gravada em %1: nada foi processado.</source>
+        <translation>La vista previa del movimiento no se grabó en %1: no se procesó nada.</translation>
+    </message>
+</context>
+<context>
+    <name>PostSummary</name>
+    <message>
+        <source>Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)</source>
+        <translation>Vista previa del movimiento: débito %1, crédito %2, %3 cuenta(s), %4 asiento(s) descuadrado(s)</translation>
+    </message>
+    <message>
+        <source>Resultado: %1%2</source>
+        <translation>Resultado: %1%2</translation>
+    </message>
+    <message>
+        <source>, %1 inconsistência(s)</source>
+        <translation>, %1 inconsistencia(s)</translation>
+    </message>
+</context>
+<context>
+    <name>PostingOutcomeTable</name>
+    <message>
+        <source>processado</source>
+        <translation>procesado</translation>
+    </message>
+    <message>
+        <source>simulado</source>
+        <translation>simulado</translation>
+    </message>
+    <message>
+        <source>interrompido por inconsistências</source>
+        <translation>interrumpido por inconsistencias</translation>
+    </message>
+    <message>
+        <source>cancelado</source>
+        <translation>cancelado</translation>
+    </message>
+    <message>
+        <source>recusado</source>
+        <translation>rechazado</translation>
+    </message>
+    <message>
+        <source>não processado: lançamentos desbalanceados na prévia</source>
+        <translation>no procesado: asientos descuadrados en la vista previa</translation>
+    </message>
+    <message>
+        <source>falhou</source>
+        <translation>falló</translation>
+    </message>
+    <message>
+        <source>em andamento</source>
+        <translation>en curso</translation>
+    </message>
+    <message>
+        <source>interrompido (sessão encerrada)</source>
+        <translation>interrumpido (sesión terminada)</translation>
+    </message>
+    <message>
+        <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
+        <translation>La vista previa del movimiento tiene %1 asiento(s) descuadrado(s); no se procesó nada.</translation>
     </message>
 </context>
 <context>
@@ -570,6 +567,10 @@ la que la ventana preselecciona (la de la propia empresa, si es coligada; si no,
         <translation> No se pudo registrar la inconsistencia.</translation>
     </message>
     <message>
+        <source>não processado: lançamentos desbalanceados</source>
+        <translation>no procesado: asientos descuadrados</translation>
+    </message>
+    <message>
         <source>Uma contabilização deste período não geraria este movimento: a estrutura do plano de contas continua inválida depois de validada.</source>
         <translation>Una contabilización de este período no generaría este movimiento: la estructura del plan de cuentas sigue no válida después de validada.</translation>
     </message>
@@ -583,6 +584,37 @@ la que la ventana preselecciona (la de la propia empresa, si es coligada; si no,
     <message>
         <source>Calculando a prévia do movimento...</source>
         <translation>Calculando la vista previa del movimiento...</translation>
+    </message>
+</context>
+<context>
+    <name>PostingRunHistoryText</name>
+    <message>
+        <source>a sessão terminou durante a simulação; nada foi gravado</source>
+        <translation>la sesión terminó durante la simulación; no se grabó nada</translation>
+    </message>
+    <message>
+        <source>resultado desconhecido: a sessão terminou durante o processamento; confira os lançamentos do período</source>
+        <translation>resultado desconocido: la sesión terminó durante el procesamiento; verifique los asientos del período</translation>
+    </message>
+    <message>
+        <source>  débito %1 crédito %2 desbalanceados %3</source>
+        <translation>  débito %1 crédito %2 descuadrados %3</translation>
+    </message>
+    <message>
+        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16</source>
+        <translation>%1  %2  %3  %4@%5  empresa %6 sucursal %7 origen %8  %9 a %10  %11  asientos %12  inconsistencias %13  base %14, total %15%16</translation>
+    </message>
+    <message>
+        <source>simulação</source>
+        <translation>simulación</translation>
+    </message>
+    <message>
+        <source>processamento</source>
+        <translation>procesamiento</translation>
+    </message>
+    <message>
+        <source>Nenhum processamento registrado.</source>
+        <translation>Ningún procesamiento registrado.</translation>
     </message>
 </context>
 <context>

@@ -1,155 +1,129 @@
 #include "PostCommand.h"
 
 #include "TDataModule_Library.h"
-#include "BrazilianLocale.h"
-#include "CompanyCode.h"
 #include "DatabaseError.h"
 #include "ErrorMessageLookup.h"
 #include "InconsistencyReport.h"
-#include "EntryTotals.h"
-#include "GeneratedEntryTotals.h"
-#include "PostingSelectionService.h"
-#include "PostingPreview.h"
-#include "PreviewCsvExport.h"
-#include "PreviewJson.h"
+#include "PostRun.h"
+#include "PostingOutcomeTable.h"
+#include "PostingRunHistoryText.h"
 #include "PostingRunRecord.h"
-#include "Query.h"
-#include "PostingPipeline.h"
-#include "ShortDateFormat.h"
 #include "TargetFile.h"
-#include "TerminalPostingHost.h"
 #include "TerminalProgress.h"
 #include "TerminationSignals.h"
 
 #include <QDateTime>
-#include <QJsonArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
-#include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <libpq-fe.h>
+#include <sys/stat.h>
+#include <utility>
 
 namespace tarvo {
 
 namespace {
 
-const char* const kProgram = "tarvo-post";
-
-QString isoDate(const QDate& d) { return d.toString(Qt::ISODate); }
-
-QString outcomeLabel(const QString& code) {
-  static const QHash<QString, const char*> labels = {
-      {QStringLiteral("running"), QT_TRANSLATE_NOOP("PostCommand", "em andamento")},
-      {QStringLiteral("posted"), QT_TRANSLATE_NOOP("PostCommand", "processado")},
-      {QStringLiteral("simulated"), QT_TRANSLATE_NOOP("PostCommand", "simulado")},
-      {QStringLiteral("stopped"), QT_TRANSLATE_NOOP("PostCommand", "interrompido por inconsistências")},
-      {QStringLiteral("cancelled"), QT_TRANSLATE_NOOP("PostCommand", "cancelado")},
-      {QStringLiteral("refused"), QT_TRANSLATE_NOOP("PostCommand", "recusado")},
-      {QStringLiteral("failed"), QT_TRANSLATE_NOOP("PostCommand", "falhou")},
-      {QStringLiteral("interrupted"), QT_TRANSLATE_NOOP("PostCommand", "interrompido (sessão encerrada)")},
-      {QStringLiteral("unbalanced"), QT_TRANSLATE_NOOP("PostCommand", "não processado: lançamentos desbalanceados na prévia")},
-  };
-  const char* label = labels.value(code);
-  return label ? PostCommand::tr(label) : code;
-}
-
-// A run whose session died while it ran: the server finishes a block whose client died, so
-// a posting's generation may have committed. A simulation's work is always undone.
-QString interruptedMessage(const QString& kind) {
-  return kind == QLatin1String("simulation")
-             ? PostCommand::tr("a sessão terminou durante a simulação; nada foi gravado")
-             : PostCommand::tr("resultado desconhecido: a sessão terminou durante o processamento; confira os "
-                               "lançamentos do período");
-}
-
-// One line per run: line breaks of a message become " / ".
-QString folded(const QString& text) {
-  QStringList lines;
-  for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts))
-    if (!line.trimmed().isEmpty()) lines << line.trimmed();
-  return lines.join(QStringLiteral(" / "));
-}
-
-QString seconds(const std::optional<qint64>& ms) {
-  return ms ? QString::number(double(*ms) / 1000.0, 'f', 1) + QStringLiteral(" s") : QStringLiteral("-");
-}
+constexpr int kDone = 0;  // the help and the history, printed
 
 QString noConnection() { return PostCommand::tr("Não foi possível conectar ao banco de dados."); }
 QString badConninfoText() {
   return PostCommand::tr("Não foi possível conectar ao banco de dados: o texto de conexão (--conninfo) é inválido.");
 }
 
-// An amount in JSON: to the cent, as a number.
-QJsonValue amount(double value) { return double(EntryTotals::cents(value)) / 100.0; }
-
-// A code of the ERP's (company, branch key, origin) as Oracle shows a number: "1", "1.5".
-QString domainNumber(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
-
+// The deployment settings, or the connection string alone: user and password of the settings
+// would override it.
+DeploymentSettings connectionSettings(const QString& conninfo) {
+  DeploymentSettings settings = DeploymentSettings::load();
+  if (conninfo.isEmpty()) return settings;
+  settings.server = conninfo;
+  settings.user.clear();
+  settings.password.clear();
+  return settings;
 }
 
-PostCommand::PostCommand(PostCommandOptions options, std::FILE* out, std::FILE* err)
-    : o_(std::move(options)), out_(out), err_(err) {}
+// The path with its folder's links resolved, and the file's own link when there is one.
+QString resolvedPath(const QString& path) {
+  QFileInfo file(path);
+  // A link to a file not made yet names the file it will be.
+  for (int hops = 0; file.isSymLink() && !file.exists() && hops < 40; ++hops) file = QFileInfo(file.symLinkTarget());
+  if (file.exists()) return file.canonicalFilePath();
+  const QString folder = file.absoluteDir().canonicalPath();
+  return (folder.isEmpty() ? file.absolutePath() : folder) + u'/' + file.fileName();
+}
 
-void PostCommand::print(std::FILE* to, const QString& text) {
-  std::fputs(text.toUtf8().constData(), to);
-  std::fputc('\n', to);
-  std::fflush(to);
+// One file for both paths: the same resolved name, or the same inode (a hard link).
+bool sameFile(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return false;
+  if (resolvedPath(a) == resolvedPath(b)) return true;
+  struct stat sa {}, sb {};
+  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+PostCommand::PostCommand(PostCommandOptions options, std::FILE* out, std::FILE* err)
+    : o_(std::move(options)), out_(out), err_(err), summary_(o_) {}
+
+bool PostCommand::print(std::FILE* to, const QString& text) {
+  const bool written = std::fputs(text.toUtf8().constData(), to) >= 0 && std::fputc('\n', to) != EOF;
+  return std::fflush(to) == 0 && written && !std::ferror(to);
+}
+
+// The summary is what a scheduler reads: one that did not reach stdout fails the command.
+// The run record keeps the outcome all the same.
+int PostCommand::outputChecked(bool written, int exitCode) {
+  if (written) return exitCode;
+  const int error = errno;
+  print(err_, tr("tarvo-post: não foi possível escrever na saída padrão: %1")
+                  .arg(QString::fromLocal8Bit(std::strerror(error))));
+  return PostingOutcomeTable::failed().exitCode;
 }
 
 int PostCommand::run() {
   startedMs_ = QDateTime::currentMSecsSinceEpoch();
   if (o_.action == PostCommandOptions::Action::Help) {
-    print(out_, PostCommandOptions::helpText());
-    return kPosted;
+    return outputChecked(print(out_, PostCommandOptions::helpText()), kDone);
   }
-  if (o_.action == PostCommandOptions::Action::Run) {
-    summary_ = {{QStringLiteral("simulate"), o_.simulate},
-                {QStringLiteral("company"), o_.company},
-                {QStringLiteral("branch"), o_.branchKey ? QJsonValue(*o_.branchKey) : QJsonValue()},
-                {QStringLiteral("origin"), o_.origin},
-                {QStringLiteral("from"), isoDate(o_.start)},
-                {QStringLiteral("to"), isoDate(o_.end)},
-                {QStringLiteral("run_id"), QJsonValue()},
-                {QStringLiteral("entries"), QJsonValue()},
-                {QStringLiteral("findings"), QJsonValue()},
-                {QStringLiteral("work_ms"), QJsonValue()},
-                {QStringLiteral("technical"), QJsonValue()},
-                {QStringLiteral("preview"), QJsonValue()},
-                {QStringLiteral("totals"), QJsonValue()},
-                {QStringLiteral("file_errors"), QJsonArray()}};
-    const QString badFile = checkOutputFiles();
-    if (!badFile.isEmpty()) return refuse(badFile);
-    // Known before anything runs: a report that would come out as boxes is not written.
-    if (!o_.findingsPdf.isEmpty()) {
-      if (const QString fonts = InconsistencyReport::fontProblem(); !fonts.isEmpty()) return failWith(fonts, QString());
-    }
-  }
-  DeploymentSettings settings = DeploymentSettings::load();
-  if (!o_.conninfo.isEmpty()) {
-    // The connection string says it all; user and password of the settings would override it.
-    settings.server = o_.conninfo;
-    settings.user.clear();
-    settings.password.clear();
-  }
-  TDataModule_Library module(QString(), settings);
+  if (const int early = checkBeforeConnecting(); early >= 0) return early;
+  TDataModule_Library module(QString(), connectionSettings(o_.conninfo));
   Database& db = module.Database1;
+  if (const int failed = connect(db); failed >= 0) return failed;
   try {
-    connect(db);
+    if (o_.action == PostCommandOptions::Action::History) return printHistory(db);
+    return runPosting(module);
+  } catch (const std::exception& e) {
+    return fail(&db, e);
+  }
+}
+
+int PostCommand::checkBeforeConnecting() {
+  if (o_.action != PostCommandOptions::Action::Run) return -1;
+  const QString badFile = checkOutputFiles();
+  if (!badFile.isEmpty()) return refuse(badFile);
+  // Known before anything runs: a report that would come out as boxes is not written.
+  if (!o_.findingsPdf.isEmpty()) {
+    if (const QString fonts = InconsistencyReport::fontProblem(); !fonts.isEmpty()) return failWith(fonts, QString());
+  }
+  return -1;
+}
+
+// Runs the ERP's session set-up: SET ROLE, NLS parameters, company.
+int PostCommand::connect(Database& db) {
+  try {
+    db.open();
   } catch (const DatabaseError& e) {
     if (db.connected()) return fail(&db, e);  // the session's set-up failed, on a connection
     return failWith(badConninfo() ? badConninfoText() : noConnection(), QString::fromStdString(e.primary()).trimmed());
   } catch (const std::exception& e) {
     return fail(&db, e);
   }
-  try {
-    if (o_.action == PostCommandOptions::Action::History) return printHistory(db);
-    TerminalProgress progress(err_);
-    return runPosting(module, progress);
-  } catch (const std::exception& e) {
-    return fail(&db, e);
-  }
-}
-
-void PostCommand::connect(Database& db) {
-  db.open();  // runs the ERP's session set-up: SET ROLE, NLS parameters, company
+  return -1;
 }
 
 bool PostCommand::badConninfo() const {
@@ -162,185 +136,62 @@ bool PostCommand::badConninfo() const {
 }
 
 QString PostCommand::checkOutputFiles() const {
-  for (const QString& path : {o_.findingsPdf, o_.findingsCsv, o_.previewCsv}) {
+  const std::pair<const char*, QString> files[] = {
+      {"--findings-pdf", o_.findingsPdf}, {"--findings-csv", o_.findingsCsv}, {"--preview-csv", o_.previewCsv}};
+  for (const auto& [option, path] : files) {
     if (path.isEmpty()) continue;
     if (const QString refused = TargetFile::refusal(path); !refused.isEmpty()) return refused;
   }
+  // Two spellings of one file, or a link to it: the second write would replace the first.
+  for (size_t i = 0; i < std::size(files); ++i)
+    for (size_t j = i + 1; j < std::size(files); ++j)
+      if (sameFile(files[i].second, files[j].second))
+        return tr("%1 e %2 não podem ser o mesmo arquivo.")
+            .arg(QLatin1String(files[i].first), QLatin1String(files[j].first));
   return {};
 }
 
-int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progress) {
-  Database& db = module.Database1;
-  const PostingSelectionService::Checked checked =
-      PostingSelectionService(db).check({o_.company, o_.branchKey, o_.origin, o_.start, o_.end});
-  if (!checked.selection) return refuse(checked.refusal);
-  const PostingSelection& selection = *checked.selection;
-  summary_[QStringLiteral("branch")] = selection.branchKey;
-  module.SetEmpresa(o_.company);  // the session on the chosen company, as the ERP sets it
-
-  TerminalPostingHost host(db, progress, {o_.findingsPdf, o_.findingsCsv});
-  TerminationSignals termination;  // from here on SIGINT/SIGTERM/SIGHUP cancel the run
-  host.watch(termination);
-  double pendingFindings = 0;  // a new process has no finding pending from an earlier run
-  PostingPipeline run(db, host, pendingFindings,
-                      PostingPipeline::Recording{QString::fromLatin1(kProgram), PostingPipeline::localWorkstation()});
-  progress.step((o_.simulate ? tr("Simulando a contabilização de %1...")
-                             : tr("Processando a contabilização de %1..."))
-                    .arg(selection.companyText));
-  PostingPipeline::Result r;
-  QStringList previewErrors;  // the preview file, when asked and not written
-  bool refusedUnbalanced = false;
+int PostCommand::runPosting(TDataModule_Library& module) {
+  TerminalProgress progress(err_);
+  PostRun run(o_, module, progress);
   try {
-    r = o_.simulate || o_.refuseUnbalanced ? run.simulate(selection) : run.post(selection);
-    if (r.outcome == PostingPipeline::Outcome::Simulated && r.preview) {
-      summary_[QStringLiteral("preview")] = PreviewJson::of(*r.preview);
-      if (!o_.previewCsv.isEmpty()) {
-        try {
-          PreviewCsvExport::write(*r.preview, o_.previewCsv);
-        } catch (const std::runtime_error& e) {
-          previewErrors << QString::fromUtf8(e.what());
-        }
-      }
-      if (o_.refuseUnbalanced) {
-        if (r.preview->totals().unbalanced > 0) {
-          refusedUnbalanced = true;
-        } else if (previewErrors.isEmpty()) {
-          progress.step(tr("Processando a contabilização de %1...").arg(selection.companyText));
-          r = run.post(selection);
-        }
-      }
-    }
-  } catch (...) {
-    // A failed run was recorded all the same: its id goes with the failure.
-    if (run.runId() > 0) summary_[QStringLiteral("run_id")] = run.runId();
-    throw;
+    return report(run.run());
+  } catch (const std::exception& e) {
+    summary_.take(run.known());
+    return fail(&module.Database1, e);
   }
-  progress.finish();
-  // Never "simulated" with exit 0 for a run that was asked to post: without a preview the
-  // condition cannot be checked, so nothing was posted, and that is a failure.
-  if (o_.refuseUnbalanced && r.outcome == PostingPipeline::Outcome::Simulated && !r.preview) {
-    if (r.runId > 0) summary_[QStringLiteral("run_id")] = r.runId;
-    return failWith(tr("A prévia do movimento não pôde ser lida; nada foi processado."), QString());
-  }
+}
 
-  if (r.runId > 0) summary_[QStringLiteral("run_id")] = r.runId;
-  summary_[QStringLiteral("entries")] = r.entries ? QJsonValue(*r.entries) : QJsonValue();
-  summary_[QStringLiteral("duration_ms")] = r.durationMs;
-  summary_[QStringLiteral("work_ms")] = r.workMs;
-  if (r.outcome == PostingPipeline::Outcome::ScopeHeld) {
-    summary_[QStringLiteral("findings")] = QJsonValue();
-    summary(QStringLiteral("refused"), kRefused, r.refusal);
-    return kRefused;
-  }
-  summary_[QStringLiteral("findings")] = r.findings;
-  if (r.outcome == PostingPipeline::Outcome::Posted && r.preview)
-    summary_[QStringLiteral("totals")] = PreviewJson::totals(r.preview->totals());
-  QString code = QString::fromLatin1(PostingPipeline::outcomeCode(r.outcome));
-  int exit = kPosted;
-  QString message;
-  if (refusedUnbalanced) {
-    // The simulation was undone; nothing was posted.
-    code = QStringLiteral("unbalanced");
-    exit = kStopped;
-    message = tr("A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.")
-                  .arg(BrazilianLocale::count(r.preview->totals().unbalanced));
-    print(err_, QStringLiteral("tarvo-post: ") + message);
-  } else switch (r.outcome) {
-    case PostingPipeline::Outcome::Posted:
-    case PostingPipeline::Outcome::Simulated: exit = kPosted; break;
-    case PostingPipeline::Outcome::StoppedByStructure:
-    case PostingPipeline::Outcome::StoppedByClosing:
-      exit = kStopped;
-      message = r.message;
-      break;
-    case PostingPipeline::Outcome::Cancelled:
-      exit = TerminationSignals::exitCode(termination.received());
-      message = PostingPipeline::cancelledMessage();
-      break;
-    default: exit = kRefused; message = host.errors().join(u'\n'); break;
-  }
-  if (termination.received() && r.outcome != PostingPipeline::Outcome::Cancelled)
+int PostCommand::report(const PostOutcome& outcome) {
+  if (!outcome.result) return refuse(outcome.message);  // the selection, before anything ran
+  // No notice of the run says it: the guard refused quietly.
+  if (outcome.row->said == PostingOutcomeTable::Said::UnbalancedCount)
+    print(err_, QStringLiteral("tarvo-post: ") + outcome.message);
+  if (outcome.lateSignal)
     print(err_, tr("tarvo-post: %1 recebido quando não havia mais o que cancelar; o resultado é o que o "
                    "banco de dados registrou.")
-                    .arg(TerminationSignals::name(termination.received())));
-  // A findings file that was not written fails the command, whatever the run did: an old
-  // file left in its place must not be read as this run's. The outcome still says what the
-  // database holds.
-  const QStringList fileErrors = host.exportErrors() + previewErrors;
-  if (!fileErrors.isEmpty()) {
-    QJsonArray files;
-    for (const QString& e : fileErrors) {
-      print(err_, QStringLiteral("tarvo-post: ") + e);
-      files.append(e);
-    }
-    summary_[QStringLiteral("file_errors")] = files;
-    message = fileErrors.join(QStringLiteral(" "));
-    if (exit == kPosted || exit == kStopped) exit = kFailed;
-  }
-  summary(code, exit, message);
-  return exit;
+                    .arg(TerminationSignals::name(outcome.lateSignal)));
+  // A file that was not written fails the command whatever the run did (the table says how);
+  // the outcome still says what the database holds.
+  for (const QString& e : outcome.fileErrors) print(err_, QStringLiteral("tarvo-post: ") + e);
+  summary_.take(outcome);
+  return summary(QString::fromLatin1(outcome.row->name), outcome.exitCode(),
+                 outcome.fileErrors.isEmpty() ? outcome.message : outcome.fileErrors.join(QStringLiteral(" ")));
 }
 
 int PostCommand::printHistory(Database& db) {
-  QJsonArray runs;
-  QStringList lines;
-  for (const PostingRunRecord::HistoryEntry& e : PostingRunRecord::history(db, o_.history)) {
-    const QString message = e.outcome == QLatin1String("interrupted") && e.message.isEmpty()
-                                ? interruptedMessage(e.kind)
-                                : e.message;
-    const auto count = [](const std::optional<qint64>& n) { return n ? QJsonValue(*n) : QJsonValue(); };
-    runs.append(QJsonObject{
-        {QStringLiteral("run_id"), e.runId},
-        {QStringLiteral("kind"), e.kind},
-        {QStringLiteral("program"), e.program},
-        {QStringLiteral("db_user"), e.dbUser},
-        {QStringLiteral("workstation"), e.workstation},
-        {QStringLiteral("started_at"), e.startedAt.toString(Qt::ISODate)},
-        {QStringLiteral("finished_at"), e.finishedAt.isValid() ? QJsonValue(e.finishedAt.toString(Qt::ISODate)) : QJsonValue()},
-        {QStringLiteral("company"), e.companyCode},
-        {QStringLiteral("branch"), e.branchKey},
-        {QStringLiteral("from"), isoDate(e.startDate)},
-        {QStringLiteral("to"), isoDate(e.endDate)},
-        {QStringLiteral("origin"), e.origin},
-        {QStringLiteral("outcome"), e.outcome},
-        {QStringLiteral("entries"), count(e.entries)},
-        {QStringLiteral("findings"), count(e.findings)},
-        {QStringLiteral("duration_ms"), count(e.durationMs)},
-        {QStringLiteral("work_ms"), count(e.workMs)},
-        {QStringLiteral("message"), message.isEmpty() ? QJsonValue() : QJsonValue(message)},
-        {QStringLiteral("technical"), e.technical.isEmpty() ? QJsonValue() : QJsonValue(e.technical)},
-        {QStringLiteral("debit"), e.debit ? amount(*e.debit) : QJsonValue()},
-        {QStringLiteral("credit"), e.credit ? amount(*e.credit) : QJsonValue()},
-        {QStringLiteral("unbalanced"), count(e.unbalanced)},
-    });
-    const auto countText = [](const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("-"); };
-    // The message a user reads first; a failure's own text after it, on the same line.
-    QString said = folded(message);
-    const QString totals = e.debit && e.credit && e.unbalanced
-                               ? tr("  débito %1 crédito %2 desbalanceados %3")
-                                     .arg(BrazilianLocale::amount(*e.debit), BrazilianLocale::amount(*e.credit),
-                                          QString::number(*e.unbalanced))
-                               : QString();
-    if (!e.technical.isEmpty()) said += (said.isEmpty() ? QString() : QStringLiteral(" -- ")) + folded(e.technical);
-    lines << tr("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16")
-                 .arg(QString::number(e.runId), e.startedAt.toString(ShortDateFormat::dateTimePattern()),
-                      e.kind == QLatin1String("simulation") ? tr("simulação") : tr("processamento"),
-                      e.dbUser, e.workstation, CompanyCode::text(e.companyCode), domainNumber(e.branchKey),
-                      domainNumber(e.origin), ShortDateFormat::format(e.startDate))
-                 .arg(ShortDateFormat::format(e.endDate), outcomeLabel(e.outcome), countText(e.entries),
-                      countText(e.findings), seconds(e.workMs), seconds(e.durationMs),
-                      totals + (said.isEmpty() ? QString() : QStringLiteral("  ") + said));
-  }
-  if (o_.json) print(out_, QString::fromUtf8(QJsonDocument(runs).toJson(QJsonDocument::Compact)));
-  else if (lines.isEmpty()) print(out_, tr("Nenhum processamento registrado."));
-  else print(out_, lines.join(u'\n'));
-  return kPosted;
+  const QList<PostingRunRecord::HistoryEntry> runs = PostingRunRecord::history(db, o_.history);
+  return outputChecked(
+      print(out_, o_.json ? QString::fromUtf8(QJsonDocument(PostingRunHistoryText::json(runs)).toJson(QJsonDocument::Compact))
+                          : PostingRunHistoryText::text(runs)),
+      kDone);
 }
 
 int PostCommand::refuse(const QString& message) {
   print(err_, QStringLiteral("tarvo-post: ") + message);
-  if (o_.action == PostCommandOptions::Action::Run) summary(QStringLiteral("refused"), kRefused, message);
-  return kRefused;
+  const PostingOutcomeTable::Row& row = PostingOutcomeTable::refused();
+  if (o_.action == PostCommandOptions::Action::Run) return summary(QString::fromLatin1(row.name), row.exitCode, message);
+  return row.exitCode;
 }
 
 int PostCommand::fail(Database* db, const std::exception& e) {
@@ -361,35 +212,17 @@ int PostCommand::failWith(const QString& message, const QString& technical) {
   print(err_, QStringLiteral("tarvo-post: ") + message);
   if (!technical.isEmpty() && technical != message)
     print(err_, tr("tarvo-post: informações técnicas: ") + technical);
+  const PostingOutcomeTable::Row& row = PostingOutcomeTable::failed();
   if (o_.action == PostCommandOptions::Action::Run) {
-    if (!technical.isEmpty()) summary_[QStringLiteral("technical")] = technical;
-    summary(QStringLiteral("failed"), kFailed, message);
+    if (!technical.isEmpty()) summary_.setTechnical(technical);
+    return summary(QString::fromLatin1(row.name), row.exitCode, message);
   }
-  return kFailed;
+  return row.exitCode;
 }
 
-void PostCommand::summary(const QString& outcome, int exitCode, const QString& message) {
-  summary_[QStringLiteral("outcome")] = outcome;
-  summary_[QStringLiteral("exit_code")] = exitCode;
-  summary_[QStringLiteral("message")] = message.isEmpty() ? QJsonValue() : QJsonValue(message);
-  if (!summary_.contains(QStringLiteral("duration_ms")))
-    summary_[QStringLiteral("duration_ms")] = QDateTime::currentMSecsSinceEpoch() - startedMs_;
-  if (!o_.json) {
-    if (summary_.value(QStringLiteral("preview")).isObject()) {
-      const QJsonObject p = summary_.value(QStringLiteral("preview")).toObject();
-      print(out_, tr("Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)")
-                      .arg(BrazilianLocale::amount(p.value(QStringLiteral("debit")).toDouble()),
-                           BrazilianLocale::amount(p.value(QStringLiteral("credit")).toDouble()),
-                           BrazilianLocale::count(p.value(QStringLiteral("accounts")).toArray().size()),
-                           BrazilianLocale::count(p.value(QStringLiteral("unbalanced")).toInteger())));
-    }
-    print(out_, tr("Resultado: %1%2").arg(outcomeLabel(outcome),
-                                                    summary_.value(QStringLiteral("findings")).isDouble()
-                                                        ? tr(", %1 inconsistência(s)").arg(summary_.value(QStringLiteral("findings")).toInt())
-                                                        : QString()));
-    return;
-  }
-  print(out_, QString::fromUtf8(QJsonDocument(summary_).toJson(QJsonDocument::Compact)));
+int PostCommand::summary(const QString& outcome, int exitCode, const QString& message) {
+  return outputChecked(summary_.print(out_, outcome, exitCode, message, QDateTime::currentMSecsSinceEpoch() - startedMs_),
+                       exitCode);
 }
 
 }

@@ -1,47 +1,50 @@
 #pragma once
 #include <QCoreApplication>
 #include "PostCommandOptions.h"
+#include "PostSummary.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <cstdio>
 
 namespace tarvo {
 
 class Database;
+struct PostOutcome;
 class TDataModule_Library;
-class TerminalProgress;
 
-// tarvo-post after its arguments were parsed: connects as the ERP does, checks the selection
-// against the lists the posting window offers, runs the recorded posting run or simulation
-// (scope lock, run record, PostingRun) with a terminal host, and reports. Never throws.
+// tarvo-post after its arguments were parsed: connects as the ERP does, then prints the
+// history or has PostRun do the run, and reports what came of it (stderr, the summary, the
+// exit code of the outcome table). Never throws.
 class PostCommand {
   Q_DECLARE_TR_FUNCTIONS(PostCommand)
 
 public:
-  enum ExitCode { kPosted = 0, kFailed = 1, kRefused = 2, kStopped = 3 };
-
   explicit PostCommand(PostCommandOptions options, std::FILE* out = stdout, std::FILE* err = stderr);
   int run();
 
 private:
-  int runPosting(TDataModule_Library& module, TerminalProgress& progress);
+  // A refusal or failure known before connecting; -1 when there is none.
+  int checkBeforeConnecting();
+  int connect(Database& db);
+  int runPosting(TDataModule_Library& module);
+  int report(const PostOutcome& outcome);
   int printHistory(Database& db);
   QString checkOutputFiles() const;
   bool badConninfo() const;  // --conninfo given and libpq cannot parse it
-  void connect(Database& db);
   // A failure: the message the database derives from it (else its first line) for the user,
   // the whole text as technical information.
   int fail(Database* db, const std::exception& e);
   int failWith(const QString& message, const QString& technical);
   int refuse(const QString& message);
-  void summary(const QString& outcome, int exitCode, const QString& message);
-  void print(std::FILE* to, const QString& text);
+  // Prints the summary: the exit code, or a failure's when stdout took no summary.
+  int summary(const QString& outcome, int exitCode, const QString& message);
+  int outputChecked(bool written, int exitCode);
+  bool print(std::FILE* to, const QString& text);  // false when the text did not get out whole
 
   PostCommandOptions o_;
   std::FILE* out_;
   std::FILE* err_;
-  QJsonObject summary_;
+  PostSummary summary_;
   qint64 startedMs_ = 0;
 };
 

@@ -33,13 +33,13 @@ const OptionSpec kOptions[] = {
     {Opt::Origin, "origin", QT_TRANSLATE_NOOP("PostCommandOptions", "CÓDIGO"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "origem do movimento: 0 = todas (padrão)")},
     {Opt::Simulate, "simulate", nullptr, true, QT_TRANSLATE_NOOP("PostCommandOptions", "Execução e saída"), QT_TRANSLATE_NOOP("PostCommandOptions", "simula sem gravar nada (o banco fica como estava)")},
     {Opt::RefuseUnbalanced, "refuse-unbalanced", nullptr, true, nullptr,
-     QT_TRANSLATE_NOOP("PostCommandOptions", "simula antes e só processa se a prévia do movimento não tiver\n"
-        "lançamento desbalanceado (senão sai com 3 e nada é gravado)")},
+     QT_TRANSLATE_NOOP("PostCommandOptions", "processa e só grava se nenhum lançamento gerado ficar\n"
+        "desbalanceado (senão sai com 3 e nada é gravado)")},
     {Opt::FindingsPdf, "findings-pdf", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "grava as inconsistências no relatório em PDF")},
     {Opt::FindingsCsv, "findings-csv", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "grava as inconsistências em CSV (UTF-8, separador \";\")")},
     {Opt::PreviewCsv, "preview-csv", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr,
      QT_TRANSLATE_NOOP("PostCommandOptions", "grava a prévia do movimento (totais por conta) em CSV; só com\n"
-        "--simulate ou --refuse-unbalanced")},
+        "--simulate ou --refuse-unbalanced (o que foi gravado)")},
     {Opt::Json, "json", nullptr, false, nullptr,
      QT_TRANSLATE_NOOP("PostCommandOptions", "imprime na saída padrão um resumo de uma linha em JSON (com a\n"
         "prévia do movimento, quando houve simulação)")},
@@ -277,7 +277,7 @@ QString PostCommandOptions::helpText() {
       "     foi executado)\n"
       "  3  interrompido por inconsistências da estrutura do plano de contas ou por\n"
       "     encerramento do exercício (nada foi gerado); com --refuse-unbalanced, também\n"
-      "     quando a simulação mostrou lançamentos desbalanceados (nada foi gravado)\n"
+      "     quando a geração deixou lançamentos desbalanceados (nada foi gravado)\n"
       "  129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do\n"
       "     sinal): a instrução em andamento foi cancelada no servidor e nada foi\n"
       "     contabilizado; se a gravação já tinha terminado, o resultado é o processado.\n"

@@ -39,7 +39,8 @@ void TerminalPostingHost::validateChartStructure(double companyCode) {
   progress_.line(ChartStructureRevalidation::completedMessage());
 }
 
-std::unique_ptr<StatementWait> TerminalPostingHost::statementWait(const QString&) {
+std::unique_ptr<StatementWait> TerminalPostingHost::statementWait(const QString& activity) {
+  if (tellSteps_ && !activity.isEmpty()) progress_.step(activity);
   return signals_ ? signals_->statementWait(progress_) : nullptr;
 }
 

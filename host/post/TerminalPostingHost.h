@@ -32,6 +32,8 @@ public:
   // With signals watched, the long statements wait on them and the re-validation stops
   // between roots once one came.
   void watch(TerminationSignals& watched) { signals_ = &watched; }
+  // On: each long statement says on the progress what it does (a guarded posting's steps).
+  void tellSteps(bool on) { tellSteps_ = on; }
   std::unique_ptr<StatementWait> statementWait(const QString& activity) override;
 
   // Error notices the run gave (its refusals and stops), in order.
@@ -45,6 +47,7 @@ private:
   Files files_;
   QStringList errors_, exportErrors_;
   TerminationSignals* signals_ = nullptr;
+  bool tellSteps_ = false;
 };
 
 }

@@ -3,10 +3,14 @@
 #include "LanguageTranslation.h"
 #include "PostCommand.h"
 #include "PostCommandOptions.h"
+#include "PostingOutcomeTable.h"
 
 #include <QGuiApplication>
 #include <clocale>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,9 +23,24 @@ void quietStartUp(QtMsgType type, const QMessageLogContext& context, const QStri
   if ((type == QtCriticalMsg || type == QtFatalMsg) && qtHandler) qtHandler(type, context, text);
 }
 
+// A standard descriptor the caller closed would be the next one opened: the database's socket,
+// which the progress and the summary would then write into. Each is taken by /dev/null; the
+// output opened read-only, so that writing the summary fails as it would have on a closed one.
+void occupyClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  occupyClosedStandardDescriptors();
   // A batch program needs no display: the report is drawn offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qtHandler = qInstallMessageHandler(quietStartUp);
@@ -42,7 +61,7 @@ int main(int argc, char** argv) {
                  QCoreApplication::translate("PostCommandOptions", "Use tarvo-post --help para ver as opções.")
                      .toUtf8()
                      .constData());
-    return tarvo::PostCommand::kRefused;
+    return tarvo::PostingOutcomeTable::refused().exitCode;
   }
   return tarvo::PostCommand(*options).run();
 }

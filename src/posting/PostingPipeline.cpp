@@ -246,6 +246,7 @@ QString PostingPipeline::outcomeMessage(const Result& result) {
           .arg(result.closingIdentifier,
                result.findings > 0 ? QString() : tr(" A inconsistência não pôde ser registrada."));
     case Outcome::ScopeHeld: return result.refusal;
+    case Outcome::RefusedUnbalanced: return tr("não processado: lançamentos desbalanceados");
     default: return {};
   }
 }

@@ -33,12 +33,15 @@ namespace {
 // rule (whose operation's description has quotes, ";", a line break and accents); 9502 has
 // its fiscal year 2023 closed; 9503's entries are refused by the server half-way; 9504's
 // generation takes a few seconds (a client can be killed meanwhile); 9505's account 1.1 is
-// marked invalid, its structure being sound, and the server refuses any change to its 1.9.
+// marked invalid, its structure being sound, and the server refuses any change to its 1.9;
+// 9506 and 9507 each have one entry unbalanced on purpose, 9507's account 1.1 is marked
+// invalid as 9505's.
 const char* const kFixture = R"SQL(
 insert into tarvo_fis.empresa (codigo_empresa, razao_social) values
   (9501, 'TESTE POST GERA'), (9502, 'TESTE POST ENCERRADA'), (9503, 'TESTE POST RECUSA'),
-  (9504, 'TESTE POST LENTA'), (9505, 'TESTE POST REVALIDA'), (9506, 'TESTE POST DESBALANCEADA');
-insert into tarvo.empresas_permitidas (codigo_empresa) values (9501), (9502), (9503), (9504), (9505), (9506);
+  (9504, 'TESTE POST LENTA'), (9505, 'TESTE POST REVALIDA'), (9506, 'TESTE POST DESBALANCEADA'),
+  (9507, 'TESTE POST REVALIDA DESBALANCEADA');
+insert into tarvo.empresas_permitidas (codigo_empresa) values (9501), (9502), (9503), (9504), (9505), (9506), (9507);
 insert into tarvo_fis.origem (id_origem, descricao) values (1, 'Vendas'), (9, 'Integração Externa')
   on conflict (id_origem) do nothing;
 insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
@@ -49,20 +52,21 @@ insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
 insert into tarvo_fis.conta_contabil
   (codigo_conta_contabil, codigo_empresa, classificacao, descricao, nivel, estrutura_valida, ativa)
 select e * 100 + c, e, cls, dsc, niv, 1, 1
-  from (values (9501), (9502), (9503), (9504), (9505), (9506)) as emp(e),
+  from (values (9501), (9502), (9503), (9504), (9505), (9506), (9507)) as emp(e),
        (values (1, '1', 'ATIVO', 1), (2, '1.1', 'CAIXA', 2), (3, '3', 'RECEITA', 1),
                (4, '3.1', 'VENDAS', 2)) as conta(c, cls, dsc, niv);
-update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 950502;
+update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil in (950502, 950702);
 insert into tarvo_fis.regra_contabil
   (codigo_empresa, id_origem, id_operacao, codigo_conta_debito, codigo_conta_credito)
 select e, 1, op, deb, cre
-  from (values (9501), (9502), (9503), (9504), (9505), (9506)) as emp(e),
+  from (values (9501), (9502), (9503), (9504), (9505), (9506), (9507)) as emp(e),
        lateral (values (1, e * 100 + 2, null::numeric), (2, null::numeric, e * 100 + 4)) as r(op, deb, cre);
 insert into tarvo_fis.configuracao_exercicio
   (id_configuracao_exercicio, identificador, data_inicio, data_final, situacao, codigo_empresa) values
   (95015, '2025', '2025-01-01', '2025-12-31', 'A', 9501),
   (95055, '2025', '2025-01-01', '2025-12-31', 'A', 9505),
   (95065, '2025', '2025-01-01', '2025-12-31', 'A', 9506),
+  (95075, '2025', '2025-01-01', '2025-12-31', 'A', 9507),
   (95023, 'EX2023', '2023-01-01', '2023-12-31', 'E', 9502);
 insert into tarvo_fis.encerramento_exercicio
   (id_encerramento_exercicio, id_configuracao_exercicio, data_base, data_cancelamento) values
@@ -85,7 +89,9 @@ insert into tarvo_fis.movimento
   (950601, 9506, null, 1, 'NF-e', 'T950601', '2025-03-10', 1, 70.00),
   (950601, 9506, null, 1, 'NF-e', 'T950601', '2025-03-10', 2, 70.00),
   (950602, 9506, null, 1, 'NF-e', 'T950602', '2025-03-11', 1, 25.50),
-  (950602, 9506, null, 1, 'NF-e', 'T950602', '2025-03-11', 2, 25.50);
+  (950602, 9506, null, 1, 'NF-e', 'T950602', '2025-03-11', 2, 25.50),
+  (950701, 9507, null, 1, 'NF-e', 'T950701', '2025-03-12', 1, 12.00),
+  (950701, 9507, null, 1, 'NF-e', 'T950701', '2025-03-12', 2, 12.00);
 -- The routine never writes an unbalanced entry by itself: this one is made so on purpose.
 create function public.teste_post_desbalanceia() returns trigger language plpgsql as $$
 begin
@@ -93,7 +99,7 @@ begin
   return new;
 end $$;
 create trigger teste_post_desbalanceia before insert on tarvo_fis.lancamento_contabil
-  for each row when (new.codigo_empresa = 9506 and new.chave = 950602 and new.natureza = 'C')
+  for each row when ((new.codigo_empresa, new.chave) in ((9506, 950602), (9507, 950701)) and new.natureza = 'C')
   execute function public.teste_post_desbalanceia();
 create function public.teste_post_servidor() returns trigger language plpgsql as $$
 begin
@@ -402,6 +408,7 @@ TEST_F(TarvoPost, ThePreviewEqualsTheEntriesARealPostingCommits) {
 // --refuse-unbalanced: an entry made unbalanced on purpose is flagged and nothing is posted;
 // balanced movement is posted.
 TEST_F(TarvoPost, RefuseUnbalancedPostsOnlyABalancedMovement) {
+  const std::string before = checksum();
   const Outcome s = run(selection("9506") << QStringLiteral("--simulate"));
   ASSERT_EQ(s.exitCode, 0) << s.err.toStdString();
   EXPECT_EQ(s.json.value("preview").toObject().value("unbalanced").toInt(), 1);
@@ -413,6 +420,19 @@ TEST_F(TarvoPost, RefuseUnbalancedPostsOnlyABalancedMovement) {
   EXPECT_EQ(refused.json.value("outcome").toString(), "unbalanced");
   EXPECT_TRUE(refused.err.contains(QStringLiteral("1 lançamento(s) desbalanceado(s)"))) << refused.err.toStdString();
   EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9506"), "0");
+  EXPECT_EQ(checksum(), before);
+  // One guarded posting, refused inside its own transaction and recorded so.
+  const std::string runId = std::to_string(qint64(refused.json.value("run_id").toDouble()));
+  EXPECT_EQ(committed("select kind || '/' || outcome || '/' || message || '/' || unbalanced "
+                      "from tarvo_ctb.posting_run_history where id_run = " + runId),
+            "posting/refused/não processado: lançamentos desbalanceados/1");
+  EXPECT_EQ(committed("select count(*) from tarvo_ctb.posting_run where codigo_empresa = 9506 and id_run > " +
+                      std::to_string(qint64(s.json.value("run_id").toDouble()))),
+            "1");
+  EXPECT_TRUE(refused.err.contains(QStringLiteral("tarvo-post: Conferindo o balanceamento dos lançamentos...")))
+      << refused.err.toStdString();
+  EXPECT_FALSE(refused.err.contains(QStringLiteral("Simulando"))) << refused.err.toStdString();
+  EXPECT_EQ(refused.json.value("totals").toObject().value("unbalanced").toInt(), 1);
 
   // Only 10/03 is balanced.
   const Outcome posted = run(selection("9506", "10/03/2025", "10/03/2025") << QStringLiteral("--refuse-unbalanced"));
@@ -437,6 +457,93 @@ TEST_F(TarvoPost, RefuseUnbalancedPostsOnlyABalancedMovement) {
                       std::to_string(qint64(warned.json.value("run_id").toDouble()))),
             "95.50/94.50/1");
   execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9506");
+}
+
+// The account the structure re-validation makes valid is committed by the re-validation, before
+// the posting's transaction; the guard inside that transaction still refuses the unbalanced entry.
+TEST_F(TarvoPost, RefuseUnbalancedStillRefusesAfterTheStructureRevalidation) {
+  QTemporaryDir dir;
+  const QString preview = dir.filePath(QStringLiteral("previa.csv"));
+  const Outcome o = run(selection("9507") << QStringLiteral("--refuse-unbalanced") << QStringLiteral("--preview-csv") << preview);
+  EXPECT_EQ(o.exitCode, 3) << o.err.toStdString();
+  EXPECT_EQ(o.json.value("outcome").toString(), "unbalanced");
+  EXPECT_TRUE(o.err.contains(QStringLiteral("tarvo-post: Validando a estrutura do plano de contas..."))) << o.err.toStdString();
+  EXPECT_EQ(committed("select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 950702"), "1");
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9507"), "0");
+  EXPECT_EQ(committed("select outcome || '/' || message from tarvo_ctb.posting_run_history where id_run = " +
+                      std::to_string(qint64(o.json.value("run_id").toDouble()))),
+            "refused/não processado: lançamentos desbalanceados");
+  // Nothing was posted, so there is no preview to write: said, and the file is not made.
+  EXPECT_EQ(o.json.value("file_errors").toArray().size(), 1) << o.out.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(preview));
+  execRaw(connectRaw().get(), "update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 950702");
+}
+
+// A summary that does not reach stdout fails the command, the run staying recorded; a closed
+// descriptor never becomes the database's socket (the progress would be written into it).
+TEST_F(TarvoPost, AnOutputThatCannotBeWrittenFailsTheCommandAndNothingWritesIntoTheSocket) {
+  const struct {
+    const char* name;
+    const char* redirection;  // applied by the shell before the command starts
+    int exitCode;
+  } cases[] = {
+      {"full stdout", ">/dev/full", 1},
+      {"closed stdout", ">&-", 1},
+      {"closed stderr", "2>&- >\"$0.out\"", 0},
+      {"everything closed", "<&- >&- 2>&-", 1},
+  };
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string last = committed("select coalesce(max(id_run), 0) from tarvo_ctb.posting_run");
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    const QString script = QStringLiteral("exec \"$@\" ") + QString::fromLatin1(c.redirection);
+    p.start(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), script, dir.filePath(QStringLiteral("saida")),
+                                              QStringLiteral(TARVO_POST_EXE)}
+                                      << selection("9501") << QStringLiteral("--simulate"));
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const Outcome o = finish(p);
+    EXPECT_EQ(o.exitCode, c.exitCode) << o.err.toStdString();
+    EXPECT_EQ(committed("select string_agg(outcome, ',') from tarvo_ctb.posting_run where codigo_empresa = 9501 "
+                        "and id_run > " + last),
+              "simulated");
+  }
+  QFile out(dir.filePath(QStringLiteral("saida.out")));
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(out.readAll().startsWith("{\"")) << "the summary of the run with stderr closed";
+}
+
+TEST_F(TarvoPost, OneFileGivenTwiceInAnotherSpellingOrThroughALinkIsRefused) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("a.csv"));
+  ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("sub"))));
+  ASSERT_TRUE(QFile::link(file, dir.filePath(QStringLiteral("elo.csv"))));
+  QFile existing(dir.filePath(QStringLiteral("b.csv")));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  ASSERT_EQ(::link(QFile::encodeName(existing.fileName()).constData(),
+                   QFile::encodeName(dir.filePath(QStringLiteral("duro.csv"))).constData()), 0);
+  const struct {
+    const char* first;
+    QString a;
+    const char* second;
+    QString b;
+  } cases[] = {
+      {"--findings-csv", file, "--findings-pdf", dir.filePath(QStringLiteral("sub/../a.csv"))},
+      {"--findings-csv", file, "--preview-csv", dir.filePath(QStringLiteral("./a.csv"))},
+      {"--findings-pdf", dir.filePath(QStringLiteral("elo.csv")), "--preview-csv", file},
+      {"--findings-csv", existing.fileName(), "--findings-pdf", dir.filePath(QStringLiteral("duro.csv"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " " + c.a.toStdString() + " " + c.second + " " + c.b.toStdString());
+    const Outcome o = run(selection("9501") << QStringLiteral("--simulate") << QString::fromLatin1(c.first) << c.a
+                                            << QString::fromLatin1(c.second) << c.b);
+    EXPECT_EQ(o.exitCode, 2) << o.err.toStdString();
+    EXPECT_EQ(o.json.value("outcome").toString(), "refused");
+    EXPECT_TRUE(o.err.contains(QStringLiteral("não podem ser o mesmo arquivo"))) << o.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+  }
 }
 
 TEST_F(TarvoPost, AClosedFiscalYearStopsTheRunWithExitThree) {
@@ -506,7 +613,7 @@ TEST_F(TarvoPost, AccountsMarkedInvalidAreRevalidatedFirstAndThoseThatStayInvali
   // (its root is 3.1).
   execRaw(connectRaw().get(),
           "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9505;"
-          "update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 950502;"
+          "update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil in (950502, 950702);"
           "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, descricao, "
           "nivel, estrutura_valida, ativa) values (950505, 9505, '3.1.1.1', 'ANALITICA', 4, 0, 1), "
           "(950506, 9505, '1.9', 'BANCOS', 2, 0, 1)");

@@ -1,0 +1,92 @@
+#include "PostSummary.h"
+
+#include "BrazilianLocale.h"
+#include "EntryTotals.h"
+#include "PostRun.h"
+#include "PostingOutcomeTable.h"
+#include "PostingPreview.h"
+#include "PreviewJson.h"
+#include "Query.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tarvo {
+
+namespace {
+
+QString isoDate(const QDate& d) { return d.toString(Qt::ISODate); }
+
+bool printLine(std::FILE* to, const QString& text) {
+  const bool written = std::fputs(text.toUtf8().constData(), to) >= 0 && std::fputc('\n', to) != EOF;
+  return std::fflush(to) == 0 && written && !std::ferror(to);
+}
+
+}  // namespace
+
+PostSummary::PostSummary(const PostCommandOptions& o)
+    : json_(o.json),
+      fields_{{QStringLiteral("simulate"), o.simulate},
+              {QStringLiteral("company"), o.company},
+              {QStringLiteral("branch"), o.branchKey ? QJsonValue(*o.branchKey) : QJsonValue()},
+              {QStringLiteral("origin"), o.origin},
+              {QStringLiteral("from"), isoDate(o.start)},
+              {QStringLiteral("to"), isoDate(o.end)},
+              {QStringLiteral("run_id"), QJsonValue()},
+              {QStringLiteral("entries"), QJsonValue()},
+              {QStringLiteral("findings"), QJsonValue()},
+              {QStringLiteral("work_ms"), QJsonValue()},
+              {QStringLiteral("technical"), QJsonValue()},
+              {QStringLiteral("preview"), QJsonValue()},
+              {QStringLiteral("totals"), QJsonValue()},
+              {QStringLiteral("file_errors"), QJsonArray()}} {}
+
+void PostSummary::take(const PostOutcome& outcome) {
+  if (outcome.branchKey) fields_[QStringLiteral("branch")] = *outcome.branchKey;
+  if (outcome.runId > 0) fields_[QStringLiteral("run_id")] = outcome.runId;
+  if (outcome.result) takeResult(outcome);
+  if (outcome.preview) fields_[QStringLiteral("preview")] = PreviewJson::of(*outcome.preview);
+  if (!outcome.fileErrors.isEmpty()) fields_[QStringLiteral("file_errors")] = QJsonArray::fromStringList(outcome.fileErrors);
+}
+
+void PostSummary::takeResult(const PostOutcome& outcome) {
+  using Outcome = PostingPipeline::Outcome;
+  const PostingPipeline::Result& r = *outcome.result;
+  fields_[QStringLiteral("entries")] = r.entries ? QJsonValue(*r.entries) : QJsonValue();
+  fields_[QStringLiteral("duration_ms")] = r.durationMs;
+  fields_[QStringLiteral("work_ms")] = r.workMs;
+  // A held scope let nothing run: no findings were read.
+  if (r.outcome != Outcome::ScopeHeld) fields_[QStringLiteral("findings")] = r.findings;
+  // What a posting committed, or what its guard read before refusing it.
+  if ((r.outcome == Outcome::Posted || r.outcome == Outcome::RefusedUnbalanced) && r.preview)
+    fields_[QStringLiteral("totals")] = PreviewJson::totals(r.preview->totals());
+}
+
+void PostSummary::setTechnical(const QString& technical) { fields_[QStringLiteral("technical")] = technical; }
+
+bool PostSummary::print(std::FILE* out, const QString& outcome, int exitCode, const QString& message, qint64 elapsedMs) {
+  fields_[QStringLiteral("outcome")] = outcome;
+  fields_[QStringLiteral("exit_code")] = exitCode;
+  fields_[QStringLiteral("message")] = message.isEmpty() ? QJsonValue() : QJsonValue(message);
+  if (!fields_.contains(QStringLiteral("duration_ms"))) fields_[QStringLiteral("duration_ms")] = elapsedMs;
+  if (json_) return printLine(out, QString::fromUtf8(QJsonDocument(fields_).toJson(QJsonDocument::Compact)));
+  return printText(out, outcome);
+}
+
+bool PostSummary::printText(std::FILE* out, const QString& outcome) const {
+  bool written = true;
+  if (fields_.value(QStringLiteral("preview")).isObject()) {
+    const QJsonObject p = fields_.value(QStringLiteral("preview")).toObject();
+    written = printLine(out, tr("Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)")
+                       .arg(BrazilianLocale::amount(p.value(QStringLiteral("debit")).toDouble()),
+                            BrazilianLocale::amount(p.value(QStringLiteral("credit")).toDouble()),
+                            BrazilianLocale::count(p.value(QStringLiteral("accounts")).toArray().size()),
+                            BrazilianLocale::count(p.value(QStringLiteral("unbalanced")).toInteger())));
+  }
+  const QJsonValue findings = fields_.value(QStringLiteral("findings"));
+  return printLine(out, tr("Resultado: %1%2").arg(PostingOutcomeTable::label(outcome),
+                                          findings.isDouble() ? tr(", %1 inconsistência(s)").arg(findings.toInt())
+                                                              : QString())) && written;
+}
+
+}
