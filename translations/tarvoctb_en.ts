@@ -426,12 +426,6 @@ unbalanced entry (otherwise exits with 3 and nothing is saved)</translation>
 --simulate or --refuse-unbalanced</translation>
     </message>
     <message>
-        <source>imprime na saída padrão um resumo de uma linha em JSON (com a
-prévia do movimento, quando houve simulação)</source>
-        <translation>prints a one-line JSON summary on standard output (with the
-movement preview, when there was a simulation)</translation>
-    </message>
-    <message>
         <source>--simulate e --refuse-unbalanced não se combinam.</source>
         <translation>--simulate and --refuse-unbalanced do not go together.</translation>
     </message>
@@ -482,6 +476,18 @@ movement preview, when there was a simulation)</translation>
 que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
         <translation>branch: 0 = all, 1 = head office, other = the branch&apos;s key; without it,
 the one the window preselects (the company&apos;s own, if associated; else all)</translation>
+    </message>
+    <message>
+        <source>imprime na saída padrão um resumo de uma linha em JSON (com a
+prévia do movimento, quando houve simulação); com --history, a
+lista dos processamentos, um array JSON numa linha só</source>
+        <translation>prints a one-line JSON summary on standard output (with the
+movement preview, when there was a simulation); with --history,
+the list of runs, one JSON array on a single line</translation>
+    </message>
+    <message>
+        <source>mostra a versão do comando, da biblioteca, do Qt e da libpq</source>
+        <translation>shows the version of the command, the library, Qt and libpq</translation>
     </message>
 </context>
 <context>

@@ -426,12 +426,6 @@ asientos descuadrados (si no, sale con 3 y no se graba nada)</translation>
 --simulate o --refuse-unbalanced</translation>
     </message>
     <message>
-        <source>imprime na saída padrão um resumo de uma linha em JSON (com a
-prévia do movimento, quando houve simulação)</source>
-        <translation>imprime en la salida estándar un resumen de una línea en JSON (con la
-vista previa del movimiento, cuando hubo simulación)</translation>
-    </message>
-    <message>
         <source>--simulate e --refuse-unbalanced não se combinam.</source>
         <translation>--simulate y --refuse-unbalanced no se combinan.</translation>
     </message>
@@ -482,6 +476,18 @@ vista previa del movimiento, cuando hubo simulación)</translation>
 que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
         <translation>sucursal: 0 = todas, 1 = casa matriz, otra = clave de la sucursal; sin ella,
 la que la ventana preselecciona (la de la propia empresa, si es coligada; si no, todas)</translation>
+    </message>
+    <message>
+        <source>imprime na saída padrão um resumo de uma linha em JSON (com a
+prévia do movimento, quando houve simulação); com --history, a
+lista dos processamentos, um array JSON numa linha só</source>
+        <translation>imprime en la salida estándar un resumen de una línea en JSON (con la
+vista previa del movimiento, cuando hubo simulación); con --history,
+la lista de los procesamientos, un array JSON en una sola línea</translation>
+    </message>
+    <message>
+        <source>mostra a versão do comando, da biblioteca, do Qt e da libpq</source>
+        <translation>muestra la versión del comando, de la biblioteca, de Qt y de libpq</translation>
     </message>
 </context>
 <context>

@@ -138,8 +138,8 @@ void PostCommand::print(std::FILE* to, const QString& text) {
 
 int PostCommand::run() {
   startedMs_ = QDateTime::currentMSecsSinceEpoch();
-  if (o_.action == PostCommandOptions::Action::Help) {
-    print(out_, PostCommandOptions::helpText());
+  if (o_.action == PostCommandOptions::Action::Help || o_.action == PostCommandOptions::Action::Version) {
+    print(out_, o_.action == PostCommandOptions::Action::Help ? PostCommandOptions::helpText() : PostCommandOptions::versionText());
     return kPosted;
   }
   if (o_.action == PostCommandOptions::Action::Run) {
