@@ -334,12 +334,6 @@ inconsistencies and undoes everything.
         <translation>Use tarvo-post --help to see the options.</translation>
     </message>
     <message>
-        <source>imprime na saída padrão um resumo de uma linha em JSON (com a
-prévia do movimento, quando houve simulação)</source>
-        <translation>prints a one-line JSON summary on standard output (with the
-movement preview, when there was a simulation)</translation>
-    </message>
-    <message>
         <source>--simulate e --refuse-unbalanced não se combinam.</source>
         <translation>--simulate and --refuse-unbalanced do not go together.</translation>
     </message>
@@ -356,6 +350,18 @@ movement preview, when there was a simulation)</translation>
 que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
         <translation>branch: 0 = all, 1 = head office, other = the branch&apos;s key; without it,
 the one the window preselects (the company&apos;s own, if associated; else all)</translation>
+    </message>
+    <message>
+        <source>imprime na saída padrão um resumo de uma linha em JSON (com a
+prévia do movimento, quando houve simulação); com --history, a
+lista dos processamentos, um array JSON numa linha só</source>
+        <translation>prints a one-line JSON summary on standard output (with the
+movement preview, when there was a simulation); with --history,
+the list of runs, one JSON array on a single line</translation>
+    </message>
+    <message>
+        <source>mostra a versão do comando, da biblioteca, do Qt e da libpq</source>
+        <translation>shows the version of the command, the library, Qt and libpq</translation>
     </message>
     <message>
         <source>processa e só grava se nenhum lançamento gerado ficar
@@ -567,16 +573,16 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
         <translation> The inconsistency could not be recorded.</translation>
     </message>
     <message>
-        <source>não processado: lançamentos desbalanceados</source>
-        <translation>not posted: unbalanced journal entries</translation>
-    </message>
-    <message>
         <source>Uma contabilização deste período não geraria este movimento: a estrutura do plano de contas continua inválida depois de validada.</source>
         <translation>A posting of this period would not generate this movement: the chart of accounts structure is still invalid after validation.</translation>
     </message>
     <message>
         <source>Uma contabilização deste período não geraria este movimento: existe um encerramento do exercício %1 no período.</source>
         <translation>A posting of this period would not generate this movement: there is a closing of fiscal year %1 in the period.</translation>
+    </message>
+    <message>
+        <source>não processado: lançamentos desbalanceados</source>
+        <translation>not posted: unbalanced journal entries</translation>
     </message>
 </context>
 <context>

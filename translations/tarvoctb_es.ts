@@ -334,12 +334,6 @@ inconsistencias y deshace todo.
         <translation>Use tarvo-post --help para ver las opciones.</translation>
     </message>
     <message>
-        <source>imprime na saída padrão um resumo de uma linha em JSON (com a
-prévia do movimento, quando houve simulação)</source>
-        <translation>imprime en la salida estándar un resumen de una línea en JSON (con la
-vista previa del movimiento, cuando hubo simulación)</translation>
-    </message>
-    <message>
         <source>--simulate e --refuse-unbalanced não se combinam.</source>
         <translation>--simulate y --refuse-unbalanced no se combinan.</translation>
     </message>
@@ -356,6 +350,18 @@ vista previa del movimiento, cuando hubo simulación)</translation>
 que a janela preseleciona (a da própria empresa, se coligada; senão todas)</source>
         <translation>sucursal: 0 = todas, 1 = casa matriz, otra = clave de la sucursal; sin ella,
 la que la ventana preselecciona (la de la propia empresa, si es coligada; si no, todas)</translation>
+    </message>
+    <message>
+        <source>imprime na saída padrão um resumo de uma linha em JSON (com a
+prévia do movimento, quando houve simulação); com --history, a
+lista dos processamentos, um array JSON numa linha só</source>
+        <translation>imprime en la salida estándar un resumen de una línea en JSON (con la
+vista previa del movimiento, cuando hubo simulación); con --history,
+la lista de los procesamientos, un array JSON en una sola línea</translation>
+    </message>
+    <message>
+        <source>mostra a versão do comando, da biblioteca, do Qt e da libpq</source>
+        <translation>muestra la versión del comando, de la biblioteca, de Qt y de libpq</translation>
     </message>
     <message>
         <source>processa e só grava se nenhum lançamento gerado ficar
@@ -567,16 +573,16 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
         <translation> No se pudo registrar la inconsistencia.</translation>
     </message>
     <message>
-        <source>não processado: lançamentos desbalanceados</source>
-        <translation>no procesado: asientos descuadrados</translation>
-    </message>
-    <message>
         <source>Uma contabilização deste período não geraria este movimento: a estrutura do plano de contas continua inválida depois de validada.</source>
         <translation>Una contabilización de este período no generaría este movimiento: la estructura del plan de cuentas sigue no válida después de validada.</translation>
     </message>
     <message>
         <source>Uma contabilização deste período não geraria este movimento: existe um encerramento do exercício %1 no período.</source>
         <translation>Una contabilización de este período no generaría este movimiento: existe un cierre del ejercicio %1 en el período.</translation>
+    </message>
+    <message>
+        <source>não processado: lançamentos desbalanceados</source>
+        <translation>no procesado: asientos descuadrados</translation>
     </message>
 </context>
 <context>

@@ -87,8 +87,10 @@ int PostCommand::outputChecked(bool written, int exitCode) {
 
 int PostCommand::run() {
   startedMs_ = QDateTime::currentMSecsSinceEpoch();
-  if (o_.action == PostCommandOptions::Action::Help) {
-    return outputChecked(print(out_, PostCommandOptions::helpText()), kDone);
+  if (o_.action == PostCommandOptions::Action::Help || o_.action == PostCommandOptions::Action::Version) {
+    const QString text =
+        o_.action == PostCommandOptions::Action::Help ? PostCommandOptions::helpText() : PostCommandOptions::versionText();
+    return outputChecked(print(out_, text), kDone);
   }
   if (const int early = checkBeforeConnecting(); early >= 0) return early;
   TDataModule_Library module(QString(), connectionSettings(o_.conninfo));

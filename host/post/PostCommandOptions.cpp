@@ -4,6 +4,8 @@
 #include "PostingPeriod.h"
 
 #include <QCommandLineParser>
+#include <QtGlobal>
+#include <libpq-fe.h>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -11,7 +13,7 @@ namespace tarvo {
 
 namespace {
 
-enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, FindingsPdf, FindingsCsv, PreviewCsv, Json, History, Conninfo, Language, Help };
+enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, FindingsPdf, FindingsCsv, PreviewCsv, Json, History, Conninfo, Language, Help, Version };
 
 // Every option once: the parser, the checks and the help read this table.
 struct OptionSpec {
@@ -42,7 +44,8 @@ const OptionSpec kOptions[] = {
         "--simulate ou --refuse-unbalanced (o que foi gravado)")},
     {Opt::Json, "json", nullptr, false, nullptr,
      QT_TRANSLATE_NOOP("PostCommandOptions", "imprime na saída padrão um resumo de uma linha em JSON (com a\n"
-        "prévia do movimento, quando houve simulação)")},
+        "prévia do movimento, quando houve simulação); com --history, a\n"
+        "lista dos processamentos, um array JSON numa linha só")},
     {Opt::History, "history", "N", false, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "lista os N últimos processamentos e simulações")},
     {Opt::Conninfo, "conninfo", QT_TRANSLATE_NOOP("PostCommandOptions", "TEXTO"), false, nullptr,
      QT_TRANSLATE_NOOP("PostCommandOptions", "conexão (texto de conexão ou URI do PostgreSQL); sem ela, valem\n"
@@ -52,6 +55,8 @@ const OptionSpec kOptions[] = {
      QT_TRANSLATE_NOOP("PostCommandOptions", "idioma das mensagens: 1 = português, 2 = espanhol, 3 = inglês;\n"
         "sem ela, vale o LC_ALL, LC_MESSAGES ou LANG do ambiente")},
     {Opt::Help, "help", nullptr, false, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "mostra esta ajuda")},
+    {Opt::Version, "version", nullptr, false, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "mostra a versão do comando, da biblioteca, do Qt e da libpq")},
 };
 
 const char kHelpShortName[] = "h";
@@ -176,6 +181,7 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
     bool ok = true;
     switch (option.id) {
       case Opt::Help: o.action = Action::Help; return o;
+      case Opt::Version: o.action = Action::Version; return o;
       case Opt::Company: ok = c.number(name, v, 1, 999999999, n); o.company = double(n); break;
       case Opt::Branch: ok = c.number(name, v, 0, 999999999, n); o.branchKey = double(n); break;
       case Opt::Origin: ok = c.number(name, v, 0, 999999999, n); o.origin = double(n); break;
@@ -245,6 +251,14 @@ int PostCommandOptions::requestedLanguage(const QStringList& args) {
     break;  // refused by parse(), in the environment's language
   }
   return Languages::fromEnvironment();
+}
+
+QString PostCommandOptions::versionText() {
+  // libpq gives its version as major * 10000 + minor (10 and later).
+  const int libpq = PQlibVersion();
+  return QStringLiteral("tarvo-post %1\n%2\nQt %3\nlibpq %4.%5")
+      .arg(QStringLiteral(TARVO_VERSION), QStringLiteral(TARVO_SONAME), QString::fromLatin1(qVersion()),
+           QString::number(libpq / 10000), QString::number(libpq % 10000));
 }
 
 QString PostCommandOptions::helpText() {

@@ -12,7 +12,7 @@ struct PostCommandOptions {
   Q_DECLARE_TR_FUNCTIONS(PostCommandOptions)
 
 public:
-  enum class Action { Run, History, Help };
+  enum class Action { Run, History, Help, Version };
   Action action = Action::Run;
 
   double company = 0;  // a real company code (> 0); "all companies" is not offered
@@ -39,6 +39,8 @@ public:
   static QDate parseDate(const QString& text);
 
   static QString helpText();
+  // The command's version, the library's SONAME it goes with, and the Qt and libpq it runs on.
+  static QString versionText();
 };
 
 }

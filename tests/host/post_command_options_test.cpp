@@ -46,7 +46,7 @@ TEST(PostCommandOptions, ASwitchGivenTwiceMeansTheSame) {
   EXPECT_TRUE(o->simulate);
 }
 
-TEST(PostCommandOptions, HistoryAndHelp) {
+TEST(PostCommandOptions, HistoryHelpAndVersion) {
   const auto h = parse({"--history", "5", "--json"});
   ASSERT_TRUE(h);
   EXPECT_EQ(h->action, PostCommandOptions::Action::History);
@@ -55,6 +55,9 @@ TEST(PostCommandOptions, HistoryAndHelp) {
   EXPECT_EQ(parse({"--help", "--company", "x"})->action, PostCommandOptions::Action::Help);
   EXPECT_TRUE(PostCommandOptions::helpText().contains("Códigos de saída"));
   EXPECT_EQ(parse({"-h"})->action, PostCommandOptions::Action::Help);
+  EXPECT_EQ(parse({"--version"})->action, PostCommandOptions::Action::Version);
+  EXPECT_EQ(parse({"--version", "--company", "x"})->action, PostCommandOptions::Action::Version);
+  EXPECT_FALSE(parse({"--version=1"}));  // a switch
 }
 
 TEST(PostCommandOptions, HelpNamesEveryOptionTheParserTakes) {
@@ -78,6 +81,7 @@ TEST(PostCommandOptions, HelpNamesEveryOptionTheParserTakes) {
       {"--history N", {"--history", "1"}},
       {"--conninfo TEXTO", {"--history", "1", "--conninfo", "x"}},
       {"--help ", {"--help"}},
+      {"--version ", {"--version"}},
   };
   const QString help = PostCommandOptions::helpText();
   for (const auto& option : options) {

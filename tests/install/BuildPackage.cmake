@@ -1,4 +1,4 @@
-# The Debian package of this build tree, made by CPack into OUT (emptied first); the install
+# The Debian packages of this build tree, made by CPack into OUT (emptied first); the install
 # tests unpack it. Run as: cmake -DCPACK=... -DBUILD=... -DOUT=... -P BuildPackage.cmake
 file(REMOVE_RECURSE "${OUT}")
 execute_process(COMMAND "${CPACK}" -G DEB -B "${OUT}" --config "${BUILD}/CPackConfig.cmake"

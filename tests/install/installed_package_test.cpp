@@ -1,7 +1,7 @@
-// The Debian package as an administrator gets it: unpacked with dpkg-deb -x into a throwaway
-// root, its control fields, its files, and its programs run from there against the test
-// cluster. Nothing of the build tree is put on a search path: the installed command and
-// library must find everything by themselves.
+// The Debian packages as an administrator gets them: unpacked with dpkg-deb -x into a
+// throwaway root, their control fields and maintainer scripts, their files, and their programs
+// run from there against the test cluster. Nothing of the build tree is put on a search path:
+// the installed command and library must find everything by themselves.
 #include "InstallTestSupport.h"
 #include "TestEnvironment.h"
 #include "TestPaths.h"
@@ -14,11 +14,14 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <libpq-fe.h>
 
 #include <memory>
 
@@ -28,6 +31,10 @@ namespace {
 
 const QString kSoName = QStringLiteral("libtarvoctb.so." TARVO_SOVERSION);
 const QString kLibraryFile = QStringLiteral("libtarvoctb.so." TARVO_VERSION);
+// Named after the SONAME, as Debian names a runtime library's package.
+const QString kLibraryPackage = QStringLiteral("libtarvoctb" TARVO_SOVERSION);
+const QString kDevPackage = QStringLiteral("libtarvoctb-dev");
+const QString kPostPackage = QStringLiteral("tarvo-post");
 
 QByteArray fileBytes(const QString& path) {
   QFile f(path);
@@ -91,14 +98,22 @@ class InstalledPackage : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     const QStringList debs = QDir(QStringLiteral(TARVO_PACKAGE_DIR)).entryList({QStringLiteral("*.deb")}, QDir::Files);
-    if (debs.size() != 1) {
-      setupError_ = "expected one package in " TARVO_PACKAGE_DIR ", found " + debs.join(u' ').toStdString();
-      return;
-    }
-    deb_ = QStringLiteral(TARVO_PACKAGE_DIR "/") + debs.front();
     root_ = std::make_unique<QTemporaryDir>();
-    const Ran unpack = runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb_, root_->path()}, bareEnvironment());
-    if (unpack.exitCode != 0) setupError_ = "dpkg-deb -x failed: " + unpack.err.toStdString();
+    for (const QString& name : debs) {
+      const QString deb = QStringLiteral(TARVO_PACKAGE_DIR "/") + name;
+      const Ran package = runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Package")},
+                                     bareEnvironment());
+      debs_[package.out.trimmed()] = deb;
+      const Ran unpack = runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root_->path()}, bareEnvironment());
+      if (unpack.exitCode != 0) setupError_ = "dpkg-deb -x failed: " + unpack.err.toStdString();
+    }
+    QStringList names = debs_.keys();
+    names.sort();
+    QStringList expected{kDevPackage, kLibraryPackage, kPostPackage};
+    expected.sort();
+    if (names != expected)
+      setupError_ = "expected the packages " + expected.join(u' ').toStdString() + " in " TARVO_PACKAGE_DIR ", found " +
+                    debs.join(u' ').toStdString();
   }
   static void TearDownTestSuite() { root_.reset(); }
 
@@ -107,6 +122,27 @@ protected:
   static QString installed(const QString& path) { return root_->path() + QStringLiteral("/usr/") + path; }
   static QString libraryDir() { return installed(QStringLiteral(TARVO_INSTALL_LIBDIR)); }
   static QString command() { return installed(QStringLiteral("bin/tarvo-post")); }
+
+  // The files a package holds, as "usr/bin/tarvo-post" (folders and links too).
+  static QSet<QString> contents(const QString& package) {
+    QSet<QString> files;
+    QProcess tar;
+    tar.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("dpkg-deb --fsys-tarfile \"$0\" | tar -t"),
+                                     debs_.value(package)});
+    tar.waitForFinished(60000);
+    for (QString line : QString::fromUtf8(tar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+      if (line.startsWith(QLatin1String("./"))) line = line.mid(2);
+      if (line.endsWith(u'/')) line.chop(1);
+      if (!line.isEmpty()) files.insert(line);
+    }
+    return files;
+  }
+
+  // A package's control member (control, postinst, triggers, ...) extracted into dir.
+  static bool controlInto(const QString& package, const QString& dir) {
+    return runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-e"), debs_.value(package), dir}, bareEnvironment())
+               .exitCode == 0;
+  }
 
   // A scheduler's environment plus where the test cluster is, as the ERP's user.
   static QProcessEnvironment clusterEnvironment() {
@@ -118,61 +154,124 @@ protected:
   }
 
   static inline std::string setupError_;
-  static inline QString deb_;
+  static inline QHash<QString, QString> debs_;  // package name: its .deb
   static inline std::unique_ptr<QTemporaryDir> root_;
 };
 
 TEST_F(InstalledPackage, ControlFieldsNameEveryRuntimeDependencyAndThisMachineHasThem) {
-  const Ran info = runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb_}, bareEnvironment());
-  ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
-  const auto fields = controlFields(info.out);
-  EXPECT_EQ(fields.value(QStringLiteral("Package")), QStringLiteral("tarvo-ctb"));
-  EXPECT_EQ(fields.value(QStringLiteral("Version")), QStringLiteral(TARVO_VERSION));
   const Ran arch = runProgram(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}, bareEnvironment());
-  EXPECT_EQ(fields.value(QStringLiteral("Architecture")), arch.out.trimmed());
+  const QString exactly = QStringLiteral(" (= " TARVO_VERSION ")");
+  const struct {
+    QString package, section;
+    QStringList needed;  // computed from the binaries by dpkg-shlibdeps, and what they load without linking it
+  } packages[] = {
+      {kLibraryPackage, QStringLiteral("libs"),
+       {"libc6", "libstdc++6", "libpq5", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
+        "fonts-liberation", "qt6-translations-l10n"}},
+      {kDevPackage, QStringLiteral("libdevel"), {kLibraryPackage}},
+      {kPostPackage, QStringLiteral("misc"),
+       {"libc6", "libstdc++6", "libpq5", "libqt6core6", "libqt6gui6", "fonts-liberation", "qt6-translations-l10n",
+        "systemd-standalone-sysusers", "systemd-standalone-tmpfiles"}},
+  };
+  for (const auto& p : packages) {
+    SCOPED_TRACE(p.package.toStdString());
+    const Ran info = runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), debs_.value(p.package)}, bareEnvironment());
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    const auto fields = controlFields(info.out);
+    EXPECT_EQ(fields.value(QStringLiteral("Package")), p.package);
+    EXPECT_EQ(fields.value(QStringLiteral("Version")), QStringLiteral(TARVO_VERSION));
+    EXPECT_EQ(fields.value(QStringLiteral("Architecture")), arch.out.trimmed());
+    EXPECT_EQ(fields.value(QStringLiteral("Section")), p.section);
 
-  QSet<QString> names;
-  for (const QString& item : fields.value(QStringLiteral("Depends")).split(u',')) {
-    const QStringList alternatives = item.split(u'|');
-    bool satisfied = false;
-    for (const QString& alternative : alternatives) {
-      names.insert(alternative.trimmed().section(u' ', 0, 0));
-      satisfied = satisfied || satisfiedHere(alternative);
+    QSet<QString> names;
+    for (const QString& item : fields.value(QStringLiteral("Depends")).split(u',', Qt::SkipEmptyParts)) {
+      bool satisfied = false;
+      for (const QString& alternative : item.split(u'|')) {
+        names.insert(alternative.trimmed().section(u' ', 0, 0));
+        // Our own packages are not installed here: the dev package names this very build.
+        if (alternative.trimmed() == kLibraryPackage + exactly) satisfied = true;
+        satisfied = satisfied || satisfiedHere(alternative);
+      }
+      EXPECT_TRUE(satisfied) << "not installed here: " << item.trimmed().toStdString();
     }
-    EXPECT_TRUE(satisfied) << "not installed here: " << item.trimmed().toStdString();
+    for (const QString& needed : p.needed)
+      EXPECT_TRUE(names.contains(needed)) << needed.toStdString() << " missing from Depends: "
+                                          << fields.value(QStringLiteral("Depends")).toStdString();
   }
-  // Computed from the binaries by dpkg-shlibdeps, and what they load without linking it.
-  for (const char* needed : {"libc6", "libstdc++6", "libpq5", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                             "libqt6printsupport6", "fonts-liberation", "qt6-translations-l10n"})
-    EXPECT_TRUE(names.contains(QString::fromLatin1(needed))) << needed << " missing from Depends: "
-                                                             << fields.value(QStringLiteral("Depends")).toStdString();
+  // The header and link belong to exactly this build of the library.
+  const auto dev = controlFields(runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), debs_.value(kDevPackage)},
+                                            bareEnvironment()).out);
+  EXPECT_TRUE(dev.value(QStringLiteral("Depends")).contains(kLibraryPackage + exactly)) << dev.value(QStringLiteral("Depends")).toStdString();
 }
 
-TEST_F(InstalledPackage, FilesAreInTheStandardPlaces) {
+// The library's package runs ldconfig through dpkg's trigger and has no maintainer script;
+// tarvo-post's postinst applies its user and folders; every package documents its copyright
+// (DEP-5) and its changelog.
+TEST_F(InstalledPackage, ControlMembersAndDocumentsOfEveryPackage) {
+  QTemporaryDir control;
+  ASSERT_TRUE(controlInto(kLibraryPackage, control.path()));
+  EXPECT_EQ(fileBytes(control.filePath(QStringLiteral("triggers"))), QByteArray("activate-noawait ldconfig\n"));
+  for (const char* script : {"preinst", "postinst", "prerm", "postrm"})
+    EXPECT_FALSE(QFileInfo::exists(control.filePath(QLatin1String(script)))) << script;
+  EXPECT_TRUE(fileBytes(control.filePath(QStringLiteral("shlibs"))).startsWith(("libtarvoctb " TARVO_SOVERSION " " + kLibraryPackage).toUtf8()));
+
+  for (const QString& package : {kLibraryPackage, kDevPackage, kPostPackage}) {
+    SCOPED_TRACE(package.toStdString());
+    const QString doc = QStringLiteral("usr/share/doc/") + package;
+    const QSet<QString> files = contents(package);
+    EXPECT_TRUE(files.contains(doc + QStringLiteral("/copyright")));
+    EXPECT_TRUE(files.contains(doc + QStringLiteral("/changelog.gz")));
+    EXPECT_TRUE(fileBytes(root_->path() + u'/' + doc + QStringLiteral("/copyright"))
+                    .startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    const Ran changelog = runProgram(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("zcat \"$0\" | head -1"),
+                                                            root_->path() + u'/' + doc + QStringLiteral("/changelog.gz")},
+                                     bareEnvironment());
+    EXPECT_TRUE(changelog.out.startsWith(QStringLiteral("tarvo-ctb (" TARVO_VERSION ") "))) << changelog.out.toStdString();
+  }
+}
+
+// Which package holds which file: the runtime library alone in libtarvoctb0, the header and the
+// unversioned link in the dev package, everything of the command in tarvo-post.
+TEST_F(InstalledPackage, FilesAreInTheStandardPlacesAndTheirPackages) {
+  const QString lib = QStringLiteral(TARVO_INSTALL_LIBDIR "/");
   const struct {
     QString path;
+    QString package;
     QString linkTo;  // for a symbolic link: its target
     bool executable;
   } files[] = {
-      {QStringLiteral("bin/tarvo-post"), {}, true},
-      {QStringLiteral(TARVO_INSTALL_LIBDIR "/") + kLibraryFile, {}, false},
-      {QStringLiteral(TARVO_INSTALL_LIBDIR "/") + kSoName, kLibraryFile, false},
-      {QStringLiteral(TARVO_INSTALL_LIBDIR "/libtarvoctb.so"), kSoName, false},
-      {QStringLiteral("include/tarvoctb.h"), {}, false},
-      {QStringLiteral("share/man/man1/tarvo-post.1.gz"), {}, false},
-      {QStringLiteral("share/tarvo-ctb/db/install"), {}, true},
-      {QStringLiteral("share/doc/tarvo-ctb/README.md"), {}, false},
-      {QStringLiteral("share/doc/tarvo-ctb/deployment-settings.md"), {}, false},
-      {QStringLiteral("share/doc/tarvo-ctb/examples/tarvo-post.service"), {}, false},
-      {QStringLiteral("share/doc/tarvo-ctb/examples/tarvo-post.timer"), {}, false},
-      {QStringLiteral("share/doc/tarvo-ctb/examples/tarvo-post.cron"), {}, false},
+      {lib + kLibraryFile, kLibraryPackage, {}, false},
+      {lib + kSoName, kLibraryPackage, kLibraryFile, false},
+      {lib + QStringLiteral("libtarvoctb.so"), kDevPackage, kSoName, false},
+      {QStringLiteral("include/tarvoctb.h"), kDevPackage, {}, false},
+      {QStringLiteral("bin/tarvo-post"), kPostPackage, {}, true},
+      {QStringLiteral("share/man/man1/tarvo-post.1.gz"), kPostPackage, {}, false},
+      {QStringLiteral("share/tarvo-ctb/db/install"), kPostPackage, {}, true},
+      {QStringLiteral("lib/sysusers.d/tarvo-post.conf"), kPostPackage, {}, false},
+      {QStringLiteral("lib/tmpfiles.d/tarvo-post.conf"), kPostPackage, {}, false},
+      {QStringLiteral("share/doc/tarvo-post/README.md"), kPostPackage, {}, false},
+      {QStringLiteral("share/doc/tarvo-post/deployment-settings.md"), kPostPackage, {}, false},
+      {QStringLiteral("share/doc/tarvo-post/examples/tarvo-post.service"), kPostPackage, {}, false},
+      {QStringLiteral("share/doc/tarvo-post/examples/tarvo-post.timer"), kPostPackage, {}, false},
+      {QStringLiteral("share/doc/tarvo-post/examples/cron.d/tarvo-post"), kPostPackage, {}, false},
   };
+  QHash<QString, QSet<QString>> held;
+  for (const QString& package : {kLibraryPackage, kDevPackage, kPostPackage}) held[package] = contents(package);
   for (const auto& f : files) {
     SCOPED_TRACE(f.path.toStdString());
     const QFileInfo info(installed(f.path));
     EXPECT_TRUE(info.exists());
     EXPECT_EQ(info.isSymLink() ? QFileInfo(info.symLinkTarget()).fileName() : QString(), f.linkTo);
     EXPECT_EQ(info.isExecutable(), f.executable);
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+      EXPECT_EQ(it.value().contains(QStringLiteral("usr/") + f.path), it.key() == f.package) << it.key().toStdString();
+  }
+  // The runtime package holds the library and nothing a linker or a person reads.
+  for (const QString& file : held.value(kLibraryPackage)) {
+    const QFileInfo info(root_->path() + u'/' + file);
+    if (info.isDir() && !info.isSymLink()) continue;
+    EXPECT_TRUE(file.startsWith(QStringLiteral("usr/") + lib) || file.startsWith(QStringLiteral("usr/share/doc/") + kLibraryPackage + u'/'))
+        << file.toStdString();
   }
   EXPECT_TRUE(fileBytes(installed(QStringLiteral("include/tarvoctb.h"))) ==
               fileBytes(QString::fromUtf8(kSourceDir) + QStringLiteral("/src/library/tarvoctb.h")));
@@ -340,12 +439,110 @@ TEST_F(InstalledPackage, ManualPageIsFoundByNameAndNamesInstalledFiles) {
   EXPECT_GT(named, 0);
 }
 
+// Debian's hardening in the binaries: relocations read-only (relro) and bound at load (now),
+// and libc's fortified calls (__*_chk) in the command.
+TEST_F(InstalledPackage, BinariesAreHardened) {
+  for (const QString& binary : {command(), libraryDir() + u'/' + kLibraryFile}) {
+    SCOPED_TRACE(binary.toStdString());
+    const Ran headers = runProgram(QStringLiteral("readelf"), {QStringLiteral("-lW"), binary}, bareEnvironment());
+    EXPECT_TRUE(headers.out.contains(QLatin1String("GNU_RELRO"))) << headers.out.toStdString();
+    const Ran dynamic = runProgram(QStringLiteral("readelf"), {QStringLiteral("-dW"), binary}, bareEnvironment());
+    EXPECT_TRUE(dynamic.out.contains(QRegularExpression(QStringLiteral("\\(FLAGS_1\\)\\s+Flags:.*\\bNOW\\b"))))
+        << dynamic.out.toStdString();
+  }
+  const Ran symbols = runProgram(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--undefined-only"), command()},
+                                 bareEnvironment());
+  EXPECT_TRUE(symbols.out.contains(QRegularExpression(QStringLiteral("__\\w+_chk@")))) << symbols.out.toStdString();
+}
+
+// What tarvo-post's postinst does, in a root of its own (DPKG_ROOT, as dpkg hands it over):
+// the user tarvo and its folders. The cron example runs as that user, from a file cron reads,
+// and the systemd service too; the folders their commands write to are that user's.
+TEST_F(InstalledPackage, PostinstCreatesTheUserAndFoldersTheSchedulingExamplesUse) {
+  for (const char* tool : {"systemd-sysusers", "systemd-tmpfiles", "run-parts"})
+    if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+  QTemporaryDir root, control;
+  ASSERT_TRUE(runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), debs_.value(kPostPackage), root.path()},
+                         bareEnvironment()).exitCode == 0);
+  ASSERT_TRUE(controlInto(kPostPackage, control.path()));
+  ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("etc")));
+  QProcessEnvironment env = bareEnvironment();
+  env.insert(QStringLiteral("DPKG_ROOT"), root.path());
+  env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/sbin:/usr/bin:/sbin:/bin"));
+  const Ran postinst = runProgram(control.filePath(QStringLiteral("postinst")), {QStringLiteral("configure")}, env);
+  ASSERT_EQ(postinst.exitCode, 0) << postinst.err.toStdString();
+
+  // The user, from the root's own passwd: a system user without a login.
+  QString uid, gid, home, shell;
+  for (const QString& line : QString::fromUtf8(fileBytes(root.filePath(QStringLiteral("etc/passwd")))).split(u'\n')) {
+    const QStringList f = line.split(u':');
+    if (f.size() == 7 && f[0] == QLatin1String("tarvo")) uid = f[2], gid = f[3], home = f[5], shell = f[6];
+  }
+  ASSERT_FALSE(uid.isEmpty()) << fileBytes(root.filePath(QStringLiteral("etc/passwd"))).toStdString();
+  EXPECT_LT(uid.toInt(), 1000);
+  EXPECT_EQ(home, QStringLiteral("/var/lib/tarvo"));
+  EXPECT_TRUE(shell.endsWith(QLatin1String("nologin"))) << shell.toStdString();
+
+  const auto ownedByTarvo = [&](const QString& folder, QFileDevice::Permissions others) {
+    SCOPED_TRACE(folder.toStdString());
+    const QFileInfo info(root.path() + folder);
+    ASSERT_TRUE(info.isDir());
+    EXPECT_EQ(QString::number(info.groupId()), gid);
+    EXPECT_EQ(info.permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther), others);
+  };
+  ownedByTarvo(QStringLiteral("/var/lib/tarvo"), {});
+  ownedByTarvo(QStringLiteral("/var/log/tarvo"), {});
+  ownedByTarvo(QStringLiteral("/etc/tarvo"), {});  // the settings hold the passwords
+  EXPECT_EQ(QString::number(QFileInfo(root.filePath(QStringLiteral("var/lib/tarvo"))).ownerId()), uid);
+  EXPECT_EQ(QString::number(QFileInfo(root.filePath(QStringLiteral("var/log/tarvo"))).ownerId()), uid);
+
+  // cron reads /etc/cron.d as run-parts does: only names of letters, digits, "_" and "-".
+  const QString examples = root.filePath(QStringLiteral("usr/share/doc/tarvo-post/examples/"));
+  const QStringList cronFiles = QDir(examples + QStringLiteral("cron.d")).entryList(QDir::Files);
+  ASSERT_FALSE(cronFiles.isEmpty());
+  const Ran listed = runProgram(QStringLiteral("run-parts"), {QStringLiteral("--list"), examples + QStringLiteral("cron.d")},
+                                bareEnvironment());
+  for (const QString& name : cronFiles) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]+$")).match(name).hasMatch());
+    EXPECT_TRUE(listed.out.split(u'\n').contains(examples + QStringLiteral("cron.d/") + name)) << listed.out.toStdString();
+    // Every job runs as the user the package made, and writes into its folders.
+    for (const QString& line : QString::fromUtf8(fileBytes(examples + QStringLiteral("cron.d/") + name)).split(u'\n')) {
+      if (line.isEmpty() || line.startsWith(u'#') || line.contains(QRegularExpression(QStringLiteral("^\\w+=")))) continue;
+      EXPECT_EQ(line.simplified().section(u' ', 5, 5), QStringLiteral("tarvo")) << line.toStdString();
+      const auto paths = QRegularExpression(QStringLiteral("(/var/(?:lib|log)/[^/ ]+)/")).globalMatch(line);
+      int written = 0;
+      for (auto it = paths; it.hasNext(); ++written) ownedByTarvo(it.next().captured(1), {});
+      EXPECT_GT(written, 0) << line.toStdString();
+    }
+  }
+  const QString service = QString::fromUtf8(fileBytes(examples + QStringLiteral("tarvo-post.service")));
+  EXPECT_TRUE(service.contains(QStringLiteral("\nUser=tarvo\n"))) << service.toStdString();
+  for (auto it = QRegularExpression(QStringLiteral("(/var/(?:lib|log)/[^/ ]+)/")).globalMatch(service); it.hasNext();)
+    ownedByTarvo(it.next().captured(1), {});
+}
+
+TEST_F(InstalledPackage, InstalledCommandNamesItsVersionTheLibrarysSonameQtAndLibpq) {
+  const Ran version = runProgram(command(), {QStringLiteral("--version")}, bareEnvironment());
+  ASSERT_EQ(version.exitCode, 0) << version.err.toStdString();
+  const Ran soname = runProgram(QStringLiteral("readelf"), {QStringLiteral("-d"), libraryDir() + u'/' + kLibraryFile}, bareEnvironment());
+  const QString installedSoname = QRegularExpression(QStringLiteral("Library soname: \\[([^]]+)\\]")).match(soname.out).captured(1);
+  ASSERT_FALSE(installedSoname.isEmpty()) << soname.out.toStdString();
+  // This test links the same Qt and libpq of the machine as the command.
+  const int libpq = PQlibVersion();
+  EXPECT_EQ(version.out, QStringLiteral("tarvo-post %1\n%2\nQt %3\nlibpq %4.%5\n")
+                             .arg(QStringLiteral(TARVO_VERSION), installedSoname, QString::fromLatin1(qVersion()))
+                             .arg(libpq / 10000)
+                             .arg(libpq % 10000));
+  EXPECT_EQ(version.err, QString());
+}
+
 TEST_F(InstalledPackage, SystemdExamplesPassSystemdsVerification) {
   const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
   if (analyze.isEmpty()) GTEST_SKIP() << "systemd-analyze is not installed";
   QProcessEnvironment env = bareEnvironment();
   env.insert(QStringLiteral("MANPATH"), installed(QStringLiteral("share/man")));  // Documentation=man:tarvo-post(1)
-  const QString examples = installed(QStringLiteral("share/doc/tarvo-ctb/examples/"));
+  const QString examples = installed(QStringLiteral("share/doc/tarvo-post/examples/"));
   const Ran verify = runProgram(analyze, {QStringLiteral("verify"), examples + QStringLiteral("tarvo-post.service"),
                                           examples + QStringLiteral("tarvo-post.timer")},
                                 env);

@@ -53,11 +53,13 @@ QStringList helpSection(const QString& help, const QString& heading) {
   return lines;
 }
 
+// The codes that open a line of an exit-code list: "  0  processado", "  129, 130, 143  ..."
+// in the help; the page's tag alone on its line when it is wider than the indentation.
 QStringList exitCodes(const QStringList& lines) {
-  static const QRegularExpression code(QStringLiteral("^\\s+(\\d+)\\s{2,}\\S"));
+  static const QRegularExpression code(QStringLiteral("^\\s+(\\d+(?:, \\d+)*)(?:\\s{2,}\\S|\\s*$)"));
   QStringList codes;
   for (const QString& line : lines)
-    if (const auto m = code.match(line); m.hasMatch()) codes << m.captured(1);
+    if (const auto m = code.match(line); m.hasMatch()) codes << m.captured(1).split(QStringLiteral(", "));
   return codes;
 }
 
@@ -91,7 +93,7 @@ QStringList cronExample() {
   static const QRegularExpression job(QStringLiteral("^(?:\\S+\\s+){5}\\S+\\s+(.+)$"));
   static const QRegularExpression lonePercent(QStringLiteral("(?<!\\\\)%"));
   QStringList commands;
-  for (const QString& line : fileText(kExamples + QStringLiteral("tarvo-post.cron")).split(u'\n')) {
+  for (const QString& line : fileText(kExamples + QStringLiteral("cron.d/tarvo-post")).split(u'\n')) {
     if (line.isEmpty() || line.startsWith(u'#') || line.contains(QRegularExpression(QStringLiteral("^\\w+=")))) continue;
     const auto m = job.match(line);
     EXPECT_TRUE(m.hasMatch()) << line.toStdString();
@@ -143,7 +145,7 @@ TEST(ManualPage, HasTheOptionsAndExitCodesOfTheHelp) {
   EXPECT_EQ(sorted(optionLines(section(page, QStringLiteral("OPÇÕES")))), sorted(helpOptions));
 
   const QStringList helpCodes = exitCodes(helpSection(help, QStringLiteral("Códigos de saída")));
-  ASSERT_FALSE(helpCodes.isEmpty()) << help.toStdString();
+  ASSERT_TRUE(helpCodes.contains(QStringLiteral("143"))) << help.toStdString();  // a line of several codes is read
   EXPECT_EQ(sorted(exitCodes(section(page, QStringLiteral("CÓDIGOS DE SAÍDA")))), sorted(helpCodes));
 }
 
@@ -155,7 +157,7 @@ TEST(ManualPage, EveryExampleComputesThePreviousMonth) {
   } cases[] = {
       {"tarvo-post --help", helpExample},
       {"tarvo-post(1)", pageExamples},
-      {"docs/examples/tarvo-post.cron", cronExample},
+      {"docs/examples/cron.d/tarvo-post", cronExample},
       {"docs/examples/tarvo-post.service", systemdExample},
   };
   for (const auto& c : cases) {
