@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <link.h>
 
+#include <optional>
+
 #include <memory>
 
 #include <string>
@@ -214,19 +216,12 @@ TEST_F(PostingPipelineTest, ADeclinedPostingCommitsNothing) {
 // The guard reads the entries inside the posting's own transaction: an entry the routine
 // wrote unbalanced is never committed.
 TEST_F(PostingPipelineTest, TheGuardedPostingRefusesAnUnbalancedEntryAndCommitsNothing) {
-  auto c = connectRaw();
-  execRaw(c.get(),
-          "create or replace function public.teste_pipeline() returns trigger language plpgsql as $$ "
-          "begin new.valor := new.valor - 1; return new; end $$");
-  execRaw(c.get(),
-          "create trigger teste_pipeline before insert on tarvo_fis.lancamento_contabil for each row "
-          "when (new.codigo_empresa = 9471 and new.chave = 947002 and new.natureza = 'C') "
-          "execute function public.teste_pipeline()");
   PostingPipeline p = pipeline();
   PostingPipeline::Flags guarded = PostingPipeline::posting();
   guarded.refuseUnbalanced = true;
+  std::optional<UnbalancedEntry> unbalanced{std::in_place, "teste_pipeline", 9471, 947002};
   const PostingPipeline::Result r = p.run(march(), guarded);
-  execRaw(c.get(), "drop trigger teste_pipeline on tarvo_fis.lancamento_contabil");
+  unbalanced.reset();
 
   EXPECT_EQ(r.outcome, PostingPipeline::Outcome::RefusedUnbalanced);
   ASSERT_TRUE(r.preview);

@@ -53,23 +53,13 @@ class PostingRunPreview : public PostingRunFixture {
 protected:
   void TearDown() override {
     auto c = connectRaw();
-    execRaw(c.get(), "drop trigger if exists teste_previa on tarvo_fis.lancamento_contabil");
-    execRaw(c.get(), "drop function if exists public.teste_previa()");
+    unbalanced_.reset();
     execRaw(c.get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9601");
     PostingRunFixture::TearDown();
   }
 
-  // The routine never writes an unbalanced entry: this one takes 1,00 off 960001's credit.
-  void unbalanceOneEntry() {
-    auto c = connectRaw();
-    execRaw(c.get(),
-            "create function public.teste_previa() returns trigger language plpgsql as $$ "
-            "begin new.valor := new.valor - 1; return new; end $$");
-    execRaw(c.get(),
-            "create trigger teste_previa before insert on tarvo_fis.lancamento_contabil for each row "
-            "when (new.codigo_empresa = 9601 and new.chave = 960001 and new.natureza = 'C') "
-            "execute function public.teste_previa()");
-  }
+  void unbalanceOneEntry() { unbalanced_.emplace("teste_previa", 9601, 960001); }
+  std::optional<UnbalancedEntry> unbalanced_;
 
   void expectPreview(PreviewSeen& seen, const QString& exportTo = QString()) {
     user.actIn(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [this, &seen, exportTo](QDialog* w) {

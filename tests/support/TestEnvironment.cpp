@@ -79,6 +79,25 @@ DemoFixture::DemoFixture(const char* fixture, const char* removal) : removal_(re
   execRaw(c.get(), fixture);
 }
 
+UnbalancedEntry::UnbalancedEntry(const std::string& name, int company, int chave) : name_(name) {
+  auto c = connectRaw();
+  execRaw(c.get(), "create or replace function public." + name_ +
+                       "() returns trigger language plpgsql as $$ begin new.valor := new.valor - 1; return new; end $$");
+  execRaw(c.get(), "create trigger " + name_ + " before insert on tarvo_fis.lancamento_contabil for each row " +
+                       "when (new.codigo_empresa = " + std::to_string(company) + " and new.chave = " +
+                       std::to_string(chave) + " and new.natureza = 'C') execute function public." + name_ + "()");
+}
+
+UnbalancedEntry::~UnbalancedEntry() {
+  try {
+    auto c = connectRaw();
+    execRaw(c.get(), "drop trigger if exists " + name_ + " on tarvo_fis.lancamento_contabil");
+    execRaw(c.get(), "drop function if exists public." + name_ + "()");
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "the trigger " << name_ << " could not be removed: " << e.what();
+  }
+}
+
 DemoFixture::~DemoFixture() {
   try {
     auto c = connectRaw();

@@ -45,6 +45,19 @@ private:
   PgConnPtr hold_;
 };
 
+// The routine never writes an unbalanced journal entry by itself: while this lives, the
+// credit lines of one journal entry (company, chave) are written 1,00 short.
+class UnbalancedEntry {
+public:
+  UnbalancedEntry(const std::string& name, int company, int chave);
+  ~UnbalancedEntry();
+  UnbalancedEntry(const UnbalancedEntry&) = delete;
+  UnbalancedEntry& operator=(const UnbalancedEntry&) = delete;
+
+private:
+  std::string name_;
+};
+
 // Runs SQL on a raw connection; throws std::runtime_error with the server's message on failure.
 void execRaw(PGconn* conn, const std::string& sql);
 // Writes one row of the session table (the host's hand-over), values bound as parameters.
