@@ -62,11 +62,12 @@ private:
   void selectNextGridColumn(DBGrid* grid);
 };
 
+// The caller owns the window it gets.
 template <typename Form, typename... Args>
-Form* CreateForm(Args&&... args) {
+std::unique_ptr<Form> CreateForm(Args&&... args) {
   auto form = std::make_unique<Form>(std::forward<Args>(args)...);
   form->DoCreate();
-  return form.release();
+  return form;
 }
 
 }

@@ -1,3 +1,4 @@
+#include "WindowChildren.h"
 #include "PostingRunFixture.h"
 
 #include "DBLookupComboBox.h"
@@ -159,7 +160,7 @@ void PostingRunFixture::openWindowFor(double sessionCompany, bool startInPeriod)
   q.setSql({QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;")});
   q.setFloat(QStringLiteral("empresa"), sessionCompany);
   q.execute();
-  form.reset(CreateForm<TF_ProcessarContabilizacao>());
+  form = CreateForm<TF_ProcessarContabilizacao>();
   if (startInPeriod) form->AdrockDateTimeEdit1->setFocus(Qt::OtherFocusReason);
   form->show();
   QApplication::setActiveWindow(form.get());
@@ -212,13 +213,13 @@ void PostingRunFixture::expectViewer(ViewerSeen& seen) {
     ASSERT_NE(viewer, nullptr);
     ASSERT_EQ(viewer, F_ProcessarContabilizacaoInconsistencia);
     seen.shown = true;
-    Query& q = *viewer->Q_Inconsistencia;
+    Query& q = test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1"));
     seen.rows = q.recordCount();
     seen.empresa = viewer->sEmpresaContabil;
     seen.periodo = viewer->sPeriodoContabil;
     const int col = q.fieldIndex(QStringLiteral("DOCUMENTO"));
     for (int row = 0; row < q.recordCount(); ++row) seen.documentos << q.cellText(row, col);
-    viewer->B_Sair->click();
+    test::child<QToolButton>(viewer, "B_Sair")->click();
   });
 }
 

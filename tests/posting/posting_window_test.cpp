@@ -124,7 +124,7 @@ protected:
 
   void showFormFor(double sessionCompany) {
     setSessionCompany(sessionCompany);
-    form.reset(CreateForm<TF_ProcessarContabilizacao>());
+    form = CreateForm<TF_ProcessarContabilizacao>();
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -548,7 +548,7 @@ struct StatementCase {
 
 TEST_F(PostingWindowTest, StatementsAreSentWithTheirExactTexts) {
   setSessionCompany(kOwner);
-  form.reset(CreateForm<TF_ProcessarContabilizacao>());
+  form = CreateForm<TF_ProcessarContabilizacao>();
   StatementLog::instance().startCapture();
   form->show();
   const auto sent = StatementLog::instance().takeCaptured();
@@ -770,7 +770,7 @@ TEST_F(PostingWindowTest, LibraryWideReferenceIsTheWindowCreatedLast) {
 
 TEST_F(PostingWindowTest, EscClosesAModalShowingWithCancel) {
   setSessionCompany(kOwner);
-  form.reset(CreateForm<TF_ProcessarContabilizacao>());
+  form = CreateForm<TF_ProcessarContabilizacao>();
   user.actIn(QStringLiteral("F_ProcessarContabilizacao"), [](QDialog* window) {
     auto* f = static_cast<TF_ProcessarContabilizacao*>(window);
     QApplication::setActiveWindow(f);

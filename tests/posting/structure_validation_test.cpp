@@ -167,7 +167,7 @@ protected:
   // Creates the window as the posting run does, for the given company, and records what its
   // bar showed.
   void createWindow(double company) {
-    form.reset(CreateForm<TF_ValidacaoEstruturaPlanoContas>(company));
+    form = CreateForm<TF_ValidacaoEstruturaPlanoContas>(company);
     QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(), [this](int v) {
       barPositions.push_back(v);
       captions << form->Lbl_ValidacaoPlanoContas->text();

@@ -135,7 +135,7 @@ private:
 class BaseFormsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    form.reset(CreateForm<SampleForm>());
+    form = CreateForm<SampleForm>();
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -89,8 +89,9 @@ public:
       save(window, window->objectName());
       // The simulation's viewer: its preview tab too, into a file of its own (not a step).
       auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(window);
-      if (viewer && viewer->PageControl && !previewSaved_) {
-        viewer->PageControl->setCurrentIndex(1);
+      auto* tabs = viewer ? viewer->findChild<QTabWidget*>(QStringLiteral("PageControl")) : nullptr;
+      if (tabs && !previewSaved_) {
+        tabs->setCurrentIndex(1);
         QCoreApplication::processEvents();
         const QString path = dir_ + QStringLiteral("/previa-do-movimento.png");
         if (window->grab().save(path, "PNG")) {
@@ -99,7 +100,7 @@ public:
         } else {
           problems_ << QStringLiteral("cannot save ") + path;
         }
-        viewer->PageControl->setCurrentIndex(0);
+        tabs->setCurrentIndex(0);
       }
       if (!closesItself) window->done(1);
     });
