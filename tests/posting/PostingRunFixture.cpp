@@ -161,14 +161,14 @@ void PostingRunFixture::openWindowFor(double sessionCompany, bool startInPeriod)
   q.setFloat(QStringLiteral("empresa"), sessionCompany);
   q.execute();
   form = CreateForm<TF_ProcessarContabilizacao>();
-  if (startInPeriod) form->AdrockDateTimeEdit1->setFocus(Qt::OtherFocusReason);
+  if (startInPeriod) test::child<DateEdit>(form, "AdrockDateTimeEdit1")->setFocus(Qt::OtherFocusReason);
   form->show();
   QApplication::setActiveWindow(form.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 }
 
 void PostingRunFixture::chooseCompany(double company) {
-  DBLookupComboBox* box = form->DBLookupComboBox1;
+  DBLookupComboBox* box = test::child<DBLookupComboBox>(form, "DBLookupComboBox1");
   int row = -1;
   for (int i = 0; i < box->count(); ++i)
     if (box->itemData(i).toDouble() == company) row = i;
@@ -195,16 +195,16 @@ void PostingRunFixture::typeDate(DateEdit* editor, const QString& date) {
 }
 
 void PostingRunFixture::selectPeriod(const QString& start, const QString& end) {
-  typeDate(form->AdrockDateTimeEdit1, start);
-  typeDate(form->AdrockDateTimeEdit2, end);
+  typeDate(test::child<DateEdit>(form, "AdrockDateTimeEdit1"), start);
+  typeDate(test::child<DateEdit>(form, "AdrockDateTimeEdit2"), end);
 }
 
 void PostingRunFixture::clickProcessar() {
-  QTest::mouseClick(form->b_processar, Qt::LeftButton);
+  QTest::mouseClick(test::child<QToolButton>(form, "b_processar"), Qt::LeftButton);
 }
 
 void PostingRunFixture::clickInconsistencias() {
-  QTest::mouseClick(form->b_inconsitencia, Qt::LeftButton);
+  QTest::mouseClick(test::child<QToolButton>(form, "b_inconsitencia"), Qt::LeftButton);
 }
 
 void PostingRunFixture::expectViewer(ViewerSeen& seen) {
