@@ -238,7 +238,7 @@ void PostingRunFixture::expectErrorDialog(ErrorSeen& seen) {
     seen.shown = true;
     seen.memo = d->memoText();
     seen.technical = d->sMensagemTecnica;
-    d->SpeedButton1->click();
+    test::child<QToolButton>(d, "SpeedButton1")->click();
   });
 }
 
