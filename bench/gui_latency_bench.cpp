@@ -9,6 +9,7 @@
 // Default: company 900 over 2025 on the 1M-line set (scripts/bench starts a cluster with it).
 // With HOLD_SECONDS another session holds the journal-entry table that long first, so the
 // generation waits on the server even on the small demo set (e.g. 1 2025-03-01 2025-03-31 10).
+#include "WindowChildren.h"
 #include "BenchDatabase.h"
 #include "DBLookupComboBox.h"
 #include "Database.h"
@@ -124,10 +125,10 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<TF_ProcessarContabilizacao> form(CreateForm<TF_ProcessarContabilizacao>());
     form->show();
-    form->DBLookupComboBox1->setKeyValue(company);
+    test::child<DBLookupComboBox>(form, "DBLookupComboBox1")->setKeyValue(company);
     form->DBLookupComboBox1CloseUp();
-    form->AdrockDateTimeEdit1->setDate(from);
-    form->AdrockDateTimeEdit2->setDate(to);
+    test::child<DateEdit>(form, "AdrockDateTimeEdit1")->setDate(from);
+    test::child<DateEdit>(form, "AdrockDateTimeEdit2")->setDate(to);
     probe = new Probe(form.get());
     probe->show();
     QCoreApplication::processEvents();
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
       }
     });
     const auto started = Clock::now();
-    form->b_processar->click();
+    test::child<QToolButton>(form, "b_processar")->click();
     const double seconds = bench::secondsSince(started);
     stop = true;
     prober.join();

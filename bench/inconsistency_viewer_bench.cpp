@@ -3,6 +3,7 @@
 // Prints the median times, the ratio (goal <= 1.1) and the memory each side holds per row
 // with its ratio (goal <= 1.10).
 // Needs PG* pointing at a cluster (scripts/bench starts one) and QT_QPA_PLATFORM=offscreen.
+#include "WindowChildren.h"
 #include "BenchDatabase.h"
 #include "BenchTiming.h"
 #include "Database.h"
@@ -65,8 +66,8 @@ void viewerOpened(size_t* heldBytes) {
   QApplication::processEvents();
   viewer->repaint();
   if (heldBytes) *heldBytes = heapInUse() - before;
-  if (viewer->Q_Inconsistencia->recordCount() != kRows) {
-    std::fprintf(stderr, "the viewer read %d rows\n", viewer->Q_Inconsistencia->recordCount());
+  if (test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")).recordCount() != kRows) {
+    std::fprintf(stderr, "the viewer read %d rows\n", test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")).recordCount());
     std::exit(1);
   }
 }
@@ -129,13 +130,13 @@ int main(int argc, char** argv) {
     const char* names[] = {"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"};
     for (int column : {2, 1, 5}) {
       const double ms = bench::millisecondsOf([&] {
-        viewer->cxGrid1->sortByColumn(column, Qt::DescendingOrder);
+        test::child<GroupingGrid>(viewer, "cxGrid1")->sortByColumn(column, Qt::DescendingOrder);
         viewer->repaint();
       });
       std::printf("sorting the grid by %s: %.1f ms\n", names[column], ms);
     }
     const double grouping = bench::millisecondsOf([&] {
-      viewer->cxGrid1->groupByColumn(3);
+      test::child<GroupingGrid>(viewer, "cxGrid1")->groupByColumn(3);
       viewer->repaint();
     });
     std::printf("grouping the grid by Espécie: %.1f ms\n", grouping);

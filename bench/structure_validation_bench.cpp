@@ -4,6 +4,7 @@
 // sides alternating; the ratio is the median of the rounds' ratios. The window's fixed
 // 600 ms pause is left out. Goal: ratio <= 1.1.
 // Needs PG* pointing at a cluster with the database stand-in (scripts/bench starts one).
+#include "WindowChildren.h"
 #include "BenchDatabase.h"
 #include "Database.h"
 #include "Dialogs.h"
@@ -110,7 +111,7 @@ void validateThroughWindow() {
       tarvo::CreateForm<tarvo::TF_ValidacaoEstruturaPlanoContas>(kCompanyCode));
   form->setStartPauseMs(0);
   tarvo::Dialogs::current().showModal(form.get());
-  if (!form->completed() || form->ProgressBar1->value() != kRoots) {
+  if (!form->completed() || tarvo::test::child<QProgressBar>(form, "ProgressBar1")->value() != kRoots) {
     std::fprintf(stderr, "the validation did not complete\n");
     std::exit(1);
   }

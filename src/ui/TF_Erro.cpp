@@ -22,24 +22,13 @@ namespace tarvo {
 
 TF_Erro* F_Erro = nullptr;
 
-TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-  setObjectName(QStringLiteral("F_Erro"));
-  setFixedSize(479, 208);
-  setAutoFillBackground(true);
-  WindowStyle::setColour(this, QPalette::Window, Qt::white);
-  setFont(WindowStyle::eightPoint());
-  ApplicationContext::prepareWindow(this);
-  createComponents();
-  retranslate();
-}
-
-void TF_Erro::createComponents() {
-  Image1 = new QLabel(this);
+void Ui::TF_Erro::setupUi(tarvo::TF_Erro* form) {
+  Image1 = new QLabel(form);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(0, 0, width(), height());
+  Image1->setGeometry(0, 0, form->width(), form->height());
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  SpeedButton1 = new QToolButton(this);
+  SpeedButton1 = new QToolButton(form);
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
   SpeedButton1->setGeometry(270, 169, 100, 25);
   SpeedButton1->setAutoRaise(true);
@@ -47,26 +36,13 @@ void TF_Erro::createComponents() {
   SpeedButton1->setFocusPolicy(Qt::NoFocus);
   SpeedButton1->setFont(WindowStyle::eightPoint(true));
   WindowStyle::setColour(SpeedButton1, QPalette::ButtonText, WindowStyle::navy());
-  connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this](bool) { SpeedButton1Click(); });
 
-  Image2 = new QLabel(this);
+  Image2 = new QLabel(form);
   Image2->setObjectName(QStringLiteral("Image2"));
   Image2->setGeometry(164, 14, 53, 57);
   Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  createMemo();
-  createPopupMenu();
-}
-
-// Drawn when the dialog first shows: it lives hidden from load on, and its banner's
-// bold italic face would otherwise be loaded and rasterised before any window of ours shows.
-void TF_Erro::drawArt() {
-  if (Image1->pixmap().isNull()) Image1->setPixmap(ErrorDialogArt::frame());
-  if (Image2->pixmap().isNull()) Image2->setPixmap(ErrorDialogArt::exclamationDisc());
-}
-
-void TF_Erro::createMemo() {
-  Memo1 = new QPlainTextEdit(this);
+  Memo1 = new QPlainTextEdit(form);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setGeometry(159, 71, 305, 90);
   Memo1->setFrameShape(QFrame::NoFrame);
@@ -83,10 +59,8 @@ void TF_Erro::createMemo() {
   Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse);
   Memo1->setFocusPolicy(Qt::StrongFocus);
   Memo1->document()->setDocumentMargin(0);
-}
 
-void TF_Erro::createPopupMenu() {
-  PopupMenu1 = new QMenu(this);
+  PopupMenu1 = new QMenu(form);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   Copiarinformaestcnicas1 = PopupMenu1->addAction(QString());
   Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
@@ -98,21 +72,46 @@ void TF_Erro::createPopupMenu() {
   // The shortcut works wherever the memo has the focus, as a popup menu's shortcuts do.
   Fechar1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   Memo1->addAction(Fechar1);
-  connectGuarded(Copiarinformaestcnicas1, &QAction::triggered, this,
-                 [this](bool) { Copiarinformaestcnicas1Click(); });
-  connectGuarded(Fechar1, &QAction::triggered, this, [this](bool) { SpeedButton1Click(); });
-
   Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connectGuarded(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    PopupMenu1->popup(Memo1->viewport()->mapToGlobal(at));
+}
+
+TF_Erro::TF_Erro(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui_(std::make_unique<Ui::TF_Erro>()) {
+  setObjectName(QStringLiteral("F_Erro"));
+  setFixedSize(479, 208);
+  setAutoFillBackground(true);
+  WindowStyle::setColour(this, QPalette::Window, Qt::white);
+  setFont(WindowStyle::eightPoint());
+  ApplicationContext::prepareWindow(this);
+  ui_->setupUi(this);
+  connectControls();
+  retranslate();
+}
+
+TF_Erro::~TF_Erro() = default;
+
+void TF_Erro::connectControls() {
+  connectGuarded(ui_->SpeedButton1, &QToolButton::clicked, this, [this](bool) { SpeedButton1Click(); });
+  connectGuarded(ui_->Copiarinformaestcnicas1, &QAction::triggered, this,
+                 [this](bool) { Copiarinformaestcnicas1Click(); });
+  connectGuarded(ui_->Fechar1, &QAction::triggered, this, [this](bool) { SpeedButton1Click(); });
+  connectGuarded(ui_->Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ui_->PopupMenu1->popup(ui_->Memo1->viewport()->mapToGlobal(at));
   });
+}
+
+// Drawn when the dialog first shows: it lives hidden from load on, and its banner's
+// bold italic face would otherwise be loaded and rasterised before any window of ours shows.
+void TF_Erro::drawArt() {
+  if (ui_->Image1->pixmap().isNull()) ui_->Image1->setPixmap(ErrorDialogArt::frame());
+  if (ui_->Image2->pixmap().isNull()) ui_->Image2->setPixmap(ErrorDialogArt::exclamationDisc());
 }
 
 void TF_Erro::retranslate() {
   setWindowTitle(tr("Mensagem"));
-  SpeedButton1->setText(tr("&OK"));
-  Copiarinformaestcnicas1->setText(tr("Copiar informações técnicas"));
-  Fechar1->setText(tr("Fechar"));
+  ui_->SpeedButton1->setText(tr("&OK"));
+  ui_->Copiarinformaestcnicas1->setText(tr("Copiar informações técnicas"));
+  ui_->Fechar1->setText(tr("Fechar"));
 }
 
 void TF_Erro::changeEvent(QEvent* event) {
@@ -125,7 +124,7 @@ void TF_Erro::showEvent(QShowEvent* event) {
   guarded([&] {
     drawArt();
     if (!event->spontaneous()) TF_Global_Form5::centreOnScreen(this);
-    Memo1->setFocus(Qt::OtherFocusReason);
+    ui_->Memo1->setFocus(Qt::OtherFocusReason);
   });
 }
 
@@ -166,7 +165,7 @@ QString TF_Erro::lookupFailedMessage(const std::exception& lookupFailure) {
 void TF_Erro::setMemoText(const QString& text) {
   memoText_ = normaliseLineBreaks(text);
   QString shown = memoText_;
-  Memo1->setPlainText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  ui_->Memo1->setPlainText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 QString TF_Erro::normaliseLineBreaks(const QString& text) {

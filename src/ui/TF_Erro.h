@@ -3,6 +3,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -12,6 +13,23 @@ class QToolButton;
 
 namespace tarvo {
 
+class TF_Erro;
+
+namespace Ui {
+// The error dialog's controls, made in one place.
+struct TF_Erro {
+  QLabel* Image1 = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QLabel* Image2 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Copiarinformaestcnicas1 = nullptr;
+  QAction* Fechar1 = nullptr;
+
+  void setupUi(tarvo::TF_Erro* form);
+};
+}  // namespace Ui
+
 // The library's error dialog: every failure that escapes a handler ends here, as the
 // message the database derives from the failure's text, with the raw text kept as
 // technical information that the user can copy.
@@ -20,13 +38,8 @@ class TF_Erro : public QDialog {
 public:
   explicit TF_Erro(QWidget* parent = nullptr);
 
-  QLabel* Image1 = nullptr;
-  QToolButton* SpeedButton1 = nullptr;
-  QLabel* Image2 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
-  QMenu* PopupMenu1 = nullptr;
-  QAction* Copiarinformaestcnicas1 = nullptr;
-  QAction* Fechar1 = nullptr;
+  ~TF_Erro() override;
+
   QString sMensagemTecnica;
 
   // The exception hook. A message carrying the posting marker goes to the inconsistency
@@ -53,15 +66,14 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
-  void createComponents();
-  void createMemo();
-  void createPopupMenu();
+  void connectControls();
   void drawArt();
   void retranslate();
   void showError(const QString& message);
   static QString lookupFailedMessage(const std::exception& lookupFailure);
   void setMemoText(const QString& text);
 
+  std::unique_ptr<Ui::TF_Erro> ui_;
   QString memoText_;
   InconsistencyBranch inconsistencyBranch_;
 };

@@ -3,6 +3,7 @@
 #include "HandlerGuard.h"
 #include "WindowStyle.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -31,22 +32,8 @@ QFrame* whitePanel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(tr("<Inserir um Título>"));
-  // Form settings of the template: a fixed single border, button-face background, white
-  // text in "MS Sans Serif" 8 points.
-  setFixedSize(kClientWidth, kClientHeight);
-  setSizeGripEnabled(false);
-  setFont(WindowStyle::eightPoint());
-  QPalette p = palette();
-  p.setColor(QPalette::Window, p.color(QPalette::Button));
-  p.setColor(QPalette::WindowText, Qt::white);
-  setPalette(p);
-  buildToolBarStrip();
-}
-
-void TF_Global_Form5::buildToolBarStrip() {
-  Panel_ToolBar = whitePanel(this, "Panel_ToolBar");
+void Ui::TF_Global_Form5::setupUi(tarvo::TF_Global_Form5* form) {
+  Panel_ToolBar = whitePanel(form, "Panel_ToolBar");
   Panel_TopToolBar = whitePanel(Panel_ToolBar, "Panel_TopToolBar");
 
   ToolBar1 = new QToolBar(Panel_ToolBar);
@@ -66,29 +53,48 @@ void TF_Global_Form5::buildToolBarStrip() {
   Bevel_Panel->setFrameShadow(QFrame::Sunken);
 
   Panel_Separator_1 = whitePanel(nullptr, "Panel_Separator_1");
-  Panel_Separator_1->setFixedSize(1, kToolButtonHeight);
-  addToolBarWidget(Panel_Separator_1);
+  Panel_Separator_1->setFixedSize(1, tarvo::TF_Global_Form5::kToolButtonHeight);
+  ToolBar1->addWidget(Panel_Separator_1);
 
-  stretchToolBarStrip();
+  stretchToolBarStrip(form->width());
 }
 
-void TF_Global_Form5::addToolBarWidget(QWidget* widget) {
-  ToolBar1->addWidget(widget);
-}
-
-// The strip is aligned to the top: it follows the window's width.
-void TF_Global_Form5::stretchToolBarStrip() {
-  const int w = width();
-  Panel_ToolBar->setGeometry(0, 0, w, kToolBarStripHeight);
+void Ui::TF_Global_Form5::stretchToolBarStrip(int w) {
+  Panel_ToolBar->setGeometry(0, 0, w, tarvo::TF_Global_Form5::kToolBarStripHeight);
   Panel_TopToolBar->setGeometry(0, 0, w, kTopMarginHeight);
   ToolBar1->setGeometry(0, kToolBarTop, w, kToolBarHeight);
-  Bevel_Panel->setGeometry(0, kToolBarStripHeight - kBevelHeight, w, kBevelHeight);
+  Bevel_Panel->setGeometry(0, tarvo::TF_Global_Form5::kToolBarStripHeight - kBevelHeight, w, kBevelHeight);
   Bevel_Panel->raise();
+}
+
+TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TF_Global_Form5>()) {
+  setWindowTitle(tr("<Inserir um Título>"));
+  // Form settings of the template: a fixed single border, button-face background, white
+  // text in "MS Sans Serif" 8 points.
+  setFixedSize(kClientWidth, kClientHeight);
+  setSizeGripEnabled(false);
+  setFont(WindowStyle::eightPoint());
+  QPalette p = palette();
+  p.setColor(QPalette::Window, p.color(QPalette::Button));
+  p.setColor(QPalette::WindowText, Qt::white);
+  setPalette(p);
+  ui_->setupUi(this);
+}
+
+TF_Global_Form5::~TF_Global_Form5() = default;
+
+void TF_Global_Form5::addToolBarWidget(QWidget* widget) {
+  ui_->ToolBar1->addWidget(widget);
+}
+
+void TF_Global_Form5::setToolBarWidgetVisible(QWidget* widget, bool visible) {
+  for (QAction* a : ui_->ToolBar1->actions())
+    if (ui_->ToolBar1->widgetForAction(a) == widget) a->setVisible(visible);
 }
 
 void TF_Global_Form5::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  guarded([&] { stretchToolBarStrip(); });
+  guarded([&] { ui_->stretchToolBarStrip(width()); });
 }
 
 void TF_Global_Form5::showEvent(QShowEvent* event) {

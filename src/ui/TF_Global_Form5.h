@@ -1,10 +1,29 @@
 #pragma once
 #include <QDialog>
 
+#include <memory>
+
 class QFrame;
 class QToolBar;
 
 namespace tarvo {
+
+class TF_Global_Form5;
+
+namespace Ui {
+// The template's tool-bar strip, made in one place.
+struct TF_Global_Form5 {
+  QFrame* Panel_ToolBar = nullptr;
+  QFrame* Panel_TopToolBar = nullptr;
+  QToolBar* ToolBar1 = nullptr;
+  QFrame* Bevel_Panel = nullptr;
+  QFrame* Panel_Separator_1 = nullptr;
+
+  void setupUi(tarvo::TF_Global_Form5* form);
+  // The strip is aligned to the top: it follows the window's width.
+  void stretchToolBarStrip(int width);
+};
+}  // namespace Ui
 
 // The bare window template: a white tool-bar strip across the top and nothing else.
 // Derived windows place their buttons in ToolBar1 and their controls below the strip.
@@ -12,12 +31,7 @@ class TF_Global_Form5 : public QDialog {
   Q_OBJECT
 public:
   explicit TF_Global_Form5(QWidget* parent = nullptr);
-
-  QFrame* Panel_ToolBar = nullptr;
-  QFrame* Panel_TopToolBar = nullptr;
-  QToolBar* ToolBar1 = nullptr;
-  QFrame* Bevel_Panel = nullptr;
-  QFrame* Panel_Separator_1 = nullptr;
+  ~TF_Global_Form5() override;
 
   static constexpr int kClientWidth = 398;
   static constexpr int kClientHeight = 210;
@@ -32,13 +46,14 @@ public:
   static void centreOnScreen(QWidget* window);
 
 protected:
+  // Shows or hides a widget placed in ToolBar1 (a tool bar shows its widgets through actions).
+  void setToolBarWidgetVisible(QWidget* widget, bool visible);
+
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
 private:
-  void buildToolBarStrip();
-  void stretchToolBarStrip();
-
+  std::unique_ptr<Ui::TF_Global_Form5> ui_;
   bool centred_ = false;
 };
 

@@ -38,7 +38,8 @@ bool isMemo(const QWidget* w) {
 
 }  // namespace
 
-TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
+TF_Single_Form5::TF_Single_Form5(QWidget* parent)
+    : TF_Global_Form5(parent), ui_(std::make_unique<Ui::TF_Single_Form5>()) {
   // Sizeable border; system menu and minimise, no maximise button.
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -48,8 +49,11 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
                  Qt::WindowCloseButtonHint);
   WindowStyle::setColour(this, QPalette::WindowText, Qt::black);
 
-  buildCloseButton();
-  buildPopupMenu();
+  ui_->setupUi(this);
+  connectGuarded(ui_->B_Sair, &QToolButton::clicked, this, [this](bool) { B_SairClick(); });
+  connectGuarded(ui_->Sair1, &QAction::triggered, this, [this](bool) { Sair1Click(); });
+  connectGuarded(this, &QWidget::customContextMenuRequested, this,
+                 [this](const QPoint& pos) { ui_->PopupMenu3->popup(mapToGlobal(pos)); });
   retranslateSingleForm();
   // Key preview: the window sees every key of its controls before they do. Through the
   // context, so that the release removes it should the window outlive the library.
@@ -84,32 +88,25 @@ QWidget* TF_Single_Form5::makeToolBarDivider(const QString& objectName, int widt
   return divider;
 }
 
-void TF_Single_Form5::buildCloseButton() {
-  B_Sair = makeToolButton(QStringLiteral("B_Sair"), QString(), QString(), kSairWidth);
-  addToolBarWidget(B_Sair);
-  connectGuarded(B_Sair, &QToolButton::clicked, this, [this](bool) { B_SairClick(); });
-}
+void Ui::TF_Single_Form5::setupUi(tarvo::TF_Single_Form5* form) {
+  B_Sair = tarvo::TF_Single_Form5::makeToolButton(QStringLiteral("B_Sair"), QString(), QString(), kSairWidth);
+  form->addToolBarWidget(B_Sair);
 
-void TF_Single_Form5::buildPopupMenu() {
-  PopupMenu3 = new QMenu(this);
+  PopupMenu3 = new QMenu(form);
   PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-  Sair1 = new QAction(this);
+  Sair1 = new QAction(form);
   Sair1->setObjectName(QStringLiteral("Sair1"));
   Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
   Sair1->setShortcutContext(Qt::WindowShortcut);
   PopupMenu3->addAction(Sair1);
-  addAction(Sair1);  // the shortcut works with the menu closed
-  connectGuarded(Sair1, &QAction::triggered, this, [this](bool) { Sair1Click(); });
-
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  connectGuarded(this, &QWidget::customContextMenuRequested, this,
-                 [this](const QPoint& pos) { PopupMenu3->popup(mapToGlobal(pos)); });
+  form->addAction(Sair1);  // the shortcut works with the menu closed
+  form->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 void TF_Single_Form5::retranslateSingleForm() {
-  B_Sair->setText(tr("&Sair"));
-  B_Sair->setToolTip(tr("Fechar a tela"));
-  Sair1->setText(tr("&Sair"));
+  ui_->B_Sair->setText(tr("&Sair"));
+  ui_->B_Sair->setToolTip(tr("Fechar a tela"));
+  ui_->Sair1->setText(tr("&Sair"));
 }
 
 void TF_Single_Form5::changeEvent(QEvent* event) {
@@ -131,7 +128,7 @@ void TF_Single_Form5::B_SairClick() {
 }
 
 void TF_Single_Form5::Sair1Click() {
-  B_Sair->click();
+  ui_->B_Sair->click();
 }
 
 void TF_Single_Form5::FormKeyPress(QObject* /*Sender*/, QChar& Key) {
@@ -159,7 +156,7 @@ void TF_Single_Form5::selectNextGridColumn(DBGrid* grid) {
 void TF_Single_Form5::keyPressEvent(QKeyEvent* event) {
   // Esc on the window itself takes the same road as from any of its controls.
   if (isEscape(event)) {
-    guarded([this] { Sair1->trigger(); });
+    guarded([this] { ui_->Sair1->trigger(); });
     return;
   }
   TF_Global_Form5::keyPressEvent(event);
@@ -206,7 +203,7 @@ bool TF_Single_Form5::previewKeyPress(QObject* receiver, QKeyEvent* key) {
   if (isEscape(key)) {
     // Reached only when the shortcut did not take Esc (e.g. a focused control's own
     // override): still the same road.
-    Sair1->trigger();
+    ui_->Sair1->trigger();
     return true;
   }
   QChar typed = typedCharacter(key);

@@ -11,6 +11,18 @@ class QToolButton;
 namespace tarvo {
 
 class DBGrid;
+class TF_Single_Form5;
+
+namespace Ui {
+// "&Sair" and the window's menu with its Esc shortcut, made in one place.
+struct TF_Single_Form5 {
+  QToolButton* B_Sair = nullptr;
+  QMenu* PopupMenu3 = nullptr;
+  QAction* Sair1 = nullptr;
+
+  void setupUi(tarvo::TF_Single_Form5* form);
+};
+}  // namespace Ui
 
 // The template of every working window: "&Sair" at the left of the tool bar, Esc as its
 // shortcut whatever control has the focus, and Enter moving from field to field.
@@ -23,10 +35,6 @@ class TF_Single_Form5 : public TF_Global_Form5 {
 public:
   explicit TF_Single_Form5(QWidget* parent = nullptr);
   ~TF_Single_Form5() override;
-
-  QToolButton* B_Sair = nullptr;
-  QMenu* PopupMenu3 = nullptr;
-  QAction* Sair1 = nullptr;
 
   // Runs FormCreate inside the handler guard; CreateForm calls it once.
   void DoCreate();
@@ -53,8 +61,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void buildCloseButton();
-  void buildPopupMenu();
+  std::unique_ptr<Ui::TF_Single_Form5> ui_;
+
   void retranslateSingleForm();
   bool isFirstReceiverInThisWindow(QObject* object) const;
   bool ownPopupIsOpen() const;
@@ -62,11 +70,12 @@ private:
   void selectNextGridColumn(DBGrid* grid);
 };
 
+// The caller owns the window it gets.
 template <typename Form, typename... Args>
-Form* CreateForm(Args&&... args) {
+std::unique_ptr<Form> CreateForm(Args&&... args) {
   auto form = std::make_unique<Form>(std::forward<Args>(args)...);
   form->DoCreate();
-  return form.release();
+  return form;
 }
 
 }

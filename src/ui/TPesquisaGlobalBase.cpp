@@ -116,8 +116,7 @@ QToolButton* TPesquisaGlobalBase::addToolButton(const char* name, const QString&
 
 // A widget in a tool bar shows and hides through its action.
 void TPesquisaGlobalBase::setToolButtonVisible(QToolButton* button, bool visible) {
-  for (QAction* a : ToolBar1->actions())
-    if (ToolBar1->widgetForAction(a) == button) a->setVisible(visible);
+  setToolBarWidgetVisible(button, visible);
 }
 
 // The window template writes white on the strip; the panels below it read black.

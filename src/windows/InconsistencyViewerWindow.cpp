@@ -24,7 +24,7 @@ void InconsistencyViewerWindow::reload(const QString& empresaContabil,
   form_->sPeriodoContabil = periodoContabil;
 }
 
-int InconsistencyViewerWindow::rowCount() const { return form_->Q_Inconsistencia->recordCount(); }
+int InconsistencyViewerWindow::rowCount() const { return form_->rowCount(); }
 
 void InconsistencyViewerWindow::setPreview(std::shared_ptr<const PostingPreview> preview) {
   form_->setPreview(std::move(preview));

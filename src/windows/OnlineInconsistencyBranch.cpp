@@ -5,6 +5,7 @@
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QStringList>
+#include <memory>
 
 namespace tarvo {
 
@@ -16,22 +17,18 @@ void executeBlock(const QString& block) {
   q.execute();
 }
 
-// Deletes the viewer and clears its reference, also when showing it failed.
-struct ViewerRelease {
-  ~ViewerRelease() {
-    TF_ProcessarContabilizacaoInconsistencia* viewer = F_ProcessarContabilizacaoInconsistencia;
-    F_ProcessarContabilizacaoInconsistencia = nullptr;
-    delete viewer;
-  }
+// Clears the viewer's reference before the viewer goes, also when showing it failed.
+struct ViewerReference {
+  ~ViewerReference() { F_ProcessarContabilizacaoInconsistencia = nullptr; }
 };
 
 void showRecordedRows() {
-  ViewerRelease release;
-  F_ProcessarContabilizacaoInconsistencia = CreateForm<TF_ProcessarContabilizacaoInconsistencia>();
-  TF_ProcessarContabilizacaoInconsistencia& viewer = *F_ProcessarContabilizacaoInconsistencia;
-  viewer.Q_Inconsistencia->close();
-  viewer.Q_Inconsistencia->open();
-  if (viewer.Q_Inconsistencia->recordCount() > 0) Dialogs::current().showModal(&viewer);
+  const std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> viewer =
+      CreateForm<TF_ProcessarContabilizacaoInconsistencia>();
+  const ViewerReference reference;
+  F_ProcessarContabilizacaoInconsistencia = viewer.get();
+  viewer->reopen();
+  if (viewer->rowCount() > 0) Dialogs::current().showModal(viewer.get());
 }
 
 }  // namespace

@@ -58,37 +58,63 @@ constexpr const char* kNoOrigin =
     "Nenhuma origem selecionada: a lista de origens está fechada ou vazia. "
     "Feche a janela e abra-a novamente.";
 
+QLabel* makeRowLabel(QWidget* form, const char* name, int top) {
+  auto* label = new QLabel(form);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setGeometry(0, top, kLabelRight, kRowHeight);
+  return label;
+}
+
+DBLookupComboBox* makeLookupBox(QWidget* form, const char* name, DataSource* list, const QString& keyField,
+                                const QString& listField, int left, int top, int width) {
+  auto* box = new DBLookupComboBox(form);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setKeyField(keyField);
+  box->setListField(listField);
+  box->setListSource(list);
+  box->setGeometry(left, top, width, kRowHeight);
+  return box;
+}
+
+DateEdit* makeDateEdit(QWidget* form, const char* name, int left, int top) {
+  auto* edit = new DateEdit(form);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(left, top, kDateEditWidth, kRowHeight);
+  return edit;
+}
+
 }  // namespace
 
-TF_ProcessarContabilizacao::TF_ProcessarContabilizacao(QWidget* parent)
-    : TF_Single_Form5(parent) {
-  setObjectName(QStringLiteral("F_ProcessarContabilizacao"));
-  buildToolBarButtons();
-  buildQueries();
-  buildControls();
-  arrangeTabOrder();
-  retranslate();
-  F_ProcessarContabilizacao = this;
-}
+void Ui::TF_ProcessarContabilizacao::setupUi(tarvo::TF_ProcessarContabilizacao* form, DataSource* companies,
+                                             DataSource* branches, DataSource* origins) {
+  using Form = tarvo::TF_ProcessarContabilizacao;
+  ToolButton1 = Form::makeToolBarDivider(QStringLiteral("ToolButton1"), kDividerWidth);
+  form->addToolBarWidget(ToolButton1);
+  b_processar = Form::makeToolButton(QStringLiteral("b_processar"), QString(), QString(), kProcessarWidth);
+  form->addToolBarWidget(b_processar);
+  ToolButton2 = Form::makeToolBarDivider(QStringLiteral("ToolButton2"), kDividerWidth);
+  form->addToolBarWidget(ToolButton2);
+  b_inconsitencia = Form::makeToolButton(QStringLiteral("b_inconsitencia"), QString(), QString(), kInconsistenciaWidth);
+  form->addToolBarWidget(b_inconsitencia);
 
-TF_ProcessarContabilizacao::~TF_ProcessarContabilizacao() {
-  if (F_ProcessarContabilizacao == this)
-    F_ProcessarContabilizacao = nullptr;
-}
+  Label1 = makeRowLabel(form, "Label1", kCompanyTop);
+  DBLookupComboBox1 = makeLookupBox(form, "DBLookupComboBox1", companies, QStringLiteral("CODIGO_EMPRESA"),
+                                    QStringLiteral("EMPRESA"), kBoxLeft, kCompanyTop, kWideBoxWidth);
+  Label21 = makeRowLabel(form, "Label21", kPeriodTop);
+  Label2 = makeRowLabel(form, "Label2", kBranchTop);
+  DBLookupComboBox2 = makeLookupBox(form, "DBLookupComboBox2", branches, QStringLiteral("ID_FILIAL"),
+                                    QStringLiteral("RAZAO_SOCIAL"), kBoxLeft, kBranchTop, kWideBoxWidth);
+  Label3 = makeRowLabel(form, "Label3", kOriginTop);
+  DBLookupComboBox3 = makeLookupBox(form, "DBLookupComboBox3", origins, QStringLiteral("ORIGEM"),
+                                    QStringLiteral("DESCRICAO"), kBoxLeft, kOriginTop, kOriginBoxWidth);
+  AdrockDateTimeEdit1 = makeDateEdit(form, "AdrockDateTimeEdit1", kBoxLeft, kPeriodTop);
+  AdrockDateTimeEdit2 = makeDateEdit(form, "AdrockDateTimeEdit2", kEndDateLeft, kPeriodTop);
 
-void TF_ProcessarContabilizacao::buildToolBarButtons() {
-  ToolButton1 = makeToolBarDivider(QStringLiteral("ToolButton1"), kDividerWidth);
-  addToolBarWidget(ToolButton1);
-  b_processar = makeToolButton(QStringLiteral("b_processar"), QString(), QString(), kProcessarWidth);
-  addToolBarWidget(b_processar);
-  ToolButton2 = makeToolBarDivider(QStringLiteral("ToolButton2"), kDividerWidth);
-  addToolBarWidget(ToolButton2);
-  b_inconsitencia = makeToolButton(QStringLiteral("b_inconsitencia"), QString(), QString(),
-                                   kInconsistenciaWidth);
-  addToolBarWidget(b_inconsitencia);
-  connectGuarded(b_processar, &QToolButton::clicked, this, [this](bool) { b_processarClick(); });
-  connectGuarded(b_inconsitencia, &QToolButton::clicked, this,
-                 [this](bool) { b_inconsitenciaClick(); });
+  QWidget::setTabOrder(DBLookupComboBox1, DBLookupComboBox2);
+  QWidget::setTabOrder(DBLookupComboBox2, AdrockDateTimeEdit1);
+  QWidget::setTabOrder(AdrockDateTimeEdit1, AdrockDateTimeEdit2);
+  QWidget::setTabOrder(AdrockDateTimeEdit2, DBLookupComboBox3);
 }
 
 void TF_ProcessarContabilizacao::buildQueries() {
@@ -108,74 +134,35 @@ void TF_ProcessarContabilizacao::buildQueries() {
   DSOrigem->setObjectName(QStringLiteral("DSOrigem"));
 }
 
-void TF_ProcessarContabilizacao::buildControls() {
-  Label1 = makeRowLabel("Label1", kCompanyTop);
-  DBLookupComboBox1 = makeLookupBox("DBLookupComboBox1", DSEmpresa, QStringLiteral("CODIGO_EMPRESA"),
-                                    QStringLiteral("EMPRESA"), kBoxLeft, kCompanyTop, kWideBoxWidth);
-  connectGuarded(DBLookupComboBox1, &DBLookupComboBox::closeUp, this,
-                 [this] { DBLookupComboBox1CloseUp(); });
-  connectGuarded(DBLookupComboBox1, &DBLookupComboBox::exited, this,
-                 [this] { DBLookupComboBox1CloseUp(); });
-
-  Label21 = makeRowLabel("Label21", kPeriodTop);
-  Label2 = makeRowLabel("Label2", kBranchTop);
-  DBLookupComboBox2 = makeLookupBox("DBLookupComboBox2", DSFilial, QStringLiteral("ID_FILIAL"),
-                                    QStringLiteral("RAZAO_SOCIAL"), kBoxLeft, kBranchTop,
-                                    kWideBoxWidth);
-  Label3 = makeRowLabel("Label3", kOriginTop);
-  DBLookupComboBox3 = makeLookupBox("DBLookupComboBox3", DSOrigem, QStringLiteral("ORIGEM"),
-                                    QStringLiteral("DESCRICAO"), kBoxLeft, kOriginTop,
-                                    kOriginBoxWidth);
-  AdrockDateTimeEdit1 = makeDateEdit("AdrockDateTimeEdit1", kBoxLeft, kPeriodTop);
-  AdrockDateTimeEdit2 = makeDateEdit("AdrockDateTimeEdit2", kEndDateLeft, kPeriodTop);
+TF_ProcessarContabilizacao::TF_ProcessarContabilizacao(QWidget* parent)
+    : TF_Single_Form5(parent), ui_(std::make_unique<Ui::TF_ProcessarContabilizacao>()) {
+  setObjectName(QStringLiteral("F_ProcessarContabilizacao"));
+  buildQueries();
+  ui_->setupUi(this, DSEmpresa, DSFilial, DSOrigem);
+  connectGuarded(ui_->b_processar, &QToolButton::clicked, this, [this](bool) { b_processarClick(); });
+  connectGuarded(ui_->b_inconsitencia, &QToolButton::clicked, this, [this](bool) { b_inconsitenciaClick(); });
+  connectGuarded(ui_->DBLookupComboBox1, &DBLookupComboBox::closeUp, this, [this] { DBLookupComboBox1CloseUp(); });
+  connectGuarded(ui_->DBLookupComboBox1, &DBLookupComboBox::exited, this, [this] { DBLookupComboBox1CloseUp(); });
+  retranslate();
+  F_ProcessarContabilizacao = this;
 }
 
-QLabel* TF_ProcessarContabilizacao::makeRowLabel(const char* name, int top) {
-  auto* label = new QLabel(this);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label->setGeometry(0, top, kLabelRight, kRowHeight);
-  return label;
-}
-
-DBLookupComboBox* TF_ProcessarContabilizacao::makeLookupBox(const char* name, DataSource* list,
-                                                            const QString& keyField,
-                                                            const QString& listField, int left,
-                                                            int top, int width) {
-  auto* box = new DBLookupComboBox(this);
-  box->setObjectName(QString::fromLatin1(name));
-  box->setKeyField(keyField);
-  box->setListField(listField);
-  box->setListSource(list);
-  box->setGeometry(left, top, width, kRowHeight);
-  return box;
-}
-
-DateEdit* TF_ProcessarContabilizacao::makeDateEdit(const char* name, int left, int top) {
-  auto* edit = new DateEdit(this);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setGeometry(left, top, kDateEditWidth, kRowHeight);
-  return edit;
-}
-
-void TF_ProcessarContabilizacao::arrangeTabOrder() {
-  QWidget::setTabOrder(DBLookupComboBox1, DBLookupComboBox2);
-  QWidget::setTabOrder(DBLookupComboBox2, AdrockDateTimeEdit1);
-  QWidget::setTabOrder(AdrockDateTimeEdit1, AdrockDateTimeEdit2);
-  QWidget::setTabOrder(AdrockDateTimeEdit2, DBLookupComboBox3);
+TF_ProcessarContabilizacao::~TF_ProcessarContabilizacao() {
+  if (F_ProcessarContabilizacao == this)
+    F_ProcessarContabilizacao = nullptr;
 }
 
 // Every text of the window, in the language of the moment.
 void TF_ProcessarContabilizacao::retranslate() {
   setWindowTitle(tr("Processar Contabilização"));
-  b_processar->setText(tr("&Processar"));
-  b_processar->setToolTip(tr("Processar a contabilização"));
-  b_inconsitencia->setText(tr("&Inconsistências"));
-  b_inconsitencia->setToolTip(tr("Verificar inconsistências"));
-  Label1->setText(tr("Empresa"));
-  Label21->setText(tr("Período"));
-  Label2->setText(tr("Filial"));
-  Label3->setText(tr("Origem"));
+  ui_->b_processar->setText(tr("&Processar"));
+  ui_->b_processar->setToolTip(tr("Processar a contabilização"));
+  ui_->b_inconsitencia->setText(tr("&Inconsistências"));
+  ui_->b_inconsitencia->setToolTip(tr("Verificar inconsistências"));
+  ui_->Label1->setText(tr("Empresa"));
+  ui_->Label21->setText(tr("Período"));
+  ui_->Label2->setText(tr("Filial"));
+  ui_->Label3->setText(tr("Origem"));
 }
 
 void TF_ProcessarContabilizacao::changeEvent(QEvent* event) {
@@ -203,17 +190,17 @@ void TF_ProcessarContabilizacao::reopenList(Query& query) {
 void TF_ProcessarContabilizacao::FormShow() {
   reopenList(*Q_Empresa);
   reopenList(*Q_Origem);
-  DBLookupComboBox3->setKeyValue(kAll);
+  ui_->DBLookupComboBox3->setKeyValue(kAll);
   const QDate today = QDate::currentDate();
-  AdrockDateTimeEdit1->setDate(today);
-  AdrockDateTimeEdit2->setDate(today);
+  ui_->AdrockDateTimeEdit1->setDate(today);
+  ui_->AdrockDateTimeEdit2->setDate(today);
   preselectCompany();
 }
 
 void TF_ProcessarContabilizacao::preselectCompany() {
   const std::optional<double> company = selectionService().preselectedCompany(EmpresaAtual());
   if (!company) return;  // no company box choice and no branch list
-  DBLookupComboBox1->setKeyValue(*company);
+  ui_->DBLookupComboBox1->setKeyValue(*company);
   DBLookupComboBox1CloseUp();
 }
 
@@ -232,28 +219,28 @@ void TF_ProcessarContabilizacao::DBLookupComboBox1CloseUp() {
   const PostingSelectionService::BranchChoice branch =
       PostingSelectionService::branchChoice(EmpresaColigada(company), *Q_Filial);
   if (branch.locked) {
-    DBLookupComboBox2->setEnabled(false);
-    DBLookupComboBox2->setBoxColour(WindowStyle::inactiveBorder());
+    ui_->DBLookupComboBox2->setEnabled(false);
+    ui_->DBLookupComboBox2->setBoxColour(WindowStyle::inactiveBorder());
   } else {
     unlockBranchBox();
   }
-  DBLookupComboBox2->setKeyValue(branch.key);
+  ui_->DBLookupComboBox2->setKeyValue(branch.key);
 }
 
 // The list has rows, and the box shows none of them.
 bool TF_ProcessarContabilizacao::companyBoxBlank() const {
-  return Q_Empresa->isOpen() && !Q_Empresa->isEmpty() && !DBLookupComboBox1->hasChoice();
+  return Q_Empresa->isOpen() && !Q_Empresa->isEmpty() && !ui_->DBLookupComboBox1->hasChoice();
 }
 
 void TF_ProcessarContabilizacao::unloadBranchList() {
   Q_Filial->close();
-  DBLookupComboBox2->setKeyValue(QVariant());
+  ui_->DBLookupComboBox2->setKeyValue(QVariant());
   unlockBranchBox();
 }
 
 void TF_ProcessarContabilizacao::unlockBranchBox() {
-  DBLookupComboBox2->setEnabled(true);
-  DBLookupComboBox2->setBoxColour(QApplication::palette().color(QPalette::Base));
+  ui_->DBLookupComboBox2->setEnabled(true);
+  ui_->DBLookupComboBox2->setBoxColour(QApplication::palette().color(QPalette::Base));
 }
 
 bool TF_ProcessarContabilizacao::EmpresaColigada(double codigoEmpresa) {
@@ -292,8 +279,8 @@ void TF_ProcessarContabilizacao::finishInput() {
 
 // Loaded for the company the box shows, with a branch chosen in it.
 bool TF_ProcessarContabilizacao::branchListLoaded() const {
-  return DBLookupComboBox1->hasChoice() && Q_Filial->isOpen() && !Q_Filial->isEmpty() &&
-         DBLookupComboBox2->hasChoice();
+  return ui_->DBLookupComboBox1->hasChoice() && Q_Filial->isOpen() && !Q_Filial->isEmpty() &&
+         ui_->DBLookupComboBox2->hasChoice();
 }
 
 // Nothing is selected while there is no branch list: no branch key, and none may stand for all.
@@ -318,8 +305,8 @@ bool TF_ProcessarContabilizacao::confirm(const QString& text) {
 }
 
 void TF_ProcessarContabilizacao::focus(Field field) {
-  QWidget* target = field == Field::StartDate ? static_cast<QWidget*>(AdrockDateTimeEdit1)
-                                              : static_cast<QWidget*>(DBLookupComboBox1);
+  QWidget* target = field == Field::StartDate ? static_cast<QWidget*>(ui_->AdrockDateTimeEdit1)
+                                              : static_cast<QWidget*>(ui_->DBLookupComboBox1);
   target->setFocus(Qt::OtherFocusReason);
 }
 
@@ -356,7 +343,7 @@ const Query& TF_ProcessarContabilizacao::listWithRows(const Query& list, const c
 // leaves the current row wherever it was (the first row, after opening).
 const Query& TF_ProcessarContabilizacao::chosenCompany() const {
   const Query& list = listWithRows(*Q_Empresa, kNoCompany);
-  if (!DBLookupComboBox1->hasChoice())
+  if (!ui_->DBLookupComboBox1->hasChoice())
     throw SelectionError(kNoCompanyChosen);
   return list;
 }
@@ -371,9 +358,9 @@ QString TF_ProcessarContabilizacao::companyText() const {
 
 double TF_ProcessarContabilizacao::branchKey() const {
   listWithRows(*Q_Filial, kNoBranch);
-  if (!DBLookupComboBox2->hasChoice())
+  if (!ui_->DBLookupComboBox2->hasChoice())
     throw SelectionError(kNoBranch);
-  return DBLookupComboBox2->keyValue().toDouble();
+  return ui_->DBLookupComboBox2->keyValue().toDouble();
 }
 
 double TF_ProcessarContabilizacao::origin() const {
@@ -381,11 +368,11 @@ double TF_ProcessarContabilizacao::origin() const {
 }
 
 std::optional<QDate> TF_ProcessarContabilizacao::startDate() const {
-  return AdrockDateTimeEdit1->date();
+  return ui_->AdrockDateTimeEdit1->date();
 }
 
 std::optional<QDate> TF_ProcessarContabilizacao::endDate() const {
-  return AdrockDateTimeEdit2->date();
+  return ui_->AdrockDateTimeEdit2->date();
 }
 
 }

@@ -19,6 +19,29 @@ class DBLookupComboBox;
 class Query;
 class PostingPipeline;
 class PostingSelectionService;
+class TF_ProcessarContabilizacao;
+
+namespace Ui {
+// The window's controls, made in one place, with their tab order.
+struct TF_ProcessarContabilizacao {
+  QWidget* ToolButton1 = nullptr;
+  QToolButton* b_processar = nullptr;
+  QLabel* Label1 = nullptr;
+  DBLookupComboBox* DBLookupComboBox1 = nullptr;
+  QLabel* Label21 = nullptr;
+  QWidget* ToolButton2 = nullptr;
+  QToolButton* b_inconsitencia = nullptr;
+  QLabel* Label2 = nullptr;
+  DBLookupComboBox* DBLookupComboBox2 = nullptr;
+  QLabel* Label3 = nullptr;
+  DBLookupComboBox* DBLookupComboBox3 = nullptr;
+  DateEdit* AdrockDateTimeEdit1 = nullptr;
+  DateEdit* AdrockDateTimeEdit2 = nullptr;
+
+  void setupUi(tarvo::TF_ProcessarContabilizacao* form, DataSource* companies, DataSource* branches,
+               DataSource* origins);
+};
+}  // namespace Ui
 
 // The posting window: the user picks company, branch, period and origin, then starts the
 // posting run or the inconsistency simulation from the tool bar. It is the posting run's
@@ -28,26 +51,6 @@ class TF_ProcessarContabilizacao : public TF_Single_Form5, private PostingRunHos
 public:
   explicit TF_ProcessarContabilizacao(QWidget* parent = nullptr);
   ~TF_ProcessarContabilizacao() override;
-
-  QWidget* ToolButton1 = nullptr;
-  QToolButton* b_processar = nullptr;
-  std::unique_ptr<Query> Q_Empresa;
-  DataSource* DSEmpresa = nullptr;
-  QLabel* Label1 = nullptr;
-  DBLookupComboBox* DBLookupComboBox1 = nullptr;
-  QLabel* Label21 = nullptr;
-  QWidget* ToolButton2 = nullptr;
-  QToolButton* b_inconsitencia = nullptr;
-  QLabel* Label2 = nullptr;
-  DBLookupComboBox* DBLookupComboBox2 = nullptr;
-  std::unique_ptr<Query> Q_Filial;
-  DataSource* DSFilial = nullptr;
-  QLabel* Label3 = nullptr;
-  std::unique_ptr<Query> Q_Origem;
-  DataSource* DSOrigem = nullptr;
-  DBLookupComboBox* DBLookupComboBox3 = nullptr;
-  DateEdit* AdrockDateTimeEdit1 = nullptr;
-  DateEdit* AdrockDateTimeEdit2 = nullptr;
 
   // The selection, read at the moment it is needed; nothing is cached. A closed or empty
   // list, or a blank company or branch box, raises SelectionError: never 0, which means
@@ -91,15 +94,8 @@ private:
   void finishInput();
   PostingPipeline pipeline();
 
-  void buildToolBarButtons();
   void buildQueries();
-  void buildControls();
-  void arrangeTabOrder();
   void retranslate();
-  QLabel* makeRowLabel(const char* name, int top);
-  DBLookupComboBox* makeLookupBox(const char* name, DataSource* list, const QString& keyField,
-                                  const QString& listField, int left, int top, int width);
-  DateEdit* makeDateEdit(const char* name, int left, int top);
 
   static void reopenList(Query& query);
   static const Query& listWithRows(const Query& list, const char* missingSelection);
@@ -110,6 +106,13 @@ private:
   void preselectCompany();
   bool EmpresaColigada(double codigoEmpresa);
 
+  std::unique_ptr<Query> Q_Empresa;
+  DataSource* DSEmpresa = nullptr;
+  std::unique_ptr<Query> Q_Filial;
+  DataSource* DSFilial = nullptr;
+  std::unique_ptr<Query> Q_Origem;
+  DataSource* DSOrigem = nullptr;
+  std::unique_ptr<Ui::TF_ProcessarContabilizacao> ui_;
   double V_EstruturaPlanoContaValida = 0;
 };
 

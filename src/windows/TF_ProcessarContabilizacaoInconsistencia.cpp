@@ -93,119 +93,65 @@ GroupingGrid* previewGrid(Query& query, const QList<ReportColumn>& columns, cons
 
 const QColor kUnbalancedColour(Qt::red);
 
-// Both CSV exports: the user picks the file under the caption (which says that every row of
-// the query goes, whatever the grid's filter shows), the rows go out with the wait cursor
-// up, and the user hears how many went or why none did. The file is written whole or not at
-// all (TargetFile); the query's cursor and the mouse cursor are back as they were either way.
-void exportCsv(TF_ProcessarContabilizacaoInconsistencia* window, const QString& caption, const QString& fileName,
-               const std::function<int(const QString&)>& write) {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty()) folder = QDir::homePath();
-  const QString path = Dialogs::current().saveFileName(
-      window, caption, QDir(folder).filePath(fileName),
-      TF_ProcessarContabilizacaoInconsistencia::tr("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
-  if (path.isEmpty()) return;
-  int written = 0;
-  try {
-    const WaitCursor wait;
-    written = write(path);
-  } catch (const std::runtime_error& e) {
-    ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
-    return;
-  }
-  ShowMessage(MessageKind::Information, TF_ProcessarContabilizacaoInconsistencia::tr("%1 linha(s) exportada(s) para \"%2\".")
-                                            .arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
-}
-
 }  // namespace
 
-TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
-    : TF_Single_Form5(parent) {
-  setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
-  setWindowTitle(tr("Inconsistências Contábeis"));
-  setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-  resize(kClientWidth, kClientHeight);
-  buildToolBarButtons();
-  // The query is open as soon as the window exists: a failure here reaches the caller.
-  Q_Inconsistencia = std::make_unique<Query>(QStringLiteral("Data_Base"));
-  Q_Inconsistencia->setSql(FindingsTable::statementLines());
-  Q_Inconsistencia->open();
-  DS_Inconsistencia = new DataSource(Q_Inconsistencia.get(), this);
-  DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
-  buildGrid();
-}
+void Ui::TF_ProcessarContabilizacaoInconsistencia::setupUi(tarvo::TF_ProcessarContabilizacaoInconsistencia* form,
+                                                          DataSource& findings) {
+  using Form = tarvo::TF_ProcessarContabilizacaoInconsistencia;
+  ToolButton1 = Form::makeToolBarDivider(QStringLiteral("ToolButton1"), kDividerWidth);
+  form->addToolBarWidget(ToolButton1);
+  B_Imprime = Form::makeToolButton(QStringLiteral("B_Imprime"), tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("&Imprime"),
+                                   tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Imprimir o relatório"), kImprimeWidth);
+  form->addToolBarWidget(B_Imprime);
 
-TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() {
-  // The grids read the queries' results (the preview's too): they go first.
-  // With a preview, the findings' grid is one of PageControl's pages and goes with it.
-  if (PageControl) cxGrid1 = nullptr;
-  delete PageControl;
-  PageControl = nullptr;
-  delete cxGrid1;
-  cxGrid1 = nullptr;
-}
-
-void TF_ProcessarContabilizacaoInconsistencia::buildToolBarButtons() {
-  ToolButton1 = makeToolBarDivider(QStringLiteral("ToolButton1"), kDividerWidth);
-  addToolBarWidget(ToolButton1);
-  B_Imprime = makeToolButton(QStringLiteral("B_Imprime"), tr("&Imprime"), tr("Imprimir o relatório"),
-                             kImprimeWidth);
-  addToolBarWidget(B_Imprime);
-  connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(); });
-}
-
-void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
   const QList<GridColumn> columns = gridColumns();
-  auto* model = new QueryTableModel(*Q_Inconsistencia, columns, this);
-  cxGrid1 = new GroupingGrid(model, QueryTableModel::SortRole, this);
+  auto* model = new QueryTableModel(*findings.dataSet(), columns, form);
+  QObject::connect(&findings, &DataSource::dataChanged, model, &QueryTableModel::refresh);
+  cxGrid1 = new GroupingGrid(model, QueryTableModel::SortRole, form);
   cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
   for (int c = 0; c < columns.size(); ++c)
     if (columns[c].width > 0) cxGrid1->setColumnWidth(c, columns[c].width);
   cxGrid1->setFooterSummary(0, totalText);
-  connect(DS_Inconsistencia, &DataSource::dataChanged, model, &QueryTableModel::refresh);
-  ExportarCSV = new QAction(tr("Exportar para CSV..."), cxGrid1->view());
+  ExportarCSV = new QAction(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Exportar para CSV..."), cxGrid1->view());
   ExportarCSV->setObjectName(QStringLiteral("ExportarCSV"));
   cxGrid1->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
   cxGrid1->view()->addAction(ExportarCSV);
-  connectGuarded(ExportarCSV, &QAction::triggered, this, [this](bool) { ExportarCSVClick(); });
   // Fills the client area under the tool-bar strip.
-  area_ = new QVBoxLayout(this);
-  area_->setContentsMargins(0, kToolBarStripHeight, 0, 0);
-  area_->addWidget(cxGrid1);
+  area = new QVBoxLayout(form);
+  area->setContentsMargins(0, Form::kToolBarStripHeight, 0, 0);
+  area->addWidget(cxGrid1);
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::setPreview(std::shared_ptr<const PostingPreview> preview) {
-  if (!preview || !preview->hasTables() || PageControl) return;
-  preview_ = std::move(preview);
-  PageControl = new QTabWidget(this);
+void Ui::TF_ProcessarContabilizacaoInconsistencia::setupPreviewUi(tarvo::TF_ProcessarContabilizacaoInconsistencia* form,
+                                                                 const PostingPreview& preview) {
+  PageControl = new QTabWidget(form);
   PageControl->setObjectName(QStringLiteral("PageControl"));
-  area_->removeWidget(cxGrid1);
-  PageControl->addTab(cxGrid1, tr("Inconsistências"));
-  area_->addWidget(PageControl);
+  area->removeWidget(cxGrid1);
+  PageControl->addTab(cxGrid1, tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Inconsistências"));
+  area->addWidget(PageControl);
 
   TS_Previa = new QWidget(PageControl);
   TS_Previa->setObjectName(QStringLiteral("TS_Previa"));
   auto* page = new QVBoxLayout(TS_Previa);
-  cxGridPrevia = previewGrid(preview_->accounts(), GeneratedEntryTotals::accountColumns(),
+  cxGridPrevia = previewGrid(preview.accounts(), GeneratedEntryTotals::accountColumns(),
                              QStringLiteral("cxGridPrevia"), TS_Previa);
   cxGridPrevia->setFooterSummary(0, [](int rows) {
-    return tr("Contas:") + BrazilianLocale::count(rows);
+    return tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Contas:") + BrazilianLocale::count(rows);
   });
-  ExportarPreviaCSV = new QAction(tr("Exportar para CSV..."), cxGridPrevia->view());
+  ExportarPreviaCSV = new QAction(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Exportar para CSV..."), cxGridPrevia->view());
   ExportarPreviaCSV->setObjectName(QStringLiteral("ExportarPreviaCSV"));
   cxGridPrevia->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
   cxGridPrevia->view()->addAction(ExportarPreviaCSV);
-  connectGuarded(ExportarPreviaCSV, &QAction::triggered, this, [this](bool) { ExportarPreviaCSVClick(); });
   page->addWidget(cxGridPrevia, 3);
 
-  const EntryTotals& totals = preview_->totals();
-  LB_TotaisPrevia = new QLabel(tr("Total do movimento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4")
+  const EntryTotals& totals = preview.totals();
+  LB_TotaisPrevia = new QLabel(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Total do movimento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4")
                                    .arg(BrazilianLocale::amount(totals.debit()), BrazilianLocale::amount(totals.credit()),
                                         BrazilianLocale::amount(totals.net()), BrazilianLocale::count(totals.lines)),
                                TS_Previa);
   LB_TotaisPrevia->setObjectName(QStringLiteral("LB_TotaisPrevia"));
   page->addWidget(LB_TotaisPrevia);
-  LB_Desbalanceados = new QLabel(tr("Lançamentos desbalanceados: %1").arg(BrazilianLocale::count(totals.unbalanced)),
+  LB_Desbalanceados = new QLabel(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Lançamentos desbalanceados: %1").arg(BrazilianLocale::count(totals.unbalanced)),
                                  TS_Previa);
   LB_Desbalanceados->setObjectName(QStringLiteral("LB_Desbalanceados"));
   page->addWidget(LB_Desbalanceados);
@@ -214,12 +160,46 @@ void TF_ProcessarContabilizacaoInconsistencia::setPreview(std::shared_ptr<const 
     QPalette red = LB_Desbalanceados->palette();
     red.setColor(QPalette::WindowText, kUnbalancedColour);
     LB_Desbalanceados->setPalette(red);
-    cxGridDesbalanceados = previewGrid(preview_->unbalanced(), GeneratedEntryTotals::unbalancedColumns(),
+    cxGridDesbalanceados = previewGrid(preview.unbalanced(), GeneratedEntryTotals::unbalancedColumns(),
                                        QStringLiteral("cxGridDesbalanceados"), TS_Previa,
                                        [](int) { return kUnbalancedColour; });
     page->addWidget(cxGridDesbalanceados, 1);
   }
-  PageControl->addTab(TS_Previa, tr("Prévia do movimento"));
+  PageControl->addTab(TS_Previa, tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Prévia do movimento"));
+}
+
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
+    : TF_Single_Form5(parent), ui_(std::make_unique<Ui::TF_ProcessarContabilizacaoInconsistencia>()) {
+  setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
+  setWindowTitle(tr("Inconsistências Contábeis"));
+  setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+  resize(kClientWidth, kClientHeight);
+  // The query is open as soon as the window exists: a failure here reaches the caller.
+  Q_Inconsistencia = std::make_unique<Query>(QStringLiteral("Data_Base"));
+  Q_Inconsistencia->setSql(FindingsTable::statementLines());
+  Q_Inconsistencia->open();
+  DS_Inconsistencia = new DataSource(Q_Inconsistencia.get(), this);
+  DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
+  ui_->setupUi(this, *DS_Inconsistencia);
+  connectGuarded(ui_->B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(); });
+  connectGuarded(ui_->ExportarCSV, &QAction::triggered, this, [this](bool) { exportCsv(CsvExport::Findings); });
+}
+
+TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() {
+  // The grids read the queries' results (the preview's too): they go first.
+  // With a preview, the findings' grid is one of PageControl's pages and goes with it.
+  if (ui_->PageControl) ui_->cxGrid1 = nullptr;
+  delete ui_->PageControl;
+  ui_->PageControl = nullptr;
+  delete ui_->cxGrid1;
+  ui_->cxGrid1 = nullptr;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::setPreview(std::shared_ptr<const PostingPreview> preview) {
+  if (!preview || !preview->hasTables() || ui_->PageControl) return;
+  preview_ = std::move(preview);
+  ui_->setupPreviewUi(this, *preview_);
+  connectGuarded(ui_->ExportarPreviaCSV, &QAction::triggered, this, [this](bool) { exportCsv(CsvExport::Preview); });
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
@@ -235,6 +215,8 @@ void TF_ProcessarContabilizacaoInconsistencia::reopen() {
   DS_Inconsistencia->refresh();
 }
 
+int TF_ProcessarContabilizacaoInconsistencia::rowCount() const { return Q_Inconsistencia->recordCount(); }
+
 void TF_ProcessarContabilizacaoInconsistencia::showEvent(QShowEvent* event) {
   // The callers reopen the query before showing: the grid reads it anew.
   if (!event->spontaneous()) guarded([this] { DS_Inconsistencia->refresh(); });
@@ -246,26 +228,36 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(Inconsistenc
   report.pplbPeriodo = sPeriodoContabil;
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::ExportarCSVClick() {
-  exportCsv(this,
-            tr("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
-                .arg(BrazilianLocale::count(Q_Inconsistencia->recordCount())),
-            QStringLiteral("Inconsistencias.csv"),
-            [this](const QString& path) { return FindingsCsvExport::write(*Q_Inconsistencia, path); });
-}
-
-void TF_ProcessarContabilizacaoInconsistencia::ExportarPreviaCSVClick() {
-  if (!preview_) return;
-  exportCsv(this,
-            tr("Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade")
-                .arg(BrazilianLocale::count(preview_->accounts().recordCount())),
-            QStringLiteral("PreviaMovimento.csv"),
-            [this](const QString& path) { return PreviewCsvExport::write(*preview_, path); });
+void TF_ProcessarContabilizacaoInconsistencia::exportCsv(CsvExport what) {
+  const bool previewRows = what == CsvExport::Preview;
+  if (previewRows && !preview_) return;
+  // The grid may be filtered; the file always takes every row, and says so.
+  const QString caption =
+      previewRows ? tr("Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade")
+                        .arg(BrazilianLocale::count(preview_->accounts().recordCount()))
+                  : tr("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
+                        .arg(BrazilianLocale::count(Q_Inconsistencia->recordCount()));
+  const QString fileName = previewRows ? QStringLiteral("PreviaMovimento.csv") : QStringLiteral("Inconsistencias.csv");
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  const QString path = Dialogs::current().saveFileName(this, caption, QDir(folder).filePath(fileName),
+                                                       tr("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
+  if (path.isEmpty()) return;
+  int written = 0;
+  try {
+    const WaitCursor wait;
+    written = previewRows ? PreviewCsvExport::write(*preview_, path) : FindingsCsvExport::write(*Q_Inconsistencia, path);
+  } catch (const std::runtime_error& e) {
+    ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
+    return;
+  }
+  ShowMessage(MessageKind::Information,
+              tr("%1 linha(s) exportada(s) para \"%2\".").arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
   // The report of the tab in view: never something other than what the user looks at.
-  if (PageControl && PageControl->currentWidget() == TS_Previa && preview_) {
+  if (ui_->PageControl && ui_->PageControl->currentWidget() == ui_->TS_Previa && preview_) {
     PreviewReport Relatorio(preview_->accounts(), &preview_->unbalanced(), preview_->totals());
     Relatorio.beforePrint = [this](PreviewReport& r) {
       r.pplbEmpresa = sEmpresaContabil;

@@ -18,23 +18,17 @@ class GroupingGrid;
 class InconsistencyReport;
 class PostingPreview;
 class Query;
+class TF_ProcessarContabilizacaoInconsistencia;
 
-// Lists the rows of the inconsistency table in a grid and prints them as a report headed
-// by a company and a period. It has no selection of its own: callers fill and empty the
-// table, create the window, reopen Q_Inconsistencia, may set the two heading texts, show
-// it modally and delete it.
-class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
-  Q_OBJECT
-public:
-  explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
-  ~TF_ProcessarContabilizacaoInconsistencia() override;
-
+namespace Ui {
+// The viewer's controls, made in one place. The preview's tab is added when the simulation
+// hands its preview over.
+struct TF_ProcessarContabilizacaoInconsistencia {
   QWidget* ToolButton1 = nullptr;
   QToolButton* B_Imprime = nullptr;
-  std::unique_ptr<Query> Q_Inconsistencia;  // open from creation, read-only
-  DataSource* DS_Inconsistencia = nullptr;
   GroupingGrid* cxGrid1 = nullptr;
   QAction* ExportarCSV = nullptr;  // the grid's context menu: "Exportar para CSV..."
+  QVBoxLayout* area = nullptr;     // the client area under the tool-bar strip
 
   // Only with a preview (the simulation's): the findings and the preview as two tabs.
   QTabWidget* PageControl = nullptr;
@@ -45,25 +39,31 @@ public:
   QLabel* LB_Desbalanceados = nullptr;     // how many journal entries do not balance
   GroupingGrid* cxGridDesbalanceados = nullptr;  // those entries, in red (none: hidden)
 
+  void setupUi(tarvo::TF_ProcessarContabilizacaoInconsistencia* form, DataSource& findings);
+  void setupPreviewUi(tarvo::TF_ProcessarContabilizacaoInconsistencia* form, const PostingPreview& preview);
+};
+}  // namespace Ui
+
+// Lists the rows of the inconsistency table in a grid and prints them as a report headed
+// by a company and a period. It has no selection of its own: callers fill and empty the
+// table, create the window, reopen it (reopen()), may set the two heading texts, show it
+// modally and delete it.
+class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
+  Q_OBJECT
+public:
+  explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
+  ~TF_ProcessarContabilizacaoInconsistencia() override;
+
   QString sEmpresaContabil;  // the company printed in the report heading
   QString sPeriodoContabil;  // the period printed in the report heading
 
-  // Closes and reopens Q_Inconsistencia and refreshes the grid. Callers that reopen the
-  // query themselves need not call it: the grid refreshes when the window is shown.
+  // Closes and reopens the findings' query and refreshes the grid.
   void reopen();
+  // The rows the findings' query read when it was last opened.
+  int rowCount() const;
   // Adds the tab "Prévia do movimento" over what the simulation generated, kept as long as
   // the window. Given once, before the window is shown.
   void setPreview(std::shared_ptr<const PostingPreview> preview);
-  // Writes the preview's totals per account (every row, whatever the grid shows) to a CSV
-  // file the user chooses.
-  void ExportarPreviaCSVClick();
-
-  // Prints the report of the tab in view: the findings, or the preview.
-  void B_ImprimeClick();
-  // Writes every row of Q_Inconsistencia (whatever the grid's filter shows) to a CSV file
-  // the user chooses.
-  void ExportarCSVClick();
-  void RelatorioBeforePrint(InconsistencyReport& report) const;
 
   static constexpr int kClientWidth = 885;
   static constexpr int kClientHeight = 560;
@@ -73,11 +73,18 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  void buildToolBarButtons();
-  void buildGrid();
+  // What a CSV export writes: every row of the findings' query, or the preview's totals
+  // per account (whatever the grid's filter shows).
+  enum class CsvExport { Findings, Preview };
+  void exportCsv(CsvExport what);
+  // Prints the report of the tab in view: the findings, or the preview.
+  void B_ImprimeClick();
+  void RelatorioBeforePrint(InconsistencyReport& report) const;
   void printReport(BandedReport& report, const QString& fontProblem);
 
-  QVBoxLayout* area_ = nullptr;
+  std::unique_ptr<Query> Q_Inconsistencia;  // open from creation, read-only
+  DataSource* DS_Inconsistencia = nullptr;
+  std::unique_ptr<Ui::TF_ProcessarContabilizacaoInconsistencia> ui_;
   std::shared_ptr<const PostingPreview> preview_;
 };
 

@@ -2,7 +2,7 @@
 #include "WindowStyle.h"
 
 #include "ChartStructureRevalidation.h"
-#include "Database.h"
+#include "ChartStructureValidationWorker.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
 
@@ -45,11 +45,8 @@ void changeBar(QProgressBar* bar, F&& change) {
   bar->setUpdatesEnabled(true);
 }
 
-// The worker stops because the window takes no more changes (it is being destroyed).
-struct WindowGone {};
-
-// Changes handed to the GUI thread run between two events of its loop. A failure there must
-// not reach the error dialog: its message lookup would use the connection the worker holds.
+// Changes run between two events of the GUI thread's loop. A failure there must not reach
+// the error dialog: its message lookup would use the connection the worker holds.
 template <typename F>
 void quietly(F&& change) noexcept {
   try {
@@ -60,45 +57,15 @@ void quietly(F&& change) noexcept {
 
 }  // namespace
 
-TF_ValidacaoEstruturaPlanoContas::TF_ValidacaoEstruturaPlanoContas(double companyCode, QWidget* parent)
-    : TF_Single_Form5(parent), companyCode_(companyCode) {
-  setObjectName(QStringLiteral("F_ValidacaoEstruturaPlanoContas"));
-  setWindowTitle(tr("Validação da Estrutura do Plano de Contas"));
-  resize(kClientWidth, kClientHeight);
-  handOff_ = new GuiThreadHandOff(this);
-  handOff_->setPace(kFrame);
-  buildControls();
-  F_ValidacaoEstruturaPlanoContas = this;
-}
-
-TF_ValidacaoEstruturaPlanoContas::~TF_ValidacaoEstruturaPlanoContas() {
-  // From here on the worker can hand us nothing and waits for nothing of ours.
-  handOff_->shutDown();
-  if (run_ == Run::Running && worker_) {
-    // Destroyed before the worker handed over (its caller did not wait for the closing):
-    // it stops after the routine call in progress. Waiting for it is safe now that it
-    // cannot post to this thread any more, and needed, as it still uses our members.
-    {
-      std::lock_guard lock(stopMutex_);
-      stopRequested_ = true;
-    }
-    stopSignal_.notify_all();
-    worker_->wait();
-    delete worker_.data();
-  }
-  if (F_ValidacaoEstruturaPlanoContas == this)
-    F_ValidacaoEstruturaPlanoContas = nullptr;
-}
-
-void TF_ValidacaoEstruturaPlanoContas::buildControls() {
-  ProgressBar1 = new QProgressBar(this);
+void Ui::TF_ValidacaoEstruturaPlanoContas::setupUi(tarvo::TF_ValidacaoEstruturaPlanoContas* form) {
+  ProgressBar1 = new QProgressBar(form);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setGeometry(kProgressBarGeometry);
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
 
-  Lbl_ValidacaoPlanoContas = new QLabel(initialCaption(), this);
+  Lbl_ValidacaoPlanoContas = new QLabel(initialCaption(), form);
   Lbl_ValidacaoPlanoContas->setObjectName(QStringLiteral("Lbl_ValidacaoPlanoContas"));
   Lbl_ValidacaoPlanoContas->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   QFont font(QStringLiteral("MS Sans Serif"));
@@ -107,24 +74,55 @@ void TF_ValidacaoEstruturaPlanoContas::buildControls() {
   Lbl_ValidacaoPlanoContas->setFont(font);
   WindowStyle::setColour(Lbl_ValidacaoPlanoContas, QPalette::WindowText, WindowStyle::navy());
 
-  Panel1 = new QFrame(this);
+  Panel1 = new QFrame(form);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setFrameShape(QFrame::NoFrame);
 
-  placeBottomControls();
+  placeBottomControls(form->size());
 }
 
-// Panel1 is the bottom margin; the label sits on it, both across the whole width.
-void TF_ValidacaoEstruturaPlanoContas::placeBottomControls() {
-  const int w = width();
-  const int h = height();
+void Ui::TF_ValidacaoEstruturaPlanoContas::placeBottomControls(const QSize& client) {
+  const int w = client.width();
+  const int h = client.height();
   Panel1->setGeometry(0, h - kPanelHeight, w, kPanelHeight);
   Lbl_ValidacaoPlanoContas->setGeometry(0, h - kPanelHeight - kLabelHeight, w, kLabelHeight);
 }
 
+TF_ValidacaoEstruturaPlanoContas::TF_ValidacaoEstruturaPlanoContas(double companyCode, QWidget* parent)
+    : TF_Single_Form5(parent), ui_(std::make_unique<Ui::TF_ValidacaoEstruturaPlanoContas>()), companyCode_(companyCode) {
+  setObjectName(QStringLiteral("F_ValidacaoEstruturaPlanoContas"));
+  setWindowTitle(tr("Validação da Estrutura do Plano de Contas"));
+  resize(kClientWidth, kClientHeight);
+  frames_ = new GuiThreadHandOff(this);
+  frames_->setPace(kFrame);
+  ui_->setupUi(this);
+  F_ValidacaoEstruturaPlanoContas = this;
+}
+
+TF_ValidacaoEstruturaPlanoContas::~TF_ValidacaoEstruturaPlanoContas() {
+  // From here on no change of the worker's reaches the window.
+  frames_->shutDown();
+  stopWorker();
+  if (F_ValidacaoEstruturaPlanoContas == this)
+    F_ValidacaoEstruturaPlanoContas = nullptr;
+}
+
+// Destroyed before the worker's last signal (its caller did not wait for the closing), the
+// worker stops after the routine call in progress. Waiting for its thread is safe: the worker
+// never waits for this thread, and a stop request ends its own waits.
+void TF_ValidacaoEstruturaPlanoContas::stopWorker() {
+  if (!thread_)
+    return;
+  worker_->requestStop();
+  thread_->quit();
+  thread_->wait();
+  worker_.reset();  // its thread has ended
+  thread_.reset();
+}
+
 void TF_ValidacaoEstruturaPlanoContas::resizeEvent(QResizeEvent* event) {
   TF_Single_Form5::resizeEvent(event);
-  guarded([this] { placeBottomControls(); });
+  guarded([this] { ui_->placeBottomControls(size()); });
 }
 
 void TF_ValidacaoEstruturaPlanoContas::showEvent(QShowEvent* event) {
@@ -142,13 +140,25 @@ void TF_ValidacaoEstruturaPlanoContas::ExecutarProcesso() {
     return;
   run_ = Run::Running;
   setCursor(Qt::WaitCursor);
-  // The thread keeps its own handle on the hand-off, so its last post outlives the window.
-  const GuiThreadHandOff::Sender gui = handOff_->sender();
-  QThread* thread = QThread::create([this, gui] { runWorker(gui); });
-  thread->setObjectName(QStringLiteral("ValidacaoEstruturaPlanoContas"));
-  connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-  worker_ = thread;
-  thread->start();
+  thread_ = std::make_unique<QThread>();
+  thread_->setObjectName(QStringLiteral("ValidacaoEstruturaPlanoContas"));
+  worker_ = std::make_unique<ChartStructureValidationWorker>(companyCode_, startPauseMs_);
+  worker_->moveToThread(thread_.get());
+  ChartStructureValidationWorker* worker = worker_.get();
+  connect(thread_.get(), &QThread::started, worker, &ChartStructureValidationWorker::run);
+  connect(worker, &ChartStructureValidationWorker::starting, this, [this] { workerStarting(); }, Qt::QueuedConnection);
+  connect(worker, &ChartStructureValidationWorker::rootsFound, this, [this](int total) { workerRootsFound(total); },
+          Qt::QueuedConnection);
+  connect(worker, &ChartStructureValidationWorker::progress, this, [this](int done) { workerProgress(done); },
+          Qt::QueuedConnection);
+  connect(worker, &ChartStructureValidationWorker::rootFailed, this,
+          [this](const QString& message) { workerRootFailed(message); }, Qt::QueuedConnection);
+  connect(worker, &ChartStructureValidationWorker::finished, this, [this](bool completed) { workerFinished(completed); },
+          Qt::QueuedConnection);
+  // The run ends here without a word: nothing of it reaches the error dialog.
+  connect(worker, &ChartStructureValidationWorker::failed, this, [this](const QString&) { workerFinished(false); },
+          Qt::QueuedConnection);
+  thread_->start();
 }
 
 void TF_ValidacaoEstruturaPlanoContas::B_SairClick() {
@@ -158,99 +168,68 @@ void TF_ValidacaoEstruturaPlanoContas::B_SairClick() {
 
 void TF_ValidacaoEstruturaPlanoContas::done(int result) {
   if (run_ == Run::Running) {
-    requestStop();  // the window closes when the worker hands the closing over
+    requestStop();  // the window closes on the worker's last signal
     return;
   }
   TF_Single_Form5::done(result);
 }
 
 void TF_ValidacaoEstruturaPlanoContas::requestStop() {
-  {
-    std::lock_guard lock(stopMutex_);
-    if (stopRequested_)
-      return;
-    stopRequested_ = true;
-  }
-  stopSignal_.notify_all();
-  Lbl_ValidacaoPlanoContas->setText(stoppingCaption());
+  if (stopAsked_)
+    return;
+  stopAsked_ = true;
+  worker_->requestStop();
+  ui_->Lbl_ValidacaoPlanoContas->setText(stoppingCaption());
 }
 
 void TF_ValidacaoEstruturaPlanoContas::takeClosing(bool completed, bool interrupted) {
   run_ = Run::HandedOver;
   completed_ = completed;
   interrupted_ = interrupted;
+  thread_->quit();  // the worker has sent its last signal
   unsetCursor();
   close();
 }
 
-// ---- On the worker thread ---------------------------------------------------------------
+// ---- The worker's signals, on the GUI thread ----------------------------------------------
 
-void TF_ValidacaoEstruturaPlanoContas::runWorker(const GuiThreadHandOff::Sender& gui) {
-  gui_ = &gui;
-  bool completed = false;
-  try {
-    completed = IniciarProcesso() && ValidarEstruturas();
-  } catch (...) {
-    // The root query could not be opened or read, the connection was lost, or the window
-    // is going away: the run ends here without a word. Nothing of it reaches the error
-    // dialog.
-  }
-  const bool interrupted = !completed && stopRequested();
-  if (completed)
-    gui.post([] { quietly([] { ShowMessage(MessageKind::Information, ChartStructureRevalidation::completedMessage()); }); });
-  // The last act: after this post the worker touches nothing of the window.
-  gui.post([this, completed, interrupted] {
-    quietly([&] { takeClosing(completed, interrupted); });
+void TF_ValidacaoEstruturaPlanoContas::inFrame(std::function<void()> change) {
+  frames_->sender().post([change = std::move(change)] { quietly(change); });
+}
+
+void TF_ValidacaoEstruturaPlanoContas::workerStarting() {
+  for (const QString& caption : {QString(), startingCaption()})
+    inFrame([this, caption] { ui_->Lbl_ValidacaoPlanoContas->setText(stopAsked_ ? stoppingCaption() : caption); });
+}
+
+void TF_ValidacaoEstruturaPlanoContas::workerRootsFound(int total) {
+  inFrame([this, total] {
+    QProgressBar* bar = ui_->ProgressBar1;
+    changeBar(bar, [&] {
+      bar->setMinimum(0);
+      bar->setValue(0);
+      bar->setMaximum(total);
+    });
   });
 }
 
-void TF_ValidacaoEstruturaPlanoContas::toWindow(std::function<void()> change) {
-  if (!gui_->post([change = std::move(change)] { quietly(change); }))
-    throw WindowGone{};
+void TF_ValidacaoEstruturaPlanoContas::workerProgress(int done) {
+  inFrame([this, done] { changeBar(ui_->ProgressBar1, [&] { ui_->ProgressBar1->setValue(done); }); });
 }
 
-bool TF_ValidacaoEstruturaPlanoContas::IniciarProcesso() {
-  auto showCaption = [this](const QString& caption) {
-    toWindow([this, caption] {
-      Lbl_ValidacaoPlanoContas->setText(stopRequested() ? stoppingCaption() : caption);
-    });
-  };
-  showCaption(QString());
-  showCaption(startingCaption());
-  return pauseUnlessStopped(startPauseMs_);
+void TF_ValidacaoEstruturaPlanoContas::workerRootFailed(const QString& message) {
+  // The worker waits until the user dismissed it.
+  inFrame([this, message] {
+    quietly([&] { ShowMessage(MessageKind::Plain, message); });
+    worker_->acknowledge();
+  });
 }
 
-bool TF_ValidacaoEstruturaPlanoContas::pauseUnlessStopped(int milliseconds) {
-  std::unique_lock lock(stopMutex_);
-  return !stopSignal_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                               [this] { return stopRequested_.load(); });
-}
-
-bool TF_ValidacaoEstruturaPlanoContas::ValidarEstruturas() {
-  Database* database = Database::byName(QStringLiteral("Data_Base"));
-  if (!database)
-    return false;
-  using Root = ChartStructureRevalidation::Root;
-  ChartStructureRevalidation::Observer observer;
-  observer.rootsFound = [this](int total) {
-    toWindow([this, total] {
-      changeBar(ProgressBar1, [&] {
-        ProgressBar1->setMinimum(0);
-        ProgressBar1->setValue(0);
-        ProgressBar1->setMaximum(total);
-      });
-    });
-  };
-  observer.stopRequested = [this] { return stopRequested(); };
-  observer.rootFailed = [this](const Root&, const QString& message) {
-    // The user dismisses it before the next root.
-    if (!gui_->call([&message] { quietly([&] { ShowMessage(MessageKind::Plain, message); }); }))
-      throw WindowGone{};
-  };
-  observer.rootDone = [this](int done, int, const Root&) {
-    toWindow([this, done] { changeBar(ProgressBar1, [&] { ProgressBar1->setValue(done); }); });
-  };
-  return !ChartStructureRevalidation(*database).run(companyCode_, observer).stopped;
+void TF_ValidacaoEstruturaPlanoContas::workerFinished(bool completed) {
+  const bool interrupted = !completed && worker_->stopRequested();
+  if (completed)
+    inFrame([] { ShowMessage(MessageKind::Information, ChartStructureRevalidation::completedMessage()); });
+  inFrame([this, completed, interrupted] { takeClosing(completed, interrupted); });
 }
 
 }  // namespace tarvo

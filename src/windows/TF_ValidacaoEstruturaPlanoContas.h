@@ -2,12 +2,10 @@
 #include "TF_Single_Form5.h"
 #include "GuiThreadHandOff.h"
 
-#include <QPointer>
-#include <QString>
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+
+#include <QString>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -16,37 +14,50 @@ class QThread;
 
 namespace tarvo {
 
+class ChartStructureValidationWorker;
+class TF_ValidacaoEstruturaPlanoContas;
+
+namespace Ui {
+// The window's controls, made in one place.
+struct TF_ValidacaoEstruturaPlanoContas {
+  QProgressBar* ProgressBar1 = nullptr;
+  QLabel* Lbl_ValidacaoPlanoContas = nullptr;
+  QFrame* Panel1 = nullptr;
+
+  void setupUi(tarvo::TF_ValidacaoEstruturaPlanoContas* form);
+  // Panel1 is the bottom margin; the label sits on it, both across the whole width.
+  void placeBottomControls(const QSize& client);
+};
+}  // namespace Ui
+
 // Re-validates the structure of one company's chart of accounts, root by root, with a
 // progress bar. Whoever asks names the company. Showing the window modally is the whole
 // re-validation: it starts a worker thread, tells the user when it has finished and closes
 // itself.
 //
-// Threads. The worker drives the ChartStructureRevalidation the batch command uses; each
-// change to the window is handed to the GUI thread through a GuiThreadHandOff paced to a
-// frame and carried out there in the order handed, so the bar passes through every root's
-// position and repaints at most once a frame. The worker waits only for the user's OK of a
-// root's error message; the captions, the bar, the completion message and the closing go
-// without waiting. The GUI thread never waits for the worker.
+// Threads. The worker (ChartStructureValidationWorker) lives on its own thread and owns
+// nothing of the window; its signals reach the window queued. Each change they bring is
+// carried out through a GuiThreadHandOff paced to a frame, in the order the signals came,
+// so the bar passes through every root's position and repaints at most once a frame. The
+// worker waits only for the user's OK of a root's error message; the captions, the bar, the
+// completion message and the closing go without waiting. The GUI thread waits for the
+// worker's thread only in the destructor, after asking it to stop; the worker never waits
+// for the GUI thread then (a stop request ends its waits).
 //
 // The connection has one user at a time: while the window is shown the caller waits inside
 // the modal showing, and nothing this window runs on the GUI thread touches the database.
-// The worker's first statement follows the thread's start; its last one precedes the
-// closing it hands over; the window cannot close before that hand-over, so the caller gets
-// the connection back only once the worker is done with it.
+// The worker's first statement follows the thread's start; its last one precedes its last
+// signal; the window closes only on that signal, so the caller gets the connection back
+// only once the worker is done with it.
 //
 // Closing while the worker runs ("&Sair", Esc, the close box) asks the worker to stop after
-// the root in progress (never inside a routine call); the window closes when the worker
-// hands the closing over. Deleting the window after the modal showing returned is safe:
-// the worker touches nothing of it after that hand-over.
+// the root in progress (never inside a routine call); the window closes on its last signal.
+// The destructor stops the thread in order: stop request, quit, wait, then the worker goes.
 class TF_ValidacaoEstruturaPlanoContas : public TF_Single_Form5 {
   Q_OBJECT
 public:
   explicit TF_ValidacaoEstruturaPlanoContas(double companyCode, QWidget* parent = nullptr);
   ~TF_ValidacaoEstruturaPlanoContas() override;
-
-  QProgressBar* ProgressBar1 = nullptr;
-  QLabel* Lbl_ValidacaoPlanoContas = nullptr;
-  QFrame* Panel1 = nullptr;
 
   static constexpr int kClientWidth = 674;
   static constexpr int kClientHeight = 207;
@@ -74,36 +85,30 @@ protected:
 private:
   enum class Run { NotStarted, Running, HandedOver };
 
-  void buildControls();
-  void placeBottomControls();
   void FormShow();
 
-  // On the worker thread.
-  void runWorker(const GuiThreadHandOff::Sender& gui);
-  bool IniciarProcesso();
-  bool ValidarEstruturas();
-  bool pauseUnlessStopped(int milliseconds);
-  bool stopRequested() const { return stopRequested_.load(); }
-  // Hands a change to the window over to the GUI thread; WindowGone once the window no
-  // longer takes changes.
-  void toWindow(std::function<void()> change);
+  // The worker's signals, in the order they came, paced to a frame.
+  void inFrame(std::function<void()> change);
+  void workerStarting();
+  void workerRootsFound(int total);
+  void workerProgress(int done);
+  void workerRootFailed(const QString& message);
+  void workerFinished(bool completed);
 
-  // On the GUI thread.
   void requestStop();
   void takeClosing(bool completed, bool interrupted);
+  void stopWorker();
 
+  std::unique_ptr<Ui::TF_ValidacaoEstruturaPlanoContas> ui_;
   const double companyCode_;
-  GuiThreadHandOff* handOff_ = nullptr;
-  const GuiThreadHandOff::Sender* gui_ = nullptr;  // the worker's own, while it runs
-  QPointer<QThread> worker_;
+  GuiThreadHandOff* frames_ = nullptr;
+  std::unique_ptr<QThread> thread_;
+  std::unique_ptr<ChartStructureValidationWorker> worker_;
   Run run_ = Run::NotStarted;
+  bool stopAsked_ = false;
   bool completed_ = false;
   bool interrupted_ = false;
   int startPauseMs_ = 600;
-
-  std::atomic<bool> stopRequested_{false};
-  std::mutex stopMutex_;
-  std::condition_variable stopSignal_;
 };
 
 // The structure validation window while it exists.

@@ -1,3 +1,4 @@
+#include "WindowChildren.h"
 #include "PostingRunFixture.h"
 
 #include "DBLookupComboBox.h"
@@ -159,15 +160,15 @@ void PostingRunFixture::openWindowFor(double sessionCompany, bool startInPeriod)
   q.setSql({QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;")});
   q.setFloat(QStringLiteral("empresa"), sessionCompany);
   q.execute();
-  form.reset(CreateForm<TF_ProcessarContabilizacao>());
-  if (startInPeriod) form->AdrockDateTimeEdit1->setFocus(Qt::OtherFocusReason);
+  form = CreateForm<TF_ProcessarContabilizacao>();
+  if (startInPeriod) test::child<DateEdit>(form, "AdrockDateTimeEdit1")->setFocus(Qt::OtherFocusReason);
   form->show();
   QApplication::setActiveWindow(form.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 }
 
 void PostingRunFixture::chooseCompany(double company) {
-  DBLookupComboBox* box = form->DBLookupComboBox1;
+  DBLookupComboBox* box = test::child<DBLookupComboBox>(form, "DBLookupComboBox1");
   int row = -1;
   for (int i = 0; i < box->count(); ++i)
     if (box->itemData(i).toDouble() == company) row = i;
@@ -194,16 +195,16 @@ void PostingRunFixture::typeDate(DateEdit* editor, const QString& date) {
 }
 
 void PostingRunFixture::selectPeriod(const QString& start, const QString& end) {
-  typeDate(form->AdrockDateTimeEdit1, start);
-  typeDate(form->AdrockDateTimeEdit2, end);
+  typeDate(test::child<DateEdit>(form, "AdrockDateTimeEdit1"), start);
+  typeDate(test::child<DateEdit>(form, "AdrockDateTimeEdit2"), end);
 }
 
 void PostingRunFixture::clickProcessar() {
-  QTest::mouseClick(form->b_processar, Qt::LeftButton);
+  QTest::mouseClick(test::child<QToolButton>(form, "b_processar"), Qt::LeftButton);
 }
 
 void PostingRunFixture::clickInconsistencias() {
-  QTest::mouseClick(form->b_inconsitencia, Qt::LeftButton);
+  QTest::mouseClick(test::child<QToolButton>(form, "b_inconsitencia"), Qt::LeftButton);
 }
 
 void PostingRunFixture::expectViewer(ViewerSeen& seen) {
@@ -212,13 +213,13 @@ void PostingRunFixture::expectViewer(ViewerSeen& seen) {
     ASSERT_NE(viewer, nullptr);
     ASSERT_EQ(viewer, F_ProcessarContabilizacaoInconsistencia);
     seen.shown = true;
-    Query& q = *viewer->Q_Inconsistencia;
+    Query& q = test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1"));
     seen.rows = q.recordCount();
     seen.empresa = viewer->sEmpresaContabil;
     seen.periodo = viewer->sPeriodoContabil;
     const int col = q.fieldIndex(QStringLiteral("DOCUMENTO"));
     for (int row = 0; row < q.recordCount(); ++row) seen.documentos << q.cellText(row, col);
-    viewer->B_Sair->click();
+    test::child<QToolButton>(viewer, "B_Sair")->click();
   });
 }
 
@@ -237,7 +238,7 @@ void PostingRunFixture::expectErrorDialog(ErrorSeen& seen) {
     seen.shown = true;
     seen.memo = d->memoText();
     seen.technical = d->sMensagemTecnica;
-    d->SpeedButton1->click();
+    test::child<QToolButton>(d, "SpeedButton1")->click();
   });
 }
 

@@ -1,5 +1,6 @@
 // The inconsistency viewer against the real database: its grid over the table's rows, the
 // heading defaults, and the printed report checked in the PDF with poppler's tools.
+#include "WindowChildren.h"
 #include "ColumnFilterProxyModel.h"
 #include "Database.h"
 #include "GroupingGrid.h"
@@ -91,13 +92,13 @@ protected:
   }
 
   void createViewer() {
-    viewer_.reset(CreateForm<TF_ProcessarContabilizacaoInconsistencia>());
+    viewer_ = CreateForm<TF_ProcessarContabilizacaoInconsistencia>();
     F_ProcessarContabilizacaoInconsistencia = viewer_.get();
   }
   // What a caller does before showing: the rows of the moment.
   void reopenAsCallersDo() {
-    viewer_->Q_Inconsistencia->close();
-    viewer_->Q_Inconsistencia->open();
+    test::gridQuery(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")).close();
+    test::gridQuery(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")).open();
   }
 
   // TARVO_TEST_PDF_DIR keeps the files for a look at the pages.
@@ -114,12 +115,12 @@ protected:
       printer.setOutputFileName(file);
       return ModalResult::Ok;
     });
-    viewer_->B_Imprime->click();
+    test::child<QToolButton>(viewer_.get(), "B_Imprime")->click();
   }
 
   QStringList gridRow(int row) const {
     QStringList cells;
-    const QAbstractItemModel* m = viewer_->cxGrid1->view()->model();
+    const QAbstractItemModel* m = test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->view()->model();
     for (int c = 0; c < m->columnCount(); ++c) cells << m->index(row, c).data().toString();
     return cells;
   }
@@ -137,16 +138,16 @@ TEST_F(InconsistencyViewerTest, WindowQueryAndGridAreAsDescribed) {
   createViewer();
   EXPECT_EQ(viewer_->windowTitle(), QStringLiteral("Inconsistências Contábeis"));
   EXPECT_EQ(viewer_->size(), QSize(885, 560));
-  EXPECT_EQ(viewer_->B_Imprime->text(), QStringLiteral("&Imprime"));
-  EXPECT_EQ(viewer_->B_Imprime->toolTip(), QStringLiteral("Imprimir o relatório"));
-  EXPECT_EQ(viewer_->B_Imprime->size(), QSize(65, 26));
-  EXPECT_EQ(viewer_->ToolButton1->width(), 8);
-  EXPECT_EQ(viewer_->Q_Inconsistencia->sql(),
+  EXPECT_EQ(test::child<QToolButton>(viewer_.get(), "B_Imprime")->text(), QStringLiteral("&Imprime"));
+  EXPECT_EQ(test::child<QToolButton>(viewer_.get(), "B_Imprime")->toolTip(), QStringLiteral("Imprimir o relatório"));
+  EXPECT_EQ(test::child<QToolButton>(viewer_.get(), "B_Imprime")->size(), QSize(65, 26));
+  EXPECT_EQ(test::child<QWidget>(viewer_.get(), "ToolButton1")->width(), 8);
+  EXPECT_EQ(test::gridQuery(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")).sql(),
             QStringList({"select i.*,", "substr(i.descricao_erro, 1, 250) descricao",
                          "from tarvo_fis.inconsistencia_contabilizacao i", "order by i.data,", "i.especie"}));
-  ASSERT_TRUE(viewer_->Q_Inconsistencia->isOpen());  // open from creation
+  ASSERT_TRUE(test::gridQuery(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")).isOpen());  // open from creation
 
-  const QTreeView* view = viewer_->cxGrid1->view();
+  const QTreeView* view = test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->view();
   const QAbstractItemModel* model = view->model();
   QStringList headers;
   for (int c = 0; c < model->columnCount(); ++c) headers << model->headerData(c, Qt::Horizontal).toString();
@@ -161,20 +162,20 @@ TEST_F(InconsistencyViewerTest, WindowQueryAndGridAreAsDescribed) {
   QStringList chaves;
   for (int r = 0; r < 4; ++r) chaves << gridRow(r)[2];
   EXPECT_EQ(chaves, kChavesInOrder);  // date, then species
-  EXPECT_EQ(viewer_->cxGrid1->footerLabel()->text(), QStringLiteral("Total:4"));
+  EXPECT_EQ(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->footerLabel()->text(), QStringLiteral("Total:4"));
 }
 
 TEST_F(InconsistencyViewerTest, FooterCountsWithThousandsSeparatorsAndShowsZeroForAnEmptyTable) {
   createViewer();
-  EXPECT_EQ(viewer_->cxGrid1->view()->model()->rowCount(), 0);
-  EXPECT_EQ(viewer_->cxGrid1->footerLabel()->text(), QStringLiteral("Total:0"));
+  EXPECT_EQ(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->view()->model()->rowCount(), 0);
+  EXPECT_EQ(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->footerLabel()->text(), QStringLiteral("Total:0"));
   insertGeneratedRows(1234);
   reopenAsCallersDo();
   ScriptedUser user;
   user.actIn("F_ProcessarContabilizacaoInconsistencia", [this](QDialog* w) {
     // The rows reopened by the caller are the rows shown.
-    EXPECT_EQ(viewer_->cxGrid1->view()->model()->rowCount(), 1234);
-    EXPECT_EQ(viewer_->cxGrid1->footerLabel()->text(), QStringLiteral("Total:1.234"));
+    EXPECT_EQ(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->view()->model()->rowCount(), 1234);
+    EXPECT_EQ(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->footerLabel()->text(), QStringLiteral("Total:1.234"));
     w->reject();
   });
   Dialogs::current().showModal(viewer_.get());
@@ -200,7 +201,7 @@ TEST_F(InconsistencyViewerTest, HeadingDefaultsNameTheSessionCompanyAndTheServer
 TEST_F(InconsistencyViewerTest, SortingFilteringMovingAndGroupingWorkOnTheGrid) {
   insertFixtureRows();
   createViewer();
-  GroupingGrid* grid = viewer_->cxGrid1;
+  GroupingGrid* grid = test::child<GroupingGrid>(viewer_.get(), "cxGrid1");
   QTreeView* view = grid->view();
 
   grid->sortByColumn(2, Qt::DescendingOrder);  // Chave, as numbers
@@ -297,11 +298,11 @@ TEST_F(ViewerPrinting, SortingFilteringAndGroupingLeaveTheReportUnchanged) {
   createViewer();
   const QString before = pdfPath("before.pdf");
   printTo(before);
-  viewer_->cxGrid1->sortByColumn(2, Qt::DescendingOrder);
-  viewer_->cxGrid1->filterEdit(3)->setText(QStringLiteral("NF"));
-  viewer_->cxGrid1->groupByColumn(3);
-  viewer_->cxGrid1->view()->header()->moveSection(0, 4);
-  ASSERT_EQ(viewer_->cxGrid1->visibleRowCount(), 1);
+  test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->sortByColumn(2, Qt::DescendingOrder);
+  test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->filterEdit(3)->setText(QStringLiteral("NF"));
+  test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->groupByColumn(3);
+  test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->view()->header()->moveSection(0, 4);
+  ASSERT_EQ(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->visibleRowCount(), 1);
   const QString after = pdfPath("after.pdf");
   printTo(after);
   const QString expected = test::pdfText(before);
@@ -316,9 +317,9 @@ TEST_F(ViewerPrinting, ImprimeInTheShownWindowPrintsAndEscClosesIt) {
   ScriptedUser user;
   user.actIn("F_ProcessarContabilizacaoInconsistencia", [](QDialog* w) {
     auto* viewer = static_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
-    QTest::mouseClick(viewer->B_Imprime, Qt::LeftButton);
-    viewer->cxGrid1->view()->setFocus();
-    QTest::keyClick(viewer->cxGrid1->view(), Qt::Key_Escape);
+    QTest::mouseClick(test::child<QToolButton>(viewer, "B_Imprime"), Qt::LeftButton);
+    test::child<GroupingGrid>(viewer, "cxGrid1")->view()->setFocus();
+    QTest::keyClick(test::child<GroupingGrid>(viewer, "cxGrid1")->view(), Qt::Key_Escape);
   });
   user.answerPrintDialog([file](QPrinter& printer) {
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -348,7 +349,7 @@ TEST_F(ViewerPrinting, CancellingThePrintDialogPrintsNothing) {
     printer.setOutputFileName(file);
     return ModalResult::Cancel;
   });
-  viewer_->B_Imprime->click();
+  test::child<QToolButton>(viewer_.get(), "B_Imprime")->click();
   EXPECT_FALSE(QFileInfo::exists(file));
 }
 
@@ -421,7 +422,7 @@ TEST_F(ViewerPrinting, ADescriptionLongerThanAPageGoesOnOnTheNextPageKeepingEmpt
 TEST_F(ViewerPrinting, PageRangeCopiesAndCancellingWhilePagesGoOut) {
   insertGeneratedRows(150);
   createViewer();
-  Query& rows = *viewer_->Q_Inconsistencia;
+  Query& rows = test::gridQuery(test::child<GroupingGrid>(viewer_.get(), "cxGrid1"));
   const auto printWith = [&](const char* name, auto setUp, std::function<bool(int)> pagePrinted = {}) {
     QPrinter printer(QPrinter::HighResolution);
     ReportPrinter::setUp(printer);
@@ -476,7 +477,7 @@ TEST_F(ViewerPrinting, PrintingToAFileThatIsNotARegularFileIsRefusedAndSaidAndAC
     user.answer(MessageKind::Error, QStringLiteral("Não é possível gravar \"%1\": já existe e não é um arquivo comum (é um "
                                                    "dispositivo, uma fila ou um soquete).")
                                         .arg(fifo));
-    viewer_->B_Imprime->click();
+    test::child<QToolButton>(viewer_.get(), "B_Imprime")->click();
   }
   struct stat st {};
   ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
@@ -493,7 +494,7 @@ TEST_F(ViewerPrinting, PrintingToAFileThatIsNotARegularFileIsRefusedAndSaidAndAC
   ReportPrinter::setUp(printer);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(earlier);
-  InconsistencyReport report(*viewer_->Q_Inconsistencia);
+  InconsistencyReport report(test::gridQuery(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")));
   report.pagePrinted = [](int pages) { return pages < 2; };
   EXPECT_FALSE(ReportPrinter::print(report, printer));
   QFile f(earlier);

@@ -1,6 +1,7 @@
 // The error dialog's branch for the online posting's failures, against the real database:
 // the findings kept by the failing posting are recorded, shown when there are any, and
 // cleared on every path; nothing else is shown.
+#include "WindowChildren.h"
 #include "Database.h"
 #include "Dialogs.h"
 #include "GroupingGrid.h"
@@ -88,12 +89,12 @@ TEST_F(OnlineBranchTest, AFailingPostingShowsItsFindingsInTheViewerThenClearsThe
   user.actIn("F_ProcessarContabilizacaoInconsistencia", [&seen](QDialog* w) {
     auto* viewer = static_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
     EXPECT_EQ(viewer, F_ProcessarContabilizacaoInconsistencia);
-    seen.rows = viewer->Q_Inconsistencia->recordCount();
-    seen.chave = viewer->Q_Inconsistencia->field(QStringLiteral("CHAVE")).asString();
-    seen.footer = viewer->cxGrid1->footerLabel()->text();
+    seen.rows = test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")).recordCount();
+    seen.chave = test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")).field(QStringLiteral("CHAVE")).asString();
+    seen.footer = test::child<GroupingGrid>(viewer, "cxGrid1")->footerLabel()->text();
     seen.empresa = viewer->sEmpresaContabil;
     seen.periodo = viewer->sPeriodoContabil;
-    viewer->B_Sair->click();
+    test::child<QToolButton>(viewer, "B_Sair")->click();
   });
   StatementLog::instance().startCapture();
   // A handler whose failure carries the marker in the middle of its text.

@@ -1,6 +1,7 @@
 // The simulation's preview in the viewer, driven like a user: the tab "Prévia do movimento"
 // with the totals per account, the grand totals, the unbalanced entries in red and the CSV
 // export; the real posting's viewer has none, and its record keeps what it committed.
+#include "WindowChildren.h"
 #include "Database.h"
 #include "GroupingGrid.h"
 #include "InconsistencyReport.h"
@@ -65,21 +66,21 @@ protected:
     user.actIn(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [this, &seen, exportTo](QDialog* w) {
       auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
       ASSERT_NE(viewer, nullptr);
-      ASSERT_NE(viewer->PageControl, nullptr);
-      ASSERT_EQ(viewer->PageControl->count(), 2);
-      EXPECT_EQ(viewer->PageControl->tabText(0), QStringLiteral("Inconsistências"));
-      seen.tab = viewer->PageControl->tabText(1) == QStringLiteral("Prévia do movimento");
-      EXPECT_TRUE(viewer->B_Imprime->isEnabled());
-      viewer->PageControl->setCurrentIndex(1);
-      ASSERT_TRUE(viewer->cxGridPrevia->isVisible());
-      EXPECT_TRUE(viewer->B_Imprime->isEnabled());  // it prints the preview now
-      seen.accounts = rowsOf(viewer->cxGridPrevia->view(), {0, 1, 3, 4, 5});
-      seen.footer = viewer->cxGridPrevia->footerLabel()->text();
-      seen.totals = viewer->LB_TotaisPrevia->text();
-      seen.unbalancedText = viewer->LB_Desbalanceados->text();
-      seen.unbalancedRed = viewer->LB_Desbalanceados->palette().color(QPalette::WindowText) == QColor(Qt::red);
-      if (viewer->cxGridDesbalanceados) {
-        QTreeView* v = viewer->cxGridDesbalanceados->view();
+      ASSERT_NE(test::child<QTabWidget>(viewer, "PageControl"), nullptr);
+      ASSERT_EQ(test::child<QTabWidget>(viewer, "PageControl")->count(), 2);
+      EXPECT_EQ(test::child<QTabWidget>(viewer, "PageControl")->tabText(0), QStringLiteral("Inconsistências"));
+      seen.tab = test::child<QTabWidget>(viewer, "PageControl")->tabText(1) == QStringLiteral("Prévia do movimento");
+      EXPECT_TRUE(test::child<QToolButton>(viewer, "B_Imprime")->isEnabled());
+      test::child<QTabWidget>(viewer, "PageControl")->setCurrentIndex(1);
+      ASSERT_TRUE(test::child<GroupingGrid>(viewer, "cxGridPrevia")->isVisible());
+      EXPECT_TRUE(test::child<QToolButton>(viewer, "B_Imprime")->isEnabled());  // it prints the preview now
+      seen.accounts = rowsOf(test::child<GroupingGrid>(viewer, "cxGridPrevia")->view(), {0, 1, 3, 4, 5});
+      seen.footer = test::child<GroupingGrid>(viewer, "cxGridPrevia")->footerLabel()->text();
+      seen.totals = test::child<QLabel>(viewer, "LB_TotaisPrevia")->text();
+      seen.unbalancedText = test::child<QLabel>(viewer, "LB_Desbalanceados")->text();
+      seen.unbalancedRed = test::child<QLabel>(viewer, "LB_Desbalanceados")->palette().color(QPalette::WindowText) == QColor(Qt::red);
+      if (auto* unbalanced = viewer->findChild<GroupingGrid*>(QStringLiteral("cxGridDesbalanceados"))) {
+        QTreeView* v = unbalanced->view();
         seen.unbalancedRows = rowsOf(v, {1, 6});
         seen.unbalancedRowsRed = v->model()->rowCount() > 0 &&
                                  v->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red);
@@ -89,7 +90,7 @@ protected:
         user.answerIf(QStringLiteral("rows exported"),
                       [](MessageKind, const QString& text) { return text.contains(QStringLiteral("exportada(s)")); },
                       ModalResult::Ok);
-        viewer->ExportarPreviaCSV->trigger();
+        test::child<QAction>(viewer, "ExportarPreviaCSV")->trigger();
         QFile f(exportTo);
         if (f.open(QIODevice::ReadOnly)) {
           const QByteArray bytes = f.readAll();
@@ -97,7 +98,7 @@ protected:
           seen.csv = QString::fromUtf8(bytes.mid(seen.bom ? 3 : 0));
         }
       }
-      viewer->B_Sair->click();
+      test::child<QToolButton>(viewer, "B_Sair")->click();
     });
   }
 };
@@ -159,7 +160,7 @@ TEST_F(PostingRunPreview, ImprimePrintsTheReportOfTheTabInView) {
   user.actIn(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&, this](QDialog* w) {
     auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
     ASSERT_NE(viewer, nullptr);
-    ASSERT_NE(viewer->PageControl, nullptr);
+    ASSERT_NE(test::child<QTabWidget>(viewer, "PageControl"), nullptr);
     empresa = viewer->sEmpresaContabil;
     periodo = viewer->sPeriodoContabil;
     const auto printTo = [&, this](const QString& file) {
@@ -168,16 +169,16 @@ TEST_F(PostingRunPreview, ImprimePrintsTheReportOfTheTabInView) {
         printer.setOutputFileName(file);
         return ModalResult::Ok;
       });
-      viewer->B_Imprime->click();
+      test::child<QToolButton>(viewer, "B_Imprime")->click();
     };
-    viewer->PageControl->setCurrentWidget(viewer->TS_Previa);
-    grid = rowsOf(viewer->cxGridPrevia->view(), {0, 1, 2, 3, 4, 5});
+    test::child<QTabWidget>(viewer, "PageControl")->setCurrentWidget(test::child<QWidget>(viewer, "TS_Previa"));
+    grid = rowsOf(test::child<GroupingGrid>(viewer, "cxGridPrevia")->view(), {0, 1, 2, 3, 4, 5});
     printTo(previewPdf);
-    viewer->PageControl->setCurrentWidget(viewer->cxGrid1);
+    test::child<QTabWidget>(viewer, "PageControl")->setCurrentWidget(test::child<GroupingGrid>(viewer, "cxGrid1"));
     printTo(findingsPdf);
     // The findings' report as it is written without the window, from the same rows.
-    InconsistencyReport::writePdf(expectedPdf, empresa, periodo, *viewer->Q_Inconsistencia);
-    viewer->B_Sair->click();
+    InconsistencyReport::writePdf(expectedPdf, empresa, periodo, test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")));
+    test::child<QToolButton>(viewer, "B_Sair")->click();
   });
   clickInconsistencias();
   user.verify();
@@ -217,8 +218,8 @@ TEST_F(PostingRunPreview, ARealPostingsViewerHasNoPreviewAndItsRecordKeepsTheCom
   user.answer(MessageKind::Information, kViewQuestion, ModalResult::Yes);
   user.actIn(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&hasTabs](QDialog* w) {
     auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
-    hasTabs = viewer->PageControl != nullptr;
-    viewer->B_Sair->click();
+    hasTabs = viewer->findChild<QTabWidget*>(QStringLiteral("PageControl")) != nullptr;
+    test::child<QToolButton>(viewer, "B_Sair")->click();
   });
   user.answer(MessageKind::Information, kDone);
   clickProcessar();

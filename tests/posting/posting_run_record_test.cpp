@@ -1,5 +1,6 @@
 // The window's posting run and simulation under the scope lock and the run record, and the
 // viewer's "Exportar para CSV...": driven like a user, the database read back.
+#include "WindowChildren.h"
 #include "CsvReadBack.h"
 #include "PostingRunFixture.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
@@ -105,14 +106,14 @@ TEST_F(PostingRunRecordWindow, TheViewersCsvExportTakesEveryRowOfTheQueryWhateve
   std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> viewer(
       CreateForm<TF_ProcessarContabilizacaoInconsistencia>());
   viewer->show();
-  viewer->cxGrid1->setFilter(4, QStringLiteral("DOC-B"));
-  ASSERT_EQ(viewer->cxGrid1->visibleRowCount(), 1);
+  test::child<GroupingGrid>(viewer, "cxGrid1")->setFilter(4, QStringLiteral("DOC-B"));
+  ASSERT_EQ(test::child<GroupingGrid>(viewer, "cxGrid1")->visibleRowCount(), 1);
 
   QAction* exportCsv = nullptr;
-  for (QAction* a : viewer->cxGrid1->view()->actions())
+  for (QAction* a : test::child<GroupingGrid>(viewer, "cxGrid1")->view()->actions())
     if (a->text() == QStringLiteral("Exportar para CSV...")) exportCsv = a;
   ASSERT_NE(exportCsv, nullptr);
-  EXPECT_EQ(viewer->cxGrid1->view()->contextMenuPolicy(), Qt::ActionsContextMenu);
+  EXPECT_EQ(test::child<GroupingGrid>(viewer, "cxGrid1")->view()->contextMenuPolicy(), Qt::ActionsContextMenu);
 
   // Cancelled: nothing written, nothing said.
   user.answerSaveFile([](const QString&, const QString&) { return QString(); });
@@ -135,7 +136,7 @@ TEST_F(PostingRunRecordWindow, TheViewersCsvExportTakesEveryRowOfTheQueryWhateve
   for (size_t i = 1; i < rows.size(); ++i) documents << rows[i][4];
   documents.sort();
   EXPECT_EQ(documents, (QStringList{QStringLiteral("DOC-A"), QStringLiteral("DOC-B; \"aspas\""), QStringLiteral("DOC-C")}));
-  EXPECT_EQ(viewer->cxGrid1->visibleRowCount(), 1);  // the grid keeps its filter
+  EXPECT_EQ(test::child<GroupingGrid>(viewer, "cxGrid1")->visibleRowCount(), 1);  // the grid keeps its filter
 }
 
 TEST_F(PostingRunRecordWindow, TheViewersCsvExportRefusesATargetThatIsNotARegularFileAndSaysSo) {
@@ -151,7 +152,7 @@ TEST_F(PostingRunRecordWindow, TheViewersCsvExportRefusesATargetThatIsNotARegula
               QStringLiteral("Não é possível gravar \"%1\": já existe e não é um arquivo comum (é um dispositivo, uma "
                              "fila ou um soquete).")
                   .arg(fifo));
-  viewer->ExportarCSV->trigger();
+  test::child<QAction>(viewer, "ExportarCSV")->trigger();
   struct stat st {};
   ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the fifo was replaced";

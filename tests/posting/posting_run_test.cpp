@@ -1,5 +1,7 @@
 // The posting run ("&Processar") driven like a user: the window, the scripted user
 // answering every question, and the database read back afterwards.
+#include "WindowChildren.h"
+#include "DataSource.h"
 #include "PostingPipeline.h"
 #include "PostingRunFixture.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
@@ -105,9 +107,9 @@ TEST_F(PostingRunTest, AnInvalidPeriodIsRefusedBeforeAnyStatement) {
     const auto sent = StatementLog::instance().takeCaptured();
     user.verify();
     EXPECT_TRUE(sent.empty()) << sent.front().oracleText.toStdString();
-    EXPECT_EQ(QApplication::focusWidget(), form->AdrockDateTimeEdit1);
+    EXPECT_EQ(QApplication::focusWidget(), test::child<DateEdit>(form, "AdrockDateTimeEdit1"));
     // The editors hold what the user typed, not another date put back.
-    for (const auto& [editor, typed] : {std::pair{form->AdrockDateTimeEdit1, c.start}, std::pair{form->AdrockDateTimeEdit2, c.end}}) {
+    for (const auto& [editor, typed] : {std::pair{test::child<DateEdit>(form, "AdrockDateTimeEdit1"), c.start}, std::pair{test::child<DateEdit>(form, "AdrockDateTimeEdit2"), c.end}}) {
       if (*typed) {
         EXPECT_EQ(editor->text().toStdString(), typed);
       }
@@ -360,15 +362,15 @@ TEST_F(PostingRunTest, WithoutABranchListNeitherOperationRuns) {
   for (bool simulation : {false, true}) {
     SCOPED_TRACE(simulation ? "simulation" : "posting run");
     openWindowFor(9699, true);  // no such company: nothing preselected, no branch list
-    ASSERT_EQ(QApplication::focusWidget(), form->AdrockDateTimeEdit1);
-    ASSERT_FALSE(form->Q_Filial->isOpen());
+    ASSERT_EQ(QApplication::focusWidget(), test::child<DateEdit>(form, "AdrockDateTimeEdit1"));
+    ASSERT_FALSE(test::child<DBLookupComboBox>(form, "DBLookupComboBox2")->listSource()->dataSet()->isOpen());
     user.answer(MessageKind::Error, kBranchMissing);
     StatementLog::instance().startCapture();
-    QTest::mouseClick(simulation ? form->b_inconsitencia : form->b_processar, Qt::LeftButton);
+    QTest::mouseClick(simulation ? test::child<QToolButton>(form, "b_inconsitencia") : test::child<QToolButton>(form, "b_processar"), Qt::LeftButton);
     const auto sent = StatementLog::instance().takeCaptured();
     user.verify();
     EXPECT_TRUE(sent.empty()) << sent.front().oracleText.toStdString();
-    EXPECT_EQ(QApplication::focusWidget(), form->DBLookupComboBox1);
+    EXPECT_EQ(QApplication::focusWidget(), test::child<DBLookupComboBox>(form, "DBLookupComboBox1"));
   }
 }
 

@@ -1,3 +1,5 @@
+#include "WindowChildren.h"
+#include "DataSource.h"
 #include "DBLookupComboBox.h"
 #include "Database.h"
 #include "DateEdit.h"
@@ -124,7 +126,7 @@ protected:
 
   void showFormFor(double sessionCompany) {
     setSessionCompany(sessionCompany);
-    form.reset(CreateForm<TF_ProcessarContabilizacao>());
+    form = CreateForm<TF_ProcessarContabilizacao>();
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -160,12 +162,12 @@ protected:
     reactivate();
   }
 
-  DBLookupComboBox* companyBox() const { return form->DBLookupComboBox1; }
-  DBLookupComboBox* branchBox() const { return form->DBLookupComboBox2; }
-  DBLookupComboBox* originBox() const { return form->DBLookupComboBox3; }
+  DBLookupComboBox* companyBox() const { return test::child<DBLookupComboBox>(form, "DBLookupComboBox1"); }
+  DBLookupComboBox* branchBox() const { return test::child<DBLookupComboBox>(form, "DBLookupComboBox2"); }
+  DBLookupComboBox* originBox() const { return test::child<DBLookupComboBox>(form, "DBLookupComboBox3"); }
   double firstListedCompany() const {
-    const int col = form->Q_Empresa->fieldIndex(QStringLiteral("CODIGO_EMPRESA"));
-    return form->Q_Empresa->cellValue(0, col).toDouble();
+    const int col = test::child<DBLookupComboBox>(form, "DBLookupComboBox1")->listSource()->dataSet()->fieldIndex(QStringLiteral("CODIGO_EMPRESA"));
+    return test::child<DBLookupComboBox>(form, "DBLookupComboBox1")->listSource()->dataSet()->cellValue(0, col).toDouble();
   }
 
   test::ScriptedUser user;  // any message box the test did not expect fails it
@@ -183,33 +185,33 @@ TEST_F(PostingWindowTest, WindowHasItsControlsWhereTheyBelong) {
   EXPECT_EQ(form->size(), QSize(398, 210));
 
   struct Button { QToolButton* b; const char* text; const char* hint; int width; };
-  for (const auto& b : {Button{form->b_processar, "&Processar", "Processar a contabilização", 65},
-                        Button{form->b_inconsitencia, "&Inconsistências", "Verificar inconsistências", 94}}) {
+  for (const auto& b : {Button{test::child<QToolButton>(form, "b_processar"), "&Processar", "Processar a contabilização", 65},
+                        Button{test::child<QToolButton>(form, "b_inconsitencia"), "&Inconsistências", "Verificar inconsistências", 94}}) {
     SCOPED_TRACE(b.text);
     EXPECT_EQ(b.b->text(), QString::fromUtf8(b.text));
     EXPECT_EQ(b.b->toolTip(), QString::fromUtf8(b.hint));
     EXPECT_EQ(b.b->size(), QSize(b.width, 26));
     EXPECT_TRUE(QFontInfo(b.b->font()).bold());
-    EXPECT_EQ(b.b->parentWidget(), form->ToolBar1);
+    EXPECT_EQ(b.b->parentWidget(), test::child<QToolBar>(form, "ToolBar1"));
   }
   // Tool bar, left to right: separator, Sair, divider, Processar, divider, Inconsistências.
-  EXPECT_EQ(form->B_Sair->x(), 1);
-  EXPECT_EQ(form->ToolButton1->geometry(), QRect(66, form->B_Sair->y(), 8, 26));
-  EXPECT_EQ(form->b_processar->x(), 74);
-  EXPECT_EQ(form->ToolButton2->x(), 139);
-  EXPECT_EQ(form->b_inconsitencia->x(), 147);
+  EXPECT_EQ(test::child<QToolButton>(form, "B_Sair")->x(), 1);
+  EXPECT_EQ(test::child<QWidget>(form, "ToolButton1")->geometry(), QRect(66, test::child<QToolButton>(form, "B_Sair")->y(), 8, 26));
+  EXPECT_EQ(test::child<QToolButton>(form, "b_processar")->x(), 74);
+  EXPECT_EQ(test::child<QWidget>(form, "ToolButton2")->x(), 139);
+  EXPECT_EQ(test::child<QToolButton>(form, "b_inconsitencia")->x(), 147);
 
   struct Row { QWidget* w; QRect geometry; };
   for (const auto& r : {Row{companyBox(), QRect(76, 75, 310, 21)}, Row{branchBox(), QRect(76, 98, 310, 21)},
-                        Row{form->AdrockDateTimeEdit1, QRect(76, 121, 140, 21)},
-                        Row{form->AdrockDateTimeEdit2, QRect(219, 121, 140, 21)},
+                        Row{test::child<DateEdit>(form, "AdrockDateTimeEdit1"), QRect(76, 121, 140, 21)},
+                        Row{test::child<DateEdit>(form, "AdrockDateTimeEdit2"), QRect(219, 121, 140, 21)},
                         Row{originBox(), QRect(76, 144, 189, 21)}}) {
     SCOPED_TRACE(r.w->objectName().toStdString());
     EXPECT_EQ(r.w->geometry(), r.geometry);
   }
   struct Label { QLabel* l; const char* text; int top; };
-  for (const auto& l : {Label{form->Label1, "Empresa", 75}, Label{form->Label2, "Filial", 98},
-                        Label{form->Label21, "Período", 121}, Label{form->Label3, "Origem", 144}}) {
+  for (const auto& l : {Label{test::child<QLabel>(form, "Label1"), "Empresa", 75}, Label{test::child<QLabel>(form, "Label2"), "Filial", 98},
+                        Label{test::child<QLabel>(form, "Label21"), "Período", 121}, Label{test::child<QLabel>(form, "Label3"), "Origem", 144}}) {
     SCOPED_TRACE(l.text);
     EXPECT_EQ(l.l->text(), QString::fromUtf8(l.text));
     EXPECT_EQ(l.l->geometry().right() + 1, 71);
@@ -221,8 +223,8 @@ TEST_F(PostingWindowTest, WindowHasItsControlsWhereTheyBelong) {
 
 TEST_F(PostingWindowTest, TabAndEnterFollowTheTabOrderAndWrap) {
   showFormFor(kOwner);
-  const std::vector<QWidget*> order = {companyBox(), branchBox(), form->AdrockDateTimeEdit1,
-                                       form->AdrockDateTimeEdit2, originBox(), companyBox()};
+  const std::vector<QWidget*> order = {companyBox(), branchBox(), test::child<DateEdit>(form, "AdrockDateTimeEdit1"),
+                                       test::child<DateEdit>(form, "AdrockDateTimeEdit2"), originBox(), companyBox()};
   for (int key : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
     SCOPED_TRACE(key);
     companyBox()->setFocus(Qt::OtherFocusReason);
@@ -266,11 +268,11 @@ TEST_F(PostingWindowTest, ShowingPreselectsTheSessionsCompanyOrItsOwner) {
       EXPECT_THROW(form->companyCode(), SelectionError);  // never the list's first row
     }
     if (c.branchLoaded) {
-      EXPECT_TRUE(form->Q_Filial->isOpen());
+      EXPECT_TRUE(test::child<DBLookupComboBox>(form, "DBLookupComboBox2")->listSource()->dataSet()->isOpen());
       EXPECT_EQ(form->branchKey(), c.branchKey);
       EXPECT_FALSE(branchBox()->currentText().isEmpty());
     } else {
-      EXPECT_FALSE(form->Q_Filial->isOpen());
+      EXPECT_FALSE(test::child<DBLookupComboBox>(form, "DBLookupComboBox2")->listSource()->dataSet()->isOpen());
       EXPECT_EQ(branchBox()->count(), 0);
       EXPECT_THROW(form->branchKey(), SelectionError);
     }
@@ -291,10 +293,10 @@ TEST_F(PostingWindowTest, ABlankCompanyBoxIsNoSelectionAndBothOperationsRefuse) 
   struct Leaving { const char* how; std::function<void()> leave; };
   const std::vector<Leaving> ways = {
       {"tab", [&] { QTest::keyClick(companyBox(), Qt::Key_Tab); }},
-      {"click on a date", [&] { QTest::mouseClick(form->AdrockDateTimeEdit1, Qt::LeftButton); }},
-      {"click on Processar", [&] { user.answer(MessageKind::Error, branchMissing); form->b_processar->click(); }},
+      {"click on a date", [&] { QTest::mouseClick(test::child<DateEdit>(form, "AdrockDateTimeEdit1"), Qt::LeftButton); }},
+      {"click on Processar", [&] { user.answer(MessageKind::Error, branchMissing); test::child<QToolButton>(form, "b_processar")->click(); }},
       {"click on Inconsistências",
-       [&] { user.answer(MessageKind::Error, branchMissing); form->b_inconsitencia->click(); }},
+       [&] { user.answer(MessageKind::Error, branchMissing); test::child<QToolButton>(form, "b_inconsitencia")->click(); }},
   };
   auto db = test::connectRaw();
   for (double session : {kForbidden, kUnknown}) {
@@ -313,16 +315,16 @@ TEST_F(PostingWindowTest, ABlankCompanyBoxIsNoSelectionAndBothOperationsRefuse) 
       w.leave();
       // Whatever leaving it did, the buttons now refuse as well.
       user.answer(MessageKind::Error, branchMissing);
-      form->b_processar->click();
+      test::child<QToolButton>(form, "b_processar")->click();
       EXPECT_EQ(QApplication::focusWidget(), companyBox());
       user.answer(MessageKind::Error, branchMissing);
-      QTest::mouseClick(form->b_inconsitencia, Qt::LeftButton);
+      QTest::mouseClick(test::child<QToolButton>(form, "b_inconsitencia"), Qt::LeftButton);
       EXPECT_EQ(QApplication::focusWidget(), companyBox());
       const auto sent = StatementLog::instance().takeCaptured();
       user.verify();
 
       EXPECT_TRUE(sent.empty()) << sent.front().oracleText.toStdString();
-      EXPECT_FALSE(form->Q_Filial->isOpen());
+      EXPECT_FALSE(test::child<DBLookupComboBox>(form, "DBLookupComboBox2")->listSource()->dataSet()->isOpen());
       EXPECT_EQ(branchBox()->count(), 0);
       EXPECT_THROW(form->companyCode(), SelectionError);
       EXPECT_THROW(form->branchKey(), SelectionError);
@@ -336,7 +338,7 @@ TEST_F(PostingWindowTest, ABlankCompanyBoxIsNoSelectionAndBothOperationsRefuse) 
   choose(companyBox(), QStringLiteral("TESTE DONA"));
   EXPECT_EQ(form->companyCode(), kOwner);
   EXPECT_EQ(form->branchKey(), 0);
-  EXPECT_TRUE(form->Q_Filial->isOpen());
+  EXPECT_TRUE(test::child<DBLookupComboBox>(form, "DBLookupComboBox2")->listSource()->dataSet()->isOpen());
 }
 
 // The code before the name has at least two digits: one-digit codes get a zero, longer
@@ -362,7 +364,7 @@ TEST_F(PostingWindowTest, AnAssociatedCompanyLocksTheBranchBoxAndAnOrdinaryOneUn
   EXPECT_NE(branchBox()->boxColour(), window);
   EXPECT_EQ(form->branchKey(), kAssociatedId + 1);
   EXPECT_TRUE(branchBox()->currentText().contains(QStringLiteral("TESTE COLIGADA")));
-  EXPECT_EQ(form->Q_Filial->currentRow(), 0);
+  EXPECT_EQ(test::child<DBLookupComboBox>(form, "DBLookupComboBox2")->listSource()->dataSet()->currentRow(), 0);
   // The batch command's rule is the window's: what the window preselects is accepted, what it
   // locks out is refused.
   const PostingSelectionService service = form->selectionService();
@@ -456,8 +458,8 @@ TEST_F(PostingWindowTest, ClosedListsEmptyTheirBoxesAndTheSelectionIsNeverReadAs
 
 TEST_F(PostingWindowTest, AnEmptyListIsNoSelection) {
   showFormFor(kOwner);
-  form->Q_Origem->setSql({QStringLiteral("select 'x' descricao, 1 origem from dual where 1 = 0")});
-  form->Q_Origem->open();
+  test::child<DBLookupComboBox>(form, "DBLookupComboBox3")->listSource()->dataSet()->setSql({QStringLiteral("select 'x' descricao, 1 origem from dual where 1 = 0")});
+  test::child<DBLookupComboBox>(form, "DBLookupComboBox3")->listSource()->dataSet()->open();
   EXPECT_EQ(originBox()->count(), 0);
   EXPECT_THROW(form->origin(), SelectionError);
 }
@@ -467,7 +469,7 @@ TEST_F(PostingWindowTest, AnEmptyListIsNoSelection) {
 TEST_F(PostingWindowTest, TheCompanyChangeRunsWhenTheDropDownClosesAndNotWhenItOpens) {
   showFormFor(kOwner);
   choose(branchBox(), QStringLiteral("TESTE FILIAL"));
-  form->AdrockDateTimeEdit1->setFocus(Qt::OtherFocusReason);
+  test::child<DateEdit>(form, "AdrockDateTimeEdit1")->setFocus(Qt::OtherFocusReason);
   QCoreApplication::processEvents();
 
   StatementLog::instance().startCapture();
@@ -548,7 +550,7 @@ struct StatementCase {
 
 TEST_F(PostingWindowTest, StatementsAreSentWithTheirExactTexts) {
   setSessionCompany(kOwner);
-  form.reset(CreateForm<TF_ProcessarContabilizacao>());
+  form = CreateForm<TF_ProcessarContabilizacao>();
   StatementLog::instance().startCapture();
   form->show();
   const auto sent = StatementLog::instance().takeCaptured();
@@ -625,8 +627,8 @@ TEST_F(PostingWindowTest, StatementsAreSentWithTheirExactTexts) {
 
 TEST_F(PostingWindowTest, DateEditorsTakeTypedDatesAndCanBeEmptied) {
   showFormFor(kOwner);
-  DateEdit* start = form->AdrockDateTimeEdit1;
-  DateEdit* end = form->AdrockDateTimeEdit2;
+  DateEdit* start = test::child<DateEdit>(form, "AdrockDateTimeEdit1");
+  DateEdit* end = test::child<DateEdit>(form, "AdrockDateTimeEdit2");
 
   start->setFocus(Qt::OtherFocusReason);
   start->selectAll();
@@ -657,7 +659,7 @@ TEST_F(PostingWindowTest, DateEditorsTakeTypedDatesAndCanBeEmptied) {
 
 TEST_F(PostingWindowTest, DateEditorOpensACalendarAndTakesItsChoice) {
   showFormFor(kOwner);
-  DateEdit* start = form->AdrockDateTimeEdit1;
+  DateEdit* start = test::child<DateEdit>(form, "AdrockDateTimeEdit1");
   start->setFocus(Qt::OtherFocusReason);
   QTest::keyClick(start, Qt::Key_F4);
   QCalendarWidget* calendar = start->calendar();
@@ -683,7 +685,7 @@ TEST_F(PostingWindowTest, TheCalendarIsBrazilianWhateverTheSystemLocale) {
   const QLocale previous;
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   showFormFor(kOwner);
-  DateEdit* start = form->AdrockDateTimeEdit1;
+  DateEdit* start = test::child<DateEdit>(form, "AdrockDateTimeEdit1");
   start->setDate(QDate(2023, 12, 15));
   start->showCalendar();
   QCalendarWidget* calendar = start->calendar();
@@ -708,8 +710,8 @@ TEST_F(PostingWindowTest, TheCalendarIsBrazilianWhateverTheSystemLocale) {
 // editors (each looks different with the focus than without it).
 TEST_F(PostingWindowTest, TheFocusIsVisibleOnEveryControlWhenWalkingWithEnter) {
   showFormFor(kOwner);
-  const std::vector<QWidget*> order = {companyBox(), branchBox(), form->AdrockDateTimeEdit1,
-                                       form->AdrockDateTimeEdit2, originBox()};
+  const std::vector<QWidget*> order = {companyBox(), branchBox(), test::child<DateEdit>(form, "AdrockDateTimeEdit1"),
+                                       test::child<DateEdit>(form, "AdrockDateTimeEdit2"), originBox()};
   std::vector<QImage> unfocused;
   form->setFocus(Qt::OtherFocusReason);  // the window itself: no control has the focus
   for (QWidget* w : order) unfocused.push_back(w->grab().toImage());
@@ -756,7 +758,7 @@ TEST_F(PostingWindowTest, AFailingListQueryReachesTheErrorHookAndTheWindowStaysO
   // The company list came before the failure; nothing after it ran.
   EXPECT_GT(companyBox()->count(), 0);
   EXPECT_EQ(originBox()->count(), 0);
-  EXPECT_FALSE(form->Q_Filial->isOpen());
+  EXPECT_FALSE(test::child<DBLookupComboBox>(form, "DBLookupComboBox2")->listSource()->dataSet()->isOpen());
   EXPECT_TRUE(form->startDate() == std::nullopt);
 }
 
@@ -770,12 +772,12 @@ TEST_F(PostingWindowTest, LibraryWideReferenceIsTheWindowCreatedLast) {
 
 TEST_F(PostingWindowTest, EscClosesAModalShowingWithCancel) {
   setSessionCompany(kOwner);
-  form.reset(CreateForm<TF_ProcessarContabilizacao>());
+  form = CreateForm<TF_ProcessarContabilizacao>();
   user.actIn(QStringLiteral("F_ProcessarContabilizacao"), [](QDialog* window) {
     auto* f = static_cast<TF_ProcessarContabilizacao*>(window);
     QApplication::setActiveWindow(f);
-    f->AdrockDateTimeEdit1->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(f->AdrockDateTimeEdit1, Qt::Key_Escape);
+    test::child<DateEdit>(f, "AdrockDateTimeEdit1")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(test::child<DateEdit>(f, "AdrockDateTimeEdit1"), Qt::Key_Escape);
   });
   EXPECT_EQ(Dialogs::current().showModal(form.get()), ModalResult::Cancel);
   EXPECT_EQ(user.windows(), QStringList{QStringLiteral("F_ProcessarContabilizacao")});

@@ -1,5 +1,6 @@
 // The chart-of-accounts structure validation window, driven as the posting run shows it:
 // created, shown modally through the dialogs service, deleted when the showing returns.
+#include "WindowChildren.h"
 #include "Database.h"
 #include "Query.h"
 #include "ScriptedUser.h"
@@ -167,10 +168,10 @@ protected:
   // Creates the window as the posting run does, for the given company, and records what its
   // bar showed.
   void createWindow(double company) {
-    form.reset(CreateForm<TF_ValidacaoEstruturaPlanoContas>(company));
-    QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(), [this](int v) {
+    form = CreateForm<TF_ValidacaoEstruturaPlanoContas>(company);
+    QObject::connect(test::child<QProgressBar>(form, "ProgressBar1"), &QProgressBar::valueChanged, form.get(), [this](int v) {
       barPositions.push_back(v);
-      captions << form->Lbl_ValidacaoPlanoContas->text();
+      captions << test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->text();
       waitCursorShown.push_back(form->cursor().shape() == Qt::WaitCursor);
     });
   }
@@ -226,11 +227,11 @@ TEST_F(StructureValidationTest, WindowHasItsControlsWhereTheyBelong) {
   EXPECT_EQ(form->objectName(), kWindow);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Validação da Estrutura do Plano de Contas"));
   EXPECT_EQ(form->size(), QSize(674, 207));
-  EXPECT_EQ(form->B_Sair->text(), QStringLiteral("&Sair"));
-  EXPECT_EQ(form->ProgressBar1->geometry(), QRect(104, 93, 481, 22));
-  EXPECT_EQ(form->ProgressBar1->value(), 0);
-  EXPECT_EQ(form->Panel1->geometry(), QRect(0, 147, 674, 60));
-  QLabel* label = form->Lbl_ValidacaoPlanoContas;
+  EXPECT_EQ(test::child<QToolButton>(form, "B_Sair")->text(), QStringLiteral("&Sair"));
+  EXPECT_EQ(test::child<QProgressBar>(form, "ProgressBar1")->geometry(), QRect(104, 93, 481, 22));
+  EXPECT_EQ(test::child<QProgressBar>(form, "ProgressBar1")->value(), 0);
+  EXPECT_EQ(test::child<QFrame>(form, "Panel1")->geometry(), QRect(0, 147, 674, 60));
+  QLabel* label = test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas");
   EXPECT_EQ(label->text(), QStringLiteral("Estrutura do Plano de Contas em Validação"));
   EXPECT_EQ(label->geometry(), QRect(0, 131, 674, 16));
   EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
@@ -265,8 +266,8 @@ TEST_F(StructureValidationTest, RootsRunDescendingTheBarFollowsAndTheWindowClose
   EXPECT_EQ(log[0].boundValues, QStringList{QStringLiteral("CODIGO_EMPRESA=9201 (float)")});
   EXPECT_TRUE(log[1].oracleText.contains(QStringLiteral("Delete From tarvo_fis.inconsistencia_contabilizacao")));
   EXPECT_EQ(barPositions, (std::vector<int>{2, 3, 4, 5}));
-  EXPECT_EQ(form->ProgressBar1->maximum(), 5);
-  EXPECT_EQ(form->ProgressBar1->value(), 5);
+  EXPECT_EQ(test::child<QProgressBar>(form, "ProgressBar1")->maximum(), 5);
+  EXPECT_EQ(test::child<QProgressBar>(form, "ProgressBar1")->value(), 5);
   EXPECT_EQ(captions, QStringList(4, kStarting));
   EXPECT_EQ(waitCursorShown, std::vector<bool>(4, true));
   EXPECT_NE(form->cursor().shape(), Qt::WaitCursor);
@@ -287,8 +288,8 @@ TEST_F(StructureValidationTest, OneRootTakesTheBarStraightToItsMaximum) {
         // Label and margin stay at the bottom across the whole width.
         w->resize(800, 300);
         QTest::qWait(20);
-        panelWhenWide = form->Panel1->geometry();
-        labelWhenWide = form->Lbl_ValidacaoPlanoContas->geometry();
+        panelWhenWide = test::child<QFrame>(form, "Panel1")->geometry();
+        labelWhenWide = test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->geometry();
         EXPECT_TRUE(waitUntilClosed(w));
       })
       .answer(MessageKind::Information, kCompleted);
@@ -298,7 +299,7 @@ TEST_F(StructureValidationTest, OneRootTakesTheBarStraightToItsMaximum) {
   EXPECT_EQ(labelWhenWide, QRect(0, 224, 800, 16));
   EXPECT_EQ(rootsCalled(StatementLog::instance().takeCaptured()), QStringList{"5.1.01"});
   EXPECT_EQ(barPositions, std::vector<int>{2});
-  EXPECT_EQ(form->ProgressBar1->maximum(), 2);
+  EXPECT_EQ(test::child<QProgressBar>(form, "ProgressBar1")->maximum(), 2);
   EXPECT_EQ(validity(920204), "1");
   EXPECT_EQ(validity(920205), "1");
   EXPECT_TRUE(findings().isEmpty());
@@ -312,8 +313,8 @@ TEST_F(StructureValidationTest, NoRootEmptiesTheTableLeavesTheBarAtZeroAndComple
   showWindow();
   EXPECT_TRUE(rootsCalled(StatementLog::instance().takeCaptured()).isEmpty());
   EXPECT_TRUE(barPositions.empty());
-  EXPECT_EQ(form->ProgressBar1->maximum(), 0);
-  EXPECT_EQ(form->ProgressBar1->value(), 0);
+  EXPECT_EQ(test::child<QProgressBar>(form, "ProgressBar1")->maximum(), 0);
+  EXPECT_EQ(test::child<QProgressBar>(form, "ProgressBar1")->value(), 0);
   EXPECT_TRUE(form->completed());
   EXPECT_TRUE(findings().isEmpty());
 }
@@ -324,7 +325,7 @@ TEST_F(StructureValidationTest, AFailingRootIsReportedAndTheOthersStillRun) {
   user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); })
       .answerIf("the failure of root 7.2",
                 [&](MessageKind kind, const QString& text) {
-                  barWhenReported = form->ProgressBar1->value();
+                  barWhenReported = test::child<QProgressBar>(form, "ProgressBar1")->value();
                   return kind == MessageKind::Plain &&
                          text.startsWith(kRootFailed + QStringLiteral("Conta 7.2 bloqueada pelo teste"));
                 },
@@ -383,7 +384,7 @@ TEST_F(StructureValidationTest, TheRootsRunWhileTheGuiThreadIsBusyAndTheBarStill
                                  validity(920110) == "1" && validity(920111) == "1";
           if (!revalidatedWhileBusy) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        form->ProgressBar1->installEventFilter(&barPaints);
+        test::child<QProgressBar>(form, "ProgressBar1")->installEventFilter(&barPaints);
         EXPECT_TRUE(waitUntilClosed(w));
       })
       .answer(MessageKind::Information, kCompleted);
@@ -407,12 +408,12 @@ TEST_F(StructureValidationTest, BarAndLabelRepaintAtMostOncePerFrameWhileTheBarT
   user.actIn(kWindow, [&](QDialog* w) {
         QElapsedTimer run;
         run.start();
-        form->ProgressBar1->installEventFilter(&barPaints);
-        form->Lbl_ValidacaoPlanoContas->installEventFilter(&labelPaints);
+        test::child<QProgressBar>(form, "ProgressBar1")->installEventFilter(&barPaints);
+        test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->installEventFilter(&labelPaints);
         EXPECT_TRUE(waitUntilClosed(w));
         runMs = run.elapsed();
-        form->ProgressBar1->removeEventFilter(&barPaints);
-        form->Lbl_ValidacaoPlanoContas->removeEventFilter(&labelPaints);
+        test::child<QProgressBar>(form, "ProgressBar1")->removeEventFilter(&barPaints);
+        test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->removeEventFilter(&labelPaints);
       })
       .answer(MessageKind::Information, kCompleted);
   showWindow();
@@ -436,7 +437,7 @@ struct CloseGesture {
 
 const std::vector<CloseGesture> kGestures = {
     {"Esc", [](TF_ValidacaoEstruturaPlanoContas* w) { QTest::keyClick(w, Qt::Key_Escape); }},
-    {"&Sair", [](TF_ValidacaoEstruturaPlanoContas* w) { QTest::mouseClick(w->B_Sair, Qt::LeftButton); }},
+    {"&Sair", [](TF_ValidacaoEstruturaPlanoContas* w) { QTest::mouseClick(test::child<QToolButton>(w, "B_Sair"), Qt::LeftButton); }},
     {"close box", [](TF_ValidacaoEstruturaPlanoContas* w) { w->close(); }},
 };
 
@@ -464,7 +465,7 @@ TEST_F(StructureValidationTest, ClosingDuringARootFinishesThatRootThenStops) {
       gesture.act(form.get());
       QTest::qWait(50);
       stayedOpen = w->isVisible();
-      captionWhileStopping = form->Lbl_ValidacaoPlanoContas->text();
+      captionWhileStopping = test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->text();
       test::execRaw(lock.get(), "select pg_advisory_unlock(" + std::to_string(kSlowLock) + ")");
       EXPECT_TRUE(waitUntilClosed(w));
     });

@@ -31,7 +31,7 @@ namespace {
 
 struct WindowKind {
   const char* name;
-  std::function<QWidget*()> create;
+  std::function<std::unique_ptr<QWidget>()> create;
   QStringList dataWidgets;  // boxes and grids that show rows of the database
   bool livesAcrossLanguages;
 };
@@ -41,16 +41,16 @@ void PrintTo(const WindowKind& kind, std::ostream* os) { *os << kind.name; }
 const QStringList kSearchData = {"ComboBox1", "Word_Search", "DBGrid1", "cxGrid1"};
 
 const WindowKind kWindows[] = {
-    {"posting window", [] { return CreateForm<TF_ProcessarContabilizacao>(); },
+    {"posting window", []() -> std::unique_ptr<QWidget> { return CreateForm<TF_ProcessarContabilizacao>(); },
      {"DBLookupComboBox1", "DBLookupComboBox2", "DBLookupComboBox3", "AdrockDateTimeEdit1", "AdrockDateTimeEdit2"}, true},
-    {"inconsistency viewer", [] { return CreateForm<TF_ProcessarContabilizacaoInconsistencia>(); }, {}, false},
-    {"structure validation", [] { return CreateForm<TF_ValidacaoEstruturaPlanoContas>(1.0); }, {}, false},
-    {"progress window", [] { return new StatementProgressDialog(); }, {}, false},
-    {"error dialog", [] { return new TF_Erro(); }, {"Memo1"}, true},
-    {"F_PesquisaGlobal", [] { return new TF_PesquisaGlobal(); }, kSearchData, true},
-    {"F_PesquisaGlobal2", [] { return new TF_PesquisaGlobal2(); }, kSearchData, true},
-    {"F_PesquisaGlobal5", [] { return new TF_PesquisaGlobal5(); }, kSearchData, true},
-    {"F_PesquisaGlobal5Report", [] { return new TF_PesquisaGlobal5Report(); }, kSearchData, true},
+    {"inconsistency viewer", []() -> std::unique_ptr<QWidget> { return CreateForm<TF_ProcessarContabilizacaoInconsistencia>(); }, {}, false},
+    {"structure validation", []() -> std::unique_ptr<QWidget> { return CreateForm<TF_ValidacaoEstruturaPlanoContas>(1.0); }, {}, false},
+    {"progress window", [] { return std::unique_ptr<QWidget>(std::make_unique<StatementProgressDialog>()); }, {}, false},
+    {"error dialog", [] { return std::unique_ptr<QWidget>(std::make_unique<TF_Erro>()); }, {"Memo1"}, true},
+    {"F_PesquisaGlobal", [] { return std::unique_ptr<QWidget>(std::make_unique<TF_PesquisaGlobal>()); }, kSearchData, true},
+    {"F_PesquisaGlobal2", [] { return std::unique_ptr<QWidget>(std::make_unique<TF_PesquisaGlobal2>()); }, kSearchData, true},
+    {"F_PesquisaGlobal5", [] { return std::unique_ptr<QWidget>(std::make_unique<TF_PesquisaGlobal5>()); }, kSearchData, true},
+    {"F_PesquisaGlobal5Report", [] { return std::unique_ptr<QWidget>(std::make_unique<TF_PesquisaGlobal5Report>()); }, kSearchData, true},
 };
 
 const test::LinguistFile& linguistFile(int language) {
@@ -77,7 +77,7 @@ protected:
 
   QList<test::ShownText> textsOfANewWindow(int language) {
     setLanguage(language);
-    std::unique_ptr<QWidget> window(GetParam().create());
+    std::unique_ptr<QWidget> window = GetParam().create();
     return test::shownTexts(window.get(), GetParam().dataWidgets);
   }
 
@@ -113,7 +113,7 @@ class LongLivedWindowLanguages : public WindowLanguages {};
 TEST_P(LongLivedWindowLanguages, AnOpenWindowTakesANewLanguageAndGivesItBack) {
   const QList<test::ShownText> portuguese = textsOfANewWindow(1);
   setLanguage(1);
-  std::unique_ptr<QWidget> window(GetParam().create());
+  std::unique_ptr<QWidget> window = GetParam().create();
   for (int language : {2, 3, 1}) {
     SCOPED_TRACE(language);
     const QList<test::ShownText> fresh = textsOfANewWindow(language);

@@ -1,3 +1,4 @@
+#include "WindowChildren.h"
 #include "TF_Single_Form5.h"
 #include "TF_Global_Form5.h"
 #include "TF_PesquisaGlobal.h"
@@ -135,7 +136,7 @@ private:
 class BaseFormsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    form.reset(CreateForm<SampleForm>());
+    form = CreateForm<SampleForm>();
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -154,11 +155,11 @@ TEST(BaseFormTemplates, GlobalFormIsAFixedWindowWithAWhiteStrip) {
   EXPECT_EQ(f.windowTitle(), QStringLiteral("<Inserir um Título>"));
   EXPECT_EQ(f.size(), QSize(398, 210));
   EXPECT_EQ(f.minimumSize(), f.maximumSize());  // not sizeable
-  EXPECT_EQ(f.Panel_ToolBar->geometry(), QRect(0, 0, 398, 37));
-  EXPECT_EQ(f.Panel_ToolBar->palette().color(QPalette::Window), QColor(Qt::white));
-  EXPECT_EQ(f.ToolBar1->geometry().top(), 5);
-  EXPECT_EQ(f.ToolBar1->height(), 30);
-  EXPECT_EQ(f.Bevel_Panel->geometry().bottom(), 36);
+  EXPECT_EQ(test::child<QFrame>(&f, "Panel_ToolBar")->geometry(), QRect(0, 0, 398, 37));
+  EXPECT_EQ(test::child<QFrame>(&f, "Panel_ToolBar")->palette().color(QPalette::Window), QColor(Qt::white));
+  EXPECT_EQ(test::child<QToolBar>(&f, "ToolBar1")->geometry().top(), 5);
+  EXPECT_EQ(test::child<QToolBar>(&f, "ToolBar1")->height(), 30);
+  EXPECT_EQ(test::child<QFrame>(&f, "Bevel_Panel")->geometry().bottom(), 36);
   EXPECT_EQ(f.palette().color(QPalette::WindowText), QColor(Qt::white));
   EXPECT_EQ(f.font().family(), QStringLiteral("MS Sans Serif"));
   EXPECT_EQ(f.font().pointSize(), 8);
@@ -167,16 +168,16 @@ TEST(BaseFormTemplates, GlobalFormIsAFixedWindowWithAWhiteStrip) {
 TEST(BaseFormTemplates, SingleFormHasSairAtTheLeftOfTheToolBar) {
   std::unique_ptr<TF_Single_Form5> f(CreateForm<TF_Single_Form5>());
   f->show();
-  EXPECT_EQ(f->B_Sair->text(), QStringLiteral("&Sair"));
-  EXPECT_EQ(f->B_Sair->toolTip(), QStringLiteral("Fechar a tela"));
-  EXPECT_EQ(f->B_Sair->size(), QSize(65, 26));
-  EXPECT_EQ(f->Panel_Separator_1->geometry(), QRect(0, f->B_Sair->y(), 1, 26));
-  EXPECT_EQ(f->B_Sair->x(), 1);
-  EXPECT_TRUE(f->B_Sair->font().bold());
-  EXPECT_EQ(f->B_Sair->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
-  EXPECT_EQ(f->Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
-  EXPECT_EQ(f->PopupMenu3->actions(), QList<QAction*>{f->Sair1});
-  EXPECT_EQ(f->Sair1->text(), QStringLiteral("&Sair"));
+  EXPECT_EQ(test::child<QToolButton>(f, "B_Sair")->text(), QStringLiteral("&Sair"));
+  EXPECT_EQ(test::child<QToolButton>(f, "B_Sair")->toolTip(), QStringLiteral("Fechar a tela"));
+  EXPECT_EQ(test::child<QToolButton>(f, "B_Sair")->size(), QSize(65, 26));
+  EXPECT_EQ(test::child<QFrame>(f, "Panel_Separator_1")->geometry(), QRect(0, test::child<QToolButton>(f, "B_Sair")->y(), 1, 26));
+  EXPECT_EQ(test::child<QToolButton>(f, "B_Sair")->x(), 1);
+  EXPECT_TRUE(test::child<QToolButton>(f, "B_Sair")->font().bold());
+  EXPECT_EQ(test::child<QToolButton>(f, "B_Sair")->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
+  EXPECT_EQ(test::child<QAction>(f, "Sair1")->shortcut(), QKeySequence(Qt::Key_Escape));
+  EXPECT_EQ(test::child<QMenu>(f, "PopupMenu3")->actions(), QList<QAction*>{test::child<QAction>(f, "Sair1")});
+  EXPECT_EQ(test::child<QAction>(f, "Sair1")->text(), QStringLiteral("&Sair"));
   // Sizeable, no maximise button, black text.
   EXPECT_LT(f->minimumWidth(), f->maximumWidth());
   EXPECT_FALSE(f->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -184,8 +185,8 @@ TEST(BaseFormTemplates, SingleFormHasSairAtTheLeftOfTheToolBar) {
   EXPECT_EQ(f->palette().color(QPalette::WindowText), QColor(Qt::black));
   // The strip follows the window's width.
   f->resize(500, 300);
-  EXPECT_EQ(f->Panel_ToolBar->width(), 500);
-  EXPECT_EQ(f->ToolBar1->width(), 500);
+  EXPECT_EQ(test::child<QFrame>(f, "Panel_ToolBar")->width(), 500);
+  EXPECT_EQ(test::child<QToolBar>(f, "ToolBar1")->width(), 500);
 }
 
 TEST(BaseFormTemplates, CreationProcessesPendingEventsBeforeTheDerivedHandler) {
@@ -294,11 +295,11 @@ TEST_F(BaseFormsTest, EscInAnOpenDropDownClosesOnlyTheDropDown) {
 }
 
 TEST_F(BaseFormsTest, SairButtonAndMenuItemTakeTheSameRoad) {
-  form->B_Sair->click();
+  test::child<QToolButton>(form, "B_Sair")->click();
   EXPECT_EQ(form->sairClicks, 1);
   EXPECT_FALSE(form->isVisible());
   form->show();
-  form->Sair1->trigger();
+  test::child<QAction>(form, "Sair1")->trigger();
   EXPECT_EQ(form->sairClicks, 2);
   EXPECT_FALSE(form->isVisible());
 }

@@ -1,4 +1,5 @@
 // The error dialog as a user sees it: placements, texts, and the drawn frame and disc.
+#include "WindowChildren.h"
 #include "ErrorDialogArt.h"
 #include "TF_Erro.h"
 
@@ -25,18 +26,18 @@ TEST(ErrorDialogLayout, WindowIsABorderlessWhiteDialogOfFixedSize) {
   EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(Qt::white));
   EXPECT_FALSE(dialog.testAttribute(Qt::WA_QuitOnClose));
   EXPECT_EQ(dialog.sMensagemTecnica, QString());
-  EXPECT_EQ(dialog.Memo1->toPlainText(), QString());
+  EXPECT_EQ(test::child<QPlainTextEdit>(&dialog, "Memo1")->toPlainText(), QString());
 }
 
 // The frame and the disc are drawn when the dialog first shows; shown, it carries both.
 TEST(ErrorDialogLayout, ShownDialogCarriesTheFrameAndTheDisc) {
   TF_Erro dialog;
   dialog.show();
-  EXPECT_EQ(dialog.Image1->pixmap().toImage(), ErrorDialogArt::frame().toImage());
-  EXPECT_EQ(dialog.Image2->pixmap().toImage(), ErrorDialogArt::exclamationDisc().toImage());
+  EXPECT_EQ(test::child<QLabel>(&dialog, "Image1")->pixmap().toImage(), ErrorDialogArt::frame().toImage());
+  EXPECT_EQ(test::child<QLabel>(&dialog, "Image2")->pixmap().toImage(), ErrorDialogArt::exclamationDisc().toImage());
   dialog.hide();
   dialog.show();  // shown again: the same art, not drawn twice over
-  EXPECT_EQ(dialog.Image1->pixmap().toImage(), ErrorDialogArt::frame().toImage());
+  EXPECT_EQ(test::child<QLabel>(&dialog, "Image1")->pixmap().toImage(), ErrorDialogArt::frame().toImage());
 }
 
 struct PlacementCase {
@@ -64,18 +65,18 @@ INSTANTIATE_TEST_SUITE_P(Components, ErrorDialogPlacement,
 
 TEST(ErrorDialogLayout, OkButtonIsAFlatBoldNavyHandButtonThatNeverTakesFocus) {
   TF_Erro dialog;
-  EXPECT_EQ(dialog.SpeedButton1->text(), "&OK");
-  EXPECT_TRUE(dialog.SpeedButton1->autoRaise());
-  EXPECT_EQ(dialog.SpeedButton1->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(dialog.SpeedButton1->focusPolicy(), Qt::NoFocus);
-  EXPECT_TRUE(dialog.SpeedButton1->font().bold());
-  EXPECT_EQ(dialog.SpeedButton1->font().pointSize(), 8);
-  EXPECT_EQ(dialog.SpeedButton1->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
+  EXPECT_EQ(test::child<QToolButton>(&dialog, "SpeedButton1")->text(), "&OK");
+  EXPECT_TRUE(test::child<QToolButton>(&dialog, "SpeedButton1")->autoRaise());
+  EXPECT_EQ(test::child<QToolButton>(&dialog, "SpeedButton1")->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(test::child<QToolButton>(&dialog, "SpeedButton1")->focusPolicy(), Qt::NoFocus);
+  EXPECT_TRUE(test::child<QToolButton>(&dialog, "SpeedButton1")->font().bold());
+  EXPECT_EQ(test::child<QToolButton>(&dialog, "SpeedButton1")->font().pointSize(), 8);
+  EXPECT_EQ(test::child<QToolButton>(&dialog, "SpeedButton1")->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
 }
 
 TEST(ErrorDialogLayout, MemoIsReadOnlyWrappedNavyWithoutFrameOrScrollBars) {
   TF_Erro dialog;
-  QPlainTextEdit* memo = dialog.Memo1;
+  QPlainTextEdit* memo = test::child<QPlainTextEdit>(&dialog, "Memo1");
   EXPECT_TRUE(memo->isReadOnly());
   EXPECT_EQ(memo->frameShape(), QFrame::NoFrame);
   EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -89,11 +90,11 @@ TEST(ErrorDialogLayout, MemoIsReadOnlyWrappedNavyWithoutFrameOrScrollBars) {
 
 TEST(ErrorDialogLayout, PopupMenuOffersCopyAndCloseOnEnter) {
   TF_Erro dialog;
-  const QList<QAction*> items = dialog.PopupMenu1->actions();
+  const QList<QAction*> items = test::child<QMenu>(&dialog, "PopupMenu1")->actions();
   ASSERT_EQ(items.size(), 2);
-  EXPECT_EQ(items[0], dialog.Copiarinformaestcnicas1);
+  EXPECT_EQ(items[0], test::child<QAction>(&dialog, "Copiarinformaestcnicas1"));
   EXPECT_EQ(items[0]->text(), QStringLiteral("Copiar informações técnicas"));
-  EXPECT_EQ(items[1], dialog.Fechar1);
+  EXPECT_EQ(items[1], test::child<QAction>(&dialog, "Fechar1"));
   EXPECT_EQ(items[1]->text(), "Fechar");
   EXPECT_EQ(items[1]->shortcut().toString(QKeySequence::NativeText), "Enter");
   EXPECT_TRUE(items[1]->shortcuts().contains(QKeySequence(Qt::Key_Return)));
@@ -189,9 +190,9 @@ namespace {
 TEST(ErrorDialogLayout, RightClickInTheMemoOpensItsPopupMenu) {
   TF_Erro dialog;
   dialog.show();
-  emit dialog.Memo1->customContextMenuRequested(QPoint(10, 10));
-  EXPECT_TRUE(dialog.PopupMenu1->isVisible());
-  dialog.PopupMenu1->hide();
+  emit test::child<QPlainTextEdit>(&dialog, "Memo1")->customContextMenuRequested(QPoint(10, 10));
+  EXPECT_TRUE(test::child<QMenu>(&dialog, "PopupMenu1")->isVisible());
+  test::child<QMenu>(&dialog, "PopupMenu1")->hide();
   dialog.hide();
 }
 

@@ -1,5 +1,6 @@
 // The error dialog against the real database: the message lookup, the clipboard report,
 // the marker test, failures of the lookup itself, closing by keyboard.
+#include "WindowChildren.h"
 #include "Database.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
@@ -75,12 +76,12 @@ protected:
     user.actIn("F_Erro", [&seen, alsoDo](QDialog* w) {
       auto* d = static_cast<TF_Erro*>(w);
       seen.shown = true;
-      seen.memoPlain = d->Memo1->toPlainText();
+      seen.memoPlain = test::child<QPlainTextEdit>(d, "Memo1")->toPlainText();
       seen.memoText = d->memoText();
       seen.technical = d->sMensagemTecnica;
-      seen.memoHasFocus = QApplication::focusWidget() == d->Memo1 || d->Memo1->hasFocus();
+      seen.memoHasFocus = QApplication::focusWidget() == test::child<QPlainTextEdit>(d, "Memo1") || test::child<QPlainTextEdit>(d, "Memo1")->hasFocus();
       if (alsoDo) alsoDo(d);
-      d->SpeedButton1->click();
+      test::child<QToolButton>(d, "SpeedButton1")->click();
     });
   }
 
@@ -153,7 +154,7 @@ TEST_F(ErrorDialog, ClipboardReportHoldsBothMessagesLineByLine) {
   ScriptedUser user;
   SeenDialog seen;
   QApplication::clipboard()->clear();
-  expectDialog(user, seen, [](TF_Erro* d) { d->Copiarinformaestcnicas1->trigger(); });
+  expectDialog(user, seen, [](TF_Erro* d) { test::child<QAction>(d, "Copiarinformaestcnicas1")->trigger(); });
 
   dialog_->Translate(std::runtime_error(failure.toStdString()));
 
@@ -169,7 +170,7 @@ TEST_F(ErrorDialog, SecondErrorReplacesBothTexts) {
   ScriptedUser user;
   SeenDialog seenFirst, seenSecond;
   expectDialog(user, seenFirst);
-  expectDialog(user, seenSecond, [](TF_Erro* d) { d->Copiarinformaestcnicas1->trigger(); });
+  expectDialog(user, seenSecond, [](TF_Erro* d) { test::child<QAction>(d, "Copiarinformaestcnicas1")->trigger(); });
 
   dialog_->Translate(std::runtime_error(first.toStdString()));
   dialog_->Translate(std::runtime_error(second.toStdString()));
@@ -308,10 +309,10 @@ TEST_P(ErrorDialogLookupFails, ShowsAShortSentenceAndKeepsTheWholeTechnicalMessa
             QStringList({QString::fromUtf8(GetParam().firstLine),
                          QStringLiteral("Use \"Copiar informações técnicas\" e envie as informações ao suporte.")}));
   // Two short lines fit the memo, which has no scroll bars.
-  const QFontMetrics metrics(dialog_->Memo1->font());
-  const QRect needed = metrics.boundingRect(QRect(0, 0, dialog_->Memo1->width(), 1000),
+  const QFontMetrics metrics(test::child<QPlainTextEdit>(dialog_.get(), "Memo1")->font());
+  const QRect needed = metrics.boundingRect(QRect(0, 0, test::child<QPlainTextEdit>(dialog_.get(), "Memo1")->width(), 1000),
                                             Qt::TextWordWrap, seen.memoPlain);
-  EXPECT_LE(needed.height(), dialog_->Memo1->height());
+  EXPECT_LE(needed.height(), test::child<QPlainTextEdit>(dialog_.get(), "Memo1")->height());
   EXPECT_TRUE(dialog_->technicalReport().endsWith(failure + QStringLiteral("\r\n")));
 }
 
@@ -351,7 +352,7 @@ TEST_P(ErrorDialogClose, ClosesWithOk) {
   bool memoFocused = false;
   user.actIn("F_Erro", [&](QDialog* w) {
     auto* d = static_cast<TF_Erro*>(w);
-    memoFocused = d->Memo1->hasFocus();
+    memoFocused = test::child<QPlainTextEdit>(d, "Memo1")->hasFocus();
     GetParam().close(d);
   });
   dialog_->Translate(std::runtime_error("division by zero\nSQLSTATE: 22012"));
@@ -364,11 +365,11 @@ TEST_P(ErrorDialogClose, ClosesWithOk) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, ErrorDialogClose,
     testing::Values(
-        CloseCase{"ok_button", [](TF_Erro* d) { QTest::mouseClick(d->SpeedButton1, Qt::LeftButton); }},
-        CloseCase{"enter_in_memo", [](TF_Erro* d) { QTest::keyClick(d->Memo1, Qt::Key_Return); }},
+        CloseCase{"ok_button", [](TF_Erro* d) { QTest::mouseClick(test::child<QToolButton>(d, "SpeedButton1"), Qt::LeftButton); }},
+        CloseCase{"enter_in_memo", [](TF_Erro* d) { QTest::keyClick(test::child<QPlainTextEdit>(d, "Memo1"), Qt::Key_Return); }},
         CloseCase{"keypad_enter_in_memo",
-                  [](TF_Erro* d) { QTest::keyClick(d->Memo1, Qt::Key_Enter, Qt::KeypadModifier); }},
-        CloseCase{"fechar_menu_item", [](TF_Erro* d) { d->Fechar1->trigger(); }}),
+                  [](TF_Erro* d) { QTest::keyClick(test::child<QPlainTextEdit>(d, "Memo1"), Qt::Key_Enter, Qt::KeypadModifier); }},
+        CloseCase{"fechar_menu_item", [](TF_Erro* d) { test::child<QAction>(d, "Fechar1")->trigger(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The dialog sits in the middle of the screen, whichever window is active.
@@ -383,7 +384,7 @@ TEST_F(ErrorDialog, IsCentredOnTheScreenNotOverTheActiveWindow) {
   user.actIn("F_Erro", [&](QDialog* w) {
     dialogArea = w->frameGeometry();
     screenArea = w->screen()->availableGeometry();
-    static_cast<TF_Erro*>(w)->SpeedButton1->click();
+    test::child<QToolButton>(w, "SpeedButton1")->click();
   });
   dialog_->Translate(std::runtime_error("division by zero\nSQLSTATE: 22012"));
   ASSERT_FALSE(screenArea.isEmpty());
@@ -398,12 +399,12 @@ TEST_F(ErrorDialog, OtherKeysNeitherCloseNorEdit) {
   QString before, after;
   user.actIn("F_Erro", [&](QDialog* w) {
     auto* d = static_cast<TF_Erro*>(w);
-    before = d->Memo1->toPlainText();
-    QTest::keyClicks(d->Memo1, "abc");
-    QTest::keyClick(d->Memo1, Qt::Key_Delete);
+    before = test::child<QPlainTextEdit>(d, "Memo1")->toPlainText();
+    QTest::keyClicks(test::child<QPlainTextEdit>(d, "Memo1"), "abc");
+    QTest::keyClick(test::child<QPlainTextEdit>(d, "Memo1"), Qt::Key_Delete);
     stillOpen = d->isVisible();
-    after = d->Memo1->toPlainText();
-    d->SpeedButton1->click();
+    after = test::child<QPlainTextEdit>(d, "Memo1")->toPlainText();
+    test::child<QToolButton>(d, "SpeedButton1")->click();
   });
   dialog_->Translate(std::runtime_error("division by zero\nSQLSTATE: 22012"));
   EXPECT_TRUE(stillOpen);

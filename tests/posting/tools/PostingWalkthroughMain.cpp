@@ -5,6 +5,7 @@
 //   posting_walkthrough DIR
 // Needs the PG* variables of a throwaway database with the small demo data (the run posts
 // and re-validates for real).
+#include "WindowChildren.h"
 #include "ApplicationContext.h"
 #include "DBLookupComboBox.h"
 #include "DateEdit.h"
@@ -89,8 +90,9 @@ public:
       save(window, window->objectName());
       // The simulation's viewer: its preview tab too, into a file of its own (not a step).
       auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(window);
-      if (viewer && viewer->PageControl && !previewSaved_) {
-        viewer->PageControl->setCurrentIndex(1);
+      auto* tabs = viewer ? viewer->findChild<QTabWidget*>(QStringLiteral("PageControl")) : nullptr;
+      if (tabs && !previewSaved_) {
+        tabs->setCurrentIndex(1);
         QCoreApplication::processEvents();
         const QString path = dir_ + QStringLiteral("/previa-do-movimento.png");
         if (window->grab().save(path, "PNG")) {
@@ -99,7 +101,7 @@ public:
         } else {
           problems_ << QStringLiteral("cannot save ") + path;
         }
-        viewer->PageControl->setCurrentIndex(0);
+        tabs->setCurrentIndex(0);
       }
       if (!closesItself) window->done(1);
     });
@@ -137,10 +139,10 @@ private:
 };
 
 void choose(TF_ProcessarContabilizacao& form, const Scenario& s) {
-  form.DBLookupComboBox1->setKeyValue(s.company);
+  test::child<DBLookupComboBox>(&form, "DBLookupComboBox1")->setKeyValue(s.company);
   form.DBLookupComboBox1CloseUp();
-  form.AdrockDateTimeEdit1->setDate(s.start);
-  form.AdrockDateTimeEdit2->setDate(s.end);
+  test::child<DateEdit>(&form, "AdrockDateTimeEdit1")->setDate(s.start);
+  test::child<DateEdit>(&form, "AdrockDateTimeEdit2")->setDate(s.end);
   QCoreApplication::processEvents();
 }
 
@@ -180,7 +182,7 @@ int main(int argc, char** argv) {
         dialogs.save(form.get(), QStringLiteral("selecao"));
         PGconn* other = s.cancelled ? PQconnectdb("") : nullptr;
         if (other) PQclear(PQexec(other, "begin; lock table tarvo_fis.lancamento_contabil in share mode"));
-        (s.simulation ? form->b_inconsitencia : form->b_processar)->click();
+        (s.simulation ? test::child<QToolButton>(form, "b_inconsitencia") : test::child<QToolButton>(form, "b_processar"))->click();
         if (other) PQfinish(other);  // its transaction ends with it
       }
     }

@@ -3,6 +3,7 @@
 //   validation_screenshot docs/structure-validation.png
 // Needs the PG* variables of a database with the ERP stand-in. Creates company 951 with
 // 300 roots to re-validate for the purpose and removes it afterwards.
+#include "WindowChildren.h"
 #include "ApplicationContext.h"
 #include "Database.h"
 #include "Dialogs.h"
@@ -67,7 +68,7 @@ public:
     QTimer poll;
     if (form) {
       QObject::connect(&poll, &QTimer::timeout, window, [this, form, &poll] {
-        const QProgressBar* bar = form->ProgressBar1;
+        const QProgressBar* bar = test::child<QProgressBar>(form, "ProgressBar1");
         if (bar->maximum() > 0 && bar->value() * 3 >= bar->maximum() && bar->value() < bar->maximum()) {
           poll.stop();
           QDir().mkpath(QFileInfo(path_).absolutePath());
