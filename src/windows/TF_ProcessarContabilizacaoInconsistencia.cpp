@@ -32,7 +32,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <functional>
 
 namespace tarvo {
 
