@@ -14,6 +14,7 @@
 #include "PostingRunRecord.h"
 #include "Query.h"
 #include "PostingPipeline.h"
+#include "SecretMask.h"
 #include "ShortDateFormat.h"
 #include "TargetFile.h"
 #include "TerminalPostingHost.h"
@@ -181,6 +182,10 @@ int PostCommand::run() {
   } catch (const std::exception& e) {
     return fail(&db, e);
   }
+  // Connected and in the role: no password is needed any more.
+  module.forgetSecrets();
+  settings.wipe();
+  SecretMask::wipe(o_.conninfo);
   try {
     if (o_.action == PostCommandOptions::Action::History) return printHistory(db);
     TerminalProgress progress(err_);
@@ -399,7 +404,10 @@ int PostCommand::fail(Database* db, const std::exception& e) {
   return failWith(shown, technical);
 }
 
-int PostCommand::failWith(const QString& message, const QString& technical) {
+int PostCommand::failWith(const QString& shownMessage, const QString& technicalText) {
+  // stderr and the JSON line end up in logs (the cron line appends them to one).
+  const QString message = SecretMask::masked(shownMessage);
+  const QString technical = SecretMask::masked(technicalText);
   print(err_, QStringLiteral("tarvo-post: ") + message);
   if (!technical.isEmpty() && technical != message)
     print(err_, tr("tarvo-post: informações técnicas: ") + technical);

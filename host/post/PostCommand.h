@@ -33,7 +33,7 @@ private:
   // A failure: the message the database derives from it (else its first line) for the user,
   // the whole text as technical information.
   int fail(Database* db, const std::exception& e);
-  int failWith(const QString& message, const QString& technical);
+  int failWith(const QString& shownMessage, const QString& technicalText);
   int refuse(const QString& message);
   void summary(const QString& outcome, int exitCode, const QString& message);
   void print(std::FILE* to, const QString& text);

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <clocale>
 #include <cstdio>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -22,6 +23,12 @@ void quietStartUp(QtMsgType type, const QMessageLogContext& context, const QStri
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The process holds database and role passwords: no core dump of it, and no other process
+  // of the same user attaches to it or reads its memory.
+  // LeakSanitizer stops the process through ptrace, which a non-dumpable one refuses.
+#ifndef __SANITIZE_ADDRESS__
+  prctl(PR_SET_DUMPABLE, 0);
+#endif
   // A batch program needs no display: the report is drawn offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qtHandler = qInstallMessageHandler(quietStartUp);
