@@ -729,6 +729,10 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
         <source>Não foi possível gravar o arquivo &quot;%1&quot;: %2</source>
         <translation>Could not write the file &quot;%1&quot;: %2</translation>
     </message>
+    <message>
+        <source>Não é possível gravar &quot;%1&quot;: é um link simbólico de outro usuário numa pasta que todos podem alterar.</source>
+        <translation>Cannot write &quot;%1&quot;: it is another user&apos;s symbolic link in a folder everyone can change.</translation>
+    </message>
 </context>
 <context>
     <name>TerminalFindingsViewer</name>

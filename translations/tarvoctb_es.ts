@@ -729,6 +729,10 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
         <source>Não foi possível gravar o arquivo &quot;%1&quot;: %2</source>
         <translation>No fue posible grabar el archivo &quot;%1&quot;: %2</translation>
     </message>
+    <message>
+        <source>Não é possível gravar &quot;%1&quot;: é um link simbólico de outro usuário numa pasta que todos podem alterar.</source>
+        <translation>No es posible grabar &quot;%1&quot;: es un enlace simbólico de otro usuario en una carpeta que todos pueden modificar.</translation>
+    </message>
 </context>
 <context>
     <name>TerminalFindingsViewer</name>

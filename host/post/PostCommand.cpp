@@ -8,6 +8,7 @@
 #include "PostingOutcomeTable.h"
 #include "PostingRunHistoryText.h"
 #include "PostingRunRecord.h"
+#include "SecretMask.h"
 #include "TargetFile.h"
 #include "TerminalProgress.h"
 #include "TerminationSignals.h"
@@ -93,9 +94,14 @@ int PostCommand::run() {
     return outputChecked(print(out_, text), kDone);
   }
   if (const int early = checkBeforeConnecting(); early >= 0) return early;
-  TDataModule_Library module(QString(), connectionSettings(o_.conninfo));
+  DeploymentSettings settings = connectionSettings(o_.conninfo);
+  TDataModule_Library module(QString(), settings);
   Database& db = module.Database1;
   if (const int failed = connect(db); failed >= 0) return failed;
+  // Connected and in the role: no password is needed any more.
+  module.forgetSecrets();
+  settings.wipe();
+  SecretMask::wipe(o_.conninfo);
   try {
     if (o_.action == PostCommandOptions::Action::History) return printHistory(db);
     return runPosting(module);
@@ -210,7 +216,10 @@ int PostCommand::fail(Database* db, const std::exception& e) {
   return failWith(shown, technical);
 }
 
-int PostCommand::failWith(const QString& message, const QString& technical) {
+int PostCommand::failWith(const QString& shownMessage, const QString& technicalText) {
+  // stderr and the JSON line end up in logs (the cron line appends them to one).
+  const QString message = SecretMask::masked(shownMessage);
+  const QString technical = SecretMask::masked(technicalText);
   print(err_, QStringLiteral("tarvo-post: ") + message);
   if (!technical.isEmpty() && technical != message)
     print(err_, tr("tarvo-post: informações técnicas: ") + technical);

@@ -34,7 +34,7 @@ private:
   // A failure: the message the database derives from it (else its first line) for the user,
   // the whole text as technical information.
   int fail(Database* db, const std::exception& e);
-  int failWith(const QString& message, const QString& technical);
+  int failWith(const QString& shownMessage, const QString& technicalText);
   int refuse(const QString& message);
   // Prints the summary: the exit code, or a failure's when stdout took no summary.
   int summary(const QString& outcome, int exitCode, const QString& message);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +42,12 @@ void occupyClosedStandardDescriptors() {
 
 int main(int argc, char** argv) {
   occupyClosedStandardDescriptors();
+  // The process holds database and role passwords: no core dump of it, and no other process
+  // of the same user attaches to it or reads its memory.
+  // LeakSanitizer stops the process through ptrace, which a non-dumpable one refuses.
+#ifndef __SANITIZE_ADDRESS__
+  prctl(PR_SET_DUMPABLE, 0);
+#endif
   // A batch program needs no display: the report is drawn offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qtHandler = qInstallMessageHandler(quietStartUp);

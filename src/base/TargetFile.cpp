@@ -3,13 +3,35 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <QFile>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvo {
 
+namespace {
+
+// A link someone else left in a folder everyone can write to (sticky, as /tmp) would lead
+// the write into a file of theirs choosing: refused as the kernel's protected_symlinks
+// refuses it, for machines where that is off.
+bool plantedLink(const QString& path) {
+  struct stat link {}, folder {};
+  if (::lstat(QFile::encodeName(path).constData(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  const QString dir = QFileInfo(path).absolutePath();
+  if (::stat(QFile::encodeName(dir).constData(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
+}
+
 QString TargetFile::refusal(const QString& path) {
   if (path.isEmpty()) return tr("Nenhum arquivo foi informado.");
+  if (plantedLink(path))
+    return tr("Não é possível gravar \"%1\": é um link simbólico de outro usuário numa pasta que todos podem "
+              "alterar.")
+        .arg(path);
   const QFileInfo target(path);  // follows a symbolic link, as the rename replaces its target
   if (target.isDir()) return tr("\"%1\" é uma pasta, não um arquivo.").arg(path);
   // A device or a fifo would be replaced by a regular file, or a reader would get half a file.

@@ -12,7 +12,9 @@ namespace tarvo {
 // PDF): written beside its target and renamed over it only when complete and flushed, so
 // that a reader never finds it half written and a failure leaves the target as it was.
 // Only a regular file is ever replaced: a folder, a device, a fifo or a socket standing at
-// the target is refused before anything is written. Failures raise std::runtime_error with
+// the target is refused before anything is written, and so is a link that another user left
+// in a folder everyone can write to (/tmp). A new file gets the mode the umask leaves of
+// 0666; an existing one keeps its mode. Failures raise std::runtime_error with
 // a message in the user's language naming the file.
 class TargetFile {
   Q_DECLARE_TR_FUNCTIONS(TargetFile)

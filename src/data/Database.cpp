@@ -6,6 +6,7 @@
 #include "DatabaseError.h"
 #include "DialectAdapter.h"
 #include "Query.h"
+#include "SecretMask.h"
 #include "StatementExecutor.h"
 #include "StatementWait.h"
 
@@ -32,18 +33,25 @@ Registry& registry() {
 // libpq's PG* environment fills them in.
 struct ConnectOptions {
   std::vector<QByteArray> keys, values;
-  void add(const char* key, const QString& value) {
+  ConnectOptions() = default;
+  ConnectOptions(ConnectOptions&&) = default;
+  ConnectOptions& operator=(ConnectOptions&&) = default;
+  void add(const char* key, QString value) {
     if (value.isEmpty()) return;
     keys.emplace_back(key);
     values.push_back(value.toUtf8());
+    SecretMask::wipe(value);
+  }
+  ~ConnectOptions() {
+    for (QByteArray& v : values) SecretMask::wipe(v);
   }
 };
 
 ConnectOptions connectOptions(const ParameterList& params) {
   ConnectOptions o;
-  const QString server = params.value(QStringLiteral("SERVER NAME")).value_or(QString()).trimmed();
-  if (server.contains(u'=') || server.contains(QLatin1String("://"))) o.add("dbname", server);
-  else o.add("service", server);
+  QString server = params.value(QStringLiteral("SERVER NAME")).value_or(QString()).trimmed();
+  const bool conninfo = server.contains(u'=') || server.contains(QLatin1String("://"));
+  o.add(conninfo ? "dbname" : "service", std::move(server));
   o.add("user", params.value(QStringLiteral("USER NAME")).value_or(QString()));
   o.add("password", params.value(QStringLiteral("PASSWORD")).value_or(QString()));
   o.add("client_encoding", QStringLiteral("UTF8"));
@@ -116,8 +124,14 @@ void Database::dropHandle() {
   adopted_ = false;
 }
 
+void Database::forgetSecrets() {
+  params_.wipeValue(QStringLiteral("PASSWORD"));
+  params_.wipeValue(QStringLiteral("SERVER NAME"));
+}
+
 void Database::open() {
   if (conn_) return;
+  if (beforeConnect) beforeConnect(*this);
   ConnectOptions o = connectOptions(params_);
   std::vector<const char*> keys, values;
   for (size_t i = 0; i < o.keys.size(); ++i) {
@@ -128,9 +142,13 @@ void Database::open() {
   values.push_back(nullptr);
   PGconn* c = PQconnectdbParams(keys.data(), values.data(), 1);
   if (!c || PQstatus(c) != CONNECTION_OK) {
-    const std::string message = c ? PQerrorMessage(c) : "out of memory";
+    // libpq quotes pieces of a conninfo string or URI it cannot use, the password among them.
+    QStringList secrets = SecretMask::secretsOf(params_.value(QStringLiteral("SERVER NAME")).value_or(QString()));
+    secrets << params_.value(QStringLiteral("PASSWORD")).value_or(QString());
+    const QString message =
+        SecretMask::masked(c ? QString::fromUtf8(PQerrorMessage(c)) : QStringLiteral("out of memory"), secrets);
     PQfinish(c);
-    throw DatabaseError(message, "08001");
+    throw DatabaseError(message.toStdString(), "08001");
   }
   conn_ = c;
   adopted_ = false;

@@ -53,7 +53,12 @@ public:
   void close();
   void closeDataSets();
 
+  // Runs before a connection of its own is opened; a throw leaves it unopened.
+  std::function<void(Database&)> beforeConnect;
   std::function<void(Database&)> afterConnect;
+  // Empties PASSWORD and SERVER NAME (which may hold a conninfo password), overwriting them:
+  // once connected, a program that will not connect again keeps no password.
+  void forgetSecrets();
 
   // Transactions, read from the server's real state (also after a block's own commit).
   void startTransaction();

@@ -1,6 +1,7 @@
 #include "ErrorMessageLookup.h"
 
 #include "Query.h"
+#include "SecretMask.h"
 
 namespace tarvo {
 
@@ -8,7 +9,8 @@ namespace {
 
 QString readMessage(Query& query, const QString& technical) {
   query.addLine(ErrorMessageLookup::statement());
-  query.setString(QStringLiteral("1"), technical);
+  // The text goes to the server and its log: never with a password in it.
+  query.setString(QStringLiteral("1"), SecretMask::masked(technical));
   query.open();
   return query.field(QStringLiteral("mensagem")).asString();
 }

@@ -1,5 +1,7 @@
 #include "ParameterList.h"
 
+#include "SecretMask.h"
+
 #include <QRegularExpression>
 
 namespace tarvo {
@@ -42,6 +44,16 @@ void ParameterList::setValue(const QString& name, const QString& value) {
     }
   }
   lines_.append(name + u'=' + value);
+}
+
+void ParameterList::wipeValue(const QString& name) {
+  for (QString& line : lines_) {
+    if (const qsizetype start = valueStart(line, name); start >= 0) {
+      const QString kept = line.left(start);
+      SecretMask::wipe(line);
+      line = kept;
+    }
+  }
 }
 
 }

@@ -16,6 +16,8 @@ public:
   void setLines(const QStringList& lines) { lines_ = lines; }
   std::optional<QString> value(const QString& name) const;
   void setValue(const QString& name, const QString& value);  // replaces the first match or appends
+  // Empties the value of every line of that name, overwriting the old characters.
+  void wipeValue(const QString& name);
   bool isEmpty() const { return lines_.isEmpty(); }
 
 private:

@@ -6,6 +6,7 @@
 #include "ShortDateFormat.h"
 #include "StatementExecutor.h"
 #include "StatementFaults.h"
+#include "SecretMask.h"
 #include "StatementLog.h"
 
 #include <QElapsedTimer>
@@ -201,7 +202,7 @@ const AdaptedBatch& Query::adapted(const QString& text) {
 
 void Query::record(const QString& text, const AdaptedBatch& batch, double ms, const QString& outcome) const {
   StatementLogEntry e;
-  e.oracleText = DialectAdapter::maskSecrets(text);
+  e.oracleText = SecretMask::masked(text);
   for (const QString& name : batch.paramNames()) {
     const auto it = params_.find(name);
     e.boundValues.append(name + u'=' +
@@ -244,7 +245,7 @@ PgResultPtr Query::run(bool expectRows) {
   } catch (const std::exception& e) {
     if (logging)
       record(text, batch, timer.nsecsElapsed() / 1e6,
-             QStringLiteral("error: ") + DialectAdapter::maskSecrets(QString::fromUtf8(e.what())));
+             QStringLiteral("error: ") + SecretMask::masked(QString::fromUtf8(e.what())));
     throw;
   }
 }

@@ -1,9 +1,13 @@
 #include "StatementLog.h"
 
+#include "CallerFile.h"
+#include "SecretMask.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
-#include <QTextStream>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <utility>
 
 namespace tarvo {
@@ -31,8 +35,16 @@ QString formatEntry(const StatementLogEntry& e) {
   return out;
 }
 
-// The log holds bound values, that is business data: only its owner may read it.
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+bool writeAll(int fd, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += n;
+  }
+  return true;
+}
 
 }
 
@@ -42,6 +54,29 @@ StatementLog& StatementLog::instance() {
 }
 
 StatementLog::StatementLog() : filePath_(qEnvironmentVariable("TARVO_SQL_LOG")) {}
+
+void StatementLog::setFile(const QString& path) {
+  std::lock_guard lock(mutex_);
+  filePath_ = path;
+  told_ = false;
+}
+
+void StatementLog::tellOnce(const QString& why) {
+  if (told_) return;
+  told_ = true;
+  // The library's host sees it through its Qt message handler; the command on stderr.
+  qWarning("%s", qPrintable(QStringLiteral("O log de instruções (TARVO_SQL_LOG) não está sendo gravado: \"%1\" %2.")
+                                .arg(filePath_, why)));
+}
+
+void StatementLog::append(const StatementLogEntry& entry) {
+  // Opened for each entry, so that a log rotated away is started again; the log holds bound
+  // values, that is business data: a file it creates is its owner's only.
+  CallerFile::Opened file = CallerFile::forAppend(filePath_);
+  if (file.fd < 0) return tellOnce(file.why);
+  if (!writeAll(file.fd, formatEntry(entry).toUtf8())) tellOnce(QString::fromLocal8Bit(std::strerror(errno)));
+  CallerFile::close(file);
+}
 
 void StatementLog::startCapture() {
   std::lock_guard lock(mutex_);
@@ -67,15 +102,11 @@ bool StatementLog::enabled() const {
 
 void StatementLog::record(StatementLogEntry entry) {
   std::lock_guard lock(mutex_);
-  if (!filePath_.isEmpty()) {
-    QFile file(filePath_);
-    if (file.open(QIODevice::Append | QIODevice::Text, kOwnerOnly)) {
-      // A file that existed before is narrowed too, once.
-      if (!permissionsChecked_) file.setPermissions(kOwnerOnly);
-      permissionsChecked_ = true;
-      QTextStream(&file) << formatEntry(entry);
-    }
-  }
+  // Whatever the caller built, no password reaches a reader of the log.
+  entry.oracleText = SecretMask::masked(entry.oracleText);
+  entry.outcome = SecretMask::masked(entry.outcome);
+  for (QString& v : entry.boundValues) v = SecretMask::masked(v);
+  if (!filePath_.isEmpty()) append(entry);
   if (capturing_) captured_.push_back(std::move(entry));
 }
 

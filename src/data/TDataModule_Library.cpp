@@ -1,6 +1,7 @@
 #include "TDataModule_Library.h"
 
 #include "Query.h"
+#include "SecretMask.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,8 +65,13 @@ TDataModule_Library::TDataModule_Library(const QString& executableDir)
     : TDataModule_Library(executableDir, DeploymentSettings::load()) {}
 
 TDataModule_Library::TDataModule_Library(const QString& executableDir, const DeploymentSettings& settings)
-    : Database1(QStringLiteral("Data_Base")), rolePassword_(settings.rolePassword) {
+    : Database1(QStringLiteral("Data_Base")), rolePassword_(settings.rolePassword), settingsProblem_(settings.problem) {
   Database1.setParams(configuredParameters(settings));
+  // A settings file that was refused stops the library's own connection before it starts,
+  // and only that: inside the host the host's connection needs no settings.
+  Database1.beforeConnect = [this](Database&) {
+    if (!settingsProblem_.isEmpty()) throw DeploymentSettingError(settingsProblem_.toStdString());
+  };
   Database1.afterConnect = [this](Database& db) { Database1AfterConnect(db); };
   DataModuleCreate(executableDir);
 }
@@ -94,6 +100,11 @@ void TDataModule_Library::Database1AfterConnect(Database& db) {
   q.setSql({QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;")});
   q.setFloat(QStringLiteral("empresa"), defaultCompany(db.params()));
   q.execute();
+}
+
+void TDataModule_Library::forgetSecrets() {
+  SecretMask::wipe(rolePassword_);
+  Database1.forgetSecrets();
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {

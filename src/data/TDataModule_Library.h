@@ -22,12 +22,16 @@ public:
   TcxLocalizer cxLocalizer;
 
   void SetEmpresa(double codigo_empresa);
+  // For a program that connects once: the passwords are overwritten after the connection
+  // and the role are set; a later reconnection would have none.
+  void forgetSecrets();
 
 private:
   void DataModuleCreate(const QString& executableDir);
   void Database1AfterConnect(Database& db);
 
   QString rolePassword_;
+  QString settingsProblem_;
 };
 
 // Library-wide reference, from load to LibExit.

@@ -1,6 +1,7 @@
 #include "PostingRunRecord.h"
 
 #include "Query.h"
+#include "SecretMask.h"
 
 #include <utility>
 
@@ -71,7 +72,7 @@ void PostingRunRecord::finish(const char* outcome, std::optional<qint64> entries
   q.setInteger(QStringLiteral("duracao_ms"), ms);
   for (const auto& [name, text] : {std::pair{QStringLiteral("mensagem"), message}, std::pair{QStringLiteral("tecnica"), technical}}) {
     if (text.isEmpty()) q.setNull(name, ParamType::String);
-    else q.setString(name, text);
+    else q.setString(name, SecretMask::masked(text));
   }
   q.setInteger(QStringLiteral("trabalho_ms"), work);
   if (totals_) {
@@ -152,7 +153,7 @@ QList<PostingRunRecord::HistoryEntry> PostingRunRecord::history(Database& db, in
     e.durationMs = optionalCount("duration_ms");
     e.workMs = optionalCount("work_ms");
     e.message = field("message").asString();
-    e.technical = field("technical").asString();
+    e.technical = SecretMask::masked(field("technical").asString());
     for (auto [name, amount] : {std::pair{"debit", &e.debit}, std::pair{"credit", &e.credit}})
       if (!field(name).isNull()) *amount = field(name).asFloat();
     e.unbalanced = optionalCount("unbalanced");

@@ -8,6 +8,7 @@
 #include "ConnectionUnavailable.h"
 #include "DatabaseError.h"
 #include "ErrorMessageLookup.h"
+#include "SecretMask.h"
 #include "WindowStyle.h"
 
 #include <QAction>
@@ -129,7 +130,8 @@ void TF_Erro::showEvent(QShowEvent* event) {
 }
 
 void TF_Erro::Translate(const std::exception& failure) {
-  const QString message = QString::fromUtf8(failure.what());
+  // The memo, the clipboard report and the message lookup on the server never see a password.
+  const QString message = SecretMask::masked(QString::fromUtf8(failure.what()));
   if (message.contains(marker(), Qt::CaseSensitive) && inconsistencyBranch_) {
     inconsistencyBranch_(message);
     return;
@@ -195,7 +197,7 @@ void installErrorDialogHook() {
     if (F_Erro)
       F_Erro->Translate(failure);
     else
-      ShowMessage(MessageKind::Error, QString::fromUtf8(failure.what()));
+      ShowMessage(MessageKind::Error, SecretMask::masked(QString::fromUtf8(failure.what())));
   });
 }
 

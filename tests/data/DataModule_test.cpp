@@ -113,7 +113,11 @@ TEST(AfterConnect, AnUnusableRolePasswordIsRefusedBeforeAnyStatement) {
   };
   for (const Row& row : {Row{"missing", "", "não está configurada"}, Row{"blanks", "  \t", "não está configurada"},
                          Row{"statement after it", "ABC; DROP ROLE X", "só pode ter letras"},
-                         Row{"quote", "AB'C", "só pode ter letras"}, Row{"accent", "SENHAÇ", "só pode ter letras"}}) {
+                         Row{"quote", "AB'C", "só pode ter letras"}, Row{"accent", "SENHAÇ", "só pode ter letras"},
+                         // Accepted by the server here, refused by Oracle, which reads it as a name.
+                         Row{"digit first", "9SENHAPAPEL", "começar com uma letra"},
+                         Row{"reserved word", "Identified", "palavra reservada"},
+                         Row{"longer than 30", "SENHAPAPEL0123456789012345678901", "no máximo 30"}}) {
     SCOPED_TRACE(row.label);
     DeploymentSettings s = demoUser();
     s.rolePassword = QString::fromUtf8(row.password);

@@ -412,3 +412,30 @@ TEST_F(ErrorDialog, OtherKeysNeitherCloseNorEdit) {
 }
 
 }  // namespace
+
+// A connection of the library's own that failed on a connection string with its password:
+// neither the memo, the technical text, the clipboard report nor the lookup's bound text on
+// the server holds it.
+TEST_F(ErrorDialog, APasswordInTheFailureIsInNoTextOfTheDialog) {
+  Database own(QStringLiteral("Data_Base_Own"));
+  own.setParamsText(QStringLiteral("SERVER NAME=postgresql://tarvo_demo:SEGREDO%zzURI@localhost/tarvo"));
+  std::string failure;
+  try {
+    own.open();
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  ASSERT_FALSE(failure.empty());
+  for (const std::string& text :
+       {failure, std::string("connection failed for postgresql://u:SEGREDO@h/db password='SEGREDO 2'")}) {
+    ScriptedUser user;
+    SeenDialog seen;
+    QApplication::clipboard()->clear();
+    expectDialog(user, seen, [](TF_Erro* d) { test::child<QAction>(d, "Copiarinformaestcnicas1")->trigger(); });
+    dialog_->Translate(std::runtime_error(text));
+    ASSERT_TRUE(seen.shown);
+    for (const QString& shown : {seen.memoPlain, seen.technical, QApplication::clipboard()->text()})
+      EXPECT_FALSE(shown.contains("SEGREDO")) << shown.toStdString();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("********"));
+  }
+}

@@ -385,14 +385,22 @@ TEST_F(PesquisaGlobal, RejectedOrderingSaysErroNoFiltroAndPutsTheStatementBack) 
 // checksum; the ERP schemas are covered by their relations.
 class TypedText : public SearchDialogs {
 protected:
-  std::string checksum() {
+  // What a typed text could damage: the tables' rows, and the relations and roles that exist
+  // (other test programs add and drop their own meanwhile: only a loss counts).
+  std::string rows() {
     return tarvo::test::scalarRaw(conn_.get(),
         "select md5(string_agg(x, '|' order by x)) from ("
+        " select 'busca:' || t::text x from public.busca_injecao t"
+        " union all select 'x:' || t::text from public.x t) s");
+  }
+  QStringList objects() {
+    QStringList names = QString::fromStdString(tarvo::test::scalarRaw(conn_.get(),
+        "select string_agg(x, '|' order by x) from ("
         " select 'rel:' || n.nspname || '.' || c.relname x from pg_class c join pg_namespace n on n.oid = c.relnamespace"
         "  where n.nspname in ('tarvo', 'tarvo_fis', 'compat', 'oracle')"
-        " union all select 'role:' || rolname from pg_roles"
-        " union all select 'busca:' || t::text from public.busca_injecao t"
-        " union all select 'x:' || t::text from public.x t) s");
+        " union all select 'role:' || rolname from pg_roles where rolname not like 'teste%') s")).split(u'|');
+    names.sort();
+    return names;
   }
 };
 
@@ -402,7 +410,8 @@ TEST_F(TypedText, NothingTypedChangesWhatTheStatementDoes) {
       "insert into public.x select 1 where not exists (select 1 from public.x); "
       "create table if not exists public.busca_injecao as "
       " select codigo_empresa, razao_social, cgc from tarvo_fis.empresa where codigo_empresa <= 6");
-  const std::string before = checksum();
+  const std::string rowsBefore = rows();
+  const QStringList objectsBefore = objects();
   const QString select = QStringLiteral("select codigo_empresa, razao_social, cgc from public.busca_injecao");
   const QStringList corpus{
       "'", "''", "'''", "x'; drop table x; --", "'; drop table x; --", "') or 1=1 --",
@@ -446,7 +455,9 @@ TEST_F(TypedText, NothingTypedChangesWhatTheStatementDoes) {
       user.verify();
     }
   }
-  EXPECT_EQ(checksum(), before);
+  EXPECT_EQ(rows(), rowsBefore);
+  const QStringList objectsAfter = objects();
+  for (const QString& name : objectsBefore) EXPECT_TRUE(objectsAfter.contains(name)) << name.toStdString();
   EXPECT_EQ(tarvo::test::scalarRaw(conn_.get(), "select count(*) from public.x"), "1");
   EXPECT_EQ(tarvo::test::scalarRaw(conn_.get(), "select count(*) from public.busca_injecao"), "6");
 }
