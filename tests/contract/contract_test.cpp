@@ -345,6 +345,13 @@ TEST_F(Contract, SavepointsInsideTheHostsTransaction) {
   Database* db = Database::byName(QStringLiteral("Data_Base"));
   ASSERT_NE(db, nullptr);
   db->startTransaction();
+  // The fixture's invalid account (960402), whatever earlier tests of this program
+  // re-validated; undone with the host's transaction.
+  {
+    Query q(*db);
+    q.setSql({QStringLiteral("update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 960402")});
+    q.execute();
+  }
   expectPath(QStringLiteral("inside_host_transaction"), capture([&] {
                SimulationTransaction simulation(*db);
                ChartStructureRevalidation(*db, ChartStructureRevalidation::Mode::InsideTransaction).run(kRevalida);
