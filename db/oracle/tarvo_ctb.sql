@@ -19,83 +19,181 @@
 -- transactions: they are committed at once, so they survive the run's own rollback (the
 -- simulation) and a failing run, and do not commit the caller's work.
 --
--- Reviewed, not run, in this project's tests (see README.md). Run as TARVO_CTB, in SQL*Plus
--- or SQLcl, after the DBA's part of README.md.
+-- Reviewed, not run, in this project's tests (see README.md); an independent PL/SQL grammar
+-- parses every statement. Run as TARVO_CTB, in SQL*Plus or SQLcl, after the DBA's part of
+-- README.md, with the client reading this file as UTF-8 (NLS_LANG=..._.AL32UTF8).
+--
+-- Re-runnable: a second run, or a run over the previous version, keeps the run history. The
+-- tables, the sequence and the index are created only when missing, the columns added since
+-- the first version only when missing; packages are replaced; the view GENERATED_ENTRY is
+-- created only when missing, so that the DBA's mapping of it survives. Texts are sized in
+-- bytes (VARCHAR2(n BYTE)): NLS_LENGTH_SEMANTICS of the session does not change them, and a
+-- text written into one is cut with SUBSTRB to fit. A unit that does not compile shows its
+-- errors (SHOW ERRORS) and the closing check fails the script.
 
+-- SQL*Plus stops at the first failing statement. A PL/SQL unit that compiles with errors is no
+-- failure to SQL*Plus ("created with compilation errors"): the closing check catches it.
+whenever oserror exit failure rollback
 whenever sqlerror exit failure rollback
 set define off
 
+-- ---- before anything: who runs it, and how the client reads this file ----------------------
+
+-- The user_* views below are the session user's: the checks would miss objects of another.
+-- The literal holds c-cedilla and a-tilde: read as UTF-8 it equals the code points of UNISTR;
+-- read in another character set (NLS_LANG unset is US7ASCII) it does not, and the texts of
+-- the packages would be stored garbled.
+declare
+  v_match number;
+begin
+  if sys_context('USERENV', 'SESSION_USER') <> 'TARVO_CTB' then
+    raise_application_error(-20001, 'Run tarvo_ctb.sql connected as TARVO_CTB (README.md).');
+  end if;
+  select count(*) into v_match from dual where 'ção' = unistr('\00E7\00E3o');
+  if v_match = 0 then
+    raise_application_error(-20002, 'The client does not read tarvo_ctb.sql as UTF-8: '
+                                    || 'set NLS_LANG=BRAZILIAN PORTUGUESE_BRAZIL.AL32UTF8 and run it again.');
+  end if;
+end;
+/
+
 -- ---- the run record -----------------------------------------------------------------------
 
-create sequence tarvo_ctb.sq_posting_run nocache;
+declare
+  v_count number;
+begin
+  select count(*) into v_count from user_sequences where sequence_name = 'SQ_POSTING_RUN';
+  if v_count = 0 then
+    execute immediate 'create sequence tarvo_ctb.sq_posting_run nocache';
+  end if;
+end;
+/
 
-create table tarvo_ctb.posting_run (
-  id_run          number         not null constraint pk_posting_run primary key,
-  kind            varchar2(20)   not null constraint ck_posting_run_kind check (kind in ('posting', 'simulation')),
-  program         varchar2(200)  not null,
-  db_user         varchar2(128)  default sys_context('USERENV', 'SESSION_USER') not null,
-  workstation     varchar2(200),
-  client_address  varchar2(64)   default sys_context('USERENV', 'IP_ADDRESS'),
-  session_id      varchar2(64)   not null,    -- dbms_session.unique_session_id of the starting session
-  started_at      timestamp with time zone default systimestamp not null,
-  finished_at     timestamp with time zone,
-  codigo_empresa  number         not null,
-  id_filial       number         not null,
-  data_inicial    date,          -- a simulation passes the period unchecked: it may lack a date
-  data_final      date,
-  id_origem       number         not null,
-  outcome         varchar2(20)   default 'running' not null
-                                 constraint ck_posting_run_outcome check (outcome in
-                                   ('running', 'posted', 'simulated', 'stopped', 'cancelled',
-                                    'refused', 'failed', 'interrupted')),
-  entries         number,
-  findings        number,
-  duration_ms     number,
-  message         varchar2(4000),
-  work_ms         number,        -- the database work alone, without the waits for the user's answers
-  technical       varchar2(4000),-- a failure's own text (null on rows recorded before it)
-  debit           number,        -- the selection's journal entries: total debits, credits and
-  credit          number,        -- entries whose two differ, after a posting's commit or as a
-  unbalanced      number         -- simulation generated them; null when unknown
-);
+declare
+  v_count number;
+begin
+  select count(*) into v_count from user_tables where table_name = 'POSTING_RUN';
+  if v_count = 0 then
+    execute immediate q'[
+      create table tarvo_ctb.posting_run (
+        id_run          number              not null constraint pk_posting_run primary key,
+        kind            varchar2(20 byte)   not null
+                                            constraint ck_posting_run_kind check (kind in ('posting', 'simulation')),
+        program         varchar2(200 byte)  not null,
+        db_user         varchar2(128 byte)  default sys_context('USERENV', 'SESSION_USER') not null,
+        workstation     varchar2(200 byte),
+        client_address  varchar2(64 byte)   default sys_context('USERENV', 'IP_ADDRESS'),
+        session_id      varchar2(64 byte)   not null,  -- dbms_session.unique_session_id of the starting session
+        started_at      timestamp with time zone default systimestamp not null,
+        finished_at     timestamp with time zone,
+        codigo_empresa  number              not null,
+        id_filial       number              not null,
+        data_inicial    date,               -- a simulation passes the period unchecked: it may lack a date
+        data_final      date,
+        id_origem       number              not null,
+        outcome         varchar2(20 byte)   default 'running' not null
+                                            constraint ck_posting_run_outcome check (outcome in
+                                              ('running', 'posted', 'simulated', 'stopped', 'cancelled',
+                                               'refused', 'failed', 'interrupted')),
+        entries         number,
+        findings        number,
+        duration_ms     number,
+        message         varchar2(4000 byte)
+      )]';
+  end if;
+end;
+/
+
+-- Columns added after the first version: a table of an earlier run gets them, its rows keep
+-- null there (unknown).
+declare
+  procedure add_column(p_column varchar2, p_definition varchar2) is
+    v_count number;
+  begin
+    select count(*) into v_count
+      from user_tab_columns
+     where table_name = 'POSTING_RUN' and column_name = upper(p_column);
+    if v_count = 0 then
+      execute immediate 'alter table tarvo_ctb.posting_run add (' || p_column || ' ' || p_definition || ')';
+    end if;
+  end;
+begin
+  add_column('work_ms', 'number');                -- the database work alone, without the waits for the user's answers
+  add_column('technical', 'varchar2(4000 byte)'); -- a failure's own text
+  add_column('debit', 'number');                  -- the selection's journal entries: total debits, credits and
+  add_column('credit', 'number');                 -- entries whose two differ, after a posting's commit or as a
+  add_column('unbalanced', 'number');             -- simulation generated them; null when unknown
+end;
+/
+
 -- Only the running rows, so that marking dead sessions' runs stays cheap.
-create index tarvo_ctb.ix_posting_run_running
-  on tarvo_ctb.posting_run (case when outcome = 'running' then id_run end);
+declare
+  v_count number;
+begin
+  select count(*) into v_count from user_indexes where index_name = 'IX_POSTING_RUN_RUNNING';
+  if v_count = 0 then
+    execute immediate q'[
+      create index tarvo_ctb.ix_posting_run_running
+        on tarvo_ctb.posting_run (case when outcome = 'running' then id_run end)]';
+  end if;
+end;
+/
 
 -- ---- the scopes held by sessions ------------------------------------------------------------
 
-create table tarvo_ctb.posting_scope (
-  session_id      varchar2(64)   not null constraint pk_posting_scope primary key,
-  codigo_empresa  number         not null,
-  data_inicial    date           not null,
-  data_final      date           not null,
-  db_user         varchar2(128)  default sys_context('USERENV', 'SESSION_USER') not null,
-  workstation     varchar2(200),
-  held_since      date           default sysdate not null
-);
+declare
+  v_count number;
+begin
+  select count(*) into v_count from user_tables where table_name = 'POSTING_SCOPE';
+  if v_count = 0 then
+    execute immediate q'[
+      create table tarvo_ctb.posting_scope (
+        session_id      varchar2(64 byte)   not null constraint pk_posting_scope primary key,
+        codigo_empresa  number              not null,
+        data_inicial    date                not null,
+        data_final      date                not null,
+        db_user         varchar2(128 byte)  default sys_context('USERENV', 'SESSION_USER') not null,
+        workstation     varchar2(200 byte),
+        held_since      date                default sysdate not null
+      )]';
+  end if;
+end;
+/
 
 -- ---- the entries the ERP's generation writes ------------------------------------------------
 
 -- The DBA points this view at the ERP's table of generated journal entries, one row per entry
 -- line (README.md says what each column must hold); the stand-in's is
--- TARVO_FIS.LANCAMENTO_CONTABIL, with the account's classification and name from the chart.
-create or replace view tarvo_ctb.generated_entry as
-  select l.codigo_empresa,
-         l.id_filial,
-         l.data,
-         l.id_origem,
-         l.chave,
-         l.chave as numero_lancamento,
-         l.codigo_conta_contabil,
-         c.classificacao,
-         c.descricao as descricao_conta,
-         case when l.natureza = 'D' then l.valor else 0 end as debito,
-         case when l.natureza = 'C' then l.valor else 0 end as credito
-    from tarvo_fis.lancamento_contabil l
-    left join tarvo_fis.conta_contabil c on c.codigo_conta_contabil = l.codigo_conta_contabil;
+-- TARVO_FIS.LANCAMENTO_CONTABIL, with the account's classification and name from the chart,
+-- joined on the chart's whole key (an account code is a company's own). Created only when
+-- missing: a second run keeps the DBA's mapping.
+declare
+  v_count number;
+begin
+  select count(*) into v_count from user_views where view_name = 'GENERATED_ENTRY';
+  if v_count = 0 then
+    execute immediate q'[
+      create view tarvo_ctb.generated_entry as
+        select l.codigo_empresa,
+               l.id_filial,
+               l.data,
+               l.id_origem,
+               l.chave,
+               l.chave as numero_lancamento,
+               l.codigo_conta_contabil,
+               c.classificacao,
+               c.descricao as descricao_conta,
+               case when l.natureza = 'D' then l.valor else 0 end as debito,
+               case when l.natureza = 'C' then l.valor else 0 end as credito
+          from tarvo_fis.lancamento_contabil l
+          left join tarvo_fis.conta_contabil c
+            on c.codigo_empresa = l.codigo_empresa
+           and c.codigo_conta_contabil = l.codigo_conta_contabil]';
+  end if;
+end;
+/
 
 -- ---- packages -------------------------------------------------------------------------------
-
 create or replace package tarvo_ctb.pkg_posting_scope authid definer as
   -- Takes the scope (company, period) for the calling session. Company 0 or less is every
   -- company. A session holds one scope: taking another replaces its own. What refusal then
@@ -109,10 +207,11 @@ create or replace package tarvo_ctb.pkg_posting_scope authid definer as
   function session_alive(p_session_id varchar2) return number;
 end pkg_posting_scope;
 /
+show errors package tarvo_ctb.pkg_posting_scope
 
 create or replace package body tarvo_ctb.pkg_posting_scope as
-  c_not_done constant varchar2(100) := 'Reserva do processamento não concluída.';
-  g_refusal varchar2(4000) := c_not_done;
+  c_not_done constant varchar2(100 byte) := 'Reserva do processamento não concluída.';
+  g_refusal varchar2(4000 byte) := c_not_done;
 
   e_lock_wait_expired exception;
   pragma exception_init(e_lock_wait_expired, -30006);
@@ -134,8 +233,16 @@ create or replace package body tarvo_ctb.pkg_posting_scope as
     pragma autonomous_transaction;
     v_inicio date := trunc(p_data_inicial);
     v_fim date := trunc(p_data_final);
-    v_holder tarvo_ctb.posting_scope%rowtype;
-    v_found boolean := false;
+    -- Who holds an overlapping scope, longest first.
+    cursor c_holder(p_inicio date, p_fim date) is
+      select s.codigo_empresa, s.data_inicial, s.data_final, s.db_user, s.workstation, s.held_since
+        from tarvo_ctb.posting_scope s
+       where s.session_id <> dbms_session.unique_session_id
+         and (s.codigo_empresa <= 0 or p_codigo_empresa <= 0 or s.codigo_empresa = p_codigo_empresa)
+         and s.data_inicial <= p_fim and p_inicio <= s.data_final
+       order by s.held_since;
+    v_holder c_holder%rowtype;
+    v_found boolean;
   begin
     g_refusal := c_not_done;  -- a failure below leaves no earlier answer to be read
     if p_codigo_empresa is null or p_data_inicial is null or p_data_final is null then
@@ -157,16 +264,12 @@ create or replace package body tarvo_ctb.pkg_posting_scope as
 
     delete from tarvo_ctb.posting_scope s where session_alive(s.session_id) = 0;
 
-    for h in (select *
-                from tarvo_ctb.posting_scope s
-               where s.session_id <> dbms_session.unique_session_id
-                 and (s.codigo_empresa <= 0 or p_codigo_empresa <= 0 or s.codigo_empresa = p_codigo_empresa)
-                 and s.data_inicial <= v_fim and v_inicio <= s.data_final
-               order by s.held_since) loop
-      v_holder := h;
-      v_found := true;
-      exit;
-    end loop;
+    -- FETCH into the cursor's own %ROWTYPE record (PL/SQL Language Reference, FETCH
+    -- Statement) rather than assigning one record to another.
+    open c_holder(v_inicio, v_fim);
+    fetch c_holder into v_holder;
+    v_found := c_holder%found;
+    close c_holder;
     if v_found then
       commit;  -- the dead sessions' rows stay removed
       g_refusal := 'Já existe um processamento em andamento para '
@@ -176,18 +279,24 @@ create or replace package body tarvo_ctb.pkg_posting_scope as
                    || ' a ' || to_char(v_holder.data_final, 'DD/MM/YYYY')
                    || ', iniciado por ' || v_holder.db_user
                    || ' na estação ' || coalesce(v_holder.workstation, '(desconhecida)')
-                   || ' em ' || to_char(v_holder.held_since, 'DD/MM/YYYY "às" HH24:MI:SS')
+                   -- two models: "The total length of a datetime format model cannot exceed 22
+                   -- characters" (SQL Language Reference, Datetime Format Models)
+                   || ' em ' || to_char(v_holder.held_since, 'DD/MM/YYYY')
+                   || ' às ' || to_char(v_holder.held_since, 'HH24:MI:SS')
                    || '. Aguarde o término e tente novamente.';
       return;
     end if;
 
     delete from tarvo_ctb.posting_scope s where s.session_id = dbms_session.unique_session_id;
     insert into tarvo_ctb.posting_scope (session_id, codigo_empresa, data_inicial, data_final, workstation)
-    values (dbms_session.unique_session_id, p_codigo_empresa, v_inicio, v_fim, p_workstation);
+    values (dbms_session.unique_session_id, p_codigo_empresa, v_inicio, v_fim, substrb(p_workstation, 1, 200));
     commit;
     g_refusal := null;
   exception
     when others then
+      if c_holder%isopen then
+        close c_holder;
+      end if;
       rollback;
       raise;
   end;
@@ -200,6 +309,7 @@ create or replace package body tarvo_ctb.pkg_posting_scope as
   end;
 end pkg_posting_scope;
 /
+show errors package body tarvo_ctb.pkg_posting_scope
 
 create or replace package tarvo_ctb.pkg_posting_run authid definer as
   -- Records the start of a run; current_run then answers its id. Runs left 'running' by
@@ -223,6 +333,7 @@ create or replace package tarvo_ctb.pkg_posting_run authid definer as
                          p_data_final date, p_id_origem number) return number;
 end pkg_posting_run;
 /
+show errors package tarvo_ctb.pkg_posting_run
 
 create or replace package body tarvo_ctb.pkg_posting_run as
   g_id_run number;
@@ -246,7 +357,8 @@ create or replace package body tarvo_ctb.pkg_posting_run as
     v_id := tarvo_ctb.sq_posting_run.nextval;
     insert into tarvo_ctb.posting_run (id_run, kind, program, workstation, session_id, codigo_empresa,
                                        id_filial, data_inicial, data_final, id_origem)
-    values (v_id, p_kind, p_program, p_workstation, dbms_session.unique_session_id, p_codigo_empresa,
+    values (v_id, p_kind, substrb(p_program, 1, 200), substrb(p_workstation, 1, 200),
+            dbms_session.unique_session_id, p_codigo_empresa,
             p_id_filial, trunc(p_data_inicial), trunc(p_data_final), p_id_origem);
     commit;
     g_id_run := v_id;
@@ -273,8 +385,8 @@ create or replace package body tarvo_ctb.pkg_posting_run as
     end if;
     update tarvo_ctb.posting_run r
        set r.outcome = p_outcome, r.finished_at = systimestamp, r.entries = p_entries,
-           r.findings = p_findings, r.duration_ms = p_duration_ms, r.message = substr(p_message, 1, 4000),
-           r.work_ms = p_work_ms, r.technical = substr(p_technical, 1, 4000), r.debit = p_debit,
+           r.findings = p_findings, r.duration_ms = p_duration_ms, r.message = substrb(p_message, 1, 4000),
+           r.work_ms = p_work_ms, r.technical = substrb(p_technical, 1, 4000), r.debit = p_debit,
            r.credit = p_credit, r.unbalanced = p_unbalanced
      where r.id_run = p_id_run
        and r.outcome = 'running'
@@ -292,11 +404,12 @@ create or replace package body tarvo_ctb.pkg_posting_run as
                                        finished_at, codigo_empresa, id_filial, data_inicial, data_final,
                                        id_origem, outcome, entries, findings, duration_ms, message,
                                        work_ms, technical, debit, credit, unbalanced)
-    values (p_id_run, p_kind, p_program, p_workstation, dbms_session.unique_session_id,
+    values (p_id_run, p_kind, substrb(p_program, 1, 200), substrb(p_workstation, 1, 200),
+            dbms_session.unique_session_id,
             systimestamp - numtodsinterval(coalesce(p_duration_ms, 0) / 1000, 'SECOND'), systimestamp,
             p_codigo_empresa, p_id_filial, trunc(p_data_inicial), trunc(p_data_final), p_id_origem,
-            p_outcome, p_entries, p_findings, p_duration_ms, substr(p_message, 1, 4000),
-            p_work_ms, substr(p_technical, 1, 4000), p_debit, p_credit, p_unbalanced);
+            p_outcome, p_entries, p_findings, p_duration_ms, substrb(p_message, 1, 4000),
+            p_work_ms, substrb(p_technical, 1, 4000), p_debit, p_credit, p_unbalanced);
     commit;
   exception
     when others then
@@ -321,6 +434,7 @@ create or replace package body tarvo_ctb.pkg_posting_run as
   end;
 end pkg_posting_run;
 /
+show errors package body tarvo_ctb.pkg_posting_run
 
 -- ---- the history ----------------------------------------------------------------------------
 
@@ -348,3 +462,25 @@ grant execute on tarvo_ctb.pkg_posting_run to tarvo_user;
 grant select on tarvo_ctb.posting_run_history to tarvo_user;
 -- The preview reads the generated entries, in the ERP user's session, through this view.
 grant select on tarvo_ctb.generated_entry to tarvo_user;
+
+-- ---- the closing check ----------------------------------------------------------------------
+
+-- Recompiles what a replaced package left invalid, then fails the script (SQL*Plus exits with
+-- failure at the raised error) when any object of TARVO_CTB is still INVALID: its errors are
+-- those shown above, or in user_errors.
+declare
+  v_invalid varchar2(3000 byte);
+begin
+  dbms_utility.compile_schema(schema => 'TARVO_CTB', compile_all => false);
+  for o in (select object_type || ' ' || object_name as name
+              from user_objects
+             where status = 'INVALID'
+             order by object_type, object_name) loop
+    v_invalid := substrb(v_invalid || ' ' || o.name, 1, 2900);
+  end loop;
+  if v_invalid is not null then
+    raise_application_error(-20003, 'TARVO_CTB has objects left INVALID:' || v_invalid
+                                    || '. See the errors shown above, or user_errors.');
+  end if;
+end;
+/

@@ -6,8 +6,8 @@
 -- On the stand-in a journal entry is a document: the lines of one CHAVE, which the routine
 -- writes only when their debits and credits agree. The account's classification and name
 -- come from the chart; an entry whose account has left the chart keeps its code, without
--- them (left join on the chart's key, which the server drops from a statement that reads
--- neither).
+-- them (left join on the chart's whole key, company and account, which the server drops
+-- from a statement that reads neither).
 set search_path = oracle, tarvo, tarvo_fis, compat, public;
 
 create view tarvo_ctb.generated_entry as
@@ -23,7 +23,8 @@ create view tarvo_ctb.generated_entry as
          case when l.natureza = 'D' then l.valor else 0 end as debito,
          case when l.natureza = 'C' then l.valor else 0 end as credito
     from tarvo_fis.lancamento_contabil l
-    left join tarvo_fis.conta_contabil c on c.codigo_conta_contabil = l.codigo_conta_contabil;
+    left join tarvo_fis.conta_contabil c
+      on c.codigo_empresa = l.codigo_empresa and c.codigo_conta_contabil = l.codigo_conta_contabil;
 
 -- The ERP role reads it like the ERP's own tables (it may read the entries table anyway).
 grant select on tarvo_ctb.generated_entry to tarvo_user;

@@ -85,7 +85,10 @@ void runSavepointStatement(Database& db, const QString& text) {
 }  // namespace
 
 // Inside a transaction a failed statement would abort the whole of it: each one is undone
-// alone, behind its savepoint, and its failure goes on to the caller as it would have.
+// alone, behind its savepoint, and its failure goes on to the caller as it would have. Oracle
+// has no RELEASE SAVEPOINT: marking the same name again moves the savepoint to the current
+// point ("You can reuse savepoint names within a transaction", PL/SQL Language Reference,
+// SAVEPOINT Statement); the stand-in rolls back to the latest one of that name just the same.
 void ChartStructureRevalidation::runGuarded(Query& statement) {
   if (mode_ == Mode::Committed) {
     statement.execute();
@@ -100,7 +103,6 @@ void ChartStructureRevalidation::runGuarded(Query& statement) {
       runSavepointStatement(db_, QStringLiteral("ROLLBACK TO SAVEPOINT ") + QLatin1String(kSavepoint));
     throw;
   }
-  runSavepointStatement(db_, QStringLiteral("RELEASE SAVEPOINT ") + QLatin1String(kSavepoint));
 }
 
 ChartStructureRevalidation::Result ChartStructureRevalidation::run(double companyCode,

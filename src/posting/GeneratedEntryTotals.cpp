@@ -17,7 +17,8 @@ QStringList selectionConditions() {
 }  // namespace
 
 // Grouping sets read the lines once for both tables; the names are joined after the
-// grouping (one lookup per account or origin, not per line). GROUPING() tells a part's rows
+// grouping (one lookup per account or origin, not per line), on the chart's whole key: an
+// account code is a company's own. GROUPING() tells a part's rows
 // from a null key (an entry line without an account or origin). The journal entries have a
 // statement of their own: grouped with these, by hundreds of thousands of keys, the server
 // sorts every line for all three groupings once it knows how many there are.
@@ -27,16 +28,16 @@ QStringList GeneratedEntryTotals::accountsAndOriginsStatement() {
              QStringLiteral("       c.descricao descricao_conta, t.id_origem, o.descricao, t.debito,"),
              QStringLiteral("       t.credito, t.debito - t.credito saldo, t.qtde"),
              QStringLiteral("  from (select case when grouping(e.codigo_conta_contabil) = 0 then 1 else 2 end parte,"),
-             QStringLiteral("               e.codigo_conta_contabil, e.id_origem, sum(e.debito) debito,"),
+             QStringLiteral("               e.codigo_empresa, e.codigo_conta_contabil, e.id_origem, sum(e.debito) debito,"),
              QStringLiteral("               sum(e.credito) credito, count(*) qtde"),
              QStringLiteral("          from tarvo_ctb.generated_entry e")} +
          selectionConditions() +
          QStringList{
-             QStringLiteral("         group by grouping sets ((e.codigo_conta_contabil), (e.id_origem))) t"),
+             QStringLiteral("         group by grouping sets ((e.codigo_empresa, e.codigo_conta_contabil), (e.id_origem))) t"),
              QStringLiteral("  left join tarvo_fis.conta_contabil c"),
-             QStringLiteral("    on c.codigo_conta_contabil = t.codigo_conta_contabil"),
+             QStringLiteral("    on c.codigo_empresa = t.codigo_empresa and c.codigo_conta_contabil = t.codigo_conta_contabil"),
              QStringLiteral("  left join tarvo_fis.origem o on o.id_origem = t.id_origem"),
-             QStringLiteral(" order by t.parte, c.classificacao, t.codigo_conta_contabil, t.id_origem")};
+             QStringLiteral(" order by t.parte, c.classificacao, t.codigo_conta_contabil, t.codigo_empresa, t.id_origem")};
 }
 
 QStringList GeneratedEntryTotals::unbalancedStatement() {

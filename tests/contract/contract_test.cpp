@@ -8,10 +8,12 @@
 #include "Database.h"
 #include "OnlineInconsistencyBranch.h"
 #include "PesquisaGlobal.h"
+#include "ChartStructureRevalidation.h"
 #include "PostingRunRecord.h"
 #include "Query.h"
 #include "QueryTableModel.h"
 #include "SqlLexer.h"
+#include "SimulationTransaction.h"
 #include "StatementLog.h"
 #include "TDataModule_Library.h"
 #include "U_TARVO.h"
@@ -27,6 +29,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -74,6 +77,35 @@ QStringList tokensOf(const QString& text) {
   return out;
 }
 
+// ---- where the texts depart from the quoted ones -------------------------------------------
+// The one list of the deliberate departures from the statements as the ERP's program sends
+// them: what the quoted text has, what ours has instead, and why. The test below holds the
+// entries to it both ways, so that a departure changed, or a new one, written into the code and
+// into statements.txt together still fails until it is written here.
+struct Departure {
+  const char* entry;
+  const char* quoted;  // the fragment as the quoted statement has it
+  const char* ours;    // the fragment we send instead
+  const char* why;
+};
+
+const Departure kDepartures[] = {
+    {"window.companies", "to_char(CODIGO_EMPRESA,'00')", "to_char(CODIGO_EMPRESA,'FM9999999999999900')",
+     "the mask '00' writes a code of three digits or more as '###'; this one writes every digit, "
+     "at least two (CompanyCode)"},
+    // The accent mend: the quoted dialogs change only a..z in the typed value, so a small
+    // accented letter typed under "Minúsculas" or "Maiúsculas" matched no row while the
+    // server's Lower/Upper map it. The value is mapped letter by letter as the server maps it.
+    {"search2.search", "LIKE '%padaria sÃo%'", "LIKE '%padaria são%'",
+     "the typed value changes case by Unicode mapping, as the server's Lower does"},
+    {"search2.order", "LIKE '%padaria sÃo%'", "LIKE '%padaria são%'",
+     "the typed value changes case by Unicode mapping, as the server's Lower does"},
+};
+
+bool containsTokens(const QString& text, const QString& fragment) {
+  return (u' ' + tokensOf(text).join(u' ') + u' ').contains(u' ' + tokensOf(fragment).join(u' ') + u' ');
+}
+
 // ---- the paths ------------------------------------------------------------------------
 
 const std::map<QString, QStringList>& paths() {
@@ -115,6 +147,14 @@ const std::map<QString, QStringList>& paths() {
       // the record's count of a run that read no totals (its preview or totals failed)
       {"run_record_count",
        {"run_record.count_entries"}},
+      // the history of the runs, as tarvo-post --history reads it
+      {"run_history",
+       {"run_record.history"}},
+      // a simulation joins the host's open transaction behind its savepoint; the chart's
+      // re-validation inside it puts each step behind a savepoint of its own
+      {"inside_host_transaction",
+       {"savepoint.simulation", "validation.roots", "savepoint.revalidation", "validation.clear",
+        "savepoint.revalidation", "validation.root_inside", "savepoint.simulation_undo"}},
       {"error_message",
        {"error.message"}},
       {"online_branch",
@@ -190,6 +230,27 @@ TEST(ContractFile, EveryStatementIsOnAPathAndEveryPathNamesKnownStatements) {
     EXPECT_TRUE(used.contains(name)) << "[" << name.toStdString() << "] is on no path";
     EXPECT_FALSE(tokensOf(text).isEmpty()) << "[" << name.toStdString() << "] is empty";
   }
+}
+
+// Every departure is where the list says, and nowhere else; the quoted form is left in none
+// of the entries it was taken out of.
+TEST(ContractFile, TheDeparturesFromTheQuotedTextsAreTheListedOnes) {
+  QSet<QString> departed;
+  for (const Departure& d : kDepartures) {
+    SCOPED_TRACE(d.entry);
+    const auto it = statements().find(QString::fromUtf8(d.entry));
+    ASSERT_NE(it, statements().end()) << "no such entry";
+    EXPECT_TRUE(containsTokens(it->second, QString::fromUtf8(d.ours))) << "the entry lacks: " << d.ours;
+    EXPECT_FALSE(containsTokens(it->second, QString::fromUtf8(d.quoted))) << "the entry still has: " << d.quoted;
+    EXPECT_GT(std::strlen(d.why), 0u);
+    departed.insert(QString::fromUtf8(d.entry) + u'|' + QString::fromUtf8(d.ours));
+  }
+  for (const auto& [name, text] : statements())
+    for (const Departure& d : kDepartures) {
+      if (!containsTokens(text, QString::fromUtf8(d.ours))) continue;
+      EXPECT_TRUE(departed.contains(name + u'|' + QString::fromUtf8(d.ours)))
+          << "[" << name.toStdString() << "] has the departure \"" << d.ours << "\" without its entry in the list";
+    }
 }
 
 // ---- a connection of the library's own: role, NLS, company ------------------------------
@@ -268,6 +329,36 @@ TEST_F(Contract, TheCountOfARunWithoutTotals) {
   qint64 counted = -1;
   expectPath(QStringLiteral("run_record_count"), capture([&] { counted = PostingRunRecord::countEntries(*db, s); }));
   EXPECT_EQ(counted, committedEntries(kGera));
+}
+
+TEST_F(Contract, TheRunHistory) {
+  Database* db = Database::byName(QStringLiteral("Data_Base"));
+  ASSERT_NE(db, nullptr);
+  QList<PostingRunRecord::HistoryEntry> runs;
+  expectPath(QStringLiteral("run_history"), capture([&] { runs = PostingRunRecord::history(*db, 3); }));
+  EXPECT_LE(runs.size(), 3);
+}
+
+// Inside the host's transaction nothing is committed: the simulation's savepoint and the
+// re-validation's, rolled back to the simulation's at the end.
+TEST_F(Contract, SavepointsInsideTheHostsTransaction) {
+  Database* db = Database::byName(QStringLiteral("Data_Base"));
+  ASSERT_NE(db, nullptr);
+  db->startTransaction();
+  // The fixture's invalid account (960402), whatever earlier tests of this program
+  // re-validated; undone with the host's transaction.
+  {
+    Query q(*db);
+    q.setSql({QStringLiteral("update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 960402")});
+    q.execute();
+  }
+  expectPath(QStringLiteral("inside_host_transaction"), capture([&] {
+               SimulationTransaction simulation(*db);
+               ChartStructureRevalidation(*db, ChartStructureRevalidation::Mode::InsideTransaction).run(kRevalida);
+               simulation.undo();
+             }));
+  EXPECT_TRUE(db->inTransaction());
+  db->rollback();
 }
 
 // The error dialog: the database's message for a failure; a CTB_ONLINE failure's findings
