@@ -409,6 +409,20 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
      A second signal during the cancellation ends the program at once.
 </translation>
     </message>
+    <message>
+        <source>mostra o andamento na saída de erros também quando ela não é um
+terminal (sem ela, o andamento só aparece num terminal)</source>
+        <translation>shows the progress on standard error also when it is not a
+terminal (without it, the progress shows on a terminal only)</translation>
+    </message>
+    <message>
+        <source>não imprime nada além dos erros (e da linha de --json, se pedida)</source>
+        <translation>prints nothing but the errors (and the --json line, if asked for)</translation>
+    </message>
+    <message>
+        <source>--quiet e --progress não se combinam.</source>
+        <translation>--quiet and --progress do not go together.</translation>
+    </message>
 </context>
 <context>
     <name>PostRun</name>
@@ -446,6 +460,14 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
     <message>
         <source>, %1 inconsistência(s)</source>
         <translation>, %1 inconsistency(ies)</translation>
+    </message>
+    <message>
+        <source>, %1 lançamento(s)</source>
+        <translation>, %1 journal entry(ies)</translation>
+    </message>
+    <message>
+        <source>, %1 linha(s) de lançamento</source>
+        <translation>, %1 entry line(s)</translation>
     </message>
 </context>
 <context>
@@ -584,6 +606,38 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
         <source>não processado: lançamentos desbalanceados</source>
         <translation>not posted: unbalanced journal entries</translation>
     </message>
+    <message>
+        <source>Simulação cancelada pelo sinal %1. Nada foi gravado.</source>
+        <translation>Simulation cancelled by signal %1. Nothing was saved.</translation>
+    </message>
+    <message>
+        <source>Processamento cancelado pelo sinal %1. Nada foi contabilizado.</source>
+        <translation>Posting cancelled by signal %1. Nothing was posted.</translation>
+    </message>
+    <message>
+        <source>tempo limite do servidor esgotado (statement_timeout): o servidor interrompeu a instrução</source>
+        <translation>the server&apos;s time limit ran out (statement_timeout): the server stopped the statement</translation>
+    </message>
+    <message>
+        <source>a instrução foi cancelada no servidor, não por este programa (por um administrador ou pelo tempo limite do servidor)</source>
+        <translation>the statement was cancelled on the server, not by this program (by an administrator or by the server&apos;s time limit)</translation>
+    </message>
+    <message>
+        <source>simulação cancelada pelo usuário; nada foi gravado</source>
+        <translation>simulation cancelled by the user; nothing was saved</translation>
+    </message>
+    <message>
+        <source>simulação cancelada pelo sinal %1; nada foi gravado</source>
+        <translation>simulation cancelled by signal %1; nothing was saved</translation>
+    </message>
+    <message>
+        <source>cancelado pelo usuário; nada foi contabilizado</source>
+        <translation>cancelled by the user; nothing was posted</translation>
+    </message>
+    <message>
+        <source>cancelado pelo sinal %1; nada foi contabilizado</source>
+        <translation>cancelled by signal %1; nothing was posted</translation>
+    </message>
 </context>
 <context>
     <name>PostingPreview</name>
@@ -607,10 +661,6 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
         <translation>  debit %1 credit %2 unbalanced %3</translation>
     </message>
     <message>
-        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16</source>
-        <translation>%1  %2  %3  %4@%5  company %6 branch %7 origin %8  %9 to %10  %11  entries %12  inconsistencies %13  database %14, total %15%16</translation>
-    </message>
-    <message>
         <source>simulação</source>
         <translation>simulation</translation>
     </message>
@@ -621,6 +671,10 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
     <message>
         <source>Nenhum processamento registrado.</source>
         <translation>No posting recorded.</translation>
+    </message>
+    <message>
+        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  linhas de lançamento %12  inconsistências %13  banco %14, total %15%16</source>
+        <translation>%1  %2  %3  %4@%5  company %6 branch %7 origin %8  %9 to %10  %11  entry lines %12  inconsistencies %13  database %14, total %15%16</translation>
     </message>
 </context>
 <context>

@@ -409,6 +409,20 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
      Una segunda señal durante la cancelación termina el programa en el acto.
 </translation>
     </message>
+    <message>
+        <source>mostra o andamento na saída de erros também quando ela não é um
+terminal (sem ela, o andamento só aparece num terminal)</source>
+        <translation>muestra el avance en la salida de errores también cuando no es
+una terminal (sin ella, el avance solo aparece en una terminal)</translation>
+    </message>
+    <message>
+        <source>não imprime nada além dos erros (e da linha de --json, se pedida)</source>
+        <translation>no imprime nada más que los errores (y la línea de --json, si se pide)</translation>
+    </message>
+    <message>
+        <source>--quiet e --progress não se combinam.</source>
+        <translation>--quiet y --progress no se combinan.</translation>
+    </message>
 </context>
 <context>
     <name>PostRun</name>
@@ -446,6 +460,14 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
     <message>
         <source>, %1 inconsistência(s)</source>
         <translation>, %1 inconsistencia(s)</translation>
+    </message>
+    <message>
+        <source>, %1 lançamento(s)</source>
+        <translation>, %1 asiento(s)</translation>
+    </message>
+    <message>
+        <source>, %1 linha(s) de lançamento</source>
+        <translation>, %1 línea(s) de asiento</translation>
     </message>
 </context>
 <context>
@@ -584,6 +606,38 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
         <source>não processado: lançamentos desbalanceados</source>
         <translation>no procesado: asientos descuadrados</translation>
     </message>
+    <message>
+        <source>Simulação cancelada pelo sinal %1. Nada foi gravado.</source>
+        <translation>Simulación cancelada por la señal %1. No se grabó nada.</translation>
+    </message>
+    <message>
+        <source>Processamento cancelado pelo sinal %1. Nada foi contabilizado.</source>
+        <translation>Procesamiento cancelado por la señal %1. No se contabilizó nada.</translation>
+    </message>
+    <message>
+        <source>tempo limite do servidor esgotado (statement_timeout): o servidor interrompeu a instrução</source>
+        <translation>tiempo límite del servidor agotado (statement_timeout): el servidor interrumpió la sentencia</translation>
+    </message>
+    <message>
+        <source>a instrução foi cancelada no servidor, não por este programa (por um administrador ou pelo tempo limite do servidor)</source>
+        <translation>la sentencia fue cancelada en el servidor, no por este programa (por un administrador o por el tiempo límite del servidor)</translation>
+    </message>
+    <message>
+        <source>simulação cancelada pelo usuário; nada foi gravado</source>
+        <translation>simulación cancelada por el usuario; no se grabó nada</translation>
+    </message>
+    <message>
+        <source>simulação cancelada pelo sinal %1; nada foi gravado</source>
+        <translation>simulación cancelada por la señal %1; no se grabó nada</translation>
+    </message>
+    <message>
+        <source>cancelado pelo usuário; nada foi contabilizado</source>
+        <translation>cancelado por el usuario; no se contabilizó nada</translation>
+    </message>
+    <message>
+        <source>cancelado pelo sinal %1; nada foi contabilizado</source>
+        <translation>cancelado por la señal %1; no se contabilizó nada</translation>
+    </message>
 </context>
 <context>
     <name>PostingPreview</name>
@@ -607,10 +661,6 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
         <translation>  débito %1 crédito %2 descuadrados %3</translation>
     </message>
     <message>
-        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16</source>
-        <translation>%1  %2  %3  %4@%5  empresa %6 sucursal %7 origen %8  %9 a %10  %11  asientos %12  inconsistencias %13  base %14, total %15%16</translation>
-    </message>
-    <message>
         <source>simulação</source>
         <translation>simulación</translation>
     </message>
@@ -621,6 +671,10 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
     <message>
         <source>Nenhum processamento registrado.</source>
         <translation>Ningún procesamiento registrado.</translation>
+    </message>
+    <message>
+        <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  linhas de lançamento %12  inconsistências %13  banco %14, total %15%16</source>
+        <translation>%1  %2  %3  %4@%5  empresa %6 sucursal %7 origen %8  %9 a %10  %11  líneas de asiento %12  inconsistencias %13  base %14, total %15%16</translation>
     </message>
 </context>
 <context>

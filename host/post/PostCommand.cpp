@@ -6,6 +6,7 @@
 #include "InconsistencyReport.h"
 #include "PostRun.h"
 #include "PostingOutcomeTable.h"
+#include "PostingPipeline.h"
 #include "PostingRunHistoryText.h"
 #include "PostingRunRecord.h"
 #include "SecretMask.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -160,7 +162,7 @@ QString PostCommand::checkOutputFiles() const {
 }
 
 int PostCommand::runPosting(TDataModule_Library& module) {
-  TerminalProgress progress(err_);
+  TerminalProgress progress(err_, o_.progress || (!o_.quiet && TerminalProgress::shownByDefault(err_)));
   PostRun run(o_, module, progress);
   try {
     return report(run.run());
@@ -172,10 +174,15 @@ int PostCommand::runPosting(TDataModule_Library& module) {
 
 int PostCommand::report(const PostOutcome& outcome) {
   if (!outcome.result) return refuse(outcome.message);  // the selection, before anything ran
-  // No notice of the run says it: the guard refused quietly.
-  if (outcome.row->said == PostingOutcomeTable::Said::UnbalancedCount)
-    print(err_, QStringLiteral("tarvo-post: ") + outcome.message);
-  if (outcome.lateSignal)
+  // A run that did not do what it was asked says why on stderr, with or without the progress,
+  // unless a notice of the run said it already (the guard refuses quietly; a stop's viewer
+  // and a cancel's notice are among the progress).
+  if (outcome.row->exitCode != 0 && !outcome.message.isEmpty()) {
+    const QStringList lines = outcome.message.split(u'\n', Qt::SkipEmptyParts);
+    if (!std::all_of(lines.begin(), lines.end(), [&](const QString& l) { return outcome.told.contains(l); }))
+      print(err_, QStringLiteral("tarvo-post: ") + outcome.message);
+  }
+  if (outcome.lateSignal && !o_.quiet)
     print(err_, tr("tarvo-post: %1 recebido quando não havia mais o que cancelar; o resultado é o que o "
                    "banco de dados registrou.")
                     .arg(TerminationSignals::name(outcome.lateSignal)));
@@ -204,8 +211,9 @@ int PostCommand::refuse(const QString& message) {
 
 int PostCommand::fail(Database* db, const std::exception& e) {
   const QString technical = QString::fromUtf8(e.what()).trimmed();
-  QString shown;
-  if (db && db->connected()) {
+  // The error lookup reads every 57014 as a cancel; one the command did not ask for is the server's.
+  QString shown = PostingPipeline::serverCancelMessage(e);
+  if (shown.isEmpty() && db && db->connected()) {
     try {
       shown = ErrorMessageLookup::message(*db, technical);
     } catch (const std::exception&) {
@@ -232,6 +240,7 @@ int PostCommand::failWith(const QString& shownMessage, const QString& technicalT
 }
 
 int PostCommand::summary(const QString& outcome, int exitCode, const QString& message) {
+  if (o_.quiet && !o_.json) return exitCode;  // the errors went to stderr; the record keeps the rest
   return outputChecked(summary_.print(out_, outcome, exitCode, message, QDateTime::currentMSecsSinceEpoch() - startedMs_),
                        exitCode);
 }

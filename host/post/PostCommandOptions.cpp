@@ -13,7 +13,7 @@ namespace tarvo {
 
 namespace {
 
-enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, FindingsPdf, FindingsCsv, PreviewCsv, Json, History, Conninfo, Language, Help, Version };
+enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, FindingsPdf, FindingsCsv, PreviewCsv, Json, Progress, Quiet, History, Conninfo, Language, Help, Version };
 
 // Every option once: the parser, the checks and the help read this table.
 struct OptionSpec {
@@ -46,6 +46,11 @@ const OptionSpec kOptions[] = {
      QT_TRANSLATE_NOOP("PostCommandOptions", "imprime na saída padrão um resumo de uma linha em JSON (com a\n"
         "prévia do movimento, quando houve simulação); com --history, a\n"
         "lista dos processamentos, um array JSON numa linha só")},
+    {Opt::Progress, "progress", nullptr, true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "mostra o andamento na saída de erros também quando ela não é um\n"
+        "terminal (sem ela, o andamento só aparece num terminal)")},
+    {Opt::Quiet, "quiet", nullptr, true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "não imprime nada além dos erros (e da linha de --json, se pedida)")},
     {Opt::History, "history", "N", false, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "lista os N últimos processamentos e simulações")},
     {Opt::Conninfo, "conninfo", QT_TRANSLATE_NOOP("PostCommandOptions", "TEXTO"), false, nullptr,
      QT_TRANSLATE_NOOP("PostCommandOptions", "conexão (texto de conexão ou URI do PostgreSQL); sem ela, valem\n"
@@ -193,6 +198,8 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
       case Opt::FindingsPdf: ok = c.file(name, v, o.findingsPdf); break;
       case Opt::FindingsCsv: ok = c.file(name, v, o.findingsCsv); break;
       case Opt::Json: o.json = true; break;
+      case Opt::Progress: o.progress = true; break;
+      case Opt::Quiet: o.quiet = true; break;
       case Opt::History: ok = c.number(name, v, 1, 10000, n); o.history = int(n); break;
       case Opt::Conninfo: o.conninfo = v; break;
       case Opt::Language: ok = c.number(name, v, Languages::kPortuguese, Languages::kEnglish, n); o.language = int(n); break;
@@ -221,6 +228,10 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
   }
   if (!o.findingsPdf.isEmpty() && o.findingsPdf == o.findingsCsv) {
     c.fail(tr("--findings-pdf e --findings-csv não podem ser o mesmo arquivo."));
+    return std::nullopt;
+  }
+  if (o.quiet && o.progress) {
+    c.fail(tr("--quiet e --progress não se combinam."));
     return std::nullopt;
   }
   if (o.simulate && o.refuseUnbalanced) {

@@ -25,6 +25,10 @@ public:
   QString findingsPdf, findingsCsv;
   QString previewCsv;  // the simulation's totals per account
   bool json = false;
+  // Progress on stderr: by default only when it is a terminal; --progress always, --quiet never
+  // (and no text summary either: errors and the --json line alone).
+  bool progress = false;
+  bool quiet = false;
   int history = 0;
   QString conninfo;
   int language = 0;  // --language: 1 Portuguese, 2 Spanish, 3 English; 0 not given

@@ -117,6 +117,7 @@ void PostRun::conclude(const TerminalPostingHost& host, const QStringList& previ
   outcome_.message = said(host);
   if (signal && r.outcome != PostingPipeline::Outcome::Cancelled) outcome_.lateSignal = signal;
   outcome_.fileErrors = host.exportErrors() + previewErrors;
+  outcome_.told = host.told();
 }
 
 QString PostRun::said(const TerminalPostingHost& host) const {
@@ -125,7 +126,7 @@ QString PostRun::said(const TerminalPostingHost& host) const {
     case PostingOutcomeTable::Said::Nothing: break;
     case PostingOutcomeTable::Said::RunMessage: return r.message;
     case PostingOutcomeTable::Said::HostNotices: return host.errors().join(u'\n');
-    case PostingOutcomeTable::Said::CancelNotice: return PostingPipeline::cancelledMessage();
+    case PostingOutcomeTable::Said::CancelNotice: return PostingPipeline::cancelledMessage(r.cancelledBy, o_.simulate);
     case PostingOutcomeTable::Said::UnbalancedCount:
       return PostingOutcomeTable::unbalancedMessage(r.preview ? r.preview->totals().unbalanced : 0);
   }

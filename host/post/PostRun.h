@@ -28,6 +28,7 @@ struct PostOutcome {
   std::shared_ptr<const PostingPreview> preview;  // a preview of every detail, when read
   QStringList fileErrors;                         // files asked for and not written
   int lateSignal = 0;  // a signal that came when there was nothing left to cancel
+  QStringList told;    // the run's notices that stderr has shown already
 
   int exitCode() const { return fileErrors.isEmpty() ? row->exitCode : row->exitCodeWithFileErrors; }
 };

@@ -33,7 +33,10 @@ PostSummary::PostSummary(const PostCommandOptions& o)
               {QStringLiteral("from"), isoDate(o.start)},
               {QStringLiteral("to"), isoDate(o.end)},
               {QStringLiteral("run_id"), QJsonValue()},
+              // "entries" kept for the scripts that read it: the entry lines, as "entry_lines".
               {QStringLiteral("entries"), QJsonValue()},
+              {QStringLiteral("entry_lines"), QJsonValue()},
+              {QStringLiteral("journal_entries"), QJsonValue()},
               {QStringLiteral("findings"), QJsonValue()},
               {QStringLiteral("work_ms"), QJsonValue()},
               {QStringLiteral("technical"), QJsonValue()},
@@ -52,7 +55,10 @@ void PostSummary::take(const PostOutcome& outcome) {
 void PostSummary::takeResult(const PostOutcome& outcome) {
   using Outcome = PostingPipeline::Outcome;
   const PostingPipeline::Result& r = *outcome.result;
-  fields_[QStringLiteral("entries")] = r.entries ? QJsonValue(*r.entries) : QJsonValue();
+  const QJsonValue lines = r.entries ? QJsonValue(*r.entries) : QJsonValue();
+  fields_[QStringLiteral("entries")] = lines;
+  fields_[QStringLiteral("entry_lines")] = lines;
+  fields_[QStringLiteral("journal_entries")] = r.journalEntries ? QJsonValue(*r.journalEntries) : QJsonValue();
   fields_[QStringLiteral("duration_ms")] = r.durationMs;
   fields_[QStringLiteral("work_ms")] = r.workMs;
   // A held scope let nothing run: no findings were read.
@@ -83,10 +89,14 @@ bool PostSummary::printText(std::FILE* out, const QString& outcome) const {
                             BrazilianLocale::count(p.value(QStringLiteral("accounts")).toArray().size()),
                             BrazilianLocale::count(p.value(QStringLiteral("unbalanced")).toInteger())));
   }
-  const QJsonValue findings = fields_.value(QStringLiteral("findings"));
-  return printLine(out, tr("Resultado: %1%2").arg(PostingOutcomeTable::label(outcome),
-                                          findings.isDouble() ? tr(", %1 inconsistência(s)").arg(findings.toInt())
-                                                              : QString())) && written;
+  QString counts;
+  if (const QJsonValue entries = fields_.value(QStringLiteral("journal_entries")); entries.isDouble())
+    counts += tr(", %1 lançamento(s)").arg(BrazilianLocale::count(entries.toInteger()));
+  if (const QJsonValue lines = fields_.value(QStringLiteral("entry_lines")); lines.isDouble())
+    counts += tr(", %1 linha(s) de lançamento").arg(BrazilianLocale::count(lines.toInteger()));
+  if (const QJsonValue findings = fields_.value(QStringLiteral("findings")); findings.isDouble())
+    counts += tr(", %1 inconsistência(s)").arg(findings.toInt());
+  return printLine(out, tr("Resultado: %1%2").arg(PostingOutcomeTable::label(outcome), counts)) && written;
 }
 
 }

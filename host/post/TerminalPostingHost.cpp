@@ -12,8 +12,13 @@ TerminalPostingHost::TerminalPostingHost(Database& db, TerminalProgress& progres
     : db_(db), progress_(progress), files_(std::move(files)) {}
 
 void TerminalPostingHost::notify(Notice kind, const QString& text) {
-  if (kind == Notice::Error) errors_ << text;
-  progress_.line(text);
+  if (kind == Notice::Error) {
+    errors_ << text;
+    progress_.error(text);
+  } else {
+    progress_.line(text);
+  }
+  if (kind == Notice::Error || progress_.shown()) told_ << text;
 }
 
 bool TerminalPostingHost::confirm(const QString& text) {
@@ -42,6 +47,15 @@ void TerminalPostingHost::validateChartStructure(double companyCode) {
 std::unique_ptr<StatementWait> TerminalPostingHost::statementWait(const QString& activity) {
   if (tellSteps_ && !activity.isEmpty()) progress_.step(activity);
   return signals_ ? signals_->statementWait(progress_) : nullptr;
+}
+
+std::unique_ptr<StatementWait> TerminalPostingHost::committedWait(const QString& activity) {
+  if (tellSteps_ && !activity.isEmpty()) progress_.step(activity);
+  return nullptr;
+}
+
+QString TerminalPostingHost::cancelledBy() const {
+  return signals_ && signals_->received() ? TerminationSignals::name(signals_->received()) : QString();
 }
 
 std::unique_ptr<FindingsViewer> TerminalPostingHost::createFindingsViewer() {

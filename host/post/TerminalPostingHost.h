@@ -35,9 +35,16 @@ public:
   // On: each long statement says on the progress what it does (a guarded posting's steps).
   void tellSteps(bool on) { tellSteps_ = on; }
   std::unique_ptr<StatementWait> statementWait(const QString& activity) override;
+  // After the commit a signal has nothing left to cancel: the totals are read to the end (a
+  // second signal still ends the process at once).
+  std::unique_ptr<StatementWait> committedWait(const QString& activity) override;
+  // The signal that came, by name; empty when none did.
+  QString cancelledBy() const override;
 
   // Error notices the run gave (its refusals and stops), in order.
   const QStringList& errors() const { return errors_; }
+  // Notices that reached stderr (the errors always, the others with the progress).
+  const QStringList& told() const { return told_; }
   // Files that could not be written.
   const QStringList& exportErrors() const { return exportErrors_; }
 
@@ -45,7 +52,7 @@ private:
   Database& db_;
   TerminalProgress& progress_;
   Files files_;
-  QStringList errors_, exportErrors_;
+  QStringList errors_, told_, exportErrors_;
   TerminationSignals* signals_ = nullptr;
   bool tellSteps_ = false;
 };

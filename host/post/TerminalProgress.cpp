@@ -10,7 +10,10 @@ constexpr int kBarWidth = 30;
 
 }
 
-TerminalProgress::TerminalProgress(std::FILE* out) : out_(out), terminal_(isatty(fileno(out)) == 1) {}
+bool TerminalProgress::shownByDefault(std::FILE* out) { return isatty(fileno(out)) == 1; }
+
+TerminalProgress::TerminalProgress(std::FILE* out, bool shown)
+    : out_(out), shown_(shown), terminal_(isatty(fileno(out)) == 1) {}
 
 void TerminalProgress::endBar() {
   if (!barOpen_) return;
@@ -19,12 +22,14 @@ void TerminalProgress::endBar() {
 }
 
 void TerminalProgress::step(const QString& text) {
+  if (!shown_) return;
   endBar();
   std::fprintf(out_, "tarvo-post: %s\n", text.toUtf8().constData());
   std::fflush(out_);
 }
 
 void TerminalProgress::advance(int done, int total, const QString& what) {
+  if (!shown_) return;
   const int percent = total > 0 ? qBound(0, done * 100 / total, 100) : 100;
   if (!terminal_) {
     std::fprintf(out_, "tarvo-post: %d/%d (%d%%) %s\n", done, total, percent, what.toUtf8().constData());
@@ -41,6 +46,10 @@ void TerminalProgress::advance(int done, int total, const QString& what) {
 }
 
 void TerminalProgress::line(const QString& text) {
+  if (shown_) error(text);
+}
+
+void TerminalProgress::error(const QString& text) {
   endBar();
   std::fprintf(out_, "tarvo-post: %s\n", text.toUtf8().constData());
   std::fflush(out_);

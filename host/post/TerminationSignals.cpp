@@ -100,7 +100,7 @@ QString TerminationSignals::name(int signal) {
 void TerminationSignals::announce(TerminalProgress& progress) {
   if (announced_ || !received()) return;
   announced_ = true;
-  progress.line(tr("%1 recebido: cancelando o processamento (um segundo sinal encerra imediatamente)...")
+  progress.error(tr("%1 recebido: cancelando o processamento (um segundo sinal encerra imediatamente)...")
                     .arg(name(received())));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QtGlobal>
 #include <cmath>
+#include <optional>
 
 namespace tarvo {
 
@@ -12,6 +13,9 @@ struct EntryTotals {
   qint64 creditCents = 0;
   qint64 lines = 0;       // entry lines (one account's debit or credit each)
   qint64 unbalanced = 0;  // journal entries whose debits and credits differ
+  // Journal entries (documents: the lines of one entry number); none when not counted (the
+  // tables of a full preview total lines per account and origin, not per entry).
+  std::optional<qint64> journalEntries;
 
   double debit() const { return double(debitCents) / 100; }
   double credit() const { return double(creditCents) / 100; }

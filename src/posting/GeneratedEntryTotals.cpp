@@ -52,10 +52,12 @@ QStringList GeneratedEntryTotals::unbalancedStatement() {
                      QStringLiteral(" order by min(e.data), e.codigo_empresa, e.numero_lancamento")};
 }
 
-// An empty selection still gives its one row: sums of nothing are null, read as zero.
+// An empty selection still gives its one row: sums of nothing are null, read as zero. The
+// inner rows are the journal entries: counting them costs nothing more.
 QStringList GeneratedEntryTotals::totalsStatement() {
   return QStringList{
              QStringLiteral("select sum(t.debito) debito, sum(t.credito) credito, sum(t.qtde) qtde,"),
+             QStringLiteral("       count(*) lancamentos,"),
              QStringLiteral("       sum(case when t.debito <> t.credito then 1 else 0 end) desbalanceados"),
              QStringLiteral("  from (select sum(e.debito) debito, sum(e.credito) credito, count(*) qtde"),
              QStringLiteral("          from tarvo_ctb.generated_entry e")} +

@@ -31,8 +31,9 @@ public:
   // by date, company and number.
   static QStringList unbalancedStatement();
   static QString partColumn() { return QStringLiteral("PARTE"); }
-  // The grand totals alone, one row: DEBITO, CREDITO, QTDE and DESBALANCEADOS (the journal
-  // entries whose debits and credits differ): one grouping per journal entry, no tables.
+  // The grand totals alone, one row: DEBITO, CREDITO, QTDE (entry lines), LANCAMENTOS (journal
+  // entries) and DESBALANCEADOS (the journal entries whose debits and credits differ): one
+  // grouping per journal entry, no tables.
   static QStringList totalsStatement();
 
   // The columns of the movement preview as the viewer's grids, the CSV file, the printed

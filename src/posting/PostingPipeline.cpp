@@ -2,6 +2,7 @@
 
 #include "ChartStructureRevalidation.h"
 #include "Database.h"
+#include "DatabaseError.h"
 #include "ErrorMessageLookup.h"
 #include "FindingsViewer.h"
 #include "PostingPreview.h"
@@ -35,6 +36,12 @@ QString doneMessage() { return PostingPipeline::tr("Processamento concluído !")
 QString branchMissingMessage() { return PostingPipeline::tr("É necessário informar a Filial!"); }
 QString cancelledText() {
   return PostingPipeline::tr("Processamento cancelado pelo usuário. Nada foi contabilizado.");
+}
+// A cancel a signal asked for (the batch command), as the notice says it.
+QString cancelledBySignalText(bool simulation, const QString& signal) {
+  return (simulation ? PostingPipeline::tr("Simulação cancelada pelo sinal %1. Nada foi gravado.")
+                     : PostingPipeline::tr("Processamento cancelado pelo sinal %1. Nada foi contabilizado."))
+      .arg(signal);
 }
 
 // What the progress window says while each long statement runs.
@@ -209,6 +216,22 @@ QString PostingPipeline::periodText(const PostingSelection& selection) {
 
 QString PostingPipeline::cancelledMessage() { return cancelledText(); }
 
+QString PostingPipeline::cancelledMessage(const QString& by, bool simulation) {
+  return by.isEmpty() ? cancelledText() : cancelledBySignalText(simulation, by);
+}
+
+QString PostingPipeline::serverCancelMessage(const std::exception& error) {
+  const auto* e = dynamic_cast<const DatabaseError*>(&error);
+  if (!e || dynamic_cast<const StatementCancelled*>(&error) || e->sqlstate() != StatementCancelled::kSqlState)
+    return {};
+  // The server names a statement time-out in its message ("canceling statement due to
+  // statement timeout"); an administrator's cancel reads otherwise.
+  if (QString::fromStdString(e->primary()).contains(QLatin1String("timeout"), Qt::CaseInsensitive))
+    return tr("tempo limite do servidor esgotado (statement_timeout): o servidor interrompeu a instrução");
+  return tr("a instrução foi cancelada no servidor, não por este programa (por um administrador ou pelo tempo "
+            "limite do servidor)");
+}
+
 QString PostingPipeline::generatingActivity() { return generatingEntries(); }
 
 QString PostingPipeline::closingWithoutFindingMessage(const QString& identificador) {
@@ -236,7 +259,7 @@ const char* PostingPipeline::outcomeCode(Outcome outcome) {
   return PostingRunRecord::kFailed;
 }
 
-QString PostingPipeline::outcomeMessage(const Result& result) {
+QString PostingPipeline::outcomeMessage(const Result& result, bool simulation) {
   switch (result.outcome) {
     case Outcome::StoppedByStructure:
       return tr("A estrutura do plano de contas continua inválida (%1 inconsistência(s)); nada foi gerado.")
@@ -247,6 +270,12 @@ QString PostingPipeline::outcomeMessage(const Result& result) {
                result.findings > 0 ? QString() : tr(" A inconsistência não pôde ser registrada."));
     case Outcome::ScopeHeld: return result.refusal;
     case Outcome::RefusedUnbalanced: return tr("não processado: lançamentos desbalanceados");
+    case Outcome::Cancelled:
+      if (simulation)
+        return result.cancelledBy.isEmpty() ? tr("simulação cancelada pelo usuário; nada foi gravado")
+                                            : tr("simulação cancelada pelo sinal %1; nada foi gravado").arg(result.cancelledBy);
+      return result.cancelledBy.isEmpty() ? tr("cancelado pelo usuário; nada foi contabilizado")
+                                          : tr("cancelado pelo sinal %1; nada foi contabilizado").arg(result.cancelledBy);
     default: return {};
   }
 }
@@ -291,8 +320,10 @@ void PostingPipeline::cancelled(Run& run) {
   }
   // No pre-check finding is pending after it.
   V_EstruturaPlanoContaValida = 0;
-  tell(run, PostingRunHost::Notice::Information, cancelledText());
+  const QString by = host_.cancelledBy();
+  tell(run, PostingRunHost::Notice::Information, cancelledMessage(by, run.flags.simulation));
   run.result = Result{Outcome::Cancelled};
+  run.result.cancelledBy = by;
   run.ended = true;
 }
 
@@ -305,7 +336,10 @@ void PostingPipeline::recordFailure(Run& run, const std::exception_ptr& error) {
     run.record->finishQuietly(PostingRunRecord::kCancelled, QString());
   } catch (const std::exception& e) {
     const QString technical = QString::fromUtf8(e.what());
-    run.record->finishQuietly(PostingRunRecord::kFailed, quietMessage(db_, technical), technical);
+    // The error lookup reads any 57014 as a cancel: one nobody here asked for is the server's.
+    const QString serverCancel = serverCancelMessage(e);
+    run.record->finishQuietly(PostingRunRecord::kFailed,
+                              serverCancel.isEmpty() ? quietMessage(db_, technical) : serverCancel, technical);
   } catch (...) {
     run.record->finishQuietly(PostingRunRecord::kFailed, QString());
   }
@@ -321,7 +355,7 @@ void PostingPipeline::finishRecord(Run& run) {
   }
   r.durationMs = run.record->elapsedMs();
   r.workMs = run.record->workMs();
-  r.message = outcomeMessage(r);
+  r.message = outcomeMessage(r, run.flags.simulation);
   if (r.preview) run.record->setTotals(r.preview->totals());
   run.record->finish(outcomeCode(r.outcome), r.entries, r.findings, r.message);
 }
@@ -519,24 +553,32 @@ void PostingPipeline::commit(Run& run) {
 }
 
 // What a posting committed, for the record: its entry lines and their totals, under the host's
-// wait (the window keeps painting). Cancelling it only leaves them unknown. A guard has read
-// them already, inside the transaction that is now committed.
+// wait for what follows the commit (the window keeps painting; a signal to the command no longer
+// cancels). Cancelling it only leaves them unknown. A guard has read them already, inside the
+// transaction that is now committed.
 void PostingPipeline::readCommitted(Run& run) {
   if (!run.result.preview) {
     BusyScope busy(host_);
-    const std::unique_ptr<StatementWait> wait = host_.statementWait(totallingCommitted());
+    const std::unique_ptr<StatementWait> wait = host_.committedWait(totallingCommitted());
     StatementWaitScope scope(db_, wait.get());
     run.result.preview = quietTotals(db_, run.chosen());
     // The totals count the entry lines too: one pass over the entries instead of two.
     if (!run.result.preview) run.result.entries = quietCount(db_, run.chosen());
   }
-  if (run.result.preview) run.result.entries = run.result.preview->totals().lines;
+  if (run.result.preview) {
+    run.result.entries = run.result.preview->totals().lines;
+    run.result.journalEntries = run.result.preview->totals().journalEntries;
+  }
 }
 
 // The last moment before the rollback: the preview counted the lines already.
 void PostingPipeline::countEntries(Run& run) {
-  run.result.entries = run.result.preview ? std::optional<qint64>(run.result.preview->totals().lines)
-                                          : quietCount(db_, run.chosen());
+  if (!run.result.preview) {
+    run.result.entries = quietCount(db_, run.chosen());
+    return;
+  }
+  run.result.entries = run.result.preview->totals().lines;
+  run.result.journalEntries = run.result.preview->totals().journalEntries;
 }
 
 // The posting offers the findings when there are some; the simulation always shows its viewer,

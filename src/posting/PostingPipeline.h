@@ -64,6 +64,10 @@ public:
     QString closingIdentifier;  // StoppedByClosing: the closing fiscal year's identificador
     QString refusal;            // ScopeHeld: who holds the scope
     std::optional<qint64> entries;  // entry lines generated; none when unknown
+    // Journal entries (documents) generated; none when not counted (a simulation's preview).
+    std::optional<qint64> journalEntries;
+    // Cancelled: what the host says asked for the cancel ("SIGTERM"); empty for the user.
+    QString cancelledBy;
     qint64 durationMs = 0;          // start to finish (recorded runs)
     qint64 workMs = 0;              // the database work, without the waits for the user
     qint64 runId = 0;               // the record's id (0 when none was written)
@@ -104,8 +108,10 @@ public:
   static QString periodText(const PostingSelection& selection);
   // Shown when the closing check forbids the period but could not record its finding.
   static QString closingWithoutFindingMessage(const QString& identificador);
-  // Shown when the user (or a signal to the batch command) cancelled a long statement.
+  // Shown when the user cancelled a long statement.
   static QString cancelledMessage();
+  // Shown when `by` (the host's cancelledBy(): a signal) cancelled it; by the user when empty.
+  static QString cancelledMessage(const QString& by, bool simulation);
   // What the progress window says while the generation runs.
   static QString generatingActivity();
 
@@ -114,8 +120,13 @@ public:
   // The record's outcome code for an outcome.
   static const char* outcomeCode(Outcome outcome);
   // What the record says of an outcome besides its code: why a stop stopped (the fiscal year
-  // of the closing, the unbalanced count); empty for the others.
-  static QString outcomeMessage(const Result& result);
+  // of the closing, the unbalanced count), who cancelled a posting or a simulation; empty
+  // for the others.
+  static QString outcomeMessage(const Result& result, bool simulation = false);
+  // A failure the server gave as a cancel that nobody here asked for (SQLSTATE 57014 outside
+  // our own cancel: a statement time-out, or an administrator's cancel), as the record and the
+  // command say it; empty for any other failure.
+  static QString serverCancelMessage(const std::exception& error);
 
 private:
   struct Run;

@@ -50,6 +50,7 @@ PostingPreview::PostingPreview(Database& db, const PostingSelection& selection, 
     totals_.debitCents = EntryTotals::cents(q->field("DEBITO").asFloat());
     totals_.creditCents = EntryTotals::cents(q->field("CREDITO").asFloat());
     totals_.lines = q->field("QTDE").asInteger();
+    totals_.journalEntries = q->field("LANCAMENTOS").asInteger();
     totals_.unbalanced = q->field("DESBALANCEADOS").asInteger();
     return;
   }

@@ -72,7 +72,7 @@ QString PostingRunHistoryText::message(const PostingRunRecord::HistoryEntry& e) 
 
 QString PostingRunHistoryText::line(const PostingRunRecord::HistoryEntry& e) {
   const QString said = saidText(e);
-  return tr("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências "
+  return tr("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  linhas de lançamento %12  inconsistências "
             "%13  banco %14, total %15%16")
       .arg(QString::number(e.runId), e.startedAt.toString(ShortDateFormat::dateTimePattern()),
            e.kind == QLatin1String("simulation") ? tr("simulação") : tr("processamento"), e.dbUser, e.workstation,

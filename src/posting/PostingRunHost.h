@@ -36,6 +36,10 @@ public:
   // On while statements run (a wait cursor); never on while the user is asked something.
   virtual void setBusy(bool busy) = 0;
 
+  // Who asked for the cancel of a long statement, when it was not the user: the batch command
+  // names the signal ("SIGTERM"). Empty (the default): the user.
+  virtual QString cancelledBy() const { return QString(); }
+
   // How the run waits for one of its long statements (the checks, the count, the emptying,
   // the generation), `activity` saying what runs ("Gerando o movimento contábil..."): the
   // window keeps its event loop turning and offers to cancel, the batch command watches its
@@ -44,6 +48,10 @@ public:
     (void)activity;
     return nullptr;
   }
+  // The wait for what is read after the commit, for the record alone (the totals committed):
+  // by default the same as statementWait. A host whose cancel means "undo the run" (the batch
+  // command's signals) keeps those statements out of it: nothing is left to cancel.
+  virtual std::unique_ptr<StatementWait> committedWait(const QString& activity) { return statementWait(activity); }
 };
 
 }

@@ -36,6 +36,8 @@ TEST(PostCommandOptions, DefaultsAreTheWindowsBranchAllOriginsAndAPostingRun) {
   EXPECT_FALSE(o->branchKey);  // the window's preselection
   EXPECT_EQ(o->origin, 0);
   EXPECT_FALSE(o->simulate);
+  EXPECT_FALSE(o->progress);  // a terminal decides
+  EXPECT_FALSE(o->quiet);
 }
 
 TEST(PostCommandOptions, ASwitchGivenTwiceMeansTheSame) {
@@ -44,6 +46,13 @@ TEST(PostCommandOptions, ASwitchGivenTwiceMeansTheSame) {
   ASSERT_TRUE(o);
   EXPECT_TRUE(o->json);
   EXPECT_TRUE(o->simulate);
+  for (const char* output : {"--progress", "--quiet"}) {
+    SCOPED_TRACE(output);
+    const auto twice = parse({"--company", "3", "--from", "2025-03-01", "--to", "2025-03-01", output, output});
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->progress, std::string(output) == "--progress");
+    EXPECT_EQ(twice->quiet, std::string(output) == "--quiet");
+  }
 }
 
 TEST(PostCommandOptions, HistoryHelpAndVersion) {
@@ -163,6 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
             "--preview-csv não pode ser o mesmo arquivo das inconsistências."},
         Bad{"simulate_and_refuse", QStringList{"--company", "1", "--simulate", "--refuse-unbalanced"} + kPeriod,
             "--simulate e --refuse-unbalanced não se combinam."},
+        Bad{"quiet_and_progress", QStringList{"--company", "1", "--quiet", "--progress"} + kPeriod,
+            "--quiet e --progress não se combinam."},
+        Bad{"history_with_quiet", {"--history", "3", "--quiet"},
+            "--history não se combina com as opções de processamento."},
         Bad{"history_with_refuse", {"--history", "3", "--refuse-unbalanced"},
             "--history não se combina com as opções de processamento."}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -92,17 +92,22 @@ protected:
     fixtureLock_.reset();
   }
 
-  // tarvo-post posting March 2025 of the company, its entries `delay` seconds each.
-  void start(QProcess& p, const char* company, const char* delay) {
+  // tarvo-post posting March 2025 of the company, its entries `delay` seconds each; `more`
+  // after the selection, `settings` for the session (PGOPTIONS).
+  void start(QProcess& p, const char* company, const char* delay, const QStringList& more = {},
+             const QString& settings = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGUSER"), QStringLiteral("tarvo_demo"));
-    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c tarvo_teste.atraso=") + QLatin1String(delay));
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c tarvo_teste.atraso=") + QLatin1String(delay) +
+                                                (settings.isEmpty() ? QString() : u' ' + settings));
     env.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QLatin1String(kRolePassword));
     env.remove(QStringLiteral("TARVO_SETTINGS"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TARVO_POST_EXE), {QStringLiteral("--company"), QLatin1String(company), QStringLiteral("--from"),
-                                             QStringLiteral("01/03/2025"), QStringLiteral("--to"),
-                                             QStringLiteral("31/03/2025"), QStringLiteral("--json")});
+    p.start(QStringLiteral(TARVO_POST_EXE),
+            QStringList{QStringLiteral("--company"), QLatin1String(company), QStringLiteral("--from"),
+                        QStringLiteral("01/03/2025"), QStringLiteral("--to"), QStringLiteral("31/03/2025"),
+                        QStringLiteral("--json")} +
+                more);
     ASSERT_TRUE(p.waitForStarted(10000));
   }
 
@@ -156,7 +161,7 @@ TEST_F(TarvoPostSignals, ASignalMidGenerationCancelsItRecordsCancelledAndExitsWi
   for (const Case c : {Case{SIGTERM, "SIGTERM", 143}, Case{SIGINT, "SIGINT", 130}, Case{SIGHUP, "SIGHUP", 129}}) {
     SCOPED_TRACE(c.name);
     QProcess p;
-    start(p, "9701", "30");
+    start(p, "9701", "30");  // no terminal, no --progress: the cancel still says why it ended
     ASSERT_FALSE(generatingBackend("9701").empty());
     ASSERT_EQ(::kill(pid_t(p.processId()), c.signal), 0);
     const auto sent = std::chrono::steady_clock::now();
@@ -166,15 +171,101 @@ TEST_F(TarvoPostSignals, ASignalMidGenerationCancelsItRecordsCancelledAndExitsWi
     EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(20));  // not the 60 s of the generation
     EXPECT_TRUE(o.err.contains(QString::fromLatin1(c.name) + QStringLiteral(" recebido: cancelando o processamento")))
         << o.err.toStdString();
-    EXPECT_TRUE(o.err.contains(QStringLiteral("tarvo-post: Processamento cancelado pelo usuário. Nada foi contabilizado.")))
-        << o.err.toStdString();
+    // The signal by name, never "the user": a scheduler sent it.
+    const QString notice = QStringLiteral("Processamento cancelado pelo sinal %1. Nada foi contabilizado.").arg(QLatin1String(c.name));
+    EXPECT_TRUE(o.err.contains(QStringLiteral("tarvo-post: ") + notice)) << o.err.toStdString();
+    EXPECT_FALSE(o.err.contains(QStringLiteral("usuário"))) << o.err.toStdString();
     EXPECT_EQ(o.json.value("outcome").toString(), "cancelled");
     EXPECT_EQ(o.json.value("exit_code").toInt(), c.exitCode);
+    EXPECT_EQ(o.json.value("message").toString(), notice);
     const qint64 runId = qint64(o.json.value("run_id").toDouble());
-    EXPECT_EQ(query("select outcome from tarvo_ctb.posting_run_history where id_run = " + std::to_string(runId)), "cancelled");
+    EXPECT_EQ(query("select outcome || '|' || message from tarvo_ctb.posting_run_history where id_run = " +
+                    std::to_string(runId)),
+              std::string("cancelled|cancelado pelo sinal ") + c.name + "; nada foi contabilizado");
     EXPECT_EQ(query("select count(*) from tarvo_ctb.posting_scope where codigo_empresa = 9701"), "0");
     EXPECT_EQ(entries("9701"), before);
   }
+}
+
+// A simulation a signal cancelled says so: a simulation, by that signal.
+TEST_F(TarvoPostSignals, ACancelledSimulationIsRecordedAsASimulationCancelledByItsSignal) {
+  QProcess p;
+  start(p, "9701", "30", {QStringLiteral("--simulate")});
+  ASSERT_FALSE(generatingBackend("9701").empty());
+  ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
+  const Outcome o = finish(p);
+  EXPECT_EQ(o.exitCode, 143) << o.err.toStdString();
+  EXPECT_TRUE(o.err.contains(QStringLiteral("tarvo-post: Simulação cancelada pelo sinal SIGTERM. Nada foi gravado.")))
+      << o.err.toStdString();
+  const qint64 runId = qint64(o.json.value("run_id").toDouble());
+  EXPECT_EQ(query("select kind || '|' || outcome || '|' || message from tarvo_ctb.posting_run_history where id_run = " +
+                  std::to_string(runId)),
+            "simulation|cancelled|simulação cancelada pelo sinal SIGTERM; nada foi gravado");
+}
+
+// The server's statement time-out is no cancel of ours: a failure that names the time limit,
+// in the summary, on stderr and in the record.
+TEST_F(TarvoPostSignals, AStatementTimeOutReadsAsATimeLimitNotAsACancel) {
+  const std::string before = entries("9701");
+  QProcess p;
+  start(p, "9701", "30", {}, QStringLiteral("-c statement_timeout=1500"));
+  const Outcome o = finish(p);
+  EXPECT_EQ(o.exitCode, 1) << o.err.toStdString();
+  EXPECT_EQ(o.json.value("outcome").toString(), "failed");
+  const QString said = QStringLiteral(
+      "tempo limite do servidor esgotado (statement_timeout): o servidor interrompeu a instrução");
+  EXPECT_EQ(o.json.value("message").toString(), said);
+  EXPECT_TRUE(o.err.contains(QStringLiteral("tarvo-post: ") + said)) << o.err.toStdString();
+  EXPECT_FALSE(o.err.contains(QStringLiteral("cancelad"))) << o.err.toStdString();
+  EXPECT_TRUE(o.json.value("technical").toString().contains(QStringLiteral("SQLSTATE: 57014")));
+  const qint64 runId = qint64(o.json.value("run_id").toDouble());
+  EXPECT_EQ(query("select outcome || '|' || message from tarvo_ctb.posting_run_history where id_run = " +
+                  std::to_string(runId)),
+            "failed|" + said.toStdString());
+  EXPECT_EQ(entries("9701"), before);
+}
+
+// A signal after the commit has nothing to cancel: the posting stays posted with its totals and
+// its line count, in the summary and in the record. The totals read waits on a lock the test
+// holds on the chart (which the view of the entries names) until the signal has come.
+TEST_F(TarvoPostSignals, ASignalAfterTheCommitKeepsThePostingsTotalsAndLineCount) {
+  PgConnPtr locker = connectRaw();
+  execRaw(locker.get(), "begin");
+  QProcess p;
+  start(p, "9701", "1");
+  const std::string backend = generatingBackend("9701");
+  ASSERT_FALSE(backend.empty());
+  // Queued behind the generation's own lock on the chart: granted once it commits, and from then
+  // on the totals read waits for it.
+  ASSERT_EQ(PQsendQuery(locker.get(), "lock table tarvo_fis.conta_contabil in access exclusive mode"), 1);
+  bool waiting = false;
+  for (int i = 0; i < 1000 && !waiting; ++i) {
+    waiting = query("select count(*) from pg_stat_activity where pid = " + backend +
+                    " and wait_event_type = 'Lock' and query like '%generated_entry%'") == "1";
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(waiting) << "the totals read never waited";
+  EXPECT_EQ(query("select outcome from tarvo_ctb.posting_run where session_pid = " + backend +
+                  " order by id_run desc limit 1"),
+            "running");
+  ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the signal handled before the lock goes
+  while (PGresult* r = PQgetResult(locker.get())) PQclear(r);
+  execRaw(locker.get(), "commit");
+  const Outcome o = finish(p);
+
+  EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+  EXPECT_EQ(o.json.value("outcome").toString(), "posted");
+  EXPECT_TRUE(o.err.contains(QStringLiteral("SIGTERM recebido quando não havia mais o que cancelar"))) << o.err.toStdString();
+  EXPECT_EQ(o.json.value("entry_lines").toInt(), 2);
+  EXPECT_EQ(o.json.value("journal_entries").toInt(), 1);
+  EXPECT_DOUBLE_EQ(o.json.value("totals").toObject().value("debit").toDouble(), 80.0);
+  const qint64 runId = qint64(o.json.value("run_id").toDouble());
+  EXPECT_EQ(query("select outcome || '|' || entries || '|' || to_char(debit, 'FM990.00') || '|' || "
+                  "to_char(credit, 'FM990.00') from tarvo_ctb.posting_run_history where id_run = " +
+                  std::to_string(runId)),
+            "posted|2|80.00|80.00");
+  execRaw(observer_.get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9701");
 }
 
 TEST_F(TarvoPostSignals, ASecondSignalWhileCancellingEndsAtOnce) {

@@ -231,8 +231,8 @@ TEST_F(TarvoPost, SimulateWritesTheFindingsAndLeavesTheDatabaseAsItWas) {
   const QString csv = dir.filePath(QStringLiteral("achados.csv"));
   const QString pdf = dir.filePath(QStringLiteral("achados.pdf"));
   const std::string before = checksum();
-  const Outcome o = run(selection("9501") << QStringLiteral("--simulate") << QStringLiteral("--findings-csv") << csv
-                                          << QStringLiteral("--findings-pdf") << pdf);
+  const Outcome o = run(selection("9501") << QStringLiteral("--simulate") << QStringLiteral("--progress")
+                                          << QStringLiteral("--findings-csv") << csv << QStringLiteral("--findings-pdf") << pdf);
   EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
   EXPECT_EQ(checksum(), before);
   EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9501"), "0");
@@ -274,13 +274,14 @@ TEST_F(TarvoPost, InSpanishTheLinesTheCsvHeaderAndTheReportFollowTheLanguage) {
   const Outcome o = run({QStringLiteral("--language"), QStringLiteral("2"), QStringLiteral("--company"),
                          QStringLiteral("9501"), QStringLiteral("--from"), QStringLiteral("01/03/2025"),
                          QStringLiteral("--to"), QStringLiteral("31/03/2025"), QStringLiteral("--simulate"),
-                         QStringLiteral("--findings-csv"), csv, QStringLiteral("--findings-pdf"), pdf});
+                         QStringLiteral("--progress"), QStringLiteral("--findings-csv"), csv,
+                         QStringLiteral("--findings-pdf"), pdf});
   EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
   const QStringList out = o.out.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(out.size(), 2) << o.out.toStdString();
   EXPECT_TRUE(out[0].startsWith(QStringLiteral("Vista previa del movimiento: débito "))) << out[0].toStdString();
   EXPECT_TRUE(out[0].endsWith(QStringLiteral(" asiento(s) descuadrado(s)"))) << out[0].toStdString();
-  EXPECT_EQ(out[1], QStringLiteral("Resultado: simulado, 2 inconsistencia(s)"));
+  EXPECT_EQ(out[1], QStringLiteral("Resultado: simulado, 2 línea(s) de asiento, 2 inconsistencia(s)"));
   EXPECT_TRUE(o.err.contains(QStringLiteral("Simulando la contabilización de 9501-TESTE POST GERA...")))
       << o.err.toStdString();
   EXPECT_TRUE(o.err.contains(QStringLiteral("2 inconsistencia(s) encontrada(s).")));
@@ -297,25 +298,49 @@ TEST_F(TarvoPost, InSpanishTheLinesTheCsvHeaderAndTheReportFollowTheLanguage) {
   EXPECT_FALSE(text.contains(QStringLiteral("Relação"))) << text.toStdString();
 }
 
-TEST_F(TarvoPost, TheReadmesJsonExampleHasExactlyTheFieldsTheCommandPrints) {
-  QFile readme(QString::fromUtf8(kSourceDir) + QStringLiteral("/README.md"));
-  ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(readme.readAll());
+// The README's example and the manual page's, each a posting's summary: the fields the command
+// prints, and counts that agree with each other.
+TEST_F(TarvoPost, TheReadmesAndTheManualsJsonExamplesHaveExactlyTheFieldsTheCommandPrints) {
+  const auto read = [](const char* path) {
+    QFile file(QString::fromUtf8(kSourceDir) + QLatin1String(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    return QString::fromUtf8(file.readAll());
+  };
+  const QString readme = read("/README.md");
   const QString opening = QStringLiteral("`--json` prints one line: `");
-  const qsizetype from = text.indexOf(opening);
+  const qsizetype from = readme.indexOf(opening);
   ASSERT_GE(from, 0);
-  const qsizetype to = text.indexOf(u'`', from + opening.size());
-  QString example = text.mid(from + opening.size(), to - from - opening.size());
-  example.remove(u'\n');
-  QJsonParseError error;
-  const QJsonObject documented = QJsonDocument::fromJson(example.toUtf8(), &error).object();
-  ASSERT_EQ(error.error, QJsonParseError::NoError) << example.toStdString();
+  const qsizetype to = readme.indexOf(u'`', from + opening.size());
+  QString inReadme = readme.mid(from + opening.size(), to - from - opening.size());
+  inReadme.remove(u'\n');
+  // The manual's: the example block that opens with the summary's brace, roff's "\-" a hyphen.
+  const QString manual = read("/docs/man/tarvo-post.1");
+  const qsizetype brace = manual.indexOf(QStringLiteral(".EX\n{\"outcome\""));
+  ASSERT_GE(brace, 0);
+  const qsizetype end = manual.indexOf(QStringLiteral("\n.EE"), brace);
+  QString inManual = manual.mid(brace + 4, end - brace - 4);
+  inManual.replace(QStringLiteral("\\-"), QStringLiteral("-")).remove(u'\n');
+
   const Outcome o = run(selection("9501") << QStringLiteral("--simulate"));
   ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
-  QStringList printed = o.json.keys(), inReadme = documented.keys();
+  QStringList printed = o.json.keys();
   printed.sort();
-  inReadme.sort();
-  EXPECT_EQ(inReadme, printed);
+  for (const auto& [where, example] : {std::pair{"README.md", inReadme}, std::pair{"tarvo-post.1", inManual}}) {
+    SCOPED_TRACE(where);
+    QJsonParseError error;
+    const QJsonObject documented = QJsonDocument::fromJson(example.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << example.toStdString();
+    QStringList keys = documented.keys();
+    keys.sort();
+    EXPECT_EQ(keys, printed);
+    // entries is entry_lines under its old name; the totals count the same lines, and a journal
+    // entry has a debit and a credit line at least.
+    const qint64 lines = documented.value("entry_lines").toInteger(-1);
+    EXPECT_EQ(documented.value("entries").toInteger(), lines);
+    EXPECT_EQ(documented.value("totals").toObject().value("lines").toInteger(), lines);
+    EXPECT_GT(documented.value("journal_entries").toInteger(), 0);
+    EXPECT_LE(2 * documented.value("journal_entries").toInteger(), lines);
+  }
 }
 
 TEST_F(TarvoPost, APostingRunCommitsAndIsRecordedAsPosted) {
@@ -326,6 +351,14 @@ TEST_F(TarvoPost, APostingRunCommitsAndIsRecordedAsPosted) {
   EXPECT_EQ(o.json.value("entries").toInt(), 2);
   EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9501"), "2");
   EXPECT_EQ(recordOutcome(o.json.value("run_id").toDouble()), "posted/2/2");
+  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9501");
+
+  // In words: the journal entry and its lines, each named for what it counts.
+  QStringList args = selection("9501");
+  args.removeAll(QStringLiteral("--json"));
+  const Outcome text = run(args);
+  ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+  EXPECT_EQ(text.out, QStringLiteral("Resultado: processado, 1 lançamento(s), 2 linha(s) de lançamento, 2 inconsistência(s)\n"));
   execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9501");
 }
 
@@ -415,7 +448,7 @@ TEST_F(TarvoPost, RefuseUnbalancedPostsOnlyABalancedMovement) {
   EXPECT_DOUBLE_EQ(s.json.value("preview").toObject().value("debit").toDouble(), 95.5);
   EXPECT_DOUBLE_EQ(s.json.value("preview").toObject().value("credit").toDouble(), 94.5);
 
-  const Outcome refused = run(selection("9506") << QStringLiteral("--refuse-unbalanced"));
+  const Outcome refused = run(selection("9506") << QStringLiteral("--refuse-unbalanced") << QStringLiteral("--progress"));
   EXPECT_EQ(refused.exitCode, 3) << refused.err.toStdString();
   EXPECT_EQ(refused.json.value("outcome").toString(), "unbalanced");
   EXPECT_TRUE(refused.err.contains(QStringLiteral("1 lançamento(s) desbalanceado(s)"))) << refused.err.toStdString();
@@ -452,6 +485,12 @@ TEST_F(TarvoPost, RefuseUnbalancedPostsOnlyABalancedMovement) {
   const std::string lines = committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9506");
   EXPECT_EQ(std::to_string(totals.value("lines").toInt()), lines);
   EXPECT_EQ(warned.json.value("entries").toInteger(), std::stoll(lines));
+  // Two documents of two lines each: the journal entries and their lines told apart.
+  EXPECT_EQ(warned.json.value("entry_lines").toInteger(), std::stoll(lines));
+  EXPECT_EQ(std::to_string(warned.json.value("journal_entries").toInteger()),
+            committed("select count(distinct chave) from tarvo_fis.lancamento_contabil where codigo_empresa = 9506"));
+  EXPECT_EQ(warned.json.value("journal_entries").toInteger(), 2);
+  EXPECT_EQ(lines, "4");
   EXPECT_EQ(committed("select to_char(debit, 'FM990.00') || '/' || to_char(credit, 'FM990.00') || '/' || unbalanced "
                       "from tarvo_ctb.posting_run_history where id_run = " +
                       std::to_string(qint64(warned.json.value("run_id").toDouble()))),
@@ -464,7 +503,8 @@ TEST_F(TarvoPost, RefuseUnbalancedPostsOnlyABalancedMovement) {
 TEST_F(TarvoPost, RefuseUnbalancedStillRefusesAfterTheStructureRevalidation) {
   QTemporaryDir dir;
   const QString preview = dir.filePath(QStringLiteral("previa.csv"));
-  const Outcome o = run(selection("9507") << QStringLiteral("--refuse-unbalanced") << QStringLiteral("--preview-csv") << preview);
+  const Outcome o = run(selection("9507") << QStringLiteral("--refuse-unbalanced") << QStringLiteral("--progress")
+                                          << QStringLiteral("--preview-csv") << preview);
   EXPECT_EQ(o.exitCode, 3) << o.err.toStdString();
   EXPECT_EQ(o.json.value("outcome").toString(), "unbalanced");
   EXPECT_TRUE(o.err.contains(QStringLiteral("tarvo-post: Validando a estrutura do plano de contas..."))) << o.err.toStdString();
@@ -601,7 +641,7 @@ TEST_F(TarvoPost, AccountsMarkedInvalidAreRevalidatedFirstAndThoseThatStayInvali
   const QString ends = QStringLiteral("tarvo-post: Validação da Estrutura do Plano de Contas Concluído.\n");
 
   // Only 1.1, whose structure is sound: it becomes valid and the run posts.
-  Outcome o = run(selection("9505"));
+  Outcome o = run(selection("9505") << QStringLiteral("--progress"));
   ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
   EXPECT_TRUE(o.err.contains(starts + QStringLiteral("tarvo-post: 1/1 (100%) 1.1\n") + ends)) << o.err.toStdString();
   EXPECT_EQ(validity(950502), "1");
@@ -619,7 +659,7 @@ TEST_F(TarvoPost, AccountsMarkedInvalidAreRevalidatedFirstAndThoseThatStayInvali
           "(950506, 9505, '1.9', 'BANCOS', 2, 0, 1)");
   QTemporaryDir dir;
   const QString csv = dir.filePath(QStringLiteral("estrutura.csv"));
-  o = run(selection("9505") << QStringLiteral("--findings-csv") << csv);
+  o = run(selection("9505") << QStringLiteral("--progress") << QStringLiteral("--findings-csv") << csv);
   EXPECT_EQ(o.exitCode, 3) << o.err.toStdString();
   EXPECT_TRUE(o.err.contains(starts + QStringLiteral("tarvo-post: 1/3 (33%) 3.1\n"
                                                      "tarvo-post: Erro ao executar procedimento de atualização: "
@@ -998,14 +1038,28 @@ TEST_F(TarvoPost, RunLikeCronItWritesNothingToStderrButItsOwnLines) {
   cron.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QLatin1String(kRolePassword));  // set in the crontab
   const QString conninfo = QStringLiteral("host=%1 dbname=tarvo user=tarvo_demo").arg(QString::fromLocal8Bit(qgetenv("PGHOST")));
   QTemporaryDir dir;
+  const QString stop = QStringLiteral("tarvo-post: Existe um encerramento do exercício EX2023 no período; nada foi gerado.\n");
   const struct {
     const char* name;
     QStringList args;
+    int exitCode;
+    QString err;  // all of stderr
+    int summaryLines;
   } runs[] = {
-      {"history", {"--history", "3", "--conninfo", conninfo}},
+      {"history", {"--history", "3", "--conninfo", conninfo}, 0, {}, -1},
+      // No terminal, no --progress: a run that succeeds says nothing on stderr.
       {"simulation with both files",
        selection("9501") << "--simulate" << "--conninfo" << conninfo << "--findings-csv" << dir.filePath("a.csv")
-                         << "--findings-pdf" << dir.filePath("a.pdf")},
+                         << "--findings-pdf" << dir.filePath("a.pdf"),
+       0, {}, 1},
+      {"text summary", {"--company", "9501", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate", "--conninfo", conninfo}, 0, {}, 2},
+      // One that stops says why, and nothing of its progress.
+      {"stopped by a closing", selection("9502", "01/06/2023", "30/06/2023") << "--conninfo" << conninfo, 3, stop, 1},
+      // --quiet: the errors and the --json line alone; no text summary.
+      {"quiet", {"--company", "9501", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate", "--quiet", "--conninfo", conninfo}, 0, {}, 0},
+      {"quiet with json", selection("9501") << "--simulate" << "--quiet" << "--conninfo" << conninfo, 0, {}, 1},
+      {"quiet and stopped",
+       {"--company", "9502", "--from", "01/06/2023", "--to", "30/06/2023", "--quiet", "--conninfo", conninfo}, 3, stop, 0},
   };
   for (const auto& r : runs) {
     SCOPED_TRACE(r.name);
@@ -1014,10 +1068,23 @@ TEST_F(TarvoPost, RunLikeCronItWritesNothingToStderrButItsOwnLines) {
     p.start(QStringLiteral(TARVO_POST_EXE), r.args);
     ASSERT_TRUE(p.waitForStarted(10000));
     const Outcome o = finish(p);
-    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
-    for (const QString& line : o.err.split(u'\n', Qt::SkipEmptyParts))
-      EXPECT_TRUE(line.startsWith(QStringLiteral("tarvo-post: "))) << "not ours: " << line.toStdString();
+    EXPECT_EQ(o.exitCode, r.exitCode) << o.err.toStdString();
+    EXPECT_EQ(o.err, r.err);
+    if (r.summaryLines >= 0) {
+      EXPECT_EQ(o.out.count(u'\n'), r.summaryLines) << o.out.toStdString();
+    }
   }
+  // --progress under cron: the steps as plain lines.
+  QProcess p;
+  p.setProcessEnvironment(cron);
+  p.start(QStringLiteral(TARVO_POST_EXE), selection("9501") << "--simulate" << "--progress" << "--conninfo" << conninfo);
+  ASSERT_TRUE(p.waitForStarted(10000));
+  const Outcome o = finish(p);
+  EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+  EXPECT_TRUE(o.err.startsWith(QStringLiteral("tarvo-post: Simulando a contabilização de 9501-TESTE POST GERA...\n")))
+      << o.err.toStdString();
+  for (const QString& line : o.err.split(u'\n', Qt::SkipEmptyParts))
+    EXPECT_TRUE(line.startsWith(QStringLiteral("tarvo-post: "))) << "not ours: " << line.toStdString();
 }
 
 }

@@ -251,7 +251,7 @@ TEST(PreviewReportPages, ALongPreviewGoesOnFromPageToPage) {
       "10.0 as debito, 9.0 as credito, 1.0 as diferenca from generate_series(1, 40) n order by n")});
   unbalanced.open();
   PreviewReport report(accounts, &unbalanced,
-                      EntryTotals{.debitCents = 1134567000, .creditCents = 3750, .lines = 300, .unbalanced = 40});
+                      EntryTotals{.debitCents = 1134567000, .creditCents = 3750, .lines = 300, .unbalanced = 40, .journalEntries = {}});
   report.pplbEmpresa = QStringLiteral("9601-TESTE");
   report.pplbPeriodo = QStringLiteral("01/03/2025 a 31/03/2025");
   QTemporaryDir dir;
