@@ -3,16 +3,18 @@
 // run, the two sides alternating round by round so that machine noise hits both. Prints
 // the median of the per-round ratios; the goal is <= 1.1.
 // Needs PG* pointing at a cluster (scripts/bench starts one).
+#include "DBGrid.h"
 #include "Database.h"
 #include "Dialogs.h"
 #include "PesquisaGlobal.h"
 #include "Query.h"
+#include "QueryTableModel.h"
 #include "SearchStatement.h"
-#include "SilentAbort.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QToolButton>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,8 +48,19 @@ void exec(PGconn* c, const std::string& sql) {
   PQclear(r);
 }
 
-// Instead of a person: once the dialog is up, one search, then Cancel. No event loop runs,
-// so what is timed is the dialog's own work (statements, grid model), not painting.
+template <typename T>
+T* named(const QObject* window, const char* name) {
+  T* found = window->findChild<T*>(QString::fromLatin1(name));
+  if (!found) {
+    std::fprintf(stderr, "no control named %s\n", name);
+    std::exit(1);
+  }
+  return found;
+}
+
+// Instead of a person: once the dialog is up, one search ("&Localizar"), then Cancel. No
+// event loop runs, so what is timed is the dialog's own work (statements, grid model), not
+// painting. A failing search reaches message() through the handler guard.
 class OneSearch : public Dialogs {
 public:
   ModalResult message(MessageKind, const QString& text, MessageButtons) override {
@@ -55,15 +68,13 @@ public:
     std::exit(1);
   }
   ModalResult showModal(QDialog* window) override {
-    auto* dialog = static_cast<TF_PesquisaGlobal5*>(window);
-    dialog->show();
-    try {
-      dialog->B_LocalizaClick();
-    } catch (const SilentAbort&) {
-    }
-    rows = dialog->query().recordCount();
-    statements.push_back(dialog->query().sql().join(u'\n'));
-    dialog->done(2);
+    window->show();
+    named<QToolButton>(window, "B_Localiza")->click();
+    auto* rowsShown = qobject_cast<QueryTableModel*>(named<DBGrid>(window, "DBGrid1")->model());
+    const Query& query = *rowsShown->query();
+    rows = query.recordCount();
+    statements.push_back(query.sql().join(u'\n'));
+    window->done(2);
     return ModalResult::Cancel;
   }
   ModalResult printDialog(QPrinter&) override {
@@ -119,7 +130,7 @@ int main(int argc, char** argv) {
     Dialogs::install(&user);
     auto dialogRound = [&] {
       const auto t0 = std::chrono::steady_clock::now();
-      dialog.Word_Search->setText(kTyped);
+      named<QLineEdit>(&dialog, "Word_Search")->setText(kTyped);
       dialog.Open(kSelect, 1, 2, 3, pgWordSearch);
       return msSince(t0);
     };

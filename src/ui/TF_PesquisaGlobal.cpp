@@ -24,43 +24,49 @@ namespace tarvo {
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
-    : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal"), 426, 336, parent) {
+    : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal"), 426, 336, parent),
+      ui_(std::make_unique<Ui::TF_PesquisaGlobal>()) {
+  Ui::TPesquisaGlobalBase& shared = baseUi();
   makeSearchPanel(kSearchPanelHeight);
-  Label1 = new QLabel(Panel1);
-  Label1->setGeometry(8, 6, 100, 18);
-  RadioButton1 = new QRadioButton(Panel1);
-  RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-  RadioButton1->setChecked(true);
-  RadioButton2 = new QRadioButton(Panel1);
-  RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-  RadioButton3 = new QRadioButton(Panel1);
-  RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
-  RadioButton1->setGeometry(110, 6, 80, 18);
-  RadioButton2->setGeometry(190, 6, 95, 18);
-  RadioButton3->setGeometry(290, 6, 110, 18);
-  Word_Search = new QLineEdit(QStringLiteral("%"), Panel1);
-  Word_Search->setObjectName(QStringLiteral("Word_Search"));
-  Word_Search->setGeometry(8, 32, 300, 22);
+  ui_->setupUi(this, shared);
   addSearchButton(QRect(314, 30, 100, 26));
-  searchOnEnter({Word_Search, RadioButton1, RadioButton2, RadioButton3});
+  searchOnEnter({shared.Word_Search, ui_->RadioButton1, ui_->RadioButton2, ui_->RadioButton3});
   addSearchTextMenu(QT_TRANSLATE_NOOP("tarvo::TPesquisaGlobalBase", "&Localizar"));
 
   addResultGrid();
   // No form-wide menu: F3 searches only from the grid.
-  removeAction(Pesquisar1);
-  Pesquisar1->setShortcutContext(Qt::WidgetShortcut);
-  DBGrid1->addAction(Pesquisar1);
+  removeAction(shared.Pesquisar1);
+  shared.Pesquisar1->setShortcutContext(Qt::WidgetShortcut);
+  shared.DBGrid1->addAction(shared.Pesquisar1);
   retranslate();
 }
 
+void Ui::TF_PesquisaGlobal::setupUi(tarvo::TF_PesquisaGlobal* /*form*/, Ui::TPesquisaGlobalBase& shared) {
+  Label1 = new QLabel(shared.Panel1);
+  Label1->setGeometry(8, 6, 100, 18);
+  RadioButton1 = new QRadioButton(shared.Panel1);
+  RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+  RadioButton1->setChecked(true);
+  RadioButton2 = new QRadioButton(shared.Panel1);
+  RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+  RadioButton3 = new QRadioButton(shared.Panel1);
+  RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+  RadioButton1->setGeometry(110, 6, 80, 18);
+  RadioButton2->setGeometry(190, 6, 95, 18);
+  RadioButton3->setGeometry(290, 6, 110, 18);
+  shared.Word_Search = new QLineEdit(QStringLiteral("%"), shared.Panel1);
+  shared.Word_Search->setObjectName(QStringLiteral("Word_Search"));
+  shared.Word_Search->setGeometry(8, 32, 300, 22);
+}
+
 void TF_PesquisaGlobal::retranslate() {
-  Label1->setText(tr("Modo de Pesquisa:"));
-  RadioButton1->setText(tr("Conteúdo"));
-  RadioButton1->setToolTip(tr("Considera o conteúdo do campo para executar a pesquisa"));
-  RadioButton2->setText(tr("Iniciado por"));
-  RadioButton2->setToolTip(tr("Considera o início do campo para executar a pesquisa"));
-  RadioButton3->setText(tr("Finalizado por"));
-  RadioButton3->setToolTip(tr("Considera o final do campo para executar a pesquisa"));
+  ui_->Label1->setText(tr("Modo de Pesquisa:"));
+  ui_->RadioButton1->setText(tr("Conteúdo"));
+  ui_->RadioButton1->setToolTip(tr("Considera o conteúdo do campo para executar a pesquisa"));
+  ui_->RadioButton2->setText(tr("Iniciado por"));
+  ui_->RadioButton2->setToolTip(tr("Considera o início do campo para executar a pesquisa"));
+  ui_->RadioButton3->setText(tr("Finalizado por"));
+  ui_->RadioButton3->setToolTip(tr("Considera o final do campo para executar a pesquisa"));
 }
 
 void TF_PesquisaGlobal::changeEvent(QEvent* event) {
@@ -69,9 +75,9 @@ void TF_PesquisaGlobal::changeEvent(QEvent* event) {
 }
 
 QString TF_PesquisaGlobal::pattern() const {
-  const QString t = SearchPredicate::stripBlanks(SearchPredicate::upperCase(Word_Search->text()));
-  if (RadioButton2->isChecked()) return t + u'%';
-  if (RadioButton3->isChecked()) return u'%' + t;
+  const QString t = SearchPredicate::stripBlanks(SearchPredicate::upperCase(baseUi().Word_Search->text()));
+  if (ui_->RadioButton2->isChecked()) return t + u'%';
+  if (ui_->RadioButton3->isChecked()) return u'%' + t;
   return u'%' + t + u'%';
 }
 
@@ -84,7 +90,7 @@ void TF_PesquisaGlobal::B_PesquisaClick() {
 
 void TF_PesquisaGlobal::showEvent(QShowEvent* event) {
   TPesquisaGlobalBase::showEvent(event);
-  placeGridUnderPanel(DBGrid1);
+  placeGridUnderPanel(baseUi().DBGrid1);
   if (!event->spontaneous()) {
     showing_ = true;
     guarded([this] { FormShow(); });
@@ -93,24 +99,24 @@ void TF_PesquisaGlobal::showEvent(QShowEvent* event) {
 }
 
 void TF_PesquisaGlobal::FormShow() {
-  Pesquisar1->setEnabled(WordSearch);
-  Word_Search->clear();
+  baseUi().Pesquisar1->setEnabled(WordSearch);
+  baseUi().Word_Search->clear();
   if (WordSearch) {
-    Panel1->setVisible(true);
-    Word_Search->setFocus();
+    baseUi().Panel1->setVisible(true);
+    baseUi().Word_Search->setFocus();
     query().setString(QStringLiteral("WordSearch"), pattern());
   } else {
-    Panel1->setVisible(false);
-    DBGrid1->setFocus();
+    baseUi().Panel1->setVisible(false);
+    baseUi().DBGrid1->setFocus();
   }
-  placeGridUnderPanel(DBGrid1);
+  placeGridUnderPanel(baseUi().DBGrid1);
   query().close();
   reopen();
 }
 
 void TF_PesquisaGlobal::keyPressEvent(QKeyEvent* event) {
   // Enter, Esc and F3 belong to the grid; elsewhere they do nothing.
-  if (!DBGrid1->hasFocus()) {
+  if (!baseUi().DBGrid1->hasFocus()) {
     event->ignore();
     return;
   }
@@ -135,7 +141,7 @@ QVariant TF_PesquisaGlobal::GetResults(int index) const {
   return Results[index - 1];
 }
 
-void TF_PesquisaGlobal::DBGrid1TitleClick(int column) { OrdenarGridPorColuna(DBGrid1, column); }
+void TF_PesquisaGlobal::DBGrid1TitleClick(int column) { OrdenarGridPorColuna(baseUi().DBGrid1, column); }
 
 void TF_PesquisaGlobal::OrdenarGridPorColuna(QTableView* grid, int column) {
   WaitCursor wait;

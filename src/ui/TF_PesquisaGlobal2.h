@@ -14,9 +14,8 @@ public:
   QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                 pgStyle Style);
 
-  void B_PesquisaClick();
-
 protected:
+  void B_PesquisaClick();
   void runSearch() override { B_PesquisaClick(); }
   void showEvent(QShowEvent* event) override;
 };

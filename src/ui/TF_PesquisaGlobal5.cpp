@@ -20,43 +20,45 @@ TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal5"), 540, 438, parent) {
+  Ui::TPesquisaGlobalBase& ui = baseUi();
   buildLocateSearch(kSearchPanelHeight);
   addResultGrid();
-  setTabOrder(Word_Search, DBGrid1);
+  setTabOrder(ui.Word_Search, ui.DBGrid1);
 }
 
 void TF_PesquisaGlobal5::showEvent(QShowEvent* event) {
   TPesquisaGlobalBase::showEvent(event);
   // The grid fills what the search panel leaves; the panel may be hidden.
-  placeGridUnderPanel(DBGrid1);
+  placeGridUnderPanel(baseUi().DBGrid1);
   if (event->spontaneous()) return;
   guarded([this] { focusSearchOrGrid(); });
 }
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
                                   int DefaultOperator, pgStyle Style, const QString& OrderField) {
+  Ui::TPesquisaGlobalBase& ui = baseUi();
   query().close();
   const QStringList wrapped = SearchStatement::wrap(SQL);
   const QString order = OrderField.trimmed();
   query().setSql(order.isEmpty() ? wrapped : SearchStatement::orderedBy(wrapped, order));
   reopen();
   if (Style == pgWordSearch) {
-    setToolButtonVisible(B_Localiza, true);
-    Panel1->setVisible(true);
-    Pesquisar1->setEnabled(true);
+    setToolButtonVisible(ui.B_Localiza, true);
+    ui.Panel1->setVisible(true);
+    ui.Pesquisar1->setEnabled(true);
     fillColumnList();
     int rowid = -1;
-    for (int i = 0; i < ComboBox1->count(); ++i)
-      if (ComboBox1->itemText(i).toUpper() == u"ROWID") rowid = i;
-    selectEntry(ComboBox1, DefaultField);
+    for (int i = 0; i < ui.ComboBox1->count(); ++i)
+      if (ui.ComboBox1->itemText(i).toUpper() == u"ROWID") rowid = i;
+    selectEntry(ui.ComboBox1, DefaultField);
     // The preselected column stays the same column when ROWID before it goes away.
-    if (rowid >= 0) ComboBox1->removeItem(rowid);
-    selectEntry(ComboBox2, DefaultOperator);
+    if (rowid >= 0) ui.ComboBox1->removeItem(rowid);
+    selectEntry(ui.ComboBox2, DefaultOperator);
     setProperty("Tag", 1);
   } else {
-    setToolButtonVisible(B_Localiza, false);
-    Panel1->setVisible(false);
-    Pesquisar1->setEnabled(false);
+    setToolButtonVisible(ui.B_Localiza, false);
+    ui.Panel1->setVisible(false);
+    ui.Pesquisar1->setEnabled(false);
     setProperty("Tag", 0);
   }
   return showAndPick(ResultField);
@@ -68,8 +70,8 @@ void TF_PesquisaGlobal5::B_LocalizaClick() {
 }
 
 void TF_PesquisaGlobal5::QueryAfterOpen() {
-  for (int c = 0; c < Model->columnCount(); ++c)
-    DBGrid1->setColumnHidden(c, query().fieldName(c).toUpper() == u"ROWID");
+  for (int c = 0; c < model().columnCount(); ++c)
+    baseUi().DBGrid1->setColumnHidden(c, query().fieldName(c).toUpper() == u"ROWID");
 }
 
 }

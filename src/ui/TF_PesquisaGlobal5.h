@@ -14,10 +14,9 @@ public:
   QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                 pgStyle Style, const QString& OrderField = QString());
 
+protected:
   void B_LocalizaClick();
   void QueryAfterOpen();
-
-protected:
   void runSearch() override { B_LocalizaClick(); }
   void afterOpen() override { QueryAfterOpen(); }
   void showEvent(QShowEvent* event) override;

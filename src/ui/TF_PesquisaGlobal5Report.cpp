@@ -40,10 +40,33 @@ QToolButton* bottomButton(QWidget* parent, const char* name, QStyle::StandardPix
 }  // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
-    : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal5Report"), 526, 380, parent) {
+    : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal5Report"), 526, 380, parent),
+      ui_(std::make_unique<Ui::TF_PesquisaGlobal5Report>()) {
   buildLocateSearch(kPanelHeight);
+  ui_->setupUi(this, baseUi().Panel1);
+  // A click, not a change from code, searches (FormShow sets both without searching).
+  connectGuarded(ui_->chkAtivos, &QCheckBox::clicked, this, [this] { B_LocalizaClick(); });
+  connectGuarded(ui_->chkInativos, &QCheckBox::clicked, this, [this] { B_LocalizaClick(); });
+  connectGuarded(ui_->b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
+  connectGuarded(ui_->b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
+  connectGuarded(ui_->b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
 
-  pnlAtivo = new QFrame(Panel1);
+  setupGrid(ui_->cxGrid1);
+  model().setRowColour([this](int row) { return textColour(row); });
+  // The grid forgets hidden columns whenever the model is reset (every reopening).
+  hideOnReset_ = connect(&model(), &QAbstractItemModel::modelReset, this, [this] { hideActiveColumn(); });
+  connectGuarded(ui_->cxGrid1, &QAbstractItemView::doubleClicked, this,
+                 [this](const QModelIndex& index) {
+                   // A click on the check box itself only ticks.
+                   if (index.column() == model().tickColumn()) return;
+                   cxGrid1DBTableView1DblClick();
+                 });
+  InicializarParametros();
+  retranslate();
+}
+
+void Ui::TF_PesquisaGlobal5Report::setupUi(tarvo::TF_PesquisaGlobal5Report* form, QFrame* searchPanel) {
+  pnlAtivo = new QFrame(searchPanel);
   pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
   pnlAtivo->setGeometry(4, 60, 200, 22);
   chkAtivos = new QCheckBox(pnlAtivo);
@@ -53,49 +76,31 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
   chkInativos = new QCheckBox(pnlAtivo);
   chkInativos->setObjectName(QStringLiteral("chkInativos"));
   chkInativos->setGeometry(90, 2, 80, 18);
-  // A click, not a change from code, searches (FormShow sets both without searching).
-  connectGuarded(chkAtivos, &QCheckBox::clicked, this, [this] { B_LocalizaClick(); });
-  connectGuarded(chkInativos, &QCheckBox::clicked, this, [this] { B_LocalizaClick(); });
 
-  pnlMultiplasSelecao = new QFrame(this);
+  pnlMultiplasSelecao = new QFrame(form);
   pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
   pnlMultiplasSelecao->setFrameShape(QFrame::StyledPanel);
-  pnlMultiplasSelecao->setGeometry(0, height() - kBottomBarHeight, width(), kBottomBarHeight);
+  pnlMultiplasSelecao->setGeometry(0, form->height() - kBottomBarHeight, form->width(), kBottomBarHeight);
   b_SelecionarTodos = bottomButton(pnlMultiplasSelecao, "b_SelecionarTodos", QStyle::SP_DialogYesButton, 2);
   b_DesmarcarTodos = bottomButton(pnlMultiplasSelecao, "b_DesmarcarTodos", QStyle::SP_DialogNoButton, 26);
   b_InverterSelecao = bottomButton(pnlMultiplasSelecao, "b_InverterSelecao", QStyle::SP_BrowserReload, 50);
-  connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
-  connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
-  connectGuarded(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
 
-  cxGrid1 = new DBGrid(this);
+  cxGrid1 = new DBGrid(form);
   cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-  setupGrid(cxGrid1);
   const QColor selected = WindowStyle::selectedRow();
   cxGrid1->setStyleSheet(QStringLiteral("QTableView { selection-background-color: rgb(%1, %2, %3); "
                                         "selection-color: white; }")
                              .arg(selected.red())
                              .arg(selected.green())
                              .arg(selected.blue()));
-  Model->setRowColour([this](int row) { return textColour(row); });
-  // The grid forgets hidden columns whenever the model is reset (every reopening).
-  hideOnReset_ = connect(Model, &QAbstractItemModel::modelReset, this, [this] { hideActiveColumn(); });
-  connectGuarded(cxGrid1, &QAbstractItemView::doubleClicked, this,
-                 [this](const QModelIndex& index) {
-                   // A click on the check box itself only ticks.
-                   if (index.column() == Model->tickColumn()) return;
-                   cxGrid1DBTableView1DblClick();
-                 });
-  InicializarParametros();
-  retranslate();
 }
 
 void TF_PesquisaGlobal5Report::retranslate() {
-  chkAtivos->setText(tr("Ativos"));
-  chkInativos->setText(tr("Inativos"));
-  b_SelecionarTodos->setToolTip(tr("Selecionar Todos"));
-  b_DesmarcarTodos->setToolTip(tr("Desmarcar Todos"));
-  b_InverterSelecao->setToolTip(tr("Inverter Seleção"));
+  ui_->chkAtivos->setText(tr("Ativos"));
+  ui_->chkInativos->setText(tr("Inativos"));
+  ui_->b_SelecionarTodos->setToolTip(tr("Selecionar Todos"));
+  ui_->b_DesmarcarTodos->setToolTip(tr("Desmarcar Todos"));
+  ui_->b_InverterSelecao->setToolTip(tr("Inverter Seleção"));
 }
 
 void TF_PesquisaGlobal5Report::changeEvent(QEvent* event) {
@@ -109,10 +114,10 @@ TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() {
   disconnect(hideOnReset_);
 }
 
-QTableView* TF_PesquisaGlobal5Report::grid() const { return cxGrid1; }
+QTableView* TF_PesquisaGlobal5Report::grid() const { return ui_->cxGrid1; }
 
 void TF_PesquisaGlobal5Report::hideActiveColumn() {
-  for (int c = 0; c < Model->columnCount(); ++c) cxGrid1->setColumnHidden(c, c == activeColumn_);
+  for (int c = 0; c < model().columnCount(); ++c) ui_->cxGrid1->setColumnHidden(c, c == activeColumn_);
 }
 
 void TF_PesquisaGlobal5Report::InicializarParametros() { parametrosPesquisa = TParametrosPesquisa{}; }
@@ -130,12 +135,12 @@ void TF_PesquisaGlobal5Report::MontarConsulta() {
 
 void TF_PesquisaGlobal5Report::layoutGrid() {
   const int top = kSearchPanelTop + kPanelHeight;
-  const int bottom = pnlMultiplasSelecao->isVisibleTo(this) ? kBottomBarHeight : 0;
-  cxGrid1->setGeometry(0, top, width(), height() - top - bottom);
+  const int bottom = ui_->pnlMultiplasSelecao->isVisibleTo(this) ? kBottomBarHeight : 0;
+  ui_->cxGrid1->setGeometry(0, top, width(), height() - top - bottom);
 }
 
 QColor TF_PesquisaGlobal5Report::textColour(int row) const {
-  if (!pnlAtivo->isVisibleTo(this) || activeColumn_ < 0) return WindowStyle::activeRowText();
+  if (!ui_->pnlAtivo->isVisibleTo(this) || activeColumn_ < 0) return WindowStyle::activeRowText();
   return query().cellText(row, activeColumn_) == u"1" ? WindowStyle::activeRowText()
                                                       : WindowStyle::inactiveRowText();
 }
@@ -163,7 +168,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {
 void TF_PesquisaGlobal5Report::prepare() {
   TParametrosPesquisa& p = parametrosPesquisa;
   const bool multiple = p.utilizaMultiplasSelecao;
-  pnlMultiplasSelecao->setVisible(multiple);
+  ui_->pnlMultiplasSelecao->setVisible(multiple);
   activeFromText_ = p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(u"ATIVO");
   if (activeFromText_) p.nomeCampoAtivo = QStringLiteral("ATIVO");
   MontarConsulta();
@@ -178,14 +183,14 @@ void TF_PesquisaGlobal5Report::prepare() {
   }
   // The letters ATIVO in the text (INATIVO, a table name) do not make a flag column.
   if (activeFromText_ && query().fieldIndex(p.nomeCampoAtivo) < 0) p.nomeCampoAtivo.clear();
-  pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
+  ui_->pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
   activeColumn_ = p.nomeCampoAtivo.isEmpty() ? -1 : query().fieldIndex(p.nomeCampoAtivo);
-  setToolButtonVisible(B_Localiza, true);
-  Panel1->setVisible(true);
-  Pesquisar1->setEnabled(true);
+  setToolButtonVisible(baseUi().B_Localiza, true);
+  baseUi().Panel1->setVisible(true);
+  baseUi().Pesquisar1->setEnabled(true);
   bindColumns();
-  selectEntry(ComboBox1, p.DefaultField.toInt());
-  selectEntry(ComboBox2, p.DefaultOperator.toInt());
+  selectEntry(baseUi().ComboBox1, p.DefaultField.toInt());
+  selectEntry(baseUi().ComboBox2, p.DefaultOperator.toInt());
   setProperty("Tag", 1);
   layoutGrid();
 }
@@ -194,28 +199,28 @@ void TF_PesquisaGlobal5Report::bindColumns() {
   const bool multiple = parametrosPesquisa.utilizaMultiplasSelecao;
   fillColumnList();
   int a = -1, s = -1;
-  for (int i = 0; i < ComboBox1->count(); ++i) {
-    const QString name = ComboBox1->itemText(i).toUpper();
+  for (int i = 0; i < baseUi().ComboBox1->count(); ++i) {
+    const QString name = baseUi().ComboBox1->itemText(i).toUpper();
     if (name == parametrosPesquisa.nomeCampoAtivo) a = i;
     if (multiple && name == u"SEL") s = i;
   }
   selColumn_ = s;
-  Model->setTickColumn(multiple ? (s >= 0 ? s : 0) : -1);
+  model().setTickColumn(multiple ? (s >= 0 ? s : 0) : -1);
   hideActiveColumn();
-  if (a >= 0) ComboBox1->removeItem(a);
-  const int n = ComboBox1->count();
-  QHeaderView* header = cxGrid1->horizontalHeader();
+  if (a >= 0) baseUi().ComboBox1->removeItem(a);
+  const int n = baseUi().ComboBox1->count();
+  QHeaderView* header = ui_->cxGrid1->horizontalHeader();
   if (n > 3) {
     header->setSectionResizeMode(QHeaderView::Interactive);
-    cxGrid1->resizeColumnsToContents();
+    ui_->cxGrid1->resizeColumnsToContents();
   } else {
     header->setSectionResizeMode(QHeaderView::Stretch);
   }
-  if (multiple && Model->tickColumn() >= 0) {
-    header->setSectionResizeMode(Model->tickColumn(), QHeaderView::Fixed);
-    cxGrid1->setColumnWidth(Model->tickColumn(), 41);
+  if (multiple && model().tickColumn() >= 0) {
+    header->setSectionResizeMode(model().tickColumn(), QHeaderView::Fixed);
+    ui_->cxGrid1->setColumnWidth(model().tickColumn(), 41);
   }
-  if (s >= 0) ComboBox1->removeItem(s > a && a >= 0 ? s - 1 : s);
+  if (s >= 0) baseUi().ComboBox1->removeItem(s > a && a >= 0 ? s - 1 : s);
 }
 
 void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event) {
@@ -225,8 +230,8 @@ void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event) {
   showing_ = true;
   guarded([this] {
     focusSearchOrGrid();
-    chkInativos->setChecked(false);
-    chkAtivos->setChecked(true);
+    ui_->chkInativos->setChecked(false);
+    ui_->chkAtivos->setChecked(true);
     B_LocalizaClick();
   });
   showing_ = false;
@@ -234,8 +239,8 @@ void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event) {
 
 void TF_PesquisaGlobal5Report::B_LocalizaClick() {
   const TParametrosPesquisa& p = parametrosPesquisa;
-  const bool activePanel = pnlAtivo->isVisibleTo(this);
-  if (activePanel && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+  const bool activePanel = ui_->pnlAtivo->isVisibleTo(this);
+  if (activePanel && !ui_->chkAtivos->isChecked() && !ui_->chkInativos->isChecked()) {
     ShowMessage(MessageKind::Information,
                 tr("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
     return;
@@ -246,9 +251,9 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
     QStringList lines = SearchStatement::wrapAliased(p.Sql);
     SearchStatement::replaceCondition(lines, conditionLine());
     if (activePanel) {
-      if (chkAtivos->isChecked() && !chkInativos->isChecked())
+      if (ui_->chkAtivos->isChecked() && !ui_->chkInativos->isChecked())
         lines.append(QStringLiteral(" AND ") + p.nomeCampoAtivo + QStringLiteral(" = 1 "));
-      else if (chkInativos->isChecked() && !chkAtivos->isChecked())
+      else if (ui_->chkInativos->isChecked() && !ui_->chkAtivos->isChecked())
         lines.append(QStringLiteral(" AND ") + p.nomeCampoAtivo + QStringLiteral(" = 0 "));
       else
         lines.append(QString());
@@ -275,10 +280,10 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::collect() {
       add(0);
     } else {
       for (int row = 0; row < query().recordCount(); ++row)
-        if (selColumn_ >= 0 && Model->isTicked(row) && !add(row)) break;
+        if (selColumn_ >= 0 && model().isTicked(row) && !add(row)) break;
     }
   } else if (query().recordCount() > 0) {
-    const QModelIndex current = cxGrid1->currentIndex();
+    const QModelIndex current = ui_->cxGrid1->currentIndex();
     add(current.isValid() ? current.row() : 0);
   }
   return list;
@@ -287,21 +292,21 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::collect() {
 void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick() {
   if (query().recordCount() == 0) return;
   if (parametrosPesquisa.utilizaMultiplasSelecao) {
-    const QModelIndex current = cxGrid1->currentIndex();
-    Model->setTicked(current.isValid() ? current.row() : 0, true);
+    const QModelIndex current = ui_->cxGrid1->currentIndex();
+    model().setTicked(current.isValid() ? current.row() : 0, true);
   }
-  B_OK->click();
+  baseUi().B_OK->click();
 }
 
 void TF_PesquisaGlobal5Report::tickEvery(Tick tick) {
-  if (query().recordCount() == 0 || Model->tickColumn() < 0) return;
-  const QModelIndex remembered = cxGrid1->currentIndex();
+  if (query().recordCount() == 0 || model().tickColumn() < 0) return;
+  const QModelIndex remembered = ui_->cxGrid1->currentIndex();
   for (int row = 0; row < query().recordCount(); ++row) {
     bool value = tick == Tick::All;
-    if (tick == Tick::Invert) value = !Model->isTicked(row);
-    Model->setTicked(row, value);
+    if (tick == Tick::Invert) value = !model().isTicked(row);
+    model().setTicked(row, value);
   }
-  if (remembered.isValid()) cxGrid1->setCurrentIndex(remembered);
+  if (remembered.isValid()) ui_->cxGrid1->setCurrentIndex(remembered);
 }
 
 void TF_PesquisaGlobal5Report::b_SelecionarTodosClick() { tickEvery(Tick::All); }

@@ -10,6 +10,24 @@ class QToolButton;
 namespace tarvo {
 
 class DBGrid;
+class TF_PesquisaGlobal5Report;
+
+namespace Ui {
+// The dialog's own controls: the active-flag filter on the search panel, the selection
+// buttons under the grid and the grid, made in one place.
+struct TF_PesquisaGlobal5Report {
+  QFrame* pnlAtivo = nullptr;
+  QCheckBox* chkAtivos = nullptr;
+  QCheckBox* chkInativos = nullptr;
+  QFrame* pnlMultiplasSelecao = nullptr;
+  QToolButton* b_SelecionarTodos = nullptr;
+  QToolButton* b_DesmarcarTodos = nullptr;
+  QToolButton* b_InverterSelecao = nullptr;
+  DBGrid* cxGrid1 = nullptr;
+
+  void setupUi(tarvo::TF_PesquisaGlobal5Report* form, QFrame* searchPanel);
+};
+}  // namespace Ui
 
 // The call settings of the multi-selection search; back to these defaults after every call.
 struct TParametrosPesquisa {
@@ -35,28 +53,18 @@ public:
   static constexpr int kMaxColumnsMultiple = 10;
   static constexpr int kMaxColumnsSingle = 9;
 
-  DBGrid* cxGrid1 = nullptr;
-  QFrame* pnlAtivo = nullptr;
-  QCheckBox* chkAtivos = nullptr;
-  QCheckBox* chkInativos = nullptr;
-  QFrame* pnlMultiplasSelecao = nullptr;
-  QToolButton* b_SelecionarTodos = nullptr;
-  QToolButton* b_DesmarcarTodos = nullptr;
-  QToolButton* b_InverterSelecao = nullptr;
-
   TParametrosPesquisa parametrosPesquisa;
 
   // The caller owns the list; null when the user cancelled or the preparation failed.
   std::unique_ptr<QStringList> Open();
 
+protected:
   QTableView* grid() const override;
   void B_LocalizaClick();
   void cxGrid1DBTableView1DblClick();
   void b_SelecionarTodosClick();
   void b_DesmarcarTodosClick();
   void b_InverterSelecaoClick();
-
-protected:
   void runSearch() override { B_LocalizaClick(); }
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
@@ -75,6 +83,8 @@ private:
   QColor textColour(int row) const;
 
   void hideActiveColumn();
+
+  std::unique_ptr<Ui::TF_PesquisaGlobal5Report> ui_;
   QMetaObject::Connection hideOnReset_;
 
   int selColumn_ = -1;

@@ -32,63 +32,69 @@ namespace tarvo {
 
 TPesquisaGlobalBase::TPesquisaGlobalBase(const QString& objectName, int clientWidth,
                                          int clientHeight, QWidget* parent)
-    : TF_Global_Form5(parent) {
+    : TF_Global_Form5(parent), ui_(std::make_unique<Ui::TPesquisaGlobalBase>()) {
   setObjectName(objectName);
   setFixedSize(clientWidth, clientHeight);
   ApplicationContext::prepareWindow(this);
-  Model = new QueryTableModel(nullptr, this);
+  model_ = new QueryTableModel(nullptr, this);
 
-  B_OK = addToolButton("B_OK", QString(), QString(), 60);
-  B_Cancela = addToolButton("B_Cancela", QString(), QString(), 70);
-  connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-  connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+  ui_->setupUi(this);
+  connectGuarded(ui_->B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
+  connectGuarded(ui_->B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+  connectGuarded(ui_->Pesquisar1, &QAction::triggered, this, [this] { runSearch(); });
+  connectGuarded(ui_->OK1, &QAction::triggered, this, [this] { ui_->B_OK->click(); });
+  connectGuarded(ui_->Cancela1, &QAction::triggered, this, [this] { ui_->B_Cancela->click(); });
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { ui_->PopupMenu1->popup(mapToGlobal(p)); });
+  retranslateBase();
+}
 
-  PopupMenu1 = new QMenu(this);
+void Ui::TPesquisaGlobalBase::setupUi(tarvo::TPesquisaGlobalBase* form) {
+  B_OK = tarvo::TF_Single_Form5::makeToolButton(QStringLiteral("B_OK"), QString(), QString(), 60);
+  form->addToolBarWidget(B_OK);
+  B_Cancela = tarvo::TF_Single_Form5::makeToolButton(QStringLiteral("B_Cancela"), QString(), QString(), 70);
+  form->addToolBarWidget(B_Cancela);
+
+  PopupMenu1 = new QMenu(form);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   Pesquisar1 = PopupMenu1->addAction(QString());
   Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
   Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
   Pesquisar1->setShortcutContext(Qt::WindowShortcut);
-  addAction(Pesquisar1);
-  connectGuarded(Pesquisar1, &QAction::triggered, this, [this] { runSearch(); });
+  form->addAction(Pesquisar1);
   PopupMenu1->addSeparator();
   // Enter and Esc are handled as keys of the window (keyPressEvent): the menu shows them.
   OK1 = PopupMenu1->addAction(QString());
   OK1->setObjectName(QStringLiteral("OK1"));
-  connectGuarded(OK1, &QAction::triggered, this, [this] { B_OK->click(); });
   Cancela1 = PopupMenu1->addAction(QString());
   Cancela1->setObjectName(QStringLiteral("Cancela1"));
-  connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
-  retranslateBase();
+  form->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 TPesquisaGlobalBase::~TPesquisaGlobalBase() = default;
 
 void TPesquisaGlobalBase::retranslateBase() {
   setWindowTitle(tr("Pesquisa "));
-  B_OK->setText(tr("&OK"));
-  B_Cancela->setText(tr("&Cancela"));
-  Pesquisar1->setText(B_Pesquisa ? tr("&Pesquisar") : tr("&Localizar"));
-  OK1->setText(tr("OK"));
-  Cancela1->setText(tr("Cancela"));
-  if (RadioMaiuscula) {
-    RadioMaiuscula->setText(tr("&Maiúsculas"));
-    RadioMinuscula->setText(tr("Mi&núsculas"));
-    RadioIdentico->setText(tr("&Idêntico"));
+  ui_->B_OK->setText(tr("&OK"));
+  ui_->B_Cancela->setText(tr("&Cancela"));
+  ui_->Pesquisar1->setText(ui_->B_Pesquisa ? tr("&Pesquisar") : tr("&Localizar"));
+  ui_->OK1->setText(tr("OK"));
+  ui_->Cancela1->setText(tr("Cancela"));
+  if (ui_->RadioMaiuscula) {
+    ui_->RadioMaiuscula->setText(tr("&Maiúsculas"));
+    ui_->RadioMinuscula->setText(tr("Mi&núsculas"));
+    ui_->RadioIdentico->setText(tr("&Idêntico"));
   }
-  if (B_Localiza) {
-    B_Localiza->setText(tr("&Localizar"));
-    B_Localiza->setToolTip(tr("Localiza um registro"));
+  if (ui_->B_Localiza) {
+    ui_->B_Localiza->setText(tr("&Localizar"));
+    ui_->B_Localiza->setToolTip(tr("Localiza um registro"));
   }
-  if (B_Pesquisa) B_Pesquisa->setText(tr("&Pesquisar"));
-  if (Localizar1) Localizar1->setText(tr(searchMenuCaption_));
+  if (ui_->B_Pesquisa) ui_->B_Pesquisa->setText(tr("&Pesquisar"));
+  if (ui_->Localizar1) ui_->Localizar1->setText(tr(searchMenuCaption_));
   // The lists show the operators' words; the statement gets the operators themselves.
-  if (ComboBox2)
-    for (int i = 0; i < ComboBox2->count(); ++i)
-      ComboBox2->setItemText(i, QCoreApplication::translate("SearchPredicate", ComboBox2->itemData(i).toByteArray().constData()));
+  if (ui_->ComboBox2)
+    for (int i = 0; i < ui_->ComboBox2->count(); ++i)
+      ui_->ComboBox2->setItemText(i, QCoreApplication::translate("SearchPredicate", ui_->ComboBox2->itemData(i).toByteArray().constData()));
 }
 
 void TPesquisaGlobalBase::changeEvent(QEvent* event) {
@@ -97,14 +103,14 @@ void TPesquisaGlobalBase::changeEvent(QEvent* event) {
 }
 
 Query& TPesquisaGlobalBase::query() const {
-  if (!Query_) {
-    Query_ = std::make_unique<Query>(QStringLiteral("Data_Base"));
+  if (!query_) {
+    query_ = std::make_unique<Query>(QStringLiteral("Data_Base"));
     auto* self = const_cast<TPesquisaGlobalBase*>(this);
-    DataSource1 = new DataSource(Query_.get(), self);
-    Model->setQuery(Query_.get());
-    connect(DataSource1, &DataSource::dataChanged, Model, &QueryTableModel::refresh);
+    dataSource_ = new DataSource(query_.get(), self);
+    model_->setQuery(query_.get());
+    connect(dataSource_, &DataSource::dataChanged, model_, &QueryTableModel::refresh);
   }
-  return *Query_;
+  return *query_;
 }
 
 QToolButton* TPesquisaGlobalBase::addToolButton(const char* name, const QString& caption,
@@ -137,72 +143,72 @@ void TPesquisaGlobalBase::closeWith(int code) {
 }
 
 void TPesquisaGlobalBase::makeSearchPanel(int height) {
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFrameShape(QFrame::StyledPanel);
-  Panel1->setGeometry(0, kSearchPanelTop, width(), height);
-  useBlackText(Panel1);
+  ui_->Panel1 = new QFrame(this);
+  ui_->Panel1->setObjectName(QStringLiteral("Panel1"));
+  ui_->Panel1->setFrameShape(QFrame::StyledPanel);
+  ui_->Panel1->setGeometry(0, kSearchPanelTop, width(), height);
+  useBlackText(ui_->Panel1);
 }
 
 void TPesquisaGlobalBase::buildSearchPanel(int height) {
   makeSearchPanel(height);
-  ComboBox1 = new QComboBox(Panel1);
-  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-  ComboBox2 = new QComboBox(Panel1);
-  ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-  Word_Search = new QLineEdit(Panel1);
-  Word_Search->setObjectName(QStringLiteral("Word_Search"));
-  searchOnEnter({Word_Search});
-  RadioMaiuscula = new QRadioButton(Panel1);
-  RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-  RadioMaiuscula->setChecked(true);
-  RadioMinuscula = new QRadioButton(Panel1);
-  RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-  RadioIdentico = new QRadioButton(Panel1);
-  RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+  ui_->ComboBox1 = new QComboBox(ui_->Panel1);
+  ui_->ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+  ui_->ComboBox2 = new QComboBox(ui_->Panel1);
+  ui_->ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+  ui_->Word_Search = new QLineEdit(ui_->Panel1);
+  ui_->Word_Search->setObjectName(QStringLiteral("Word_Search"));
+  searchOnEnter({ui_->Word_Search});
+  ui_->RadioMaiuscula = new QRadioButton(ui_->Panel1);
+  ui_->RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+  ui_->RadioMaiuscula->setChecked(true);
+  ui_->RadioMinuscula = new QRadioButton(ui_->Panel1);
+  ui_->RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+  ui_->RadioIdentico = new QRadioButton(ui_->Panel1);
+  ui_->RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
 
   const int radiosLeft = width() - 100;
-  ComboBox1->setGeometry(8, 8, 150, 22);
-  ComboBox2->setGeometry(164, 8, 100, 22);
-  Word_Search->setGeometry(8, 36, radiosLeft - 16, 22);
-  RadioMaiuscula->setGeometry(radiosLeft, 4, 95, 18);
-  RadioMinuscula->setGeometry(radiosLeft, 22, 95, 18);
-  RadioIdentico->setGeometry(radiosLeft, 40, 95, 18);
+  ui_->ComboBox1->setGeometry(8, 8, 150, 22);
+  ui_->ComboBox2->setGeometry(164, 8, 100, 22);
+  ui_->Word_Search->setGeometry(8, 36, radiosLeft - 16, 22);
+  ui_->RadioMaiuscula->setGeometry(radiosLeft, 4, 95, 18);
+  ui_->RadioMinuscula->setGeometry(radiosLeft, 22, 95, 18);
+  ui_->RadioIdentico->setGeometry(radiosLeft, 40, 95, 18);
   setFocusProxy(nullptr);
   retranslateBase();
 }
 
 void TPesquisaGlobalBase::buildLocateSearch(int panelHeight) {
-  B_Localiza = addToolButton("B_Localiza", QString(), QString(), 70);
-  B_Localiza->setEnabled(false);
-  connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { runSearch(); });
+  ui_->B_Localiza = addToolButton("B_Localiza", QString(), QString(), 70);
+  ui_->B_Localiza->setEnabled(false);
+  connectGuarded(ui_->B_Localiza, &QToolButton::clicked, this, [this] { runSearch(); });
   buildSearchPanel(panelHeight);
   fillOperators(SearchPredicate::kOperators5);
-  connectGuarded(Word_Search, &QLineEdit::textChanged, this,
-                 [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
+  connectGuarded(ui_->Word_Search, &QLineEdit::textChanged, this,
+                 [this](const QString& t) { ui_->B_Localiza->setEnabled(!t.isEmpty()); });
   addSearchTextMenu(QT_TRANSLATE_NOOP("tarvo::TPesquisaGlobalBase", "Localizar"));
-  Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Word_Search, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
+  ui_->Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui_->Word_Search, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { ui_->PopupMenu2->popup(ui_->Word_Search->mapToGlobal(p)); });
 }
 
 void TPesquisaGlobalBase::addSearchButton(const QRect& geometry) {
-  B_Pesquisa = new QToolButton(Panel1);
-  B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
-  B_Pesquisa->setIcon(WindowStyle::standardIcon(this, QStyle::SP_FileDialogContentsView));
-  B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  B_Pesquisa->setGeometry(geometry);
-  connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this] { runSearch(); });
+  ui_->B_Pesquisa = new QToolButton(ui_->Panel1);
+  ui_->B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
+  ui_->B_Pesquisa->setIcon(WindowStyle::standardIcon(this, QStyle::SP_FileDialogContentsView));
+  ui_->B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  ui_->B_Pesquisa->setGeometry(geometry);
+  connectGuarded(ui_->B_Pesquisa, &QToolButton::clicked, this, [this] { runSearch(); });
   retranslateBase();
 }
 
 void TPesquisaGlobalBase::addSearchTextMenu(const char* caption) {
   searchMenuCaption_ = caption;
-  PopupMenu2 = new QMenu(this);
-  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-  Localizar1 = PopupMenu2->addAction(QString());
-  Localizar1->setObjectName(QStringLiteral("Localizar1"));
-  connectGuarded(Localizar1, &QAction::triggered, this, [this] { searchFromText(); });
+  ui_->PopupMenu2 = new QMenu(this);
+  ui_->PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+  ui_->Localizar1 = ui_->PopupMenu2->addAction(QString());
+  ui_->Localizar1->setObjectName(QStringLiteral("Localizar1"));
+  connectGuarded(ui_->Localizar1, &QAction::triggered, this, [this] { searchFromText(); });
   retranslateBase();
 }
 
@@ -214,14 +220,14 @@ void TPesquisaGlobalBase::searchOnEnter(std::initializer_list<QWidget*> widgets)
 }
 
 void TPesquisaGlobalBase::fillOperators(std::span<const char* const> operators) {
-  ComboBox2->clear();
+  ui_->ComboBox2->clear();
   for (const char* op : operators)
-    ComboBox2->addItem(QCoreApplication::translate("SearchPredicate", op), QString::fromUtf8(op));
+    ui_->ComboBox2->addItem(QCoreApplication::translate("SearchPredicate", op), QString::fromUtf8(op));
 }
 
 void TPesquisaGlobalBase::fillColumnList() {
-  ComboBox1->clear();
-  for (int c = 0; c < query().fieldCount(); ++c) ComboBox1->addItem(query().fieldName(c));
+  ui_->ComboBox1->clear();
+  for (int c = 0; c < query().fieldCount(); ++c) ui_->ComboBox1->addItem(query().fieldName(c));
 }
 
 void TPesquisaGlobalBase::selectEntry(QComboBox* box, int oneBased) {
@@ -230,24 +236,24 @@ void TPesquisaGlobalBase::selectEntry(QComboBox* box, int oneBased) {
 }
 
 SearchPredicate::CaseMode TPesquisaGlobalBase::caseMode() const {
-  if (RadioMaiuscula->isChecked()) return SearchPredicate::CaseMode::Upper;
-  if (RadioMinuscula->isChecked()) return SearchPredicate::CaseMode::Lower;
+  if (ui_->RadioMaiuscula->isChecked()) return SearchPredicate::CaseMode::Upper;
+  if (ui_->RadioMinuscula->isChecked()) return SearchPredicate::CaseMode::Lower;
   return SearchPredicate::CaseMode::Identical;
 }
 
 QString TPesquisaGlobalBase::conditionLine() const {
-  return SearchPredicate::conditionLine(ComboBox1->currentText(), caseMode(),
-                                        ComboBox2->currentData().toString(), Word_Search->text());
+  return SearchPredicate::conditionLine(ui_->ComboBox1->currentText(), caseMode(),
+                                        ui_->ComboBox2->currentData().toString(), ui_->Word_Search->text());
 }
 
 void TPesquisaGlobalBase::setupGrid(QTableView* g) {
-  g->setModel(Model);
+  g->setModel(model_);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(g, &QWidget::customContextMenuRequested, this,
-          [this, g](const QPoint& p) { PopupMenu1->popup(g->viewport()->mapToGlobal(p)); });
+          [this, g](const QPoint& p) { ui_->PopupMenu1->popup(g->viewport()->mapToGlobal(p)); });
   QFont bold = g->horizontalHeader()->font();
   bold.setBold(true);
   g->horizontalHeader()->setFont(bold);
@@ -259,18 +265,18 @@ void TPesquisaGlobalBase::setupGrid(QTableView* g) {
 }
 
 void TPesquisaGlobalBase::addResultGrid() {
-  DBGrid1 = new DBGrid(this);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  setupGrid(DBGrid1);
-  connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_OK->click(); });
-  connectGuarded(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+  ui_->DBGrid1 = new DBGrid(this);
+  ui_->DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  setupGrid(ui_->DBGrid1);
+  connectGuarded(ui_->DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { ui_->B_OK->click(); });
+  connectGuarded(ui_->DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
                  [this](int column) { DBGrid1TitleClick(column); });
 }
 
-QTableView* TPesquisaGlobalBase::grid() const { return DBGrid1; }
+QTableView* TPesquisaGlobalBase::grid() const { return ui_->DBGrid1; }
 
 void TPesquisaGlobalBase::placeGridUnderPanel(QTableView* g) {
-  const int top = kSearchPanelTop + (Panel1->isVisibleTo(this) ? kSearchPanelHeight : 0);
+  const int top = kSearchPanelTop + (ui_->Panel1->isVisibleTo(this) ? kSearchPanelHeight : 0);
   g->setGeometry(0, top, width(), height() - top);
 }
 
@@ -278,18 +284,18 @@ void TPesquisaGlobalBase::reopen() {
   try {
     query().open();
   } catch (...) {
-    DataSource1->refresh();
+    dataSource_->refresh();
     throw;
   }
-  DataSource1->refresh();
+  dataSource_->refresh();
   afterOpen();
-  if (query().recordCount() > 0) grid()->setCurrentIndex(Model->index(0, 0));
+  if (query().recordCount() > 0) grid()->setCurrentIndex(model_->index(0, 0));
 }
 
 void TPesquisaGlobalBase::closeQuery() {
-  if (!Query_) return;
+  if (!query_) return;
   query().close();
-  DataSource1->refresh();
+  dataSource_->refresh();
 }
 
 QVariant TPesquisaGlobalBase::showAndPick(int resultField, const std::function<void(int row)>& onOk) {
@@ -325,11 +331,11 @@ void TPesquisaGlobalBase::applyCondition() {
 
 void TPesquisaGlobalBase::settleSearch() {
   if (query().recordCount() == 1) {
-    B_OK->click();
+    ui_->B_OK->click();
     return;
   }
   if (query().recordCount() >= 2) {
-    grid()->setCurrentIndex(Model->index(0, 0));
+    grid()->setCurrentIndex(model_->index(0, 0));
     Abort();
   }
 }
@@ -341,8 +347,8 @@ void TPesquisaGlobalBase::DBGrid1TitleClick(int column) {
 
 void TPesquisaGlobalBase::focusSearchOrGrid() {
   if (property("Tag").toInt() == 1) {
-    Word_Search->setFocus();
-    Word_Search->selectAll();
+    ui_->Word_Search->setFocus();
+    ui_->Word_Search->selectAll();
   } else {
     grid()->setFocus();
   }
@@ -381,11 +387,11 @@ bool TPesquisaGlobalBase::eventFilter(QObject* watched, QEvent* event) {
 void TPesquisaGlobalBase::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-    guarded([this] { B_OK->click(); });
+    guarded([this] { ui_->B_OK->click(); });
     return;
   }
   if (key == Qt::Key_Escape) {
-    guarded([this] { B_Cancela->click(); });
+    guarded([this] { ui_->B_Cancela->click(); });
     return;
   }
   TF_Global_Form5::keyPressEvent(event);

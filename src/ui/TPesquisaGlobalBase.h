@@ -30,6 +30,36 @@ class QueryTableModel;
 // pgSingle: browse and pick only; pgWordSearch: the search panel is offered.
 enum pgStyle { pgSingle, pgWordSearch };
 
+class TPesquisaGlobalBase;
+
+namespace Ui {
+// The controls the search dialogs share. setupUi makes the strip's "&OK" and "&Cancela" and
+// the window's menu; the base's build helpers make the rest, for the dialogs that have them
+// (a control a dialog does not have stays null).
+struct TPesquisaGlobalBase {
+  QToolButton* B_OK = nullptr;
+  QToolButton* B_Cancela = nullptr;
+  QToolButton* B_Localiza = nullptr;  // on the strip, where the dialog has it
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Pesquisar1 = nullptr;
+  QAction* OK1 = nullptr;
+  QAction* Cancela1 = nullptr;
+  QFrame* Panel1 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
+  QLineEdit* Word_Search = nullptr;
+  QRadioButton* RadioMaiuscula = nullptr;
+  QRadioButton* RadioMinuscula = nullptr;
+  QRadioButton* RadioIdentico = nullptr;
+  QToolButton* B_Pesquisa = nullptr;  // on the search panel, where the dialog has it
+  QMenu* PopupMenu2 = nullptr;  // the search text's (or panel's) menu, where the dialog has it
+  QAction* Localizar1 = nullptr;
+  DBGrid* DBGrid1 = nullptr;  // the result grid, where the dialog has one of that name
+
+  void setupUi(tarvo::TPesquisaGlobalBase* form);
+};
+}  // namespace Ui
+
 // What the search dialogs share: the white tool-bar strip with "&OK", "&Cancela" and, where
 // offered, "&Localizar"; the search panel (column, operator, text, case buttons) or its
 // "&Pesquisar" button; the query with its grid, the ordering by a title click, the keys.
@@ -41,31 +71,18 @@ public:
                       QWidget* parent = nullptr);
   ~TPesquisaGlobalBase() override;
 
-  // "Query", the dialog's statement on Data_Base, and its data source: made on first use,
-  // since the dialogs are created at load before the data module makes Data_Base.
-  mutable std::unique_ptr<Query> Query_;
-  mutable DataSource* DataSource1 = nullptr;
-  QueryTableModel* Model = nullptr;
-  QFrame* Panel1 = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QComboBox* ComboBox2 = nullptr;
-  QLineEdit* Word_Search = nullptr;
-  QRadioButton* RadioMaiuscula = nullptr;
-  QRadioButton* RadioMinuscula = nullptr;
-  QRadioButton* RadioIdentico = nullptr;
-  QToolButton* B_OK = nullptr;
-  QToolButton* B_Cancela = nullptr;
-  QToolButton* B_Localiza = nullptr;  // on the strip, where the dialog has it
-  QToolButton* B_Pesquisa = nullptr;  // on the search panel, where the dialog has it
-  QMenu* PopupMenu1 = nullptr;
-  QAction* Pesquisar1 = nullptr;
-  QAction* OK1 = nullptr;
-  QAction* Cancela1 = nullptr;
-  QMenu* PopupMenu2 = nullptr;  // the search text's (or panel's) menu, where the dialog has it
-  QAction* Localizar1 = nullptr;
-  DBGrid* DBGrid1 = nullptr;  // the result grid, where the dialog has one of that name
+  static QString Predicado(const QString& operador, const QString& valor) {
+    return SearchPredicate::Predicado(operador, valor);
+  }
 
+protected:
+  // "Query", the dialog's statement on Data_Base, with its data source and the grid's rows:
+  // made on first use, since the dialogs are created at load before the data module makes
+  // Data_Base.
   Query& query() const;
+  QueryTableModel& model() const { return *model_; }
+  // The shared controls, for the dialog that builds on them.
+  Ui::TPesquisaGlobalBase& baseUi() const { return *ui_; }
   // The grid the dialog shows its rows in: DBGrid1 unless the dialog has another.
   virtual QTableView* grid() const;
 
@@ -74,11 +91,6 @@ public:
   // A click on a column title: the wrapped statement in ascending order of that column.
   virtual void DBGrid1TitleClick(int column);
 
-  static QString Predicado(const QString& operador, const QString& valor) {
-    return SearchPredicate::Predicado(operador, valor);
-  }
-
-protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // A new language sets the texts again; a dialog with texts of its own does the same
@@ -145,6 +157,10 @@ private:
   // The texts of whatever parts the dialog has, in the language of the moment.
   void retranslateBase();
 
+  std::unique_ptr<Ui::TPesquisaGlobalBase> ui_;
+  mutable std::unique_ptr<Query> query_;
+  mutable DataSource* dataSource_ = nullptr;
+  QueryTableModel* model_ = nullptr;
   QList<QObject*> searchOnEnter_;
   const char* searchMenuCaption_ = nullptr;
 };

@@ -11,12 +11,12 @@
 #include "ChartStructureRevalidation.h"
 #include "PostingRunRecord.h"
 #include "Query.h"
-#include "QueryTableModel.h"
 #include "SqlLexer.h"
 #include "SimulationTransaction.h"
 #include "StatementLog.h"
 #include "TDataModule_Library.h"
 #include "U_TARVO.h"
+#include "WindowChildren.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -401,10 +401,11 @@ namespace {
 const QString kEmpresas = QStringLiteral(
     "select codigo_empresa, razao_social, cgc from tarvo_fis.empresa where codigo_empresa <= 6");
 
-void typeAndSearch(TPesquisaGlobalBase* d, const QString& text) {
-  d->Word_Search->setFocus();
-  d->Word_Search->setText(text);
-  QTest::keyClick(d->Word_Search, Qt::Key_Return);
+void typeAndSearch(const QDialog* d, const QString& text) {
+  auto* search = child<QLineEdit>(d, "Word_Search");
+  search->setFocus();
+  search->setText(text);
+  QTest::keyClick(search, Qt::Key_Return);
 }
 
 }  // namespace
@@ -414,9 +415,9 @@ TEST_F(Contract, SearchDialogs) {
     TF_PesquisaGlobal5 dialog;
     user.actIn("F_PesquisaGlobal5", [&](QDialog*) {
       typeAndSearch(&dialog, QStringLiteral("tarvo"));
-      dialog.DBGrid1->horizontalHeader()->sectionClicked(0);
-      dialog.RadioIdentico->setChecked(true);
-      dialog.ComboBox2->setCurrentText(QStringLiteral("Finalizado"));
+      child<DBGrid>(&dialog, "DBGrid1")->horizontalHeader()->sectionClicked(0);
+      child<QRadioButton>(&dialog, "RadioIdentico")->setChecked(true);
+      child<QComboBox>(&dialog, "ComboBox2")->setCurrentText(QStringLiteral("Finalizado"));
       typeAndSearch(&dialog, QStringLiteral("Porto"));  // one row: confirmed at once
     });
     QVariant result;
@@ -428,10 +429,11 @@ TEST_F(Contract, SearchDialogs) {
   {
     TF_PesquisaGlobal2 dialog;
     user.actIn("F_PesquisaGlobal2", [&](QDialog*) {
-      dialog.RadioMinuscula->setChecked(true);
+      auto* grid = child<DBGrid>(&dialog, "DBGrid1");
+      child<QRadioButton>(&dialog, "RadioMinuscula")->setChecked(true);
       typeAndSearch(&dialog, QStringLiteral("PADARIA SÃO"));
-      dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
-      QTest::keyClick(dialog.DBGrid1, Qt::Key_Return);
+      grid->horizontalHeader()->sectionClicked(1);
+      QTest::keyClick(grid, Qt::Key_Return);
     });
     QVariant result;
     expectPath(QStringLiteral("search2"), capture([&] { result = dialog.Open(kEmpresas, 2, 2, 1, pgWordSearch); }));
@@ -444,13 +446,14 @@ TEST_F(Contract, SearchDialogs) {
     dialog.ResultField = 1;
     dialog.WordSearch = true;
     user.actIn("F_PesquisaGlobal", [&](QDialog*) {
-      dialog.RadioButton2->setChecked(true);
+      auto* grid = child<DBGrid>(&dialog, "DBGrid1");
+      child<QRadioButton>(&dialog, "RadioButton2")->setChecked(true);
       typeAndSearch(&dialog, QStringLiteral("comercial"));
-      dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
-      dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
-      dialog.DBGrid1->setCurrentIndex(dialog.Model->index(0, 0));
-      dialog.DBGrid1->setFocus();
-      QTest::keyClick(dialog.DBGrid1, Qt::Key_Return);
+      grid->horizontalHeader()->sectionClicked(1);
+      grid->horizontalHeader()->sectionClicked(1);
+      grid->setCurrentIndex(grid->model()->index(0, 0));
+      grid->setFocus();
+      QTest::keyClick(grid, Qt::Key_Return);
     });
     QVariant result;
     expectPath(QStringLiteral("search"), capture([&] { result = dialog.Open(); }));
@@ -463,11 +466,11 @@ TEST_F(Contract, SearchDialogs) {
                            "where codigo_empresa = 1 order by codigo_conta_contabil");
     p.utilizaMultiplasSelecao = true;
     p.nomeCampoAtivo = QStringLiteral("ATIVO");
-    dialog.Word_Search->setText(QString());
+    child<QLineEdit>(&dialog, "Word_Search")->setText(QString());
     user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
-      dialog.ComboBox2->setCurrentText(QStringLiteral("Iniciado"));
+      child<QComboBox>(&dialog, "ComboBox2")->setCurrentText(QStringLiteral("Iniciado"));
       typeAndSearch(&dialog, QStringLiteral("caixa"));
-      dialog.B_OK->click();
+      child<QToolButton>(&dialog, "B_OK")->click();
     });
     std::unique_ptr<QStringList> list;
     expectPath(QStringLiteral("search5_report"), capture([&] { list = dialog.Open(); }));

@@ -3,6 +3,7 @@
 #include "GroupingGrid.h"
 #include "QueryTableModel.h"
 
+#include <QAbstractItemView>
 #include <QObject>
 #include <QString>
 
@@ -40,6 +41,26 @@ inline Query& gridQuery(const GroupingGrid* grid) {
     throw std::logic_error(message);
   }
   return *rows->query();
+}
+
+// The rows a plain grid (a QTableView on a QueryTableModel) shows, and the query they come
+// from: the one its window opened.
+inline QueryTableModel& gridRows(const QAbstractItemView* grid) {
+  auto* rows = qobject_cast<QueryTableModel*>(grid->model());
+  if (!rows) {
+    const std::string message = "the grid " + grid->objectName().toStdString() + " shows no query's rows";
+    throw std::logic_error(message);
+  }
+  return *rows;
+}
+
+inline Query& gridQuery(const QAbstractItemView* grid) {
+  QueryTableModel& rows = gridRows(grid);
+  if (!rows.query()) {
+    const std::string message = "the grid " + grid->objectName().toStdString() + " shows no query";
+    throw std::logic_error(message);
+  }
+  return *rows.query();
 }
 
 }  // namespace tarvo::test

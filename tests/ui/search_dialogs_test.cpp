@@ -10,12 +10,14 @@
 #include "ScriptedUser.h"
 #include "StatementLog.h"
 #include "TestEnvironment.h"
+#include "WindowChildren.h"
 #include "DBGrid.h"
 #include "DemoDatabaseTest.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -25,8 +27,13 @@
 
 using namespace tarvo;
 using tarvo::test::ScriptedUser;
+using tarvo::test::child;
 
 namespace {
+
+// The statement behind a dialog's result grid, and the rows the grid shows.
+Query& shown(const QDialog& dialog) { return tarvo::test::gridQuery(child<DBGrid>(&dialog, "DBGrid1")); }
+QueryTableModel& rowsOf(const QDialog& dialog) { return tarvo::test::gridRows(child<DBGrid>(&dialog, "DBGrid1")); }
 
 const QString kEmpresas = QStringLiteral(
     "select codigo_empresa, razao_social, cgc from tarvo_fis.empresa where codigo_empresa <= 6");
@@ -38,10 +45,11 @@ QStringList wrapped(const QStringList& tail) {
 
 class SearchDialogs : public tarvo::test::DemoDatabaseTest {
 protected:
-  static void typeAndSearch(TPesquisaGlobalBase* d, const QString& text) {
-    d->Word_Search->setFocus();
-    d->Word_Search->setText(text);
-    QTest::keyClick(d->Word_Search, Qt::Key_Return);
+  static void typeAndSearch(const QDialog* d, const QString& text) {
+    auto* search = child<QLineEdit>(d, "Word_Search");
+    search->setFocus();
+    search->setText(text);
+    QTest::keyClick(search, Qt::Key_Return);
   }
 };
 
@@ -52,22 +60,24 @@ TEST_F(SearchDialogs, Pesquisa5StatementThroughOpenSearchOrderAndSearchAgain) {
   int rowsAfterSearch = -1;
   QString columnShown, operatorShown;
   user.actIn("F_PesquisaGlobal5", [&](QDialog*) {
-    afterOpen = dialog.query().sql();
-    columnShown = dialog.ComboBox1->currentText();
-    operatorShown = dialog.ComboBox2->currentText();
-    EXPECT_TRUE(dialog.Word_Search->hasFocus());
-    EXPECT_FALSE(dialog.B_Localiza->isEnabled());
+    auto* grid = child<DBGrid>(&dialog, "DBGrid1");
+    auto* operators = child<QComboBox>(&dialog, "ComboBox2");
+    afterOpen = shown(dialog).sql();
+    columnShown = child<QComboBox>(&dialog, "ComboBox1")->currentText();
+    operatorShown = operators->currentText();
+    EXPECT_TRUE(child<QLineEdit>(&dialog, "Word_Search")->hasFocus());
+    EXPECT_FALSE(child<QToolButton>(&dialog, "B_Localiza")->isEnabled());
     typeAndSearch(&dialog, QStringLiteral("tarvo"));
-    afterSearch = dialog.query().sql();
-    rowsAfterSearch = dialog.query().recordCount();
-    EXPECT_TRUE(dialog.DBGrid1->hasFocus());
-    EXPECT_EQ(dialog.DBGrid1->currentIndex().row(), 0);
-    dialog.DBGrid1->horizontalHeader()->sectionClicked(0);
-    afterOrder = dialog.query().sql();
-    dialog.RadioIdentico->setChecked(true);
-    dialog.ComboBox2->setCurrentText(QStringLiteral("Finalizado"));
+    afterSearch = shown(dialog).sql();
+    rowsAfterSearch = shown(dialog).recordCount();
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    grid->horizontalHeader()->sectionClicked(0);
+    afterOrder = shown(dialog).sql();
+    child<QRadioButton>(&dialog, "RadioIdentico")->setChecked(true);
+    operators->setCurrentText(QStringLiteral("Finalizado"));
     typeAndSearch(&dialog, QStringLiteral("Porto"));  // one row: closes with it
-    afterSecondSearch = dialog.query().sql();
+    afterSecondSearch = shown(dialog).sql();
   });
   const QVariant result = dialog.Open(kEmpresas, 1, 2, 3, pgWordSearch, QStringLiteral(" RAZAO_SOCIAL "));
 
@@ -82,7 +92,7 @@ TEST_F(SearchDialogs, Pesquisa5StatementThroughOpenSearchOrderAndSearchAgain) {
   EXPECT_EQ(afterSecondSearch, wrapped({"/* Clausula WHERE */", "WHERE \"RAZAO_SOCIAL\" LIKE '%Porto' ",
                                         "/* Clausula ORDER BY */", "ORDER BY \"CODIGO_EMPRESA\""}));
   EXPECT_EQ(result.toInt(), 6);
-  EXPECT_FALSE(dialog.query().isOpen());
+  EXPECT_FALSE(shown(dialog).isOpen());
   EXPECT_TRUE(failures_.empty());
   user.verify();
 }
@@ -107,12 +117,12 @@ TEST_P(Pesquisa5Search, FindsWhatTheDatabaseHolds) {
   int rows = -1;
   bool openAfterSearch = false;
   user.actIn("F_PesquisaGlobal5", [&](QDialog*) {
-    dialog.findChild<QRadioButton*>(QString::fromLatin1(c.radio))->setChecked(true);
-    dialog.ComboBox2->setCurrentText(QString::fromUtf8(c.op));
+    child<QRadioButton>(&dialog, c.radio)->setChecked(true);
+    child<QComboBox>(&dialog, "ComboBox2")->setCurrentText(QString::fromUtf8(c.op));
     typeAndSearch(&dialog, QString::fromUtf8(c.text));
-    rows = dialog.query().recordCount();
+    rows = shown(dialog).recordCount();
     openAfterSearch = dialog.isVisible();
-    if (openAfterSearch) dialog.B_Cancela->click();
+    if (openAfterSearch) child<QToolButton>(&dialog, "B_Cancela")->click();
   });
   const QVariant result = dialog.Open(kEmpresas, 2, 2, 1, pgWordSearch);
   EXPECT_EQ(rows, c.rows);
@@ -164,14 +174,15 @@ TEST_P(Pesquisa2Finds, WhatOracleWouldFind) {
   QStringList found;
   QString outcome;
   user.actIn("F_PesquisaGlobal2", [&](QDialog*) {
-    dialog.findChild<QRadioButton*>(QString::fromLatin1(c.radio))->setChecked(true);
-    dialog.ComboBox2->setCurrentText(QString::fromUtf8(c.op));
+    child<QRadioButton>(&dialog, c.radio)->setChecked(true);
+    child<QComboBox>(&dialog, "ComboBox2")->setCurrentText(QString::fromUtf8(c.op));
     StatementLog::instance().startCapture();
     typeAndSearch(&dialog, QString::fromUtf8(c.text));
     const auto sent = StatementLog::instance().takeCaptured();
     outcome = sent.empty() ? QStringLiteral("nothing sent") : sent.back().outcome;
-    for (int row = 0; row < dialog.query().recordCount(); ++row) found << dialog.query().cellText(row, 0);
-    dialog.B_Cancela->click();
+    const Query& rows = shown(dialog);
+    for (int row = 0; row < rows.recordCount(); ++row) found << rows.cellText(row, 0);
+    child<QToolButton>(&dialog, "B_Cancela")->click();
   });
   dialog.Open(QStringLiteral("select nome from busca_texto order by nome"), 1, 1, 1, pgWordSearch);
   EXPECT_FALSE(outcome.startsWith(QStringLiteral("error"))) << outcome.toStdString();
@@ -199,12 +210,14 @@ TEST_F(SearchDialogs, Pesquisa5DefaultFieldCountsRowidAndItsColumnStaysHidden) {
   QString selected;
   std::vector<bool> hidden;
   user.actIn("F_PesquisaGlobal5", [&](QDialog*) {
-    for (int i = 0; i < dialog.ComboBox1->count(); ++i) entries << dialog.ComboBox1->itemText(i);
-    selected = dialog.ComboBox1->currentText();
-    dialog.DBGrid1->horizontalHeader()->sectionClicked(2);  // reopened: still hidden
-    for (int c = 0; c < dialog.Model->columnCount(); ++c) hidden.push_back(dialog.DBGrid1->isColumnHidden(c));
-    dialog.DBGrid1->setCurrentIndex(dialog.Model->index(1, 1));
-    QTest::keyClick(dialog.DBGrid1, Qt::Key_Return);
+    auto* columns = child<QComboBox>(&dialog, "ComboBox1");
+    auto* grid = child<DBGrid>(&dialog, "DBGrid1");
+    for (int i = 0; i < columns->count(); ++i) entries << columns->itemText(i);
+    selected = columns->currentText();
+    grid->horizontalHeader()->sectionClicked(2);  // reopened: still hidden
+    for (int c = 0; c < rowsOf(dialog).columnCount(); ++c) hidden.push_back(grid->isColumnHidden(c));
+    grid->setCurrentIndex(rowsOf(dialog).index(1, 1));
+    QTest::keyClick(grid, Qt::Key_Return);
   });
   const QVariant result = dialog.Open(
       "select ctid::text \"ROWID\", codigo_empresa, razao_social from tarvo_fis.empresa where codigo_empresa <= 6", 2, 3, 1,
@@ -222,13 +235,14 @@ TEST_F(SearchDialogs, Pesquisa5SingleStyleHidesTheSearchAndCancelGivesNull) {
   TF_PesquisaGlobal5 dialog;
   ScriptedUser user;
   user.actIn("F_PesquisaGlobal5", [&](QDialog*) {
-    EXPECT_FALSE(dialog.Panel1->isVisible());
-    EXPECT_FALSE(dialog.B_Localiza->isVisible());
-    EXPECT_FALSE(dialog.Pesquisar1->isEnabled());
-    EXPECT_TRUE(dialog.DBGrid1->hasFocus());
-    QTest::keyClick(dialog.DBGrid1, Qt::Key_F3);  // disabled: nothing happens
+    EXPECT_FALSE(child<QFrame>(&dialog, "Panel1")->isVisible());
+    EXPECT_FALSE(child<QToolButton>(&dialog, "B_Localiza")->isVisible());
+    EXPECT_FALSE(child<QAction>(&dialog, "Pesquisar1")->isEnabled());
+    auto* grid = child<DBGrid>(&dialog, "DBGrid1");
+    EXPECT_TRUE(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_F3);  // disabled: nothing happens
     EXPECT_TRUE(dialog.isVisible());
-    QTest::keyClick(dialog.DBGrid1, Qt::Key_Escape);
+    QTest::keyClick(grid, Qt::Key_Escape);
   });
   EXPECT_TRUE(dialog.Open(kEmpresas, 1, 1, 1, pgSingle).isNull());
   user.verify();
@@ -237,14 +251,14 @@ TEST_F(SearchDialogs, Pesquisa5SingleStyleHidesTheSearchAndCancelGivesNull) {
 TEST_F(SearchDialogs, ResultFieldOutsideTheRowIsAClearError) {
   TF_PesquisaGlobal5 dialog;
   ScriptedUser user;
-  user.actIn("F_PesquisaGlobal5", [&](QDialog*) { dialog.B_OK->click(); });
+  user.actIn("F_PesquisaGlobal5", [&](QDialog*) { child<QToolButton>(&dialog, "B_OK")->click(); });
   try {
     dialog.Open(kEmpresas, 4, 1, 1, pgSingle);
     ADD_FAILURE() << "no error";
   } catch (const std::out_of_range& e) {
     EXPECT_STREQ(e.what(), "Coluna de resultado 4 fora da consulta, que tem 3 colunas.");
   }
-  EXPECT_FALSE(dialog.query().isOpen());
+  EXPECT_FALSE(shown(dialog).isOpen());
   user.verify();
 }
 
@@ -254,14 +268,14 @@ TEST_F(SearchDialogs, Pesquisa5RejectedSearchGoesToTheHandlerAndTheDialogStays) 
   bool open = false;
   QStringList statement;
   user.actIn("F_PesquisaGlobal5", [&](QDialog*) {
-    dialog.ComboBox1->setCurrentText("CODIGO_EMPRESA");
-    dialog.RadioIdentico->setChecked(true);
-    dialog.ComboBox2->setCurrentText(">");
+    child<QComboBox>(&dialog, "ComboBox1")->setCurrentText("CODIGO_EMPRESA");
+    child<QRadioButton>(&dialog, "RadioIdentico")->setChecked(true);
+    child<QComboBox>(&dialog, "ComboBox2")->setCurrentText(">");
     typeAndSearch(&dialog, QStringLiteral("abc"));  // numeric > 'abc' is rejected
     open = dialog.isVisible();
-    statement = dialog.query().sql();
+    statement = shown(dialog).sql();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    dialog.B_Cancela->click();
+    child<QToolButton>(&dialog, "B_Cancela")->click();
   });
   dialog.Open(kEmpresas, 1, 1, 1, pgWordSearch);
   EXPECT_TRUE(open);
@@ -276,15 +290,17 @@ TEST_F(SearchDialogs, Pesquisa2NeverConfirmsBySearchAndOrdersAscendingOnly) {
   QStringList operators, afterClicks;
   int rows = -1;
   user.actIn("F_PesquisaGlobal2", [&](QDialog*) {
-    for (int i = 0; i < dialog.ComboBox2->count(); ++i) operators << dialog.ComboBox2->itemText(i);
-    EXPECT_EQ(dialog.ComboBox2->currentText(), "Contendo");
-    EXPECT_TRUE(dialog.Word_Search->hasFocus());
+    auto* operatorList = child<QComboBox>(&dialog, "ComboBox2");
+    auto* grid = child<DBGrid>(&dialog, "DBGrid1");
+    for (int i = 0; i < operatorList->count(); ++i) operators << operatorList->itemText(i);
+    EXPECT_EQ(operatorList->currentText(), "Contendo");
+    EXPECT_TRUE(child<QLineEdit>(&dialog, "Word_Search")->hasFocus());
     typeAndSearch(&dialog, QStringLiteral("padaria"));
-    rows = dialog.query().recordCount();
-    dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
-    dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
-    afterClicks = dialog.query().sql();
-    QTest::keyClick(dialog.DBGrid1, Qt::Key_Return);
+    rows = shown(dialog).recordCount();
+    grid->horizontalHeader()->sectionClicked(1);
+    grid->horizontalHeader()->sectionClicked(1);
+    afterClicks = shown(dialog).sql();
+    QTest::keyClick(grid, Qt::Key_Return);
   });
   const QVariant result = dialog.Open(kEmpresas, 2, 2, 1, pgWordSearch);
   EXPECT_EQ(operators, (QStringList{"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"}));
@@ -312,26 +328,28 @@ TEST_F(PesquisaGlobal, SearchFillsTheParameterAndTitleClicksToggleTheOrder) {
           "select codigo_empresa, razao_social from tarvo_fis.empresa where codigo_empresa <= 6 and "
           "upper(razao_social) like :WordSearch",
           true);
-  dialog.Word_Search->setText("left over");
+  child<QLineEdit>(&dialog, "Word_Search")->setText("left over");
   ScriptedUser user;
   int rowsOnShow = -1, rowsFound = -1;
   QStringList texts;
   QStringList firstColumn;
   user.actIn("F_PesquisaGlobal", [&](QDialog*) {
+    auto* search = child<QLineEdit>(&dialog, "Word_Search");
+    auto* grid = child<DBGrid>(&dialog, "DBGrid1");
     rowsOnShow = dialog.query().recordCount();
-    EXPECT_EQ(dialog.Word_Search->text(), "");
-    EXPECT_TRUE(dialog.Word_Search->hasFocus());
-    dialog.RadioButton2->setChecked(true);
+    EXPECT_EQ(search->text(), "");
+    EXPECT_TRUE(search->hasFocus());
+    child<QRadioButton>(&dialog, "RadioButton2")->setChecked(true);
     typeAndSearch(&dialog, QStringLiteral(" comercial "));
     rowsFound = dialog.query().recordCount();
     for (int i = 0; i < 3; ++i) {
-      dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
+      grid->horizontalHeader()->sectionClicked(1);
       texts << dialog.query().sql().join("|");
       firstColumn << dialog.query().cellText(0, 1);
     }
-    dialog.DBGrid1->setCurrentIndex(dialog.Model->index(2, 0));
-    dialog.DBGrid1->setFocus();
-    QTest::keyClick(dialog.DBGrid1, Qt::Key_Return);
+    grid->setCurrentIndex(rowsOf(dialog).index(2, 0));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
   });
   const QVariant result = dialog.Open();
   EXPECT_EQ(rowsOnShow, 6);
@@ -363,13 +381,13 @@ TEST_F(PesquisaGlobal, RejectedOrderingSaysErroNoFiltroAndPutsTheStatementBack) 
   QStringList before, after;
   int rowsAfter = -1;
   user.actIn("F_PesquisaGlobal", [&](QDialog*) {
-    EXPECT_FALSE(dialog.Panel1->isVisible());
-    EXPECT_FALSE(dialog.Pesquisar1->isEnabled());
+    EXPECT_FALSE(child<QFrame>(&dialog, "Panel1")->isVisible());
+    EXPECT_FALSE(child<QAction>(&dialog, "Pesquisar1")->isEnabled());
     before = dialog.query().sql();
-    dialog.DBGrid1->horizontalHeader()->sectionClicked(0);
+    child<DBGrid>(&dialog, "DBGrid1")->horizontalHeader()->sectionClicked(0);
     after = dialog.query().sql();
     rowsAfter = dialog.query().recordCount();
-    dialog.B_Cancela->click();
+    child<QToolButton>(&dialog, "B_Cancela")->click();
   });
   user.answer(MessageKind::Error, "Erro no filtro!");
   EXPECT_TRUE(dialog.Open().isNull());
@@ -428,8 +446,8 @@ TEST_F(TypedText, NothingTypedChangesWhatTheStatementDoes) {
       ScriptedUser user;
       std::vector<int> rows;
       user.actIn("F_PesquisaGlobal2", [&](QDialog*) {
-        (mode == 0 ? dialog.RadioMaiuscula : mode == 1 ? dialog.RadioMinuscula : dialog.RadioIdentico)->setChecked(true);
-        dialog.ComboBox2->setCurrentText(QString::fromLatin1(op));
+        child<QRadioButton>(&dialog, mode == 0 ? "RadioMaiuscula" : mode == 1 ? "RadioMinuscula" : "RadioIdentico")->setChecked(true);
+        child<QComboBox>(&dialog, "ComboBox2")->setCurrentText(QString::fromLatin1(op));
         for (const QString& text : corpus) {
           StatementLog::instance().startCapture();
           typeAndSearch(&dialog, text);
@@ -437,9 +455,9 @@ TEST_F(TypedText, NothingTypedChangesWhatTheStatementDoes) {
           ASSERT_EQ(entries.size(), 1u) << text.left(40).toStdString();
           EXPECT_FALSE(entries[0].outcome.startsWith("error")) << text.left(40).toStdString() << ": "
                                                                 << entries[0].outcome.toStdString();
-          rows.push_back(dialog.query().recordCount());
+          rows.push_back(shown(dialog).recordCount());
         }
-        dialog.B_Cancela->click();
+        child<QToolButton>(&dialog, "B_Cancela")->click();
       });
       dialog.Open(select, 1, 2, 1, pgWordSearch);
       // Only a pattern that really occurs matches: never all six rows through a trick.

@@ -11,9 +11,11 @@
 #include "QueryTableModel.h"
 #include "ScriptedUser.h"
 #include "TestEnvironment.h"
+#include "WindowChildren.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTimer>
@@ -23,6 +25,7 @@
 
 using namespace tarvo;
 using tarvo::test::ScriptedUser;
+using tarvo::test::child;
 
 namespace {
 
@@ -43,6 +46,10 @@ protected:
     DemoDatabaseTest::TearDown();
   }
   TParametrosPesquisa& p() { return dialog_->parametrosPesquisa; }
+  // The grid, the statement behind it and the rows it shows.
+  DBGrid* grid() const { return child<DBGrid>(dialog_, "cxGrid1"); }
+  Query& shown() const { return tarvo::test::gridQuery(grid()); }
+  QueryTableModel& model() const { return tarvo::test::gridRows(grid()); }
   void multiple(const QString& sql, const QString& flag = QString()) {
     p().Sql = sql;
     p().utilizaMultiplasSelecao = true;
@@ -50,8 +57,8 @@ protected:
   }
   QStringList ticks() const {
     QStringList out;
-    for (int r = 0; r < dialog_->Model->rowCount(); ++r)
-      if (dialog_->Model->isTicked(r)) out << dialog_->query().cellText(r, 1);
+    for (int r = 0; r < model().rowCount(); ++r)
+      if (model().isTicked(r)) out << shown().cellText(r, 1);
     return out;
   }
   static bool isDefault(const TParametrosPesquisa& s) {
@@ -64,10 +71,10 @@ protected:
         "select md5(string_agg(t::text, '|' order by codigo_conta_contabil)) from tarvo_fis.conta_contabil t where codigo_empresa = 1");
   }
   void tickRow(int row) {
-    auto* grid = dialog_->cxGrid1;
-    grid->setFocus();
-    grid->setCurrentIndex(dialog_->Model->index(row, dialog_->Model->tickColumn()));
-    QTest::keyClick(grid, Qt::Key_Space);
+    DBGrid* view = grid();
+    view->setFocus();
+    view->setCurrentIndex(model().index(row, model().tickColumn()));
+    QTest::keyClick(view, Qt::Key_Space);
   }
 
   std::unique_ptr<TF_PesquisaGlobal5Report> dialog_;
@@ -78,20 +85,20 @@ TEST_F(MultiSearch, SingleSelectionReturnsTheChosenRowAndResetsTheSettings) {
   p().ResultField = 2;
   ScriptedUser user;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
-    EXPECT_FALSE(dialog_->pnlMultiplasSelecao->isVisible());
-    EXPECT_FALSE(dialog_->pnlAtivo->isVisible());
-    EXPECT_EQ(dialog_->Model->tickColumn(), -1);
-    EXPECT_EQ(dialog_->query().recordCount(), 6);  // the search on show: LIKE '%%'
-    EXPECT_EQ(dialog_->ComboBox1->currentText(), "RAZAO_SOCIAL");
-    EXPECT_EQ(dialog_->ComboBox2->currentText(), "Contendo");
-    dialog_->cxGrid1->setCurrentIndex(dialog_->Model->index(1, 0));
-    QTest::keyClick(dialog_->cxGrid1, Qt::Key_Return);
+    EXPECT_FALSE(child<QFrame>(dialog_, "pnlMultiplasSelecao")->isVisible());
+    EXPECT_FALSE(child<QFrame>(dialog_, "pnlAtivo")->isVisible());
+    EXPECT_EQ(model().tickColumn(), -1);
+    EXPECT_EQ(shown().recordCount(), 6);  // the search on show: LIKE '%%'
+    EXPECT_EQ(child<QComboBox>(dialog_, "ComboBox1")->currentText(), "RAZAO_SOCIAL");
+    EXPECT_EQ(child<QComboBox>(dialog_, "ComboBox2")->currentText(), "Contendo");
+    grid()->setCurrentIndex(model().index(1, 0));
+    QTest::keyClick(grid(), Qt::Key_Return);
   });
   std::unique_ptr<QStringList> list = dialog_->Open();
   ASSERT_TRUE(list);
   EXPECT_EQ(*list, QStringList{QStringLiteral("Padaria São João ltda")});
   EXPECT_TRUE(isDefault(p()));
-  EXPECT_FALSE(dialog_->query().isOpen());
+  EXPECT_FALSE(shown().isOpen());
   user.verify();
 }
 
@@ -102,18 +109,19 @@ TEST_F(MultiSearch, MultipleSelectionReturnsEveryTickedRowAndWritesNothing) {
   QStringList statement, ticksSeen;
   std::vector<bool> hidden;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
-    statement = dialog_->query().sql();
-    EXPECT_TRUE(dialog_->pnlMultiplasSelecao->isVisible());
-    EXPECT_TRUE(dialog_->pnlAtivo->isVisible());
+    statement = shown().sql();
+    EXPECT_TRUE(child<QFrame>(dialog_, "pnlMultiplasSelecao")->isVisible());
+    EXPECT_TRUE(child<QFrame>(dialog_, "pnlAtivo")->isVisible());
     QStringList entries;
-    for (int i = 0; i < dialog_->ComboBox1->count(); ++i) entries << dialog_->ComboBox1->itemText(i);
+    auto* columns = child<QComboBox>(dialog_, "ComboBox1");
+    for (int i = 0; i < columns->count(); ++i) entries << columns->itemText(i);
     EXPECT_EQ(entries, (QStringList{"CODIGO_CONTA_CONTABIL", "DESCRICAO"}));
-    for (int c = 0; c < dialog_->Model->columnCount(); ++c) hidden.push_back(dialog_->cxGrid1->isColumnHidden(c));
-    EXPECT_EQ(dialog_->Model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "");
+    for (int c = 0; c < model().columnCount(); ++c) hidden.push_back(grid()->isColumnHidden(c));
+    EXPECT_EQ(model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "");
     tickRow(4);   // 105
     tickRow(3);   // 104 unticked again
     ticksSeen = ticks();
-    dialog_->B_OK->click();
+    child<QToolButton>(dialog_, "B_OK")->click();
   });
   std::unique_ptr<QStringList> list = dialog_->Open();
   EXPECT_EQ(statement, (QStringList{"SELECT T.*  FROM (", kContas, ") T ", "/* Clausula WHERE */",
@@ -135,7 +143,7 @@ TEST_F(MultiSearch, NoTickGivesAnEmptyListAndANullStopsTheList) {
   p().DefaultField = 1;
   {
     ScriptedUser user;
-    user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) { dialog_->B_OK->click(); });
+    user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) { child<QToolButton>(dialog_, "B_OK")->click(); });
     std::unique_ptr<QStringList> list = dialog_->Open();
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->isEmpty());
@@ -146,7 +154,7 @@ TEST_F(MultiSearch, NoTickGivesAnEmptyListAndANullStopsTheList) {
            "codigo_empresa from tarvo_fis.empresa where codigo_empresa <= 6 order by codigo_empresa");
   p().ResultField = 1;
   ScriptedUser user;
-  user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) { dialog_->B_OK->click(); });
+  user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) { child<QToolButton>(dialog_, "B_OK")->click(); });
   std::unique_ptr<QStringList> list = dialog_->Open();
   ASSERT_TRUE(list);
   EXPECT_EQ(*list, (QStringList{"Comercial Tarvo Ltda", "Padaria São João ltda"}));
@@ -155,8 +163,8 @@ TEST_F(MultiSearch, NoTickGivesAnEmptyListAndANullStopsTheList) {
 
 TEST_F(MultiSearch, CancelEscAndCloseBoxGiveNoListAndDefaultSettings) {
   const std::function<void()> ways[] = {
-      [&] { dialog_->B_Cancela->click(); },
-      [&] { QTest::keyClick(dialog_->cxGrid1, Qt::Key_Escape); },
+      [&] { child<QToolButton>(dialog_, "B_Cancela")->click(); },
+      [&] { QTest::keyClick(grid(), Qt::Key_Escape); },
       [&] { dialog_->close(); },
   };
   for (const auto& cancel : ways) {
@@ -177,14 +185,14 @@ TEST_F(MultiSearch, DoubleClickTicksTheRowAndConfirms) {
   multiple(kContas);
   ScriptedUser user;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
-    auto* grid = dialog_->cxGrid1;
-    const QModelIndex cell = dialog_->Model->index(2, 2);  // 103, its description
-    grid->setCurrentIndex(cell);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    DBGrid* view = grid();
+    const QModelIndex cell = model().index(2, 2);  // 103, its description
+    view->setCurrentIndex(cell);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
     if (dialog_->isVisible()) {
       ADD_FAILURE() << "double click did not confirm";
-      dialog_->B_Cancela->click();
+      child<QToolButton>(dialog_, "B_Cancela")->click();
     }
   });
   std::unique_ptr<QStringList> list = dialog_->Open();
@@ -199,23 +207,23 @@ TEST_F(MultiSearch, TickButtonsInvertTwiceSelectAllThenNoneAndTicksDieWithASearc
   QStringList original, afterInvert, afterTwice, afterNone, afterSearch;
   int allTicked = 0, rows = 0, currentBefore = -1, currentAfter = -2;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
-    dialog_->cxGrid1->setCurrentIndex(dialog_->Model->index(5, 1));
-    currentBefore = dialog_->cxGrid1->currentIndex().row();
+    grid()->setCurrentIndex(model().index(5, 1));
+    currentBefore = grid()->currentIndex().row();
     original = ticks();
-    dialog_->b_InverterSelecao->click();
+    child<QToolButton>(dialog_, "b_InverterSelecao")->click();
     afterInvert = ticks();
-    dialog_->b_InverterSelecao->click();
+    child<QToolButton>(dialog_, "b_InverterSelecao")->click();
     afterTwice = ticks();
-    dialog_->b_SelecionarTodos->click();
+    child<QToolButton>(dialog_, "b_SelecionarTodos")->click();
     allTicked = ticks().size();
-    rows = dialog_->Model->rowCount();
-    dialog_->b_DesmarcarTodos->click();
+    rows = model().rowCount();
+    child<QToolButton>(dialog_, "b_DesmarcarTodos")->click();
     afterNone = ticks();
-    currentAfter = dialog_->cxGrid1->currentIndex().row();
-    dialog_->b_SelecionarTodos->click();
-    dialog_->chkInativos->click();  // both ticked: a new search, the ticks of the statement again
+    currentAfter = grid()->currentIndex().row();
+    child<QToolButton>(dialog_, "b_SelecionarTodos")->click();
+    child<QCheckBox>(dialog_, "chkInativos")->click();  // both ticked: a new search, the ticks of the statement again
     afterSearch = ticks();
-    dialog_->B_Cancela->click();
+    child<QToolButton>(dialog_, "B_Cancela")->click();
   });
   dialog_->Open();
   EXPECT_EQ(original, (QStringList{"104", "107"}));
@@ -250,16 +258,16 @@ TEST_P(ActiveFilter, RestrictsAndColoursTheRows) {
   int rows = -1, red = 0, inactive = 0;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
     // Untick first so that no click leaves both unticked.
-    if (c.inativos) dialog_->chkInativos->click();
-    if (!c.ativos) dialog_->chkAtivos->click();
-    lastLine = dialog_->query().sql().last();
-    rows = dialog_->Model->rowCount();
+    if (c.inativos) child<QCheckBox>(dialog_, "chkInativos")->click();
+    if (!c.ativos) child<QCheckBox>(dialog_, "chkAtivos")->click();
+    lastLine = shown().sql().last();
+    rows = model().rowCount();
     for (int r = 0; r < rows; ++r) {
-      const QColor colour = dialog_->Model->data(dialog_->Model->index(r, 2), Qt::ForegroundRole).value<QColor>();
+      const QColor colour = model().data(model().index(r, 2), Qt::ForegroundRole).value<QColor>();
       if (colour == QColor(Qt::red)) ++red;
-      if (dialog_->query().cellText(r, 3) == "0") ++inactive;
+      if (shown().cellText(r, 3) == "0") ++inactive;
     }
-    dialog_->B_Cancela->click();
+    child<QToolButton>(dialog_, "B_Cancela")->click();
   });
   dialog_->Open();
   EXPECT_EQ(lastLine, QString::fromLatin1(c.lastLine));
@@ -282,10 +290,10 @@ TEST_F(MultiSearch, BothUntickedAsksForOneAndKeepsTheRows) {
   ScriptedUser user;
   int before = -1, after = -2;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
-    before = dialog_->Model->rowCount();
-    dialog_->chkAtivos->click();
-    after = dialog_->Model->rowCount();
-    dialog_->B_Cancela->click();
+    before = model().rowCount();
+    child<QCheckBox>(dialog_, "chkAtivos")->click();
+    after = model().rowCount();
+    child<QToolButton>(dialog_, "B_Cancela")->click();
   });
   user.answer(MessageKind::Information, QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
   dialog_->Open();
@@ -299,9 +307,9 @@ TEST_F(MultiSearch, TheLettersAtivoInTheTextWithoutSuchAColumnLeaveTheFilterOff)
   ScriptedUser user;
   int rows = -1;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
-    EXPECT_FALSE(dialog_->pnlAtivo->isVisible());
-    rows = dialog_->Model->rowCount();
-    dialog_->B_Cancela->click();
+    EXPECT_FALSE(child<QFrame>(dialog_, "pnlAtivo")->isVisible());
+    rows = model().rowCount();
+    child<QToolButton>(dialog_, "B_Cancela")->click();
   });
   dialog_->Open();
   EXPECT_EQ(rows, 6);
@@ -315,11 +323,11 @@ TEST_F(MultiSearch, AColumnNamedAtivoIsFoundWithoutBeingNamed) {
   ScriptedUser user;
   int inactive = -1;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
-    EXPECT_TRUE(dialog_->pnlAtivo->isVisible());
+    EXPECT_TRUE(child<QFrame>(dialog_, "pnlAtivo")->isVisible());
     inactive = 0;
-    for (int r = 0; r < dialog_->Model->rowCount(); ++r)
-      if (dialog_->query().cellText(r, 3) == "0") ++inactive;
-    dialog_->B_Cancela->click();
+    for (int r = 0; r < model().rowCount(); ++r)
+      if (shown().cellText(r, 3) == "0") ++inactive;
+    child<QToolButton>(dialog_, "B_Cancela")->click();
   });
   dialog_->Open();
   EXPECT_EQ(inactive, 0);
@@ -342,7 +350,7 @@ TEST_F(MultiSearch, MoreColumnsThanTheGridTakesAreRefused) {
                       .arg(l.multiple ? "a seleção múltipla" : "a seleção simples")
                       .arg(l.multiple ? 10 : 9));
     } else {
-      user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) { dialog_->B_Cancela->click(); });
+      user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) { child<QToolButton>(dialog_, "B_Cancela")->click(); });
     }
     EXPECT_EQ(dialog_->Open(), nullptr);
     EXPECT_TRUE(isDefault(p()));

@@ -9,8 +9,8 @@
 #include "TransactionGuard.h"
 #include "DBGrid.h"
 #include "PesquisaGlobal.h"
-#include "QueryTableModel.h"
 #include "TF_Erro.h"
+#include "WindowChildren.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -42,7 +42,7 @@ void showErrorDialog() {
 // The search dialog over the companies, ordered by name, with a search text typed.
 void showSearchDialog() {
   auto* dialog = F_PesquisaGlobal5;
-  dialog->Word_Search->setText(QStringLiteral("comercial"));
+  test::child<QLineEdit>(dialog, "Word_Search")->setText(QStringLiteral("comercial"));
   dialog->Open("select codigo_empresa, razao_social, cgc, inscricao_estadual from tarvo_fis.empresa", 1, 2, 3,
                pgWordSearch, "razao_social");
 }
@@ -58,13 +58,14 @@ void showMultiSelection() {
   p.nomeCampoAtivo = "ATIVA";
   p.utilizaMultiplasSelecao = true;
   p.DefaultField = 3;
-  dialog->Word_Search->clear();
+  test::child<QLineEdit>(dialog, "Word_Search")->clear();
   // Both situations: the show-time search ticks "Ativos" only, so "Inativos" is ticked by
   // a click once the dialog is up.
   // The current row moves off the inactive account so that its red shows.
   QMetaObject::invokeMethod(dialog, [dialog] {
-    dialog->chkInativos->click();
-    dialog->cxGrid1->setCurrentIndex(dialog->Model->index(3, 1));
+    test::child<QCheckBox>(dialog, "chkInativos")->click();
+    auto* grid = test::child<DBGrid>(dialog, "cxGrid1");
+    grid->setCurrentIndex(grid->model()->index(3, 1));
   }, Qt::QueuedConnection);
   dialog->Open();
 }
