@@ -132,6 +132,16 @@ void Ui::TF_ProcessarContabilizacaoInconsistencia::setupPreviewUi(tarvo::TF_Proc
   TS_Previa = new QWidget(PageControl);
   TS_Previa->setObjectName(QStringLiteral("TS_Previa"));
   auto* page = new QVBoxLayout(TS_Previa);
+  if (!preview.caveat().isEmpty()) {
+    // Read before the figures: they are not what a posting of this selection would commit.
+    LB_AvisoPrevia = new QLabel(preview.caveat(), TS_Previa);
+    LB_AvisoPrevia->setObjectName(QStringLiteral("LB_AvisoPrevia"));
+    LB_AvisoPrevia->setWordWrap(true);
+    QPalette red = LB_AvisoPrevia->palette();
+    red.setColor(QPalette::WindowText, kUnbalancedColour);
+    LB_AvisoPrevia->setPalette(red);
+    page->addWidget(LB_AvisoPrevia);
+  }
   cxGridPrevia = previewGrid(preview.accounts(), GeneratedEntryTotals::accountColumns(),
                              QStringLiteral("cxGridPrevia"), TS_Previa);
   cxGridPrevia->setFooterSummary(0, [](int rows) {

@@ -33,6 +33,7 @@ struct TF_ProcessarContabilizacaoInconsistencia {
   // Only with a preview (the simulation's): the findings and the preview as two tabs.
   QTabWidget* PageControl = nullptr;
   QWidget* TS_Previa = nullptr;            // "Prévia do movimento"
+  QLabel* LB_AvisoPrevia = nullptr;        // why a posting would not commit these figures (none: absent)
   GroupingGrid* cxGridPrevia = nullptr;    // the totals per account
   QAction* ExportarPreviaCSV = nullptr;    // its context menu: "Exportar para CSV..."
   QLabel* LB_TotaisPrevia = nullptr;       // the grand totals, under the grid

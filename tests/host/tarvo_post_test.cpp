@@ -364,6 +364,37 @@ TEST_F(TarvoPost, APostingRunCommitsAndIsRecordedAsPosted) {
 
 // The preview of a simulation against what a real posting of the same selection commits,
 // totalled by hand over the stand-in's own entries table.
+// 9505's cash account is marked invalid, its structure sound: the posting re-validates it
+// first and then posts its document. The simulation does the same inside its transaction.
+TEST_F(TarvoPost, ThePreviewPredictsAPostingWhoseReValidationChangesTheChart) {
+  const std::string before = checksum();
+  const Outcome s = run(selection("9505") << QStringLiteral("--simulate"));
+  ASSERT_EQ(s.exitCode, 0) << s.err.toStdString();
+  EXPECT_EQ(checksum(), before);
+  EXPECT_EQ(committed("select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 950502"), "0");
+  const QJsonObject preview = s.json.value("preview").toObject();
+  QStringList fromPreview;
+  for (const QJsonValue& a : preview.value("accounts").toArray()) {
+    const QJsonObject o = a.toObject();
+    fromPreview << QStringLiteral("%1:%2:%3").arg(o.value("account").toInteger())
+                       .arg(o.value("debit").toDouble(), 0, 'f', 2)
+                       .arg(o.value("credit").toDouble(), 0, 'f', 2);
+  }
+  fromPreview.sort();
+
+  const Outcome p = run(selection("9505"));
+  ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
+  const QString byHand = QString::fromStdString(committed(
+      "select string_agg(codigo_conta_contabil || ':' || to_char(d, 'FM999990.00') || ':' || "
+      "to_char(c, 'FM999990.00'), ',' order by codigo_conta_contabil) from ("
+      " select codigo_conta_contabil, sum(case when natureza = 'D' then valor else 0 end) d,"
+      " sum(case when natureza = 'C' then valor else 0 end) c from tarvo_fis.lancamento_contabil"
+      " where codigo_empresa = 9505 group by codigo_conta_contabil) t"));
+  EXPECT_EQ(byHand, QStringLiteral("950502:40.00:0.00,950504:0.00:40.00"));
+  EXPECT_EQ(fromPreview.join(u','), byHand);
+  EXPECT_EQ(preview.value("lines").toInteger(), p.json.value("entry_lines").toInteger());
+}
+
 TEST_F(TarvoPost, ThePreviewEqualsTheEntriesARealPostingCommits) {
   QTemporaryDir dir;
   const QString csv = dir.filePath(QStringLiteral("previa.csv"));

@@ -37,6 +37,7 @@ struct PreviewSeen {
   bool unbalancedRowsRed = false;
   QString csv;  // the exported file, when asked (after its byte-order mark)
   bool bom = false;
+  QString caveat;  // why a posting would not commit these figures; empty when not shown
 };
 
 QStringList rowsOf(QTreeView* view, const QList<int>& columns) {
@@ -77,6 +78,7 @@ protected:
       seen.accounts = rowsOf(test::child<GroupingGrid>(viewer, "cxGridPrevia")->view(), {0, 1, 3, 4, 5});
       seen.footer = test::child<GroupingGrid>(viewer, "cxGridPrevia")->footerLabel()->text();
       seen.totals = test::child<QLabel>(viewer, "LB_TotaisPrevia")->text();
+      if (auto* caveat = viewer->findChild<QLabel*>(QStringLiteral("LB_AvisoPrevia"))) seen.caveat = caveat->text();
       seen.unbalancedText = test::child<QLabel>(viewer, "LB_Desbalanceados")->text();
       seen.unbalancedRed = test::child<QLabel>(viewer, "LB_Desbalanceados")->palette().color(QPalette::WindowText) == QColor(Qt::red);
       if (auto* unbalanced = viewer->findChild<GroupingGrid*>(QStringLiteral("cxGridDesbalanceados"))) {
@@ -127,6 +129,46 @@ TEST_F(PostingRunPreview, TheSimulationsViewerShowsTheTotalsPerAccountAndExports
   EXPECT_EQ(seen.csv, QStringLiteral("Conta;Classificação;Descrição;Débito;Crédito;Saldo\r\n"
                                      "960102;1.1;CAIXA;100,00;0,00;100,00\r\n"
                                      "960104;3.1;VENDAS;0,00;100,00;-100,00\r\n"));
+}
+
+// The posting re-validates the chart first: the simulation shows what the posting then
+// commits, and leaves the chart as it found it.
+TEST_F(PostingRunPreview, ThePreviewShowsWhatThePostingThenCommitsAlsoAfterTheReValidation) {
+  openWindowFor(kRevalida);
+  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+  const auto before = checksums(host_.get());
+  PreviewSeen seen;
+  expectPreview(seen);
+  clickInconsistencias();
+  user.verify();
+  EXPECT_EQ(checksums(host_.get()), before);
+  EXPECT_TRUE(seen.caveat.isEmpty()) << seen.caveat.toStdString();
+  EXPECT_EQ(seen.accounts, (QStringList{QStringLiteral("960402|1.1|70,00|0,00|70,00"),
+                                        QStringLiteral("960404|3.1|0,00|70,00|-70,00")}));
+
+  expectValidation();
+  user.answer(MessageKind::Information, kConfirm, ModalResult::Yes);
+  user.answer(MessageKind::Information, kDone);
+  clickProcessar();
+  user.verify();
+  auto c = connectRaw();
+  EXPECT_EQ(scalarRaw(c.get(), "select string_agg(codigo_conta_contabil || '|' || natureza || '|' || valor, ',' "
+                               "order by codigo_conta_contabil) from tarvo_fis.lancamento_contabil where codigo_empresa = 9604"),
+            "960402|D|70.00,960404|C|70.00");
+}
+
+// A chart that stays invalid stops a posting: the preview says so above its figures.
+TEST_F(PostingRunPreview, ThePreviewSaysWhenAPostingWouldStopFirst) {
+  openWindowFor(kEstrutura);
+  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+  const auto before = checksums(host_.get());
+  PreviewSeen seen;
+  expectPreview(seen);
+  clickInconsistencias();
+  user.verify();
+  EXPECT_EQ(checksums(host_.get()), before);
+  EXPECT_EQ(seen.caveat, QStringLiteral("Uma contabilização deste período não geraria este movimento: a estrutura do "
+                                        "plano de contas continua inválida depois de validada."));
 }
 
 TEST_F(PostingRunPreview, AnUnbalancedEntryIsShownInRedAsAWarning) {
