@@ -144,6 +144,19 @@ struct Outcome {
   QJsonObject json;  // the --json line, when there was one
 };
 
+// The preview's accounts as "code:debit:credit", in code order.
+QString accountsOf(const QJsonObject& preview) {
+  QStringList accounts;
+  for (const QJsonValue& a : preview.value("accounts").toArray()) {
+    const QJsonObject o = a.toObject();
+    accounts << QStringLiteral("%1:%2:%3").arg(o.value("account").toInteger())
+                    .arg(o.value("debit").toDouble(), 0, 'f', 2)
+                    .arg(o.value("credit").toDouble(), 0, 'f', 2);
+  }
+  accounts.sort();
+  return accounts.join(u',');
+}
+
 class TarvoPost : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -373,14 +386,7 @@ TEST_F(TarvoPost, ThePreviewPredictsAPostingWhoseReValidationChangesTheChart) {
   EXPECT_EQ(checksum(), before);
   EXPECT_EQ(committed("select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 950502"), "0");
   const QJsonObject preview = s.json.value("preview").toObject();
-  QStringList fromPreview;
-  for (const QJsonValue& a : preview.value("accounts").toArray()) {
-    const QJsonObject o = a.toObject();
-    fromPreview << QStringLiteral("%1:%2:%3").arg(o.value("account").toInteger())
-                       .arg(o.value("debit").toDouble(), 0, 'f', 2)
-                       .arg(o.value("credit").toDouble(), 0, 'f', 2);
-  }
-  fromPreview.sort();
+  const QString fromPreview = accountsOf(preview);
 
   const Outcome p = run(selection("9505"));
   ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
@@ -391,7 +397,7 @@ TEST_F(TarvoPost, ThePreviewPredictsAPostingWhoseReValidationChangesTheChart) {
       " sum(case when natureza = 'C' then valor else 0 end) c from tarvo_fis.lancamento_contabil"
       " where codigo_empresa = 9505 group by codigo_conta_contabil) t"));
   EXPECT_EQ(byHand, QStringLiteral("950502:40.00:0.00,950504:0.00:40.00"));
-  EXPECT_EQ(fromPreview.join(u','), byHand);
+  EXPECT_EQ(fromPreview, byHand);
   EXPECT_EQ(preview.value("lines").toInteger(), p.json.value("entry_lines").toInteger());
 }
 
@@ -424,21 +430,14 @@ TEST_F(TarvoPost, ThePreviewEqualsTheEntriesARealPostingCommits) {
   EXPECT_EQ(QString::number(preview.value("lines").toInteger()),
             QString::fromStdString(committed("select count(*) from tarvo_fis.lancamento_contabil " + company)));
   // Per account: code, debit, credit as the hand-written grouping gives them.
-  QStringList fromPreview;
-  for (const QJsonValue& a : preview.value("accounts").toArray()) {
-    const QJsonObject o = a.toObject();
-    fromPreview << QStringLiteral("%1:%2:%3").arg(o.value("account").toInteger())
-                       .arg(o.value("debit").toDouble(), 0, 'f', 2)
-                       .arg(o.value("credit").toDouble(), 0, 'f', 2);
-  }
+  const QString fromPreview = accountsOf(preview);
   const QString byHand = QString::fromStdString(committed(
       "select string_agg(codigo_conta_contabil || ':' || to_char(d, 'FM999990.00') || ':' || "
       "to_char(c, 'FM999990.00'), ',' order by codigo_conta_contabil) from ("
       " select codigo_conta_contabil, sum(case when natureza = 'D' then valor else 0 end) d,"
       " sum(case when natureza = 'C' then valor else 0 end) c from tarvo_fis.lancamento_contabil " + company +
       " group by codigo_conta_contabil) t"));
-  fromPreview.sort();
-  EXPECT_EQ(fromPreview.join(u','), byHand);
+  EXPECT_EQ(fromPreview, byHand);
   // The posting's own summary and record: the same totals, read after its commit.
   const QJsonObject totals = p.json.value("totals").toObject();
   EXPECT_DOUBLE_EQ(totals.value("debit").toDouble(), sum("D"));

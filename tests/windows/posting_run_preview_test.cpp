@@ -60,6 +60,20 @@ protected:
     PostingRunFixture::TearDown();
   }
 
+  // The simulation of March 2025 through the window, as the user saw its preview; the
+  // database as it was before.
+  PreviewSeen simulate(double company) {
+    openWindowFor(company);
+    selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+    const auto before = checksums(host_.get());
+    PreviewSeen seen;
+    expectPreview(seen);
+    clickInconsistencias();
+    user.verify();
+    EXPECT_EQ(checksums(host_.get()), before);
+    return seen;
+  }
+
   void unbalanceOneEntry() { unbalanced_.emplace("teste_previa", 9601, 960001); }
   std::optional<UnbalancedEntry> unbalanced_;
 
@@ -134,14 +148,7 @@ TEST_F(PostingRunPreview, TheSimulationsViewerShowsTheTotalsPerAccountAndExports
 // The posting re-validates the chart first: the simulation shows what the posting then
 // commits, and leaves the chart as it found it.
 TEST_F(PostingRunPreview, ThePreviewShowsWhatThePostingThenCommitsAlsoAfterTheReValidation) {
-  openWindowFor(kRevalida);
-  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
-  const auto before = checksums(host_.get());
-  PreviewSeen seen;
-  expectPreview(seen);
-  clickInconsistencias();
-  user.verify();
-  EXPECT_EQ(checksums(host_.get()), before);
+  const PreviewSeen seen = simulate(kRevalida);
   EXPECT_TRUE(seen.caveat.isEmpty()) << seen.caveat.toStdString();
   EXPECT_EQ(seen.accounts, (QStringList{QStringLiteral("960402|1.1|70,00|0,00|70,00"),
                                         QStringLiteral("960404|3.1|0,00|70,00|-70,00")}));
@@ -159,14 +166,7 @@ TEST_F(PostingRunPreview, ThePreviewShowsWhatThePostingThenCommitsAlsoAfterTheRe
 
 // A chart that stays invalid stops a posting: the preview says so above its figures.
 TEST_F(PostingRunPreview, ThePreviewSaysWhenAPostingWouldStopFirst) {
-  openWindowFor(kEstrutura);
-  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
-  const auto before = checksums(host_.get());
-  PreviewSeen seen;
-  expectPreview(seen);
-  clickInconsistencias();
-  user.verify();
-  EXPECT_EQ(checksums(host_.get()), before);
+  const PreviewSeen seen = simulate(kEstrutura);
   EXPECT_EQ(seen.caveat, QStringLiteral("Uma contabilização deste período não geraria este movimento: a estrutura do "
                                         "plano de contas continua inválida depois de validada."));
 }
