@@ -423,6 +423,10 @@ terminal (without it, the progress shows on a terminal only)</translation>
         <source>--quiet e --progress não se combinam.</source>
         <translation>--quiet and --progress do not go together.</translation>
     </message>
+    <message>
+        <source>Data fora do intervalo para %1: &quot;%2&quot; (até %3).</source>
+        <translation>Date out of range for %1: &quot;%2&quot; (up to %3).</translation>
+    </message>
 </context>
 <context>
     <name>PostRun</name>

@@ -423,6 +423,10 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
         <source>--quiet e --progress não se combinam.</source>
         <translation>--quiet y --progress no se combinan.</translation>
     </message>
+    <message>
+        <source>Data fora do intervalo para %1: &quot;%2&quot; (até %3).</source>
+        <translation>Fecha fuera de rango para %1: &quot;%2&quot; (hasta %3).</translation>
+    </message>
 </context>
 <context>
     <name>PostRun</name>

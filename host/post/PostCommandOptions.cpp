@@ -129,6 +129,10 @@ struct Checks {
     out = PostCommandOptions::parseDate(text);
     if (!out.isValid())
       return fail(PostCommandOptions::tr("Data inválida para %1: \"%2\" (use dd/mm/aaaa ou aaaa-mm-dd).").arg(name, text));
+    // Oracle's dates end at 31/12/9999, and the period's statements read the day after its end.
+    if (out > PostCommandOptions::kLatestDate)
+      return fail(PostCommandOptions::tr("Data fora do intervalo para %1: \"%2\" (até %3).")
+                      .arg(name, text, PostCommandOptions::kLatestDate.toString(QStringLiteral("dd/MM/yyyy"))));
     return true;
   }
 
@@ -139,6 +143,8 @@ struct Checks {
 };
 
 }
+
+const QDate PostCommandOptions::kLatestDate(9999, 12, 30);
 
 QDate PostCommandOptions::parseDate(const QString& text) {
   static const QRegularExpression brazilian(QRegularExpression::anchoredPattern(QStringLiteral("\\d{2}/\\d{2}/\\d{4}")));

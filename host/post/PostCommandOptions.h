@@ -41,6 +41,8 @@ public:
   static int requestedLanguage(const QStringList& args);
   // dd/mm/yyyy or yyyy-mm-dd, strictly; an invalid date gives an invalid QDate.
   static QDate parseDate(const QString& text);
+  // The last date a period may name: the day after it must still be a date the database holds.
+  static const QDate kLatestDate;
 
   static QString helpText();
   // The command's version, the library's SONAME it goes with, and the Qt and libpq it runs on.
