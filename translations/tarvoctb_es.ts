@@ -51,6 +51,21 @@
     </message>
 </context>
 <context>
+    <name>DeploymentSettings</name>
+    <message>
+        <source>Informe &quot;role_password&quot; na seção [database] do arquivo indicado por TARVO_SETTINGS ou a variável de ambiente TARVO_ROLE_PASSWORD.</source>
+        <translation>Indique &quot;role_password&quot; en la sección [database] del archivo indicado por TARVO_SETTINGS o la variable de entorno TARVO_ROLE_PASSWORD.</translation>
+    </message>
+    <message>
+        <source>A senha do papel TARVO_USER não está configurada. </source>
+        <translation>La contraseña del rol TARVO_USER no está configurada. </translation>
+    </message>
+    <message>
+        <source>A senha do papel TARVO_USER só pode ter letras sem acento, algarismos e os caracteres _ $ #. </source>
+        <translation>La contraseña del rol TARVO_USER solo puede tener letras sin acento, dígitos y los caracteres _ $ #. </translation>
+    </message>
+</context>
+<context>
     <name>FindingsTable</name>
     <message>
         <source>Empresa</source>
@@ -781,6 +796,17 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
     </message>
 </context>
 <context>
+    <name>tarvo::DBLookupComboBox</name>
+    <message>
+        <source>&lt;Todas&gt;</source>
+        <translation>&lt;Todas&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;Matriz&gt;</source>
+        <translation>&lt;Matriz&gt;</translation>
+    </message>
+</context>
+<context>
     <name>tarvo::GroupingGrid</name>
     <message>
         <source>Arraste o cabeçalho de uma coluna para cá para agrupar por ela</source>
@@ -1106,6 +1132,10 @@ Use &quot;Copiar información técnica&quot; y envíe la información al soporte
     <message>
         <source>Validação da Estrutura do Plano de Contas</source>
         <translation>Validación de la Estructura del Plan de Cuentas</translation>
+    </message>
+    <message>
+        <source>Raiz %1 validada: %2 de %3 contas...</source>
+        <translation>Raíz %1 validada: %2 de %3 cuentas...</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "DeploymentSettings.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <algorithm>
 
@@ -32,18 +33,18 @@ DeploymentSettings DeploymentSettings::load() {
 }
 
 QString DeploymentSettings::checkedRolePassword(const QString& rolePassword) {
-  const QString where = QStringLiteral(
+  const QString where = QCoreApplication::translate("DeploymentSettings",
       "Informe \"role_password\" na seção [database] do arquivo indicado por TARVO_SETTINGS ou a "
       "variável de ambiente TARVO_ROLE_PASSWORD.");
   if (rolePassword.trimmed().isEmpty())
     throw DeploymentSettingError(
-        (QStringLiteral("A senha do papel TARVO_USER não está configurada. ") + where).toStdString());
+        (QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER não está configurada. ") + where).toStdString());
   const bool plain = std::all_of(rolePassword.begin(), rolePassword.end(), [](QChar c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
            c == u'$' || c == u'#';
   });
   if (!plain)
-    throw DeploymentSettingError((QStringLiteral("A senha do papel TARVO_USER só pode ter letras sem acento, "
+    throw DeploymentSettingError((QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER só pode ter letras sem acento, "
                                                  "algarismos e os caracteres _ $ #. ") + where).toStdString());
   return rolePassword;
 }
