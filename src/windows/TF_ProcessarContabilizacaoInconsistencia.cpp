@@ -277,7 +277,7 @@ void TF_ProcessarContabilizacaoInconsistencia::printReport(BandedReport& Relator
     return;
   }
   QPrinter printer(QPrinter::HighResolution);
-  ReportPrinter::setUp(printer);
+  ReportPrinter::setUp(printer, Relatorio);
   if (Dialogs::current().printDialog(printer) != ModalResult::Ok) return;
 
   QProgressDialog cancel(tr("Imprimindo..."), tr("Cancelar"), 0, 0, this);

@@ -278,18 +278,20 @@ TEST_F(TarvoPost, TheLinesTheCsvAndTheReportFollowTheLanguage) {
     const char* csvDate;
     std::vector<const char*> captions;
     const char* notInReport;
+    const char* reportTitle;
   } cases[] = {
       {"1", "Prévia do movimento: débito 100,00, crédito 100,00,", "Resultado: simulado, 2 inconsistência(s)",
        "Empresa|Data|Chave|Espécie|Documento|Descrição", "15/03/2025",
-       {"Empresa:", "Período:", "Data", "Chave", "Descrição", "Emissão:"}, "Inconsistencias"},
+       {"Empresa:", "Período:", "Data", "Chave", "Descrição", "Emissão:"}, "Inconsistencias",
+       "Relação Inconsistências Contabilização - 9501-TESTE POST GERA - 01/03/2025 a 31/03/2025"},
       {"2", "Vista previa del movimiento: débito 100,00, crédito 100,00,", "Resultado: simulado, 2 inconsistencia(s)",
        "Empresa|Fecha|Clave|Especie|Documento|Descripción", "2025-03-15",
        {"Inconsistencias de la Contabilización", "Empresa:", "Período:", "Fecha", "Clave", "Descripción", "Emisión:",
         "Pág.:"},
-       "Relação"},
+       "Relação", "Inconsistencias de la Contabilización - 9501-TESTE POST GERA - 01/03/2025 a 31/03/2025"},
       {"3", "Movement preview: debit 100.00, credit 100.00,", "Outcome: simulated, 2 inconsistency(ies)",
        "Company|Date|Key|Type|Document|Description", "2025-03-15", {"Company:", "Period:", "Date", "Key", "Description"},
-       "Relação"},
+       "Relação", "Posting Inconsistencies - 9501-TESTE POST GERA - 01/03/2025 to 31/03/2025"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
@@ -316,6 +318,7 @@ TEST_F(TarvoPost, TheLinesTheCsvAndTheReportFollowTheLanguage) {
     for (const char* caption : c.captions)
       EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QString::fromUtf8(c.notInReport))) << text.toStdString();
+    EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Title")), QString::fromUtf8(c.reportTitle));
   }
 }
 
