@@ -51,6 +51,33 @@
     </message>
 </context>
 <context>
+    <name>DeploymentSettings</name>
+    <message>
+        <source>Informe &quot;role_password&quot; na seção [database] do arquivo indicado por TARVO_SETTINGS ou a variável de ambiente TARVO_ROLE_PASSWORD.</source>
+        <translation>Set &quot;role_password&quot; in the [database] section of the file named by TARVO_SETTINGS or the environment variable TARVO_ROLE_PASSWORD.</translation>
+    </message>
+    <message>
+        <source>A senha do papel TARVO_USER não está configurada. </source>
+        <translation>The password of the TARVO_USER role is not configured. </translation>
+    </message>
+    <message>
+        <source>A senha do papel TARVO_USER só pode ter letras sem acento, algarismos e os caracteres _ $ #. </source>
+        <translation>The password of the TARVO_USER role may only have unaccented letters, digits and the characters _ $ #. </translation>
+    </message>
+    <message>
+        <source>A senha do papel TARVO_USER precisa começar com uma letra. </source>
+        <translation>The TARVO_USER role password must begin with a letter. </translation>
+    </message>
+    <message>
+        <source>A senha do papel TARVO_USER pode ter no máximo %1 caracteres. </source>
+        <translation>The TARVO_USER role password can have at most %1 characters. </translation>
+    </message>
+    <message>
+        <source>A senha do papel TARVO_USER não pode ser uma palavra reservada do Oracle. </source>
+        <translation>The TARVO_USER role password cannot be an Oracle reserved word. </translation>
+    </message>
+</context>
+<context>
     <name>FindingsTable</name>
     <message>
         <source>Empresa</source>
@@ -843,6 +870,17 @@ terminal (without it, the progress shows on a terminal only)</translation>
     </message>
 </context>
 <context>
+    <name>tarvo::DBLookupComboBox</name>
+    <message>
+        <source>&lt;Todas&gt;</source>
+        <translation>&lt;All&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;Matriz&gt;</source>
+        <translation>&lt;Head office&gt;</translation>
+    </message>
+</context>
+<context>
     <name>tarvo::GroupingGrid</name>
     <message>
         <source>Arraste o cabeçalho de uma coluna para cá para agrupar por ela</source>
@@ -1168,6 +1206,10 @@ Use &quot;Copy technical information&quot; and send it to support.</translation>
     <message>
         <source>Validação da Estrutura do Plano de Contas</source>
         <translation>Chart of Accounts Structure Validation</translation>
+    </message>
+    <message>
+        <source>Raiz %1 validada: %2 de %3 contas...</source>
+        <translation>Root %1 validated: %2 of %3 accounts...</translation>
     </message>
 </context>
 <context>

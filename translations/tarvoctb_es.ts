@@ -51,6 +51,33 @@
     </message>
 </context>
 <context>
+    <name>DeploymentSettings</name>
+    <message>
+        <source>Informe &quot;role_password&quot; na seção [database] do arquivo indicado por TARVO_SETTINGS ou a variável de ambiente TARVO_ROLE_PASSWORD.</source>
+        <translation>Indique &quot;role_password&quot; en la sección [database] del archivo indicado por TARVO_SETTINGS o la variable de entorno TARVO_ROLE_PASSWORD.</translation>
+    </message>
+    <message>
+        <source>A senha do papel TARVO_USER não está configurada. </source>
+        <translation>La contraseña del rol TARVO_USER no está configurada. </translation>
+    </message>
+    <message>
+        <source>A senha do papel TARVO_USER só pode ter letras sem acento, algarismos e os caracteres _ $ #. </source>
+        <translation>La contraseña del rol TARVO_USER solo puede tener letras sin acento, dígitos y los caracteres _ $ #. </translation>
+    </message>
+    <message>
+        <source>A senha do papel TARVO_USER precisa começar com uma letra. </source>
+        <translation>La contraseña del rol TARVO_USER debe empezar con una letra. </translation>
+    </message>
+    <message>
+        <source>A senha do papel TARVO_USER pode ter no máximo %1 caracteres. </source>
+        <translation>La contraseña del rol TARVO_USER puede tener como máximo %1 caracteres. </translation>
+    </message>
+    <message>
+        <source>A senha do papel TARVO_USER não pode ser uma palavra reservada do Oracle. </source>
+        <translation>La contraseña del rol TARVO_USER no puede ser una palabra reservada de Oracle. </translation>
+    </message>
+</context>
+<context>
     <name>FindingsTable</name>
     <message>
         <source>Empresa</source>
@@ -843,6 +870,17 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
     </message>
 </context>
 <context>
+    <name>tarvo::DBLookupComboBox</name>
+    <message>
+        <source>&lt;Todas&gt;</source>
+        <translation>&lt;Todas&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;Matriz&gt;</source>
+        <translation>&lt;Matriz&gt;</translation>
+    </message>
+</context>
+<context>
     <name>tarvo::GroupingGrid</name>
     <message>
         <source>Arraste o cabeçalho de uma coluna para cá para agrupar por ela</source>
@@ -1168,6 +1206,10 @@ Use &quot;Copiar información técnica&quot; y envíe la información al soporte
     <message>
         <source>Validação da Estrutura do Plano de Contas</source>
         <translation>Validación de la Estructura del Plan de Cuentas</translation>
+    </message>
+    <message>
+        <source>Raiz %1 validada: %2 de %3 contas...</source>
+        <translation>Raíz %1 validada: %2 de %3 cuentas...</translation>
     </message>
 </context>
 <context>

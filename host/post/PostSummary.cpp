@@ -1,6 +1,6 @@
 #include "PostSummary.h"
 
-#include "BrazilianLocale.h"
+#include "UserLocale.h"
 #include "EntryTotals.h"
 #include "PostRun.h"
 #include "PostingOutcomeTable.h"
@@ -84,16 +84,16 @@ bool PostSummary::printText(std::FILE* out, const QString& outcome) const {
   if (fields_.value(QStringLiteral("preview")).isObject()) {
     const QJsonObject p = fields_.value(QStringLiteral("preview")).toObject();
     written = printLine(out, tr("Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)")
-                       .arg(BrazilianLocale::amount(p.value(QStringLiteral("debit")).toDouble()),
-                            BrazilianLocale::amount(p.value(QStringLiteral("credit")).toDouble()),
-                            BrazilianLocale::count(p.value(QStringLiteral("accounts")).toArray().size()),
-                            BrazilianLocale::count(p.value(QStringLiteral("unbalanced")).toInteger())));
+                       .arg(UserLocale::amount(p.value(QStringLiteral("debit")).toDouble()),
+                            UserLocale::amount(p.value(QStringLiteral("credit")).toDouble()),
+                            UserLocale::count(p.value(QStringLiteral("accounts")).toArray().size()),
+                            UserLocale::count(p.value(QStringLiteral("unbalanced")).toInteger())));
   }
   QString counts;
   if (const QJsonValue entries = fields_.value(QStringLiteral("journal_entries")); entries.isDouble())
-    counts += tr(", %1 lançamento(s)").arg(BrazilianLocale::count(entries.toInteger()));
+    counts += tr(", %1 lançamento(s)").arg(UserLocale::count(entries.toInteger()));
   if (const QJsonValue lines = fields_.value(QStringLiteral("entry_lines")); lines.isDouble())
-    counts += tr(", %1 linha(s) de lançamento").arg(BrazilianLocale::count(lines.toInteger()));
+    counts += tr(", %1 linha(s) de lançamento").arg(UserLocale::count(lines.toInteger()));
   if (const QJsonValue findings = fields_.value(QStringLiteral("findings")); findings.isDouble())
     counts += tr(", %1 inconsistência(s)").arg(findings.toInt());
   return printLine(out, tr("Resultado: %1%2").arg(PostingOutcomeTable::label(outcome), counts)) && written;

@@ -4,9 +4,13 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <atomic>
+
 namespace tarvo {
 
 namespace {
+
+std::atomic<int> g_current{Languages::kPortuguese};
 
 QString qtFileFor(int language) {
   switch (language) {
@@ -37,6 +41,8 @@ int Languages::fromLocaleName(const QString& name) {
   return kPortuguese;
 }
 
+int Languages::current() { return g_current.load(std::memory_order_relaxed); }
+
 int Languages::fromEnvironment() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const QString value = qEnvironmentVariable(variable);
@@ -47,7 +53,10 @@ int Languages::fromEnvironment() {
 
 LanguageTranslation::LanguageTranslation() = default;
 
-LanguageTranslation::~LanguageTranslation() { remove(); }
+LanguageTranslation::~LanguageTranslation() {
+  remove();
+  g_current.store(Languages::kPortuguese, std::memory_order_relaxed);
+}
 
 QString LanguageTranslation::ownFile(int language) {
   switch (Languages::normalised(language)) {
@@ -62,6 +71,7 @@ void LanguageTranslation::apply(int language) {
   if (language == language_) return;
   remove();
   language_ = language;
+  g_current.store(language, std::memory_order_relaxed);
   // Qt's texts first: ours are looked up before them, though no context is shared.
   qt_ = installed(qtFileFor(language), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
   own_ = installed(ownFile(language));

@@ -19,6 +19,9 @@ struct Languages {
   static int fromLocaleName(const QString& name);
   // What the environment asks for: LC_ALL, else LC_MESSAGES, else LANG (the first set).
   static int fromEnvironment();
+  // The language last applied (LanguageTranslation::apply), Portuguese before any; read by
+  // the formats of numbers and dates (UserLocale), from any thread.
+  static int current();
 };
 
 // The translations of one language installed on the application: ours (none for

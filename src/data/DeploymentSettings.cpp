@@ -3,6 +3,8 @@
 #include "CallerFile.h"
 #include "SecretMask.h"
 
+#include <QCoreApplication>
+
 #include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
@@ -151,29 +153,29 @@ bool DeploymentSettings::reservedWord(const QString& word) {
 }
 
 QString DeploymentSettings::checkedRolePassword(const QString& rolePassword) {
-  const QString where = QStringLiteral(
+  const QString where = QCoreApplication::translate("DeploymentSettings",
       "Informe \"role_password\" na seção [database] do arquivo indicado por TARVO_SETTINGS ou a "
       "variável de ambiente TARVO_ROLE_PASSWORD.");
   if (rolePassword.trimmed().isEmpty())
     throw DeploymentSettingError(
-        (QStringLiteral("A senha do papel TARVO_USER não está configurada. ") + where).toStdString());
+        (QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER não está configurada. ") + where).toStdString());
   const auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
   const bool plain = std::all_of(rolePassword.begin(), rolePassword.end(), [&](QChar c) {
     return letter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#';
   });
   if (!plain)
-    throw DeploymentSettingError((QStringLiteral("A senha do papel TARVO_USER só pode ter letras sem acento, "
+    throw DeploymentSettingError((QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER só pode ter letras sem acento, "
                                                  "algarismos e os caracteres _ $ #. ") + where).toStdString());
   // Oracle reads an unquoted password as a name: a letter first, at most 30 bytes, no
   // reserved word.
   if (!letter(rolePassword.front()))
     throw DeploymentSettingError(
-        (QStringLiteral("A senha do papel TARVO_USER precisa começar com uma letra. ") + where).toStdString());
+        (QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER precisa começar com uma letra. ") + where).toStdString());
   if (rolePassword.size() > kRolePasswordMaxLength)
-    throw DeploymentSettingError((QStringLiteral("A senha do papel TARVO_USER pode ter no máximo %1 caracteres. ")
+    throw DeploymentSettingError((QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER pode ter no máximo %1 caracteres. ")
                                       .arg(kRolePasswordMaxLength) + where).toStdString());
   if (reservedWord(rolePassword))
-    throw DeploymentSettingError((QStringLiteral("A senha do papel TARVO_USER não pode ser uma palavra reservada "
+    throw DeploymentSettingError((QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER não pode ser uma palavra reservada "
                                                  "do Oracle. ") + where).toStdString());
   return rolePassword;
 }

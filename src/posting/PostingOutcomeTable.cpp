@@ -1,6 +1,6 @@
 #include "PostingOutcomeTable.h"
 
-#include "BrazilianLocale.h"
+#include "UserLocale.h"
 
 #include <csignal>
 #include <iterator>
@@ -87,7 +87,7 @@ QString PostingOutcomeTable::label(const QString& name) {
 
 QString PostingOutcomeTable::unbalancedMessage(qint64 unbalanced) {
   return tr("A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.")
-      .arg(BrazilianLocale::count(unbalanced));
+      .arg(UserLocale::count(unbalanced));
 }
 
 }

@@ -1,6 +1,6 @@
 #include "PostingRunHistoryText.h"
 
-#include "BrazilianLocale.h"
+#include "UserLocale.h"
 #include "CompanyCode.h"
 #include "EntryTotals.h"
 #include "PostingOutcomeTable.h"
@@ -54,7 +54,7 @@ QString isoDate(const QDate& d) { return d.toString(Qt::ISODate); }
 QString totalsText(const PostingRunRecord::HistoryEntry& e) {
   if (!e.debit || !e.credit || !e.unbalanced) return {};
   return PostingRunHistoryText::tr("  débito %1 crédito %2 desbalanceados %3")
-      .arg(BrazilianLocale::amount(*e.debit), BrazilianLocale::amount(*e.credit), QString::number(*e.unbalanced));
+      .arg(UserLocale::amount(*e.debit), UserLocale::amount(*e.credit), QString::number(*e.unbalanced));
 }
 
 // The message a user reads first; a failure's own text after it, on the same line.

@@ -2,10 +2,9 @@
 
 #include "CheckedDevice.h"
 #include "CsvWriter.h"
-#include "EntryTotals.h"
 #include "Query.h"
-#include "ShortDateFormat.h"
 #include "TargetFile.h"
+#include "UserLocale.h"
 
 #include <QDateTime>
 #include <stdexcept>
@@ -29,21 +28,14 @@ private:
 
 }  // namespace
 
-QString TableCsvExport::amountCell(double amount) {
-  const qint64 cents = EntryTotals::cents(amount);
-  const qint64 whole = cents < 0 ? -cents : cents;
-  return QStringLiteral("%1%2,%3")
-      .arg(cents < 0 ? QStringLiteral("-") : QString())
-      .arg(whole / 100)
-      .arg(whole % 100, 2, 10, QLatin1Char('0'));
-}
+QString TableCsvExport::amountCell(double amount) { return UserLocale::csvAmount(amount); }
 
 QString TableCsvExport::cell(const Field& f, const ReportColumn& column) {
   if (f.isNull()) return {};
   if (column.amount()) return amountCell(f.asFloat());
   const QVariant v = f.value();
-  if (v.typeId() == QMetaType::QDate) return ShortDateFormat::format(v.toDate());
-  if (v.typeId() == QMetaType::QDateTime) return ShortDateFormat::format(v.toDateTime());
+  if (v.typeId() == QMetaType::QDate) return UserLocale::csvDate(v.toDate());
+  if (v.typeId() == QMetaType::QDateTime) return UserLocale::csvDate(v.toDateTime());
   if (v.typeId() == QMetaType::QString) return CsvWriter::textCell(f.asString());
   return f.asString();
 }

@@ -13,8 +13,8 @@ class Query;
 
 // A table of the posting domain as a CSV file (CsvWriter: UTF-8 with a byte-order mark, ";"
 // between cells): the columns' captions, then every row of the query from the first to the
-// last, whatever a grid shows of it. Amounts with two decimals after a comma and no thousands
-// separator ("1234,50"), which Brazilian spreadsheets read as numbers; dates as dd/mm/yyyy; a
+// last, whatever a grid shows of it. Amounts and dates as a spreadsheet in the user's language
+// reads them (UserLocale::csvAmount, csvDate: "1234,50" and dd/mm/yyyy in Portuguese); a
 // text cell that a spreadsheet would take for a formula is neutralised (CsvWriter::textCell);
 // other numbers as they are. On every path, failures included, the query's cursor is back on
 // its first row. Failures raise std::runtime_error with a message in Portuguese.

@@ -140,11 +140,26 @@ bool BandedReport::print(QPagedPaintDevice& device, int copies, const std::funct
   return true;
 }
 
+QString BandedReport::documentTitle() {
+  beforePrinting();
+  QStringList parts{title()};
+  for (const QString& heading : {pplbEmpresa, pplbPeriodo})
+    if (!heading.trimmed().isEmpty() && heading != u"-") parts << heading.trimmed();
+  return parts.join(QStringLiteral(" - "));
+}
+
+QString BandedReport::fileBaseName(const QString& title) {
+  QString name = title;
+  for (QChar c : {u'/', u'\\', u':', u'*', u'?', u'"', u'<', u'>', u'|'}) name.replace(c, u'-');
+  name.remove(u'.');
+  return name.simplified();
+}
+
 bool BandedReport::printPdf(QIODevice& out, const QPageRanges& ranges, int copies) {
   CheckedDevice device(out);
   QPdfWriter writer(&device);
   writer.setResolution(kPdfResolution);
-  writer.setTitle(QStringLiteral("Report"));
+  writer.setTitle(documentTitle());
   writer.setCreator(QStringLiteral("tarvo-ctb"));
   setUpPage(writer);
   writer.setPageRanges(ranges);

@@ -47,6 +47,14 @@ public:
   // times over. False when pagePrinted stopped it. Throws std::runtime_error when the fonts
   // are missing or a write failed (with the device's reason).
   bool printPdf(QIODevice& out, const QPageRanges& ranges, int copies = 1);
+  // What names the document (a PDF's title, a print job, the file the print dialog proposes):
+  // the report, company and period as the heading shows them ("Inconsistências Contábeis -
+  // 01-Comercial Tarvo Ltda - 01/03/2025 a 31/03/2025"); a heading text not set is left out.
+  // The heading's hook (beforePrinting) runs first.
+  QString documentTitle();
+  // The title as a file's base name: no folder separators or dots (the print dialog takes
+  // what follows a dot for an extension).
+  static QString fileBaseName(const QString& title);
   // The number of pages the report takes on this device.
   int pageCount(QPagedPaintDevice& device);
 

@@ -1,6 +1,6 @@
 #include "PreviewReport.h"
 
-#include "BrazilianLocale.h"
+#include "UserLocale.h"
 #include "GeneratedEntryTotals.h"
 #include "Query.h"
 
@@ -38,7 +38,7 @@ constexpr double kTotalsGap = 2.0;  // before the grand totals and before the un
 QString cell(const Query& q, int row, int column, bool amount) {
   if (column < 0) return QString();
   if (!amount || q.cellIsNull(row, column)) return q.cellText(row, column);
-  return BrazilianLocale::amount(q.cellValue(row, column).toDouble());
+  return UserLocale::amount(q.cellValue(row, column).toDouble());
 }
 
 // One band of a list: every column of `row` in its place.
@@ -92,13 +92,13 @@ bool PreviewReport::placeBands(Pages& pages) const {
     pages.drawLine(0, pages.y);
     const double top = pages.y + pages.mm(kTotalsGap) / 2;
     pages.drawText(bold, kAccountPlaces[2].left, top, kAccountPlaces[2].width, tr("Total do movimento"));
-    pages.drawText(bold, kDebit.left, top, kDebit.width, BrazilianLocale::amount(totals_.debit()), kDebit.alignment);
-    pages.drawText(bold, kCredit.left, top, kCredit.width, BrazilianLocale::amount(totals_.credit()), kCredit.alignment);
-    pages.drawText(bold, kNet.left, top, kNet.width, BrazilianLocale::amount(totals_.net()), kNet.alignment);
+    pages.drawText(bold, kDebit.left, top, kDebit.width, UserLocale::amount(totals_.debit()), kDebit.alignment);
+    pages.drawText(bold, kCredit.left, top, kCredit.width, UserLocale::amount(totals_.credit()), kCredit.alignment);
+    pages.drawText(bold, kNet.left, top, kNet.width, UserLocale::amount(totals_.net()), kNet.alignment);
     pages.drawText(font, kAccountPlaces[2].left, top + band, kAccountPlaces[2].width,
-                   tr("Partidas: %1").arg(BrazilianLocale::count(totals_.lines)));
+                   tr("Partidas: %1").arg(UserLocale::count(totals_.lines)));
     pages.drawText(bold, kAccountPlaces[2].left, top + 2 * band, kAccountPlaces[2].width + kDebit.width,
-                   tr("Lançamentos desbalanceados: %1").arg(BrazilianLocale::count(totals_.unbalanced)));
+                   tr("Lançamentos desbalanceados: %1").arg(UserLocale::count(totals_.unbalanced)));
   }
   pages.y += pages.mm(kTotalsGap) / 2 + 3 * band;
 

@@ -28,6 +28,14 @@ bool sameKey(const QVariant& a, const QVariant& b) {
 
 }  // namespace
 
+// The statements name the "all" and "head office" entries in Portuguese (their literals are
+// part of the ERP's texts); the box shows them in the user's language.
+QString DBLookupComboBox::shownText(const QString& listText) {
+  if (listText == u"<Todas>") return tr("<Todas>");
+  if (listText == u"<Matriz>") return tr("<Matriz>");
+  return listText;
+}
+
 DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
   setFocusPolicy(Qt::StrongFocus);
@@ -54,9 +62,21 @@ void DBLookupComboBox::rebuildItems() {
     const int keyColumn = q->fieldIndex(keyField_);
     const int listColumn = q->fieldIndex(listField_);
     for (int row = 0; row < q->recordCount(); ++row)
-      addItem(q->cellText(row, listColumn), q->cellValue(row, keyColumn));
+      addItem(shownText(q->cellText(row, listColumn)), q->cellValue(row, keyColumn));
   }
   showKeyValue();
+}
+
+void DBLookupComboBox::retranslateItems() {
+  Query* q = source_ ? source_->dataSet() : nullptr;
+  if (!q || !q->isOpen() || q->recordCount() != count()) return;
+  const int listColumn = q->fieldIndex(listField_);
+  for (int row = 0; row < count(); ++row) setItemText(row, shownText(q->cellText(row, listColumn)));
+}
+
+void DBLookupComboBox::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) guarded([this] { retranslateItems(); });
+  QComboBox::changeEvent(event);
 }
 
 int DBLookupComboBox::rowOfKey(const QVariant& key) const {

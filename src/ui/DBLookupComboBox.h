@@ -32,17 +32,22 @@ public:
   void setBoxColour(const QColor& colour);
   QColor boxColour() const;
 
+  // The text the box shows for a row's list text: "<Todas>" and "<Matriz>" translated.
+  static QString shownText(const QString& listText);
+
 signals:
   void closeUp();  // the drop-down closed, with or without a choice
   void exited();   // the focus left the box for another control
 
 protected:
+  void changeEvent(QEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void rebuildItems();
+  void retranslateItems();
   int rowOfKey(const QVariant& key) const;
   void chooseRow(int row);
   void showKeyValue();

@@ -1,6 +1,6 @@
 #include "DateEdit.h"
 
-#include "BrazilianLocale.h"
+#include "UserLocale.h"
 #include "ShortDateFormat.h"
 #include "HandlerGuard.h"
 
@@ -63,9 +63,6 @@ QCalendarWidget* DateEdit::ensureCalendar() {
   calendar_->setObjectName(QStringLiteral("calendar"));
   calendar_->setWindowFlags(Qt::Popup);
   calendar_->setGridVisible(true);
-  // A Brazilian calendar on any system: Portuguese names, Sunday first, no week numbers.
-  calendar_->setLocale(BrazilianLocale::locale());
-  calendar_->setFirstDayOfWeek(Qt::Sunday);
   calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   connectGuarded(calendar_, &QCalendarWidget::activated, this,
                  [this](QDate d) { takeCalendarChoice(d); });
@@ -76,6 +73,12 @@ QCalendarWidget* DateEdit::ensureCalendar() {
 
 void DateEdit::showCalendar() {
   ensureCalendar();
+  // The calendar of the user's language on any system, as it is when it opens (the host may
+  // have changed the language since): its month and day names, its first day of the week
+  // (Sunday in Brazil), no week numbers.
+  const QLocale locale = UserLocale::locale();
+  calendar_->setLocale(locale);
+  calendar_->setFirstDayOfWeek(locale.firstDayOfWeek());
   calendar_->setSelectedDate(date().value_or(QDate::currentDate()));
   calendar_->adjustSize();
   calendar_->move(mapToGlobal(QPoint(0, height())));

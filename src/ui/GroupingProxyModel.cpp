@@ -1,6 +1,6 @@
 #include "GroupingProxyModel.h"
 
-#include "BrazilianLocale.h"
+#include "UserLocale.h"
 
 #include <QHash>
 #include <algorithm>
@@ -82,7 +82,7 @@ void GroupingProxyModel::buildGroups() {
   sorted.reserve(groups_.size());
   for (int i : order) {
     Group g = std::move(groups_[i]);
-    g.caption += QStringLiteral(" (%1)").arg(BrazilianLocale::count(qint64(g.rows.size())));
+    g.caption += QStringLiteral(" (%1)").arg(UserLocale::count(qint64(g.rows.size())));
     sorted.push_back(std::move(g));
   }
   groups_ = std::move(sorted);

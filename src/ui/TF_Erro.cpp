@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -96,9 +97,28 @@ void TF_Erro::connectControls() {
   connectGuarded(ui_->Copiarinformaestcnicas1, &QAction::triggered, this,
                  [this](bool) { Copiarinformaestcnicas1Click(); });
   connectGuarded(ui_->Fechar1, &QAction::triggered, this, [this](bool) { SpeedButton1Click(); });
+  // From the keyboard (the menu key): at the memo, in the viewport's coordinates.
   connectGuarded(ui_->Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     ui_->PopupMenu1->popup(ui_->Memo1->viewport()->mapToGlobal(at));
   });
+  // From the mouse: see eventFilter().
+  ui_->Memo1->viewport()->installEventFilter(this);
+}
+
+// A click's menu opens where the window system says the pointer is. Mapping the click from
+// the dialog's coordinates trusts the frameless dialog's idea of its own place, which a
+// window manager that moved it may never have told: the menu then opened near the screen's
+// top-left corner.
+bool TF_Erro::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu && watched == ui_->Memo1->viewport()) {
+    auto* menu = static_cast<QContextMenuEvent*>(event);
+    if (menu->reason() == QContextMenuEvent::Mouse) {
+      const QPoint at = menu->globalPos();
+      guarded([this, at] { ui_->PopupMenu1->popup(at); });
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 // Drawn when the dialog first shows: it lives hidden from load on, and its banner's

@@ -71,7 +71,7 @@ bool ChartStructureValidationWorker::validateStructures() {
     emit rootFailed(message);
     waitForAcknowledgement();
   };
-  observer.rootDone = [this](int done, int, const Root&) { emit progress(done); };
+  observer.rootDone = [this](int done, int total, const Root& root) { emit progress(done, total, root.classification); };
   return !ChartStructureRevalidation(*database).run(companyCode_, observer).stopped;
 }
 

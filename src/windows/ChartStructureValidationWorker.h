@@ -33,8 +33,9 @@ signals:
   void starting();
   // The roots were read: the bar goes from 0 to total accounts.
   void rootsFound(int total);
-  // After each root, failed or not: the running sum of accounts.
-  void progress(int done);
+  // After each root, failed or not: the running sum of accounts, their total and the root's
+  // classification.
+  void progress(int done, int total, const QString& root);
   // A root's call failed; the worker waits for acknowledge() (or a stop request).
   void rootFailed(const QString& message);
   // The last signal of a run that ended normally: every root was processed (completed), or

@@ -10,8 +10,9 @@
 
 namespace tarvo {
 
-void ReportPrinter::setUp(QPrinter& printer) {
-  printer.setDocName(QStringLiteral("Report"));
+void ReportPrinter::setUp(QPrinter& printer, BandedReport& report) {
+  // Not outputFileName: setting it would turn the printer into a PDF file.
+  printer.setDocName(BandedReport::fileBaseName(report.documentTitle()));
   BandedReport::setUpPage(printer);
   printer.setFullPage(false);
   printer.setDuplex(QPrinter::DuplexNone);

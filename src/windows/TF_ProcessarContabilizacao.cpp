@@ -142,7 +142,12 @@ TF_ProcessarContabilizacao::TF_ProcessarContabilizacao(QWidget* parent)
   connectGuarded(ui_->b_processar, &QToolButton::clicked, this, [this](bool) { b_processarClick(); });
   connectGuarded(ui_->b_inconsitencia, &QToolButton::clicked, this, [this](bool) { b_inconsitenciaClick(); });
   connectGuarded(ui_->DBLookupComboBox1, &DBLookupComboBox::closeUp, this, [this] { DBLookupComboBox1CloseUp(); });
-  connectGuarded(ui_->DBLookupComboBox1, &DBLookupComboBox::exited, this, [this] { DBLookupComboBox1CloseUp(); });
+  connectGuarded(ui_->DBLookupComboBox1, &DBLookupComboBox::exited, this, [this] {
+    // Left as the click's input ends: a failure here (already shown) ends the click too.
+    inputFailed_ = true;
+    DBLookupComboBox1CloseUp();
+    inputFailed_ = false;
+  });
   retranslate();
   F_ProcessarContabilizacao = this;
 }
@@ -255,13 +260,13 @@ PostingSelectionService TF_ProcessarContabilizacao::selectionService() const {
 // its input; their own messages end them (the outcome needs no further step here). Each runs
 // under the scope lock and leaves a run record.
 void TF_ProcessarContabilizacao::b_processarClick() {
-  finishInput();
+  if (!finishInput()) return;
   const std::optional<PostingSelection> chosen = selection();
   pipeline().post(chosen);
 }
 
 void TF_ProcessarContabilizacao::b_inconsitenciaClick() {
-  finishInput();
+  if (!finishInput()) return;
   const std::optional<PostingSelection> chosen = selection();
   pipeline().simulate(chosen);
 }
@@ -272,9 +277,12 @@ PostingPipeline TF_ProcessarContabilizacao::pipeline() {
 }
 
 // Clears the active control: a typed date becomes the editor's value, leaving the company
-// box runs the company change.
-void TF_ProcessarContabilizacao::finishInput() {
+// box runs the company change. False when that change failed (a lost connection, say): its
+// error was shown, and the selection it left (no branch list) is not the user's.
+bool TF_ProcessarContabilizacao::finishInput() {
+  inputFailed_ = false;
   if (QWidget* active = focusWidget()) active->clearFocus();
+  return !inputFailed_;
 }
 
 // Loaded for the company the box shows, with a branch chosen in it.

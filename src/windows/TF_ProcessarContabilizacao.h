@@ -91,7 +91,7 @@ private:
   std::unique_ptr<StatementWait> statementWait(const QString& activity) override;
   // Loaded for the company the box shows, with a branch chosen in it.
   bool branchListLoaded() const;
-  void finishInput();
+  bool finishInput();
   PostingPipeline pipeline();
 
   void buildQueries();
@@ -114,6 +114,7 @@ private:
   DataSource* DSOrigem = nullptr;
   std::unique_ptr<Ui::TF_ProcessarContabilizacao> ui_;
   double V_EstruturaPlanoContaValida = 0;
+  bool inputFailed_ = false;  // the company change run by finishInput() failed
 };
 
 // The posting window created last, while it exists.

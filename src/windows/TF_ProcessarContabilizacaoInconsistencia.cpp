@@ -1,7 +1,7 @@
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include "ApplicationContext.h"
-#include "BrazilianLocale.h"
+#include "UserLocale.h"
 #include "ShortDateFormat.h"
 #include "DataSource.h"
 #include "Dialogs.h"
@@ -52,7 +52,7 @@ QList<GridColumn> gridColumns() {
 
 // "Total:" followed by the count with pt-BR thousands separators ("Total:1.234").
 QString totalText(int rows) {
-  return TF_ProcessarContabilizacaoInconsistencia::tr("Total:%1").arg(BrazilianLocale::count(rows));
+  return TF_ProcessarContabilizacaoInconsistencia::tr("Total:%1").arg(UserLocale::count(rows));
 }
 
 // Money as people read it in Brazil ("1.180,50"); sorting and grouping keep the number.
@@ -66,7 +66,7 @@ public:
     const QVariant value = QueryTableModel::data(index, role);
     if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && index.isValid() && amount_.value(index.column()) &&
         value.isValid() && !value.toString().isEmpty())
-      return BrazilianLocale::amount(QueryTableModel::data(index, SortRole).toDouble());
+      return UserLocale::amount(QueryTableModel::data(index, SortRole).toDouble());
     return value;
   }
   static QList<GridColumn> gridColumnsOf(const QList<ReportColumn>& columns) {
@@ -145,7 +145,7 @@ void Ui::TF_ProcessarContabilizacaoInconsistencia::setupPreviewUi(tarvo::TF_Proc
   cxGridPrevia = previewGrid(preview.accounts(), GeneratedEntryTotals::accountColumns(),
                              QStringLiteral("cxGridPrevia"), TS_Previa);
   cxGridPrevia->setFooterSummary(0, [](int rows) {
-    return tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Contas:") + BrazilianLocale::count(rows);
+    return tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Contas:") + UserLocale::count(rows);
   });
   ExportarPreviaCSV = new QAction(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Exportar para CSV..."), cxGridPrevia->view());
   ExportarPreviaCSV->setObjectName(QStringLiteral("ExportarPreviaCSV"));
@@ -155,12 +155,12 @@ void Ui::TF_ProcessarContabilizacaoInconsistencia::setupPreviewUi(tarvo::TF_Proc
 
   const EntryTotals& totals = preview.totals();
   LB_TotaisPrevia = new QLabel(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Total do movimento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4")
-                                   .arg(BrazilianLocale::amount(totals.debit()), BrazilianLocale::amount(totals.credit()),
-                                        BrazilianLocale::amount(totals.net()), BrazilianLocale::count(totals.lines)),
+                                   .arg(UserLocale::amount(totals.debit()), UserLocale::amount(totals.credit()),
+                                        UserLocale::amount(totals.net()), UserLocale::count(totals.lines)),
                                TS_Previa);
   LB_TotaisPrevia->setObjectName(QStringLiteral("LB_TotaisPrevia"));
   page->addWidget(LB_TotaisPrevia);
-  LB_Desbalanceados = new QLabel(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Lançamentos desbalanceados: %1").arg(BrazilianLocale::count(totals.unbalanced)),
+  LB_Desbalanceados = new QLabel(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Lançamentos desbalanceados: %1").arg(UserLocale::count(totals.unbalanced)),
                                  TS_Previa);
   LB_Desbalanceados->setObjectName(QStringLiteral("LB_Desbalanceados"));
   page->addWidget(LB_Desbalanceados);
@@ -243,9 +243,9 @@ void TF_ProcessarContabilizacaoInconsistencia::exportCsv(CsvExport what) {
   // The grid may be filtered; the file always takes every row, and says so.
   const QString caption =
       previewRows ? tr("Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade")
-                        .arg(BrazilianLocale::count(preview_->accounts().recordCount()))
+                        .arg(UserLocale::count(preview_->accounts().recordCount()))
                   : tr("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
-                        .arg(BrazilianLocale::count(Q_Inconsistencia->recordCount()));
+                        .arg(UserLocale::count(Q_Inconsistencia->recordCount()));
   const QString fileName = previewRows ? QStringLiteral("PreviaMovimento.csv") : QStringLiteral("Inconsistencias.csv");
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
@@ -261,7 +261,7 @@ void TF_ProcessarContabilizacaoInconsistencia::exportCsv(CsvExport what) {
     return;
   }
   ShowMessage(MessageKind::Information,
-              tr("%1 linha(s) exportada(s) para \"%2\".").arg(BrazilianLocale::count(written), QDir::toNativeSeparators(path)));
+              tr("%1 linha(s) exportada(s) para \"%2\".").arg(UserLocale::count(written), QDir::toNativeSeparators(path)));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
@@ -287,7 +287,7 @@ void TF_ProcessarContabilizacaoInconsistencia::printReport(BandedReport& Relator
     return;
   }
   QPrinter printer(QPrinter::HighResolution);
-  ReportPrinter::setUp(printer);
+  ReportPrinter::setUp(printer, Relatorio);
   if (Dialogs::current().printDialog(printer) != ModalResult::Ok) return;
 
   QProgressDialog cancel(tr("Imprimindo..."), tr("Cancelar"), 0, 0, this);

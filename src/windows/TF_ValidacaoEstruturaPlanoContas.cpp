@@ -5,6 +5,7 @@
 #include "ChartStructureValidationWorker.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
+#include "UserLocale.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -31,6 +32,11 @@ QString initialCaption() {
 }
 QString startingCaption() {
   return TF_ValidacaoEstruturaPlanoContas::tr("Iniciando o Processo de Validação da Estrutura do Plano de Contas");
+}
+// What the run has done so far, after each root.
+QString progressCaption(int done, int total, const QString& root) {
+  return TF_ValidacaoEstruturaPlanoContas::tr("Raiz %1 validada: %2 de %3 contas...")
+      .arg(root, UserLocale::count(done), UserLocale::count(total));
 }
 QString stoppingCaption() {
   return TF_ValidacaoEstruturaPlanoContas::tr("Interrompendo a Validação da Estrutura do Plano de Contas...");
@@ -149,8 +155,8 @@ void TF_ValidacaoEstruturaPlanoContas::ExecutarProcesso() {
   connect(worker, &ChartStructureValidationWorker::starting, this, [this] { workerStarting(); }, Qt::QueuedConnection);
   connect(worker, &ChartStructureValidationWorker::rootsFound, this, [this](int total) { workerRootsFound(total); },
           Qt::QueuedConnection);
-  connect(worker, &ChartStructureValidationWorker::progress, this, [this](int done) { workerProgress(done); },
-          Qt::QueuedConnection);
+  connect(worker, &ChartStructureValidationWorker::progress, this,
+          [this](int done, int total, const QString& root) { workerProgress(done, total, root); }, Qt::QueuedConnection);
   connect(worker, &ChartStructureValidationWorker::rootFailed, this,
           [this](const QString& message) { workerRootFailed(message); }, Qt::QueuedConnection);
   connect(worker, &ChartStructureValidationWorker::finished, this, [this](bool completed) { workerFinished(completed); },
@@ -213,8 +219,12 @@ void TF_ValidacaoEstruturaPlanoContas::workerRootsFound(int total) {
   });
 }
 
-void TF_ValidacaoEstruturaPlanoContas::workerProgress(int done) {
-  inFrame([this, done] { changeBar(ui_->ProgressBar1, [&] { ui_->ProgressBar1->setValue(done); }); });
+void TF_ValidacaoEstruturaPlanoContas::workerProgress(int done, int total, const QString& root) {
+  inFrame([this, done, total, root] {
+    // The label first: whoever watches the bar reads the caption of the same root.
+    if (!stopAsked_) ui_->Lbl_ValidacaoPlanoContas->setText(progressCaption(done, total, root));
+    changeBar(ui_->ProgressBar1, [&] { ui_->ProgressBar1->setValue(done); });
+  });
 }
 
 void TF_ValidacaoEstruturaPlanoContas::workerRootFailed(const QString& message) {

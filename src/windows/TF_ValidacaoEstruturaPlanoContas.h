@@ -91,7 +91,7 @@ private:
   void inFrame(std::function<void()> change);
   void workerStarting();
   void workerRootsFound(int total);
-  void workerProgress(int done);
+  void workerProgress(int done, int total, const QString& root);
   void workerRootFailed(const QString& message);
   void workerFinished(bool completed);
 

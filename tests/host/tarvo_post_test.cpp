@@ -278,37 +278,61 @@ TEST_F(TarvoPost, SimulateWritesTheFindingsAndLeavesTheDatabaseAsItWas) {
   EXPECT_TRUE(report.read(5) == "%PDF-");
 }
 
-// LANGUAGE 2 for a scheduler: its lines, the CSV's header and the report in Spanish; what the
-// database recorded (the findings' descriptions) as the database gives it.
-TEST_F(TarvoPost, InSpanishTheLinesTheCsvHeaderAndTheReportFollowTheLanguage) {
-  QTemporaryDir dir;
-  const QString csv = dir.filePath(QStringLiteral("hallazgos.csv"));
-  const QString pdf = dir.filePath(QStringLiteral("hallazgos.pdf"));
-  const Outcome o = run({QStringLiteral("--language"), QStringLiteral("2"), QStringLiteral("--company"),
-                         QStringLiteral("9501"), QStringLiteral("--from"), QStringLiteral("01/03/2025"),
-                         QStringLiteral("--to"), QStringLiteral("31/03/2025"), QStringLiteral("--simulate"),
-                         QStringLiteral("--progress"), QStringLiteral("--findings-csv"), csv,
-                         QStringLiteral("--findings-pdf"), pdf});
-  EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
-  const QStringList out = o.out.split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(out.size(), 2) << o.out.toStdString();
-  EXPECT_TRUE(out[0].startsWith(QStringLiteral("Vista previa del movimiento: débito "))) << out[0].toStdString();
-  EXPECT_TRUE(out[0].endsWith(QStringLiteral(" asiento(s) descuadrado(s)"))) << out[0].toStdString();
-  EXPECT_EQ(out[1], QStringLiteral("Resultado: simulado, 2 línea(s) de asiento, 2 inconsistencia(s)"));
-  EXPECT_TRUE(o.err.contains(QStringLiteral("Simulando la contabilización de 9501-TESTE POST GERA...")))
-      << o.err.toStdString();
-  EXPECT_TRUE(o.err.contains(QStringLiteral("2 inconsistencia(s) encontrada(s).")));
+// The language asked for (LANGUAGE 2 or 3 for a scheduler): its lines with the amounts as
+// that language writes them, the CSV's header and dates as a spreadsheet in that language
+// reads them (ISO 8601 outside Portuguese), the report in that language; what the database
+// recorded (the findings' descriptions) as the database gives it.
+TEST_F(TarvoPost, TheLinesTheCsvAndTheReportFollowTheLanguage) {
+  const struct {
+    const char* language;
+    const char* preview;  // the first line, up to the accounts
+    const char* result;
+    const char* csvHeader;
+    const char* csvDate;
+    std::vector<const char*> captions;
+    const char* notInReport;
+    const char* reportTitle;
+  } cases[] = {
+      {"1", "Prévia do movimento: débito 100,00, crédito 100,00,", "Resultado: simulado, 2 linha(s) de lançamento, 2 inconsistência(s)",
+       "Empresa|Data|Chave|Espécie|Documento|Descrição", "15/03/2025",
+       {"Empresa:", "Período:", "Data", "Chave", "Descrição", "Emissão:"}, "Inconsistencias",
+       "Relação Inconsistências Contabilização - 9501-TESTE POST GERA - 01/03/2025 a 31/03/2025"},
+      {"2", "Vista previa del movimiento: débito 100,00, crédito 100,00,", "Resultado: simulado, 2 línea(s) de asiento, 2 inconsistencia(s)",
+       "Empresa|Fecha|Clave|Especie|Documento|Descripción", "2025-03-15",
+       {"Inconsistencias de la Contabilización", "Empresa:", "Período:", "Fecha", "Clave", "Descripción", "Emisión:",
+        "Pág.:"},
+       "Relação", "Inconsistencias de la Contabilización - 9501-TESTE POST GERA - 01/03/2025 a 31/03/2025"},
+      {"3", "Movement preview: debit 100.00, credit 100.00,", "Outcome: simulated, 2 entry line(s), 2 inconsistency(ies)",
+       "Company|Date|Key|Type|Document|Description", "2025-03-15", {"Company:", "Period:", "Date", "Key", "Description"},
+       "Relação", "Posting Inconsistencies - 9501-TESTE POST GERA - 01/03/2025 to 31/03/2025"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("findings.csv"));
+    const QString pdf = dir.filePath(QStringLiteral("findings.pdf"));
+    const Outcome o = run({QStringLiteral("--language"), QString::fromLatin1(c.language), QStringLiteral("--company"),
+                           QStringLiteral("9501"), QStringLiteral("--from"), QStringLiteral("01/03/2025"),
+                           QStringLiteral("--to"), QStringLiteral("31/03/2025"), QStringLiteral("--simulate"),
+                           QStringLiteral("--findings-csv"), csv, QStringLiteral("--findings-pdf"), pdf});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    const QStringList out = o.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(out.size(), 2) << o.out.toStdString();
+    EXPECT_TRUE(out[0].startsWith(QString::fromUtf8(c.preview))) << out[0].toStdString();
+    EXPECT_EQ(out[1], QString::fromUtf8(c.result));
 
-  const auto rows = readCsvWithPython(csv);
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].join(u'|'), QStringLiteral("Empresa|Fecha|Clave|Especie|Documento|Descripción"));
-  EXPECT_EQ(rows[1][5], QStringLiteral("Documento desbalanceado: débitos de 500,00 e créditos de 450,00."));
+    const auto rows = readCsvWithPython(csv);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].join(u'|'), QString::fromUtf8(c.csvHeader));
+    EXPECT_EQ(rows[1][1], QString::fromLatin1(c.csvDate));
+    EXPECT_EQ(rows[1][5], QStringLiteral("Documento desbalanceado: débitos de 500,00 e créditos de 450,00."));
 
-  const QString text = pdfText(pdf);
-  for (const char* caption : {"Inconsistencias de la Contabilización", "Empresa:", "Período:", "Fecha", "Clave",
-                              "Descripción", "Emisión:", "Pág.:"})
-    EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption << "\n" << text.toStdString();
-  EXPECT_FALSE(text.contains(QStringLiteral("Relação"))) << text.toStdString();
+    const QString text = pdfText(pdf);
+    for (const char* caption : c.captions)
+      EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8(c.notInReport))) << text.toStdString();
+    EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Title")), QString::fromUtf8(c.reportTitle));
+  }
 }
 
 // The README's example and the manual page's, each a posting's summary: the fields the command

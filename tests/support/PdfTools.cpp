@@ -21,11 +21,13 @@ QString run(const QString& program, const QStringList& arguments) {
 
 QString info(const QString& pdf, const QString& key) {
   const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(key), QRegularExpression::MultilineOption);
-  const auto m = line.match(run(QStringLiteral("pdfinfo"), {pdf}));
+  const auto m = line.match(run(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf}));
   return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
 }  // namespace
+
+QString pdfInfo(const QString& pdf, const QString& key) { return info(pdf, key); }
 
 int pdfPageCount(const QString& pdf) { return info(pdf, QStringLiteral("Pages")).toInt(); }
 

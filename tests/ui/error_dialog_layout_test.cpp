@@ -4,6 +4,9 @@
 #include "TF_Erro.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTest>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -193,6 +196,30 @@ TEST(ErrorDialogLayout, RightClickInTheMemoOpensItsPopupMenu) {
   emit test::child<QPlainTextEdit>(&dialog, "Memo1")->customContextMenuRequested(QPoint(10, 10));
   EXPECT_TRUE(test::child<QMenu>(&dialog, "PopupMenu1")->isVisible());
   test::child<QMenu>(&dialog, "PopupMenu1")->hide();
+  dialog.hide();
+}
+
+// A right click's menu opens at the pointer as the window system reports it, even where that
+// is not what the dialog's own coordinates map the click to (a window manager moved the
+// frameless dialog without telling it).
+TEST(ErrorDialogLayout, TheMenuOpensWhereThePointerIs) {
+  TF_Erro dialog;
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QWidget* viewport = test::child<QPlainTextEdit>(&dialog, "Memo1")->viewport();
+  const QPoint local(10, 10);
+  const QPoint pointer = viewport->mapToGlobal(local) + QPoint(37, 23);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, local, pointer);
+  QApplication::sendEvent(viewport, &click);
+  QMenu* menu = test::child<QMenu>(&dialog, "PopupMenu1");
+  ASSERT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->geometry().topLeft(), pointer);
+  menu->hide();
+  // From the keyboard the menu opens at the memo's point the request names.
+  emit test::child<QPlainTextEdit>(&dialog, "Memo1")->customContextMenuRequested(local);
+  ASSERT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->geometry().topLeft(), viewport->mapToGlobal(local));
+  menu->hide();
   dialog.hide();
 }
 

@@ -12,6 +12,7 @@
 #include "QtPrinters.h"
 #include "ScriptedUser.h"
 #include "TestEnvironment.h"
+#include "U_TARVO.h"
 #include "FindingsTable.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 
@@ -329,16 +330,25 @@ TEST_F(ViewerPrinting, ImprimeInTheShownWindowPrintsAndEscClosesIt) {
   EXPECT_EQ(Dialogs::current().showModal(viewer_.get()), ModalResult::Cancel);
   EXPECT_EQ(test::pdfPageCount(file), 1);
   EXPECT_TRUE(test::pdfText(file).contains(QStringLiteral("700004")));
+  // The PDF is titled after the report, company and period, as its heading reads.
+  const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+  EXPECT_EQ(test::pdfInfo(file, QStringLiteral("Title")),
+            QStringLiteral("Relação Inconsistências Contabilização - %1 - %2 a %2").arg(NomeEmpresa(EmpresaAtual()), today));
+  EXPECT_EQ(test::pdfInfo(file, QStringLiteral("Creator")), QStringLiteral("tarvo-ctb"));
 }
 
 TEST_F(ViewerPrinting, CancellingThePrintDialogPrintsNothing) {
   insertFixtureRows();
   createViewer();
   const QString file = pdfPath("never.pdf");
+  const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+  const QString expectedDocName = QStringLiteral("Relação Inconsistências Contabilização - %1 - %2 a %2")
+                                      .arg(BandedReport::fileBaseName(NomeEmpresa(EmpresaAtual())), today);
   ScriptedUser user;
-  user.answerPrintDialog([file](QPrinter& printer) {
-    // The report's page set-up reaches the dialog.
-    EXPECT_EQ(printer.docName(), QStringLiteral("Report"));
+  user.answerPrintDialog([file, expectedDocName](QPrinter& printer) {
+    // The report's page set-up reaches the dialog, the document named after the report,
+    // company and period as a file name (the dialog proposes it for a PDF file).
+    EXPECT_EQ(printer.docName(), expectedDocName);
     EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
     const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Millimeter);
@@ -425,7 +435,8 @@ TEST_F(ViewerPrinting, PageRangeCopiesAndCancellingWhilePagesGoOut) {
   Query& rows = test::gridQuery(test::child<GroupingGrid>(viewer_.get(), "cxGrid1"));
   const auto printWith = [&](const char* name, auto setUp, std::function<bool(int)> pagePrinted = {}) {
     QPrinter printer(QPrinter::HighResolution);
-    ReportPrinter::setUp(printer);
+    InconsistencyReport named(rows);
+    ReportPrinter::setUp(printer, named);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath(name));
     setUp(printer);
@@ -437,8 +448,9 @@ TEST_F(ViewerPrinting, PageRangeCopiesAndCancellingWhilePagesGoOut) {
   int all = 0;
   {
     QPrinter printer(QPrinter::HighResolution);
-    ReportPrinter::setUp(printer);
-    all = InconsistencyReport(rows).pageCount(printer);
+    InconsistencyReport report(rows);
+    ReportPrinter::setUp(printer, report);
+    all = report.pageCount(printer);
   }
   ASSERT_GE(all, 3);
 
@@ -491,10 +503,10 @@ TEST_F(ViewerPrinting, PrintingToAFileThatIsNotARegularFileIsRefusedAndSaidAndAC
     f.write("anterior");
   }
   QPrinter printer(QPrinter::HighResolution);
-  ReportPrinter::setUp(printer);
+  InconsistencyReport report(test::gridQuery(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")));
+  ReportPrinter::setUp(printer, report);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(earlier);
-  InconsistencyReport report(test::gridQuery(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")));
   report.pagePrinted = [](int pages) { return pages < 2; };
   EXPECT_FALSE(ReportPrinter::print(report, printer));
   QFile f(earlier);

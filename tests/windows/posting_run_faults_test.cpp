@@ -3,6 +3,7 @@
 // half-committed, the window still usable.
 #include "PostingPipeline.h"
 #include "PostingRunFixture.h"
+#include "WindowChildren.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 #include "TF_ValidacaoEstruturaPlanoContas.h"
 
@@ -10,6 +11,7 @@
 #include "StatementLog.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -227,6 +229,34 @@ TEST_F(PostingRunFaults, ABackendKilledDuringTheGenerationCommitsNothingAndANewH
 
   // The host connects again and hands the new connection over; the run then works.
   form.reset();
+  handOver();
+  postMarchSuccessfully();
+}
+
+// The connection lost before the click: the error dialog, and nothing after it (no message
+// about the branch that the failed run could no longer read). Whatever control had the focus.
+TEST_F(PostingRunFaults, AfterALostConnectionOneClickShowsOnlyTheErrorDialog) {
+  for (const char* focused : {"AdrockDateTimeEdit2", "DBLookupComboBox1"}) {
+    SCOPED_TRACE(focused);
+    handOver();
+    openWindowFor(kGera);
+    selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+    test::child<QWidget>(form, focused)->setFocus(Qt::OtherFocusReason);
+    const int pid = PQbackendPID(libraryConnection());
+    auto killer = connectRaw();
+    execRaw(killer.get(), "select pg_terminate_backend(" + std::to_string(pid) + ")");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return scalarRaw(killer.get(), "select count(*) from pg_stat_activity where pid = " + std::to_string(pid)) == "0";
+    }, 10000));
+    ErrorSeen error;
+    expectErrorDialog(error);
+    clickProcessar();
+    user.verify();  // a message the script did not expect fails here
+    EXPECT_TRUE(error.shown);
+    EXPECT_FALSE(user.messages().contains(QStringLiteral("É necessário informar a Filial!")))
+        << user.messages().join(u'\n').toStdString();
+    form.reset();
+  }
   handOver();
   postMarchSuccessfully();
 }

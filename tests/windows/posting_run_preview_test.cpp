@@ -6,6 +6,7 @@
 #include "GroupingGrid.h"
 #include "InconsistencyReport.h"
 #include "PdfTools.h"
+#include "LanguageTranslation.h"
 #include "PostingRunFixture.h"
 #include "PreviewReport.h"
 #include "Query.h"
@@ -189,6 +190,40 @@ TEST_F(PostingRunPreview, AnUnbalancedEntryIsShownInRedAsAWarning) {
 
 // "&Imprime" prints the tab in view: the preview's report on the preview, the findings'
 // report, as it always was, on the findings.
+// In English the grid's amounts, its totals and the CSV's amounts read as English readers and
+// spreadsheets take them.
+TEST_F(PostingRunPreview, InEnglishTheGridAndTheCsvWriteAmountsWithADecimalPoint) {
+  LanguageTranslation english;
+  english.apply(Languages::kEnglish);
+  openWindowFor(kGera);
+  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+  QTemporaryDir dir;
+  const QString csv = dir.filePath(QStringLiteral("preview.csv"));
+  QStringList accounts;
+  QString totals, written;
+  user.actIn(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&, this](QDialog* w) {
+    test::child<QTabWidget>(w, "PageControl")->setCurrentIndex(1);
+    accounts = rowsOf(test::child<GroupingGrid>(w, "cxGridPrevia")->view(), {0, 1, 3, 4, 5});
+    totals = test::child<QLabel>(w, "LB_TotaisPrevia")->text();
+    user.answerSaveFile([csv](const QString&, const QString&) { return csv; });
+    user.answerIf(QStringLiteral("rows exported"),
+                  [](MessageKind, const QString& text) { return text.contains(QStringLiteral("exported")); }, ModalResult::Ok);
+    test::child<QAction>(w, "ExportarPreviaCSV")->trigger();
+    QFile f(csv);
+    if (f.open(QIODevice::ReadOnly)) written = QString::fromUtf8(f.readAll());
+    test::child<QToolButton>(w, "B_Sair")->click();
+  });
+  clickInconsistencias();
+  user.verify();
+  EXPECT_EQ(accounts, (QStringList{QStringLiteral("960102|1.1|100.00|0.00|100.00"),
+                                   QStringLiteral("960104|3.1|0.00|100.00|-100.00")}));
+  EXPECT_TRUE(totals.contains(QStringLiteral("100.00"))) << totals.toStdString();
+  const QStringList lines = written.split(QStringLiteral("\r\n"));
+  ASSERT_GE(lines.size(), 3) << written.toStdString();
+  EXPECT_EQ(lines.mid(1, 2), (QStringList{QStringLiteral("960102;1.1;CAIXA;100.00;0.00;100.00"),
+                                          QStringLiteral("960104;3.1;VENDAS;0.00;100.00;-100.00")}));
+}
+
 TEST_F(PostingRunPreview, ImprimePrintsTheReportOfTheTabInView) {
   unbalanceOneEntry();
   openWindowFor(kGera);

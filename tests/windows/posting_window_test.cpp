@@ -1,4 +1,5 @@
 #include "WindowChildren.h"
+#include "ApplicationContext.h"
 #include "DataSource.h"
 #include "DBLookupComboBox.h"
 #include "Database.h"
@@ -114,6 +115,7 @@ protected:
 
   void TearDown() override {
     form.reset();
+    ApplicationContext::release();  // a test that changed the language made one
     user.verify();
   }
 
@@ -680,30 +682,74 @@ TEST_F(PostingWindowTest, DateEditorOpensACalendarAndTakesItsChoice) {
   EXPECT_EQ(start->text(), QStringLiteral("15/12/2023"));
 }
 
-// The calendar is Brazilian on any system: here the program's locale is American English.
-TEST_F(PostingWindowTest, TheCalendarIsBrazilianWhateverTheSystemLocale) {
+// The calendar speaks the window's language on any system (here the program's locale is
+// Russian): its month and day names and its first day of the week, also when the language
+// changes while the window is open.
+TEST_F(PostingWindowTest, TheCalendarSpeaksTheWindowsLanguageWhateverTheSystemLocale) {
   const QLocale previous;
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   showFormFor(kOwner);
   DateEdit* start = test::child<DateEdit>(form, "AdrockDateTimeEdit1");
   start->setDate(QDate(2023, 12, 15));
-  start->showCalendar();
-  QCalendarWidget* calendar = start->calendar();
-  ASSERT_TRUE(calendar->isVisible());
-  const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-  EXPECT_EQ(calendar->locale(), brazil);
-  EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday);
-  EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
-  // What the user reads: the month's and the days' names.
-  auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
-  ASSERT_NE(month, nullptr);
-  EXPECT_EQ(month->text(), QStringLiteral("dezembro"));
-  auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
-  ASSERT_NE(days, nullptr);
-  EXPECT_EQ(days->model()->index(0, 0).data().toString(), brazil.dayName(Qt::Sunday, QLocale::ShortFormat));
-  EXPECT_EQ(days->model()->index(0, 6).data().toString(), brazil.dayName(Qt::Saturday, QLocale::ShortFormat));
-  QTest::keyClick(QApplication::activePopupWidget()->focusWidget(), Qt::Key_Escape);
+  const struct {
+    int language;
+    QLocale locale;
+    const char* december;
+    Qt::DayOfWeek firstDay;
+  } cases[] = {{2, QLocale(QLocale::Spanish, QLocale::Spain), "diciembre", Qt::Monday},
+               {3, QLocale(QLocale::English, QLocale::UnitedStates), "December", Qt::Sunday},
+               {1, QLocale(QLocale::Portuguese, QLocale::Brazil), "dezembro", Qt::Sunday}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    ApplicationContext::instance().setLanguage(c.language);
+    start->showCalendar();
+    QCalendarWidget* calendar = start->calendar();
+    ASSERT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->locale(), c.locale);
+    EXPECT_EQ(calendar->firstDayOfWeek(), c.firstDay);
+    EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+    // What the user reads: the month's and the days' names.
+    auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QString::fromUtf8(c.december));
+    auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->model()->index(0, 0).data().toString(), c.locale.dayName(c.firstDay, QLocale::ShortFormat));
+    const auto lastDay = Qt::DayOfWeek(c.firstDay == Qt::Monday ? Qt::Sunday : Qt::Saturday);
+    EXPECT_EQ(days->model()->index(0, 6).data().toString(), c.locale.dayName(lastDay, QLocale::ShortFormat));
+    QTest::keyClick(QApplication::activePopupWidget()->focusWidget(), Qt::Key_Escape);
+  }
   QLocale::setDefault(previous);
+}
+
+// The lists' "all" and "head office" rows come from the statements in Portuguese; the boxes
+// show them in the window's language, also after a change of language with the window open.
+TEST_F(PostingWindowTest, TheListsAllAndHeadOfficeRowsReadInTheWindowsLanguage) {
+  showFormFor(kOwner);
+  const auto items = [](QComboBox* box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+    return texts;
+  };
+  ASSERT_TRUE(branchBox()->listSource()->dataSet()->isOpen());
+  const QStringList portuguese = items(branchBox());
+  ASSERT_TRUE(portuguese.contains(QStringLiteral("<Todas>")) && portuguese.contains(QStringLiteral("<Matriz>")))
+      << portuguese.join(u'|').toStdString();
+  const struct {
+    int language;
+    const char *all, *headOffice;
+  } cases[] = {{3, "<All>", "<Head office>"}, {2, "<Todas>", "<Matriz>"}, {1, "<Todas>", "<Matriz>"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    ApplicationContext::instance().setLanguage(c.language);
+    QStringList expected = portuguese;
+    expected.replace(expected.indexOf(QStringLiteral("<Todas>")), QString::fromUtf8(c.all));
+    expected.replace(expected.indexOf(QStringLiteral("<Matriz>")), QString::fromUtf8(c.headOffice));
+    EXPECT_EQ(items(branchBox()), expected);
+    if (originBox()->count() > 0) {
+      EXPECT_EQ(originBox()->itemText(0), QString::fromUtf8(c.all));
+    }
+  }
 }
 
 // Walking with Enter shows where the focus is on every control: the list boxes as the date

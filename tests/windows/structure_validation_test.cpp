@@ -33,7 +33,10 @@ namespace {
 
 const QString kWindow = QStringLiteral("F_ValidacaoEstruturaPlanoContas");
 const QString kCompleted = QStringLiteral("Validação da Estrutura do Plano de Contas Concluído.");
-const QString kStarting = QStringLiteral("Iniciando o Processo de Validação da Estrutura do Plano de Contas");
+// The kSeveralRoots company's label after a root: five accounts in all.
+QString progressCaption(const char* root, int done) {
+  return QStringLiteral("Raiz %1 validada: %2 de 5 contas...").arg(QString::fromLatin1(root)).arg(done);
+}
 const QString kStopping = QStringLiteral("Interrompendo a Validação da Estrutura do Plano de Contas...");
 const QString kRootFailed = QStringLiteral("Erro ao executar procedimento de atualização: ");
 
@@ -268,7 +271,9 @@ TEST_F(StructureValidationTest, RootsRunDescendingTheBarFollowsAndTheWindowClose
   EXPECT_EQ(barPositions, (std::vector<int>{2, 3, 4, 5}));
   EXPECT_EQ(test::child<QProgressBar>(form, "ProgressBar1")->maximum(), 5);
   EXPECT_EQ(test::child<QProgressBar>(form, "ProgressBar1")->value(), 5);
-  EXPECT_EQ(captions, QStringList(4, kStarting));
+  // After each root the label says which root is done and how many accounts of the total.
+  EXPECT_EQ(captions, (QStringList{progressCaption("2.1.01", 2), progressCaption("1.2", 3),
+                                   progressCaption("1.1.01", 4), progressCaption("1.1", 5)}));
   EXPECT_EQ(waitCursorShown, std::vector<bool>(4, true));
   EXPECT_NE(form->cursor().shape(), Qt::WaitCursor);
 
@@ -393,7 +398,9 @@ TEST_F(StructureValidationTest, TheRootsRunWhileTheGuiThreadIsBusyAndTheBarStill
   EXPECT_TRUE(revalidatedWhileBusy);
   EXPECT_EQ(rootsCalled(StatementLog::instance().takeCaptured()), (QStringList{"2.1.01", "1.2", "1.1.01", "1.1"}));
   EXPECT_EQ(barPositions, (std::vector<int>{2, 3, 4, 5}));
-  EXPECT_EQ(captions, QStringList(4, kStarting));
+  // After each root the label says which root is done and how many accounts of the total.
+  EXPECT_EQ(captions, (QStringList{progressCaption("2.1.01", 2), progressCaption("1.2", 3),
+                                   progressCaption("1.1.01", 4), progressCaption("1.1", 5)}));
   EXPECT_LE(barPaints.paints, 1);  // not one per position
   EXPECT_TRUE(form->completed());
 }
