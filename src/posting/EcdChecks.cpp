@@ -40,8 +40,8 @@ const Rule kRules[] = {
 }  // namespace
 
 // One grouping per journal entry: each flag is a conditional aggregate over its lines, so the
-// lines are read once for every rule. An account missing from the chart has no kind: it is
-// reported as unmapped only. A journal entry number is used twice when its lines come from
+// lines are read once for every rule. Only analytic accounts take a referential code: a
+// synthetic one is reported as such, and an account missing from the chart as unmapped. A journal entry number is used twice when its lines come from
 // more than one document or more than one date.
 QStringList EcdChecks::statement() {
   return QStringList{
@@ -54,7 +54,8 @@ QStringList EcdChecks::statement() {
              QStringLiteral("                     and sum(case when e.credito <> 0 then 1 else 0 end) > 1"),
              QStringLiteral("                    then 1 else 0 end partidas_multiplas,"),
              QStringLiteral("               max(case when k.analitica = 0 or k.ativa = 0 then 1 else 0 end) conta_invalida,"),
-             QStringLiteral("               max(case when k.codigo_referencial is null then 1 else 0 end) sem_referencial,"),
+             QStringLiteral("               max(case when k.codigo_referencial is null and coalesce(k.analitica, 1) = 1"),
+             QStringLiteral("                    then 1 else 0 end) sem_referencial,"),
              QStringLiteral("               case when count(distinct e.chave) > 1 or min(e.data) <> max(e.data)"),
              QStringLiteral("                    then 1 else 0 end numero_duplicado,"),
              QStringLiteral("               max(case when coalesce(length(trim(e.historico)), 0) = 0 then 1 else 0 end) sem_historico,"),

@@ -215,9 +215,10 @@ TEST_F(EcdChecksTest, TheMonthCountsEachCaseOnceWithItsSeverity) {
   for (const EcdChecks::Check& c : r.ecdChecks->checks())
     seen << QStringLiteral("%1 %2 %3").arg(QLatin1String(c.name), QLatin1String(EcdChecks::severityName(c.severity)))
                 .arg(c.count);
-  EXPECT_EQ(seen, (QStringList{"unbalanced error 1", "multiple_debits_and_credits warning 1",
-                               "synthetic_or_inactive_account error 2", "no_referential_mapping error 1",
-                               "duplicate_entry_number error 1", "empty_description error 1", "outside_period error 0"}));
+  EXPECT_EQ(seen.join(u';').toStdString(),
+            "unbalanced error 1;multiple_debits_and_credits warning 1;synthetic_or_inactive_account error 2;"
+            "no_referential_mapping error 1;duplicate_entry_number error 1;empty_description error 1;"
+            "outside_period error 0");
   EXPECT_EQ(r.ecdChecks->errors(), 6);
 }
 
