@@ -39,6 +39,7 @@ PostSummary::PostSummary(const PostCommandOptions& o)
               {QStringLiteral("technical"), QJsonValue()},
               {QStringLiteral("preview"), QJsonValue()},
               {QStringLiteral("totals"), QJsonValue()},
+              {QStringLiteral("ecd_checks"), QJsonValue()},
               {QStringLiteral("file_errors"), QJsonArray()}} {}
 
 void PostSummary::take(const PostOutcome& outcome) {
