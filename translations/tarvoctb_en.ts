@@ -51,6 +51,49 @@
     </message>
 </context>
 <context>
+    <name>EcdChecks</name>
+    <message>
+        <source>Lançamentos desbalanceados</source>
+        <translation>Unbalanced journal entries</translation>
+    </message>
+    <message>
+        <source>Lançamentos com mais de um débito e mais de um crédito</source>
+        <translation>Journal entries with more than one debit and more than one credit</translation>
+    </message>
+    <message>
+        <source>Partidas em conta sintética ou inativa</source>
+        <translation>Entry lines on a synthetic or inactive account</translation>
+    </message>
+    <message>
+        <source>Partidas em conta sem mapeamento referencial</source>
+        <translation>Entry lines on an account without a referential mapping</translation>
+    </message>
+    <message>
+        <source>Número de lançamento repetido na empresa e no período</source>
+        <translation>Journal entry number repeated in the company and period</translation>
+    </message>
+    <message>
+        <source>Partidas com histórico vazio</source>
+        <translation>Entry lines with an empty description</translation>
+    </message>
+    <message>
+        <source>Partidas fora do período ou em exercício encerrado</source>
+        <translation>Entry lines outside the period or in a closed fiscal year</translation>
+    </message>
+    <message>
+        <source>erro</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>aviso</source>
+        <translation>warning</translation>
+    </message>
+    <message>
+        <source>Conferindo as regras da escrituração digital (ECD)...</source>
+        <translation>Checking the digital bookkeeping (ECD) rules...</translation>
+    </message>
+</context>
+<context>
     <name>FindingsTable</name>
     <message>
         <source>Empresa</source>
@@ -409,6 +452,16 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
      A second signal during the cancellation ends the program at once.
 </translation>
     </message>
+    <message>
+        <source>processa e só grava se a pré-validação ECD não encontrar
+erros no movimento gerado (senão sai com 3 e nada é gravado)</source>
+        <translation>posts and commits only if the ECD pre-validation finds no
+errors in the generated movement (otherwise exits 3, nothing committed)</translation>
+    </message>
+    <message>
+        <source>--simulate e --refuse-ecd-errors não se combinam.</source>
+        <translation>--simulate and --refuse-ecd-errors cannot be combined.</translation>
+    </message>
 </context>
 <context>
     <name>PostRun</name>
@@ -431,6 +484,10 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
     <message>
         <source>A prévia do movimento não foi gravada em %1: nada foi processado.</source>
         <translation>The movement preview was not written to %1: nothing was posted.</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1 (gravada só se a pré-validação ECD não encontrar erros)...</source>
+        <translation>Posting %1 (committed only if the ECD pre-validation finds no errors)...</translation>
     </message>
 </context>
 <context>
@@ -489,6 +546,10 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
     <message>
         <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
         <translation>The movement preview has %1 unbalanced entry(ies); nothing was posted.</translation>
+    </message>
+    <message>
+        <source>não processado: erros na pré-validação ECD</source>
+        <translation>not posted: errors in the ECD pre-validation</translation>
     </message>
 </context>
 <context>
@@ -583,6 +644,10 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
     <message>
         <source>não processado: lançamentos desbalanceados</source>
         <translation>not posted: unbalanced journal entries</translation>
+    </message>
+    <message>
+        <source>não processado: erros na pré-validação ECD (%1)</source>
+        <translation>not posted: errors in the ECD pre-validation (%1)</translation>
     </message>
 </context>
 <context>

@@ -51,6 +51,49 @@
     </message>
 </context>
 <context>
+    <name>EcdChecks</name>
+    <message>
+        <source>Lançamentos desbalanceados</source>
+        <translation>Asientos desbalanceados</translation>
+    </message>
+    <message>
+        <source>Lançamentos com mais de um débito e mais de um crédito</source>
+        <translation>Asientos con más de un débito y más de un crédito</translation>
+    </message>
+    <message>
+        <source>Partidas em conta sintética ou inativa</source>
+        <translation>Partidas en cuenta sintética o inactiva</translation>
+    </message>
+    <message>
+        <source>Partidas em conta sem mapeamento referencial</source>
+        <translation>Partidas en cuenta sin mapeo referencial</translation>
+    </message>
+    <message>
+        <source>Número de lançamento repetido na empresa e no período</source>
+        <translation>Número de asiento repetido en la empresa y en el período</translation>
+    </message>
+    <message>
+        <source>Partidas com histórico vazio</source>
+        <translation>Partidas con descripción vacía</translation>
+    </message>
+    <message>
+        <source>Partidas fora do período ou em exercício encerrado</source>
+        <translation>Partidas fuera del período o en ejercicio cerrado</translation>
+    </message>
+    <message>
+        <source>erro</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>aviso</source>
+        <translation>aviso</translation>
+    </message>
+    <message>
+        <source>Conferindo as regras da escrituração digital (ECD)...</source>
+        <translation>Verificando las reglas de la contabilidad digital (ECD)...</translation>
+    </message>
+</context>
+<context>
     <name>FindingsTable</name>
     <message>
         <source>Empresa</source>
@@ -409,6 +452,16 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
      Una segunda señal durante la cancelación termina el programa en el acto.
 </translation>
     </message>
+    <message>
+        <source>processa e só grava se a pré-validação ECD não encontrar
+erros no movimento gerado (senão sai com 3 e nada é gravado)</source>
+        <translation>procesa y solo graba si la prevalidación ECD no encuentra
+errores en el movimiento generado (si no, sale con 3 y nada se graba)</translation>
+    </message>
+    <message>
+        <source>--simulate e --refuse-ecd-errors não se combinam.</source>
+        <translation>--simulate y --refuse-ecd-errors no se combinan.</translation>
+    </message>
 </context>
 <context>
     <name>PostRun</name>
@@ -431,6 +484,10 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
     <message>
         <source>A prévia do movimento não foi gravada em %1: nada foi processado.</source>
         <translation>La vista previa del movimiento no se grabó en %1: no se procesó nada.</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1 (gravada só se a pré-validação ECD não encontrar erros)...</source>
+        <translation>Procesando la contabilización de %1 (grabada solo si la prevalidación ECD no encuentra errores)...</translation>
     </message>
 </context>
 <context>
@@ -489,6 +546,10 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
     <message>
         <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
         <translation>La vista previa del movimiento tiene %1 asiento(s) descuadrado(s); no se procesó nada.</translation>
+    </message>
+    <message>
+        <source>não processado: erros na pré-validação ECD</source>
+        <translation>no procesado: errores en la prevalidación ECD</translation>
     </message>
 </context>
 <context>
@@ -583,6 +644,10 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
     <message>
         <source>não processado: lançamentos desbalanceados</source>
         <translation>no procesado: asientos descuadrados</translation>
+    </message>
+    <message>
+        <source>não processado: erros na pré-validação ECD (%1)</source>
+        <translation>no procesado: errores en la prevalidación ECD (%1)</translation>
     </message>
 </context>
 <context>
