@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="pt_BR">
 <context>
+    <name></name>
+    <message>
+        <source>Pré-validação ECD</source>
+        <translation>ECD pre-validation</translation>
+    </message>
+    <message>
+        <source>Regra</source>
+        <translation>Rule</translation>
+    </message>
+    <message>
+        <source>Severidade</source>
+        <translation>Severity</translation>
+    </message>
+    <message>
+        <source>Lançamentos</source>
+        <translation>Journal entries</translation>
+    </message>
+    <message>
+        <source>Lançamentos encontrados</source>
+        <translation>Journal entries found</translation>
+    </message>
+</context>
+<context>
     <name>BandedReport</name>
     <message>
         <source>Empresa:</source>
@@ -728,6 +751,14 @@ errors in the generated movement (otherwise exits 3, nothing committed)</transla
     <message>
         <source>relatório da prévia do movimento</source>
         <translation>movement preview report</translation>
+    </message>
+    <message>
+        <source>Pré-validação ECD</source>
+        <translation>ECD pre-validation</translation>
+    </message>
+    <message>
+        <source>Lançamentos: %1</source>
+        <translation>Journal entries: %1</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es" sourcelanguage="pt_BR">
 <context>
+    <name></name>
+    <message>
+        <source>Pré-validação ECD</source>
+        <translation>Prevalidación ECD</translation>
+    </message>
+    <message>
+        <source>Regra</source>
+        <translation>Regla</translation>
+    </message>
+    <message>
+        <source>Severidade</source>
+        <translation>Severidad</translation>
+    </message>
+    <message>
+        <source>Lançamentos</source>
+        <translation>Asientos</translation>
+    </message>
+    <message>
+        <source>Lançamentos encontrados</source>
+        <translation>Asientos encontrados</translation>
+    </message>
+</context>
+<context>
     <name>BandedReport</name>
     <message>
         <source>Empresa:</source>
@@ -728,6 +751,14 @@ errores en el movimiento generado (si no, sale con 3 y nada se graba)</translati
     <message>
         <source>relatório da prévia do movimento</source>
         <translation>informe de la vista previa del movimiento</translation>
+    </message>
+    <message>
+        <source>Pré-validação ECD</source>
+        <translation>Prevalidación ECD</translation>
+    </message>
+    <message>
+        <source>Lançamentos: %1</source>
+        <translation>Asientos: %1</translation>
     </message>
 </context>
 <context>

@@ -113,10 +113,16 @@ const char* EcdChecks::severityName(Severity severity) {
   return severity == Severity::Error ? "error" : "warning";
 }
 
-QString EcdChecks::caption(const Check& check) {
+QString EcdChecks::caption(const char* name) {
   for (const Rule& rule : kRules)
-    if (qstrcmp(rule.name, check.name) == 0) return tr(rule.caption);
-  return QLatin1String(check.name);
+    if (qstrcmp(rule.name, name) == 0) return tr(rule.caption);
+  return QLatin1String(name);
+}
+
+QList<const char*> EcdChecks::names() {
+  QList<const char*> names;
+  for (const Rule& rule : kRules) names.append(rule.name);
+  return names;
 }
 
 QString EcdChecks::severityCaption(Severity severity) {

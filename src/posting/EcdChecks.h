@@ -41,7 +41,10 @@ public:
 
   static const char* severityName(Severity severity);
   // The check's caption as the preview shows it, in the language of the moment.
-  static QString caption(const Check& check);
+  static QString caption(const Check& check) { return caption(check.name); }
+  static QString caption(const char* name);
+  // Every check's name, in the order checks() lists them.
+  static QList<const char*> names();
   static QString severityCaption(Severity severity);
   // What the progress window says while they are read.
   static QString activity();

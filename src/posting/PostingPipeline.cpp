@@ -150,6 +150,7 @@ struct PostingPipeline::Run {
   std::unique_ptr<FindingsViewer> viewer;
   std::optional<SimulationTransaction> simulation;
   std::optional<TransactionGuard> transaction;  // a guarded posting's own
+  std::shared_ptr<PostingPreview> shownPreview;  // the simulation's, until it is shown
 };
 
 // The declared order of both operations. A step runs when it applies to the run; one that ends
@@ -499,6 +500,7 @@ void PostingPipeline::readPreview(Run& run) {
   LongStatement statement(host_, db_, PostingPreview::activity());
   auto preview = std::make_shared<PostingPreview>(db_, run.chosen());
   preview->setCaveat(run.caveat);
+  run.shownPreview = preview;
   run.result.preview = std::move(preview);
 }
 
@@ -527,6 +529,7 @@ void PostingPipeline::guardUnbalanced(Run& run) {
 void PostingPipeline::readEcdChecks(Run& run) {
   LongStatement statement(host_, db_, EcdChecks::activity());
   run.result.ecdChecks = std::make_shared<const EcdChecks>(db_, run.chosen());
+  if (run.shownPreview) run.shownPreview->setEcdChecks(run.result.ecdChecks);
 }
 
 // Inside the posting's own transaction, as the unbalanced guard: what the commit would keep.

@@ -1,5 +1,6 @@
 #include "PostingPreview.h"
 
+#include "EcdChecks.h"
 #include "GeneratedEntryTotals.h"
 #include "Query.h"
 

@@ -233,6 +233,32 @@ TEST_F(EcdChecksTest, TheEntriesListedAreCappedWhileTheCountStaysExact) {
   EXPECT_EQ(empty.entries.last(), 948219);
 }
 
+// The demo data's planted cases (db/README.md): company 3 through its associated-company
+// entry, February 2026 one case per check, May 2024 the closed fiscal year.
+TEST_F(EcdChecksTest, TheDemoDataPlantsOneEntryPerCheck) {
+  const auto found = [&](const QDate& from, const QDate& to) {
+    PostingSelection s = days(from, to);
+    s.companyCode = 3;
+    s.companyText = QStringLiteral("03-Indústria Coligada Norte S.A.");
+    s.branchKey = 4;
+    const PostingPipeline::Result r = simulate(s);
+    QStringList seen;
+    if (!r.ecdChecks) return std::string("no checks");
+    for (const EcdChecks::Check& c : r.ecdChecks->checks()) {
+      QStringList entries;
+      for (qint64 e : c.entries) entries << QString::number(e);
+      if (c.count > 0) seen << QStringLiteral("%1 %2").arg(QLatin1String(c.name), entries.join(u','));
+    }
+    return seen.join(u';').toStdString();
+  };
+  EXPECT_EQ(found(QDate(2026, 2, 1), QDate(2026, 2, 28)),
+            "multiple_debits_and_credits 4104;synthetic_or_inactive_account 4101;no_referential_mapping 4102;"
+            "duplicate_entry_number 4105;empty_description 4103");
+  EXPECT_EQ(found(QDate(2024, 5, 1), QDate(2024, 5, 31)), "outside_period 4106");
+  // The rest of the demo data's company 3 is clean.
+  EXPECT_EQ(found(QDate(2025, 3, 1), QDate(2025, 3, 31)), "");
+}
+
 // Read inside the posting's transaction before its commit: an error refuses the posting and
 // nothing stays; a warning alone, or nothing, lets it post.
 TEST_F(EcdChecksTest, TheGuardRefusesAPostingWithAnErrorAndPostsOtherwise) {
