@@ -1,6 +1,7 @@
 // The simulation with its preview against the same simulation without it, both through the
 // library (the posting pipeline's simulation: emptying, generation, findings read back, rollback; the
-// preview adds its one statement over TARVO_CTB.GENERATED_ENTRY), over the 1M-line benchmark
+// preview adds its statements over TARVO_CTB.GENERATED_ENTRY, and the bookkeeping checks read
+// after it their one statement over the same lines), over the 1M-line benchmark
 // set, in one run, the two sides alternating, each after the same vacuum and checkpoint
 // (untimed). Prints the quartiles and
 //   ratio preview: MEDIAN (goal <= 1.1)
@@ -48,6 +49,8 @@ double simulate(Database& db, const Selection& s, bool preview) {
   const double seconds = secondsSince(t);
   if (r.outcome != PostingPipeline::Outcome::Simulated || bool(r.preview) != preview)
     throw std::runtime_error(preview ? "no preview" : "a preview nobody asked for");
+  if (bool(r.ecdChecks) != preview)
+    throw std::runtime_error(preview ? "no bookkeeping checks" : "bookkeeping checks nobody asked for");
   return seconds;
 }
 

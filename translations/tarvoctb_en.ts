@@ -78,6 +78,49 @@
     </message>
 </context>
 <context>
+    <name>EcdChecks</name>
+    <message>
+        <source>Lançamentos desbalanceados</source>
+        <translation>Unbalanced journal entries</translation>
+    </message>
+    <message>
+        <source>Lançamentos com mais de um débito e mais de um crédito</source>
+        <translation>Journal entries with more than one debit and more than one credit</translation>
+    </message>
+    <message>
+        <source>Partidas em conta sintética ou inativa</source>
+        <translation>Entry lines on a synthetic or inactive account</translation>
+    </message>
+    <message>
+        <source>Partidas em conta sem mapeamento referencial</source>
+        <translation>Entry lines on an account without a referential mapping</translation>
+    </message>
+    <message>
+        <source>Número de lançamento repetido na empresa e no período</source>
+        <translation>Journal entry number repeated in the company and period</translation>
+    </message>
+    <message>
+        <source>Partidas com histórico vazio</source>
+        <translation>Entry lines with an empty description</translation>
+    </message>
+    <message>
+        <source>Partidas fora do período ou em exercício encerrado</source>
+        <translation>Entry lines outside the period or in a closed fiscal year</translation>
+    </message>
+    <message>
+        <source>erro</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>aviso</source>
+        <translation>warning</translation>
+    </message>
+    <message>
+        <source>Conferindo as regras da escrituração digital (ECD)...</source>
+        <translation>Checking the digital bookkeeping (ECD) rules...</translation>
+    </message>
+</context>
+<context>
     <name>FindingsTable</name>
     <message>
         <source>Empresa</source>
@@ -437,6 +480,16 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
 </translation>
     </message>
     <message>
+        <source>processa e só grava se a pré-validação ECD não encontrar
+erros no movimento gerado (senão sai com 3 e nada é gravado)</source>
+        <translation>posts and commits only if the ECD pre-validation finds no
+errors in the generated movement (otherwise exits 3, nothing committed)</translation>
+    </message>
+    <message>
+        <source>--simulate e --refuse-ecd-errors não se combinam.</source>
+        <translation>--simulate and --refuse-ecd-errors cannot be combined.</translation>
+    </message>
+    <message>
         <source>mostra o andamento na saída de erros também quando ela não é um
 terminal (sem ela, o andamento só aparece num terminal)</source>
         <translation>shows the progress on standard error also when it is not a
@@ -447,12 +500,12 @@ terminal (without it, the progress shows on a terminal only)</translation>
         <translation>prints nothing but the errors (and the --json line, if asked for)</translation>
     </message>
     <message>
-        <source>--quiet e --progress não se combinam.</source>
-        <translation>--quiet and --progress do not go together.</translation>
-    </message>
-    <message>
         <source>Data fora do intervalo para %1: &quot;%2&quot; (até %3).</source>
         <translation>Date out of range for %1: &quot;%2&quot; (up to %3).</translation>
+    </message>
+    <message>
+        <source>--quiet e --progress não se combinam.</source>
+        <translation>--quiet and --progress do not go together.</translation>
     </message>
 </context>
 <context>
@@ -476,6 +529,10 @@ terminal (without it, the progress shows on a terminal only)</translation>
     <message>
         <source>A prévia do movimento não foi gravada em %1: nada foi processado.</source>
         <translation>The movement preview was not written to %1: nothing was posted.</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1 (gravada só se a pré-validação ECD não encontrar erros)...</source>
+        <translation>Posting %1 (committed only if the ECD pre-validation finds no errors)...</translation>
     </message>
 </context>
 <context>
@@ -542,6 +599,10 @@ terminal (without it, the progress shows on a terminal only)</translation>
     <message>
         <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
         <translation>The movement preview has %1 unbalanced entry(ies); nothing was posted.</translation>
+    </message>
+    <message>
+        <source>não processado: erros na pré-validação ECD</source>
+        <translation>not posted: errors in the ECD pre-validation</translation>
     </message>
 </context>
 <context>
@@ -636,6 +697,10 @@ terminal (without it, the progress shows on a terminal only)</translation>
     <message>
         <source>não processado: lançamentos desbalanceados</source>
         <translation>not posted: unbalanced journal entries</translation>
+    </message>
+    <message>
+        <source>não processado: erros na pré-validação ECD (%1)</source>
+        <translation>not posted: errors in the ECD pre-validation (%1)</translation>
     </message>
     <message>
         <source>Simulação cancelada pelo sinal %1. Nada foi gravado.</source>
@@ -748,6 +813,14 @@ terminal (without it, the progress shows on a terminal only)</translation>
     <message>
         <source>relatório da prévia do movimento</source>
         <translation>movement preview report</translation>
+    </message>
+    <message>
+        <source>Pré-validação ECD</source>
+        <translation>ECD pre-validation</translation>
+    </message>
+    <message>
+        <source>Lançamentos: %1</source>
+        <translation>Journal entries: %1</translation>
     </message>
 </context>
 <context>
@@ -1176,6 +1249,26 @@ Use &quot;Copy technical information&quot; and send it to support.</translation>
     <message>
         <source>Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade</source>
         <translation>Export to CSV - all %1 account(s) of the preview, without the grid&apos;s filters</translation>
+    </message>
+    <message>
+        <source>Pré-validação ECD</source>
+        <translation>ECD pre-validation</translation>
+    </message>
+    <message>
+        <source>Regra</source>
+        <translation>Rule</translation>
+    </message>
+    <message>
+        <source>Severidade</source>
+        <translation>Severity</translation>
+    </message>
+    <message>
+        <source>Lançamentos</source>
+        <translation>Journal entries</translation>
+    </message>
+    <message>
+        <source>Lançamentos encontrados</source>
+        <translation>Journal entries found</translation>
     </message>
 </context>
 <context>

@@ -78,6 +78,49 @@
     </message>
 </context>
 <context>
+    <name>EcdChecks</name>
+    <message>
+        <source>Lançamentos desbalanceados</source>
+        <translation>Asientos desbalanceados</translation>
+    </message>
+    <message>
+        <source>Lançamentos com mais de um débito e mais de um crédito</source>
+        <translation>Asientos con más de un débito y más de un crédito</translation>
+    </message>
+    <message>
+        <source>Partidas em conta sintética ou inativa</source>
+        <translation>Partidas en cuenta sintética o inactiva</translation>
+    </message>
+    <message>
+        <source>Partidas em conta sem mapeamento referencial</source>
+        <translation>Partidas en cuenta sin mapeo referencial</translation>
+    </message>
+    <message>
+        <source>Número de lançamento repetido na empresa e no período</source>
+        <translation>Número de asiento repetido en la empresa y en el período</translation>
+    </message>
+    <message>
+        <source>Partidas com histórico vazio</source>
+        <translation>Partidas con descripción vacía</translation>
+    </message>
+    <message>
+        <source>Partidas fora do período ou em exercício encerrado</source>
+        <translation>Partidas fuera del período o en ejercicio cerrado</translation>
+    </message>
+    <message>
+        <source>erro</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>aviso</source>
+        <translation>aviso</translation>
+    </message>
+    <message>
+        <source>Conferindo as regras da escrituração digital (ECD)...</source>
+        <translation>Verificando las reglas de la contabilidad digital (ECD)...</translation>
+    </message>
+</context>
+<context>
     <name>FindingsTable</name>
     <message>
         <source>Empresa</source>
@@ -437,6 +480,16 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
 </translation>
     </message>
     <message>
+        <source>processa e só grava se a pré-validação ECD não encontrar
+erros no movimento gerado (senão sai com 3 e nada é gravado)</source>
+        <translation>procesa y solo graba si la prevalidación ECD no encuentra
+errores en el movimiento generado (si no, sale con 3 y nada se graba)</translation>
+    </message>
+    <message>
+        <source>--simulate e --refuse-ecd-errors não se combinam.</source>
+        <translation>--simulate y --refuse-ecd-errors no se combinan.</translation>
+    </message>
+    <message>
         <source>mostra o andamento na saída de erros também quando ela não é um
 terminal (sem ela, o andamento só aparece num terminal)</source>
         <translation>muestra el avance en la salida de errores también cuando no es
@@ -447,12 +500,12 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
         <translation>no imprime nada más que los errores (y la línea de --json, si se pide)</translation>
     </message>
     <message>
-        <source>--quiet e --progress não se combinam.</source>
-        <translation>--quiet y --progress no se combinan.</translation>
-    </message>
-    <message>
         <source>Data fora do intervalo para %1: &quot;%2&quot; (até %3).</source>
         <translation>Fecha fuera de rango para %1: &quot;%2&quot; (hasta %3).</translation>
+    </message>
+    <message>
+        <source>--quiet e --progress não se combinam.</source>
+        <translation>--quiet y --progress no se combinan.</translation>
     </message>
 </context>
 <context>
@@ -476,6 +529,10 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
     <message>
         <source>A prévia do movimento não foi gravada em %1: nada foi processado.</source>
         <translation>La vista previa del movimiento no se grabó en %1: no se procesó nada.</translation>
+    </message>
+    <message>
+        <source>Processando a contabilização de %1 (gravada só se a pré-validação ECD não encontrar erros)...</source>
+        <translation>Procesando la contabilización de %1 (grabada solo si la prevalidación ECD no encuentra errores)...</translation>
     </message>
 </context>
 <context>
@@ -542,6 +599,10 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
     <message>
         <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
         <translation>La vista previa del movimiento tiene %1 asiento(s) descuadrado(s); no se procesó nada.</translation>
+    </message>
+    <message>
+        <source>não processado: erros na pré-validação ECD</source>
+        <translation>no procesado: errores en la prevalidación ECD</translation>
     </message>
 </context>
 <context>
@@ -636,6 +697,10 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
     <message>
         <source>não processado: lançamentos desbalanceados</source>
         <translation>no procesado: asientos descuadrados</translation>
+    </message>
+    <message>
+        <source>não processado: erros na pré-validação ECD (%1)</source>
+        <translation>no procesado: errores en la prevalidación ECD (%1)</translation>
     </message>
     <message>
         <source>Simulação cancelada pelo sinal %1. Nada foi gravado.</source>
@@ -748,6 +813,14 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
     <message>
         <source>relatório da prévia do movimento</source>
         <translation>informe de la vista previa del movimiento</translation>
+    </message>
+    <message>
+        <source>Pré-validação ECD</source>
+        <translation>Prevalidación ECD</translation>
+    </message>
+    <message>
+        <source>Lançamentos: %1</source>
+        <translation>Asientos: %1</translation>
     </message>
 </context>
 <context>
@@ -1176,6 +1249,26 @@ Use &quot;Copiar información técnica&quot; y envíe la información al soporte
     <message>
         <source>Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade</source>
         <translation>Exportar a CSV - todas las %1 cuenta(s) de la vista previa, sin los filtros de la grilla</translation>
+    </message>
+    <message>
+        <source>Pré-validação ECD</source>
+        <translation>Prevalidación ECD</translation>
+    </message>
+    <message>
+        <source>Regra</source>
+        <translation>Regla</translation>
+    </message>
+    <message>
+        <source>Severidade</source>
+        <translation>Severidad</translation>
+    </message>
+    <message>
+        <source>Lançamentos</source>
+        <translation>Asientos</translation>
+    </message>
+    <message>
+        <source>Lançamentos encontrados</source>
+        <translation>Asientos encontrados</translation>
     </message>
 </context>
 <context>

@@ -41,7 +41,9 @@ insert into tarvo_fis.operacao_contabil (id_operacao, descricao) values
   (9,  'Rateio de custos'),
   (10, 'Apuração de resultado'),
   (11, 'Transferência entre contas'),
-  (12, 'Integração - título');
+  (12, 'Integração - título'),
+  (13, 'Ajuste - conta sintética'),
+  (14, 'Venda - exterior');
 
 -- Charts of accounts (codigo, empresa, classificacao, descricao, nivel, estrutura_valida, ativa).
 insert into tarvo_fis.conta_contabil
@@ -107,6 +109,7 @@ insert into tarvo_fis.conta_contabil
   (312, 3, '3.1',        'RECEITA OPERACIONAL',            2, 1, 1),
   (313, 3, '3.1.01',     'VENDAS',                         3, 1, 1),
   (314, 3, '3.1.01.001', 'Venda de Produtos',              4, 1, 1),
+  (315, 3, '1.1.02.002', 'Clientes Exterior',              4, 1, 1),
   -- Company 4 (not permitted).
   (401, 4, '1',          'ATIVO',                          1, 1, 1),
   (402, 4, '1.1',        'ATIVO CIRCULANTE',               2, 1, 1);
@@ -131,7 +134,9 @@ insert into tarvo_fis.regra_contabil
   (3, 1,  1,  304,  null),
   (3, 1,  2,  null, 314),
   (3, 2,  4,  306,  null),
-  (3, 2,  5,  null, 310);
+  (3, 2,  5,  null, 310),
+  (3, 1,  13, 303,  314),
+  (3, 1,  14, 315,  314);
 
 -- Fiscal years: company 1 has 2023 closed, 2024 with a cancelled closing, 2025 and 2026 open.
 insert into tarvo_fis.configuracao_exercicio
@@ -143,7 +148,8 @@ insert into tarvo_fis.configuracao_exercicio
   (5, '2025', '2025-01-01', '2025-12-31', 'A', 2),
   (6, '2026', '2026-01-01', '2026-12-31', 'A', 2),
   (7, '2025', '2025-01-01', '2025-12-31', 'A', 3),
-  (8, '2026', '2026-01-01', '2026-12-31', 'A', 3);
+  (8, '2026', '2026-01-01', '2026-12-31', 'A', 3),
+  (9, '2024', '2024-01-01', '2024-12-31', 'E', 3);
 
 insert into tarvo_fis.encerramento_exercicio
   (id_encerramento_exercicio, id_configuracao_exercicio, data_base, data_cancelamento) values
@@ -195,3 +201,30 @@ select chave, empresa, filial, origem, especie, documento, data::timestamp, oper
   -- Company 4, head office
   (6001, 4, null, 1,  'NF-e',  '000601', '2025-03-10', 1,    10.00)
   ) as v(chave, empresa, filial, origem, especie, documento, data, operacao, valor);
+
+-- The referential chart's code of every analytic account of companies 1 to 3 but 3's
+-- 1.1.02.002 (the bookkeeping checks' unmapped account).
+insert into tarvo_ctb.referential_mapping (codigo_empresa, codigo_conta_contabil, codigo_referencial)
+select k.codigo_empresa, k.codigo_conta_contabil, '1.01.01.' || lpad(k.codigo_conta_contabil::text, 4, '0')
+  from tarvo_ctb.account_kind k
+ where k.codigo_empresa in (1, 2, 3) and k.analitica = 1 and k.codigo_conta_contabil <> 315;
+
+-- Company 3, February 2026 (and 2024, a fiscal year closed without a closing run): documents
+-- the routine posts that the digital bookkeeping's rules reject, one rule each (db/README.md).
+insert into tarvo_fis.movimento
+  (chave, codigo_empresa, id_filial, id_origem, especie, documento, data, id_operacao, valor, historico)
+select chave, 3, 3, 1, 'NF-e', documento, data::timestamp, operacao, valor, historico
+  from (values
+  (4101, '300101', '2026-02-02', 13,  10.00, null::text),
+  (4102, '300102', '2026-02-03', 14,  20.00, null),
+  (4103, '300103', '2026-02-04', 1,   30.00, ''),
+  (4103, '300103', '2026-02-04', 2,   30.00, ''),
+  (4104, '300104', '2026-02-05', 1,   40.00, null),
+  (4104, '300104', '2026-02-05', 1,   41.00, null),
+  (4104, '300104', '2026-02-05', 2,   40.00, null),
+  (4104, '300104', '2026-02-05', 2,   41.00, null),
+  (4105, '300105', '2026-02-06', 1,   50.00, null),
+  (4105, '300105', '2026-02-09', 2,   50.00, null),
+  (4106, '300106', '2024-05-10', 1,   60.00, null),
+  (4106, '300106', '2024-05-10', 2,   60.00, null)
+  ) as v(chave, documento, data, operacao, valor, historico);

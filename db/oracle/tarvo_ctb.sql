@@ -184,11 +184,92 @@ begin
                c.classificacao,
                c.descricao as descricao_conta,
                case when l.natureza = 'D' then l.valor else 0 end as debito,
-               case when l.natureza = 'C' then l.valor else 0 end as credito
+               case when l.natureza = 'C' then l.valor else 0 end as credito,
+               l.historico
           from tarvo_fis.lancamento_contabil l
           left join tarvo_fis.conta_contabil c
             on c.codigo_empresa = l.codigo_empresa
            and c.codigo_conta_contabil = l.codigo_conta_contabil]';
+  end if;
+end;
+/
+
+-- The bookkeeping checks read each line's description (HISTORICO), added to the view after
+-- its first version: a mapping made before must gain it by hand (README.md), so the script
+-- stops here until it has.
+declare
+  v_count number;
+begin
+  select count(*) into v_count from user_tab_columns
+   where table_name = 'GENERATED_ENTRY' and column_name = 'HISTORICO';
+  if v_count = 0 then
+    raise_application_error(-20004, 'The view TARVO_CTB.GENERATED_ENTRY has no column HISTORICO: '
+                                    || 'add the entry line''s description to its mapping (README.md) and run it again.');
+  end if;
+end;
+/
+
+-- ---- what the bookkeeping checks read beside the entries --------------------------------------
+
+-- The referential chart's code of each account, when the ERP's chart keeps none (README.md).
+declare
+  v_count number;
+begin
+  select count(*) into v_count from user_tables where table_name = 'REFERENTIAL_MAPPING';
+  if v_count = 0 then
+    execute immediate q'[
+      create table tarvo_ctb.referential_mapping (
+        codigo_empresa         number             not null,
+        codigo_conta_contabil  number             not null,
+        codigo_referencial     varchar2(60 byte)  not null,
+        constraint pk_referential_mapping primary key (codigo_empresa, codigo_conta_contabil)
+      )]';
+  end if;
+end;
+/
+
+-- One row per account of the chart: ANALITICA 1 when no account of the company sits below it,
+-- ATIVA 1 or 0, CODIGO_REFERENCIAL null when unmapped. Created only when missing, like
+-- GENERATED_ENTRY: the DBA may map it onto the ERP's own kind and referential columns.
+declare
+  v_count number;
+begin
+  select count(*) into v_count from user_views where view_name = 'ACCOUNT_KIND';
+  if v_count = 0 then
+    execute immediate q'[
+      create view tarvo_ctb.account_kind as
+        select c.codigo_empresa,
+               c.codigo_conta_contabil,
+               case when exists (select 1 from tarvo_fis.conta_contabil f
+                                  where f.codigo_empresa = c.codigo_empresa
+                                    and f.classificacao like c.classificacao || '.%')
+                    then 0 else 1 end as analitica,
+               c.ativa,
+               m.codigo_referencial
+          from tarvo_fis.conta_contabil c
+          left join tarvo_ctb.referential_mapping m
+            on m.codigo_empresa = c.codigo_empresa
+           and m.codigo_conta_contabil = c.codigo_conta_contabil]';
+  end if;
+end;
+/
+
+-- The fiscal years no entry may be dated in: closed, or with a closing that stands; from
+-- DATA_INICIO up to DATA_SEGUINTE, the day after the year's last day.
+declare
+  v_count number;
+begin
+  select count(*) into v_count from user_views where view_name = 'CLOSED_FISCAL_YEAR';
+  if v_count = 0 then
+    execute immediate q'[
+      create view tarvo_ctb.closed_fiscal_year as
+        select c.codigo_empresa, c.identificador, c.data_inicio,
+               trunc(c.data_final) + 1 as data_seguinte
+          from tarvo_fis.configuracao_exercicio c
+         where c.situacao = 'E'
+            or exists (select 1 from tarvo_fis.encerramento_exercicio e
+                        where e.id_configuracao_exercicio = c.id_configuracao_exercicio
+                          and e.data_cancelamento is null)]';
   end if;
 end;
 /
@@ -462,6 +543,9 @@ grant execute on tarvo_ctb.pkg_posting_run to tarvo_user;
 grant select on tarvo_ctb.posting_run_history to tarvo_user;
 -- The preview reads the generated entries, in the ERP user's session, through this view.
 grant select on tarvo_ctb.generated_entry to tarvo_user;
+-- The bookkeeping checks, in the same session, through these.
+grant select on tarvo_ctb.account_kind to tarvo_user;
+grant select on tarvo_ctb.closed_fiscal_year to tarvo_user;
 
 -- ---- the closing check ----------------------------------------------------------------------
 

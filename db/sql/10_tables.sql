@@ -102,7 +102,8 @@ create table tarvo_fis.movimento (
   documento       text          not null,
   data            timestamp(0)  not null,
   id_operacao     numeric       not null constraint fk_movimento_operacao references tarvo_fis.operacao_contabil,
-  valor           numeric(15,2) not null constraint ck_movimento_valor check (valor >= 0)
+  valor           numeric(15,2) not null constraint ck_movimento_valor check (valor >= 0),
+  historico       text          -- the entry's description; null: species and document
 );
 create index ix_movimento_empresa_data on tarvo_fis.movimento (codigo_empresa, data);
 create index ix_movimento_chave on tarvo_fis.movimento (chave);
@@ -123,6 +124,7 @@ create table tarvo_fis.lancamento_contabil (
   codigo_conta_contabil   numeric       not null,
   natureza                text          not null constraint ck_lancamento_contabil_natureza check (natureza in ('D', 'C')),
   valor                   numeric(15,2) not null,
+  historico               text,
   data_geracao            timestamp(0)  not null default localtimestamp(0)
 );
 create index ix_lancamento_contabil_empresa_data on tarvo_fis.lancamento_contabil (codigo_empresa, data);

@@ -131,9 +131,10 @@ begin
   ), lancamentos as (
     insert into tarvo_fis.lancamento_contabil
            (codigo_empresa, id_filial, id_origem, chave, especie, documento, data, id_movimento,
-            codigo_conta_contabil, natureza, valor)
+            codigo_conta_contabil, natureza, valor, historico)
     select l.codigo_empresa, l.id_filial, l.id_origem, l.chave, l.especie, l.documento, l.data,
-           l.id_movimento, lado.conta, lado.natureza, l.valor
+           l.id_movimento, lado.conta, lado.natureza, l.valor,
+           coalesce(l.historico, l.especie || ' ' || l.documento)
       from linhas l
       cross join lateral (values ('D', l.codigo_conta_debito), ('C', l.codigo_conta_credito))
                  as lado(natureza, conta)

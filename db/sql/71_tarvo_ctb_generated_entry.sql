@@ -21,7 +21,8 @@ create view tarvo_ctb.generated_entry as
          c.classificacao,                  -- the account's classification ("1.1.01.001")
          c.descricao as descricao_conta,   -- the account's name
          case when l.natureza = 'D' then l.valor else 0 end as debito,
-         case when l.natureza = 'C' then l.valor else 0 end as credito
+         case when l.natureza = 'C' then l.valor else 0 end as credito,
+         l.historico                       -- the line's description
     from tarvo_fis.lancamento_contabil l
     left join tarvo_fis.conta_contabil c
       on c.codigo_empresa = l.codigo_empresa and c.codigo_conta_contabil = l.codigo_conta_contabil;

@@ -69,6 +69,7 @@ begin
   delete from tarvo_fis.lancamento_contabil where codigo_empresa = 900;
   delete from tarvo_fis.movimento where codigo_empresa = 900;
   delete from tarvo_fis.regra_contabil where codigo_empresa = 900;
+  delete from tarvo_ctb.referential_mapping where codigo_empresa = 900;
   delete from tarvo_fis.conta_contabil where codigo_empresa = 900;
   delete from tarvo_fis.encerramento_exercicio
    where id_configuracao_exercicio in (select id_configuracao_exercicio
@@ -98,6 +99,12 @@ begin
   select 900, o, op, case when op = 1 then 9100000 + o * 2 - 1 end,
          case when op = 2 then 9100000 + o * 2 end
     from generate_series(1, 3) o, generate_series(1, 2) op;
+
+  -- Every analytic account mapped: the bookkeeping checks find only what the set plants.
+  insert into tarvo_ctb.referential_mapping (codigo_empresa, codigo_conta_contabil, codigo_referencial)
+  select k.codigo_empresa, k.codigo_conta_contabil, '1.01.' || k.codigo_conta_contabil
+    from tarvo_ctb.account_kind k
+   where k.codigo_empresa = 900 and k.analitica = 1;
 
   perform demo.generate_movements(p_movimentos);
   if p_inconsistencias > 0 then

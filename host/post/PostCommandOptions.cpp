@@ -13,7 +13,7 @@ namespace tarvo {
 
 namespace {
 
-enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, FindingsPdf, FindingsCsv, PreviewCsv, Json, Progress, Quiet, History, Conninfo, Language, Help, Version };
+enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, RefuseEcdErrors, FindingsPdf, FindingsCsv, PreviewCsv, Json, Progress, Quiet, History, Conninfo, Language, Help, Version };
 
 // Every option once: the parser, the checks and the help read this table.
 struct OptionSpec {
@@ -37,6 +37,9 @@ const OptionSpec kOptions[] = {
     {Opt::RefuseUnbalanced, "refuse-unbalanced", nullptr, true, nullptr,
      QT_TRANSLATE_NOOP("PostCommandOptions", "processa e só grava se nenhum lançamento gerado ficar\n"
         "desbalanceado (senão sai com 3 e nada é gravado)")},
+    {Opt::RefuseEcdErrors, "refuse-ecd-errors", nullptr, true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "processa e só grava se a pré-validação ECD não encontrar\n"
+        "erros no movimento gerado (senão sai com 3 e nada é gravado)")},
     {Opt::FindingsPdf, "findings-pdf", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "grava as inconsistências no relatório em PDF")},
     {Opt::FindingsCsv, "findings-csv", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "grava as inconsistências em CSV (UTF-8, separador \";\")")},
     {Opt::PreviewCsv, "preview-csv", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr,
@@ -200,6 +203,7 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
       case Opt::To: ok = c.date(name, v, o.end); break;
       case Opt::Simulate: o.simulate = true; break;
       case Opt::RefuseUnbalanced: o.refuseUnbalanced = true; break;
+      case Opt::RefuseEcdErrors: o.refuseEcdErrors = true; break;
       case Opt::PreviewCsv: ok = c.file(name, v, o.previewCsv); break;
       case Opt::FindingsPdf: ok = c.file(name, v, o.findingsPdf); break;
       case Opt::FindingsCsv: ok = c.file(name, v, o.findingsCsv); break;
@@ -242,6 +246,10 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
   }
   if (o.simulate && o.refuseUnbalanced) {
     c.fail(tr("--simulate e --refuse-unbalanced não se combinam."));
+    return std::nullopt;
+  }
+  if (o.simulate && o.refuseEcdErrors) {
+    c.fail(tr("--simulate e --refuse-ecd-errors não se combinam."));
     return std::nullopt;
   }
   // The preview exists only where a simulation ran.

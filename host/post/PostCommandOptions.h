@@ -22,6 +22,7 @@ public:
   QDate start, end;
   bool simulate = false;
   bool refuseUnbalanced = false;  // simulate first; post only when no entry is unbalanced
+  bool refuseEcdErrors = false;   // post only when no error-severity bookkeeping check finds anything
   QString findingsPdf, findingsCsv;
   QString previewCsv;  // the simulation's totals per account
   bool json = false;

@@ -45,6 +45,7 @@ PostingPipeline::Flags PostRun::flags() const {
   if (o_.simulate) return PostingPipeline::simulation();
   PostingPipeline::Flags f = PostingPipeline::posting();
   f.refuseUnbalanced = o_.refuseUnbalanced;
+  f.refuseEcdErrors = o_.refuseEcdErrors;
   return f;
 }
 
@@ -62,7 +63,7 @@ PostOutcome PostRun::run() {
   module_.SetEmpresa(o_.company);  // the session on the chosen company, as the ERP sets it
 
   TerminalPostingHost host(db, progress_, {o_.findingsPdf, o_.findingsCsv});
-  host.tellSteps(o_.refuseUnbalanced);
+  host.tellSteps(o_.refuseUnbalanced || o_.refuseEcdErrors);
   TerminationSignals termination;  // from here on SIGINT/SIGTERM/SIGHUP cancel the run
   host.watch(termination);
   drive(selection, host);
@@ -77,6 +78,9 @@ void PostRun::drive(const PostingSelection& selection, TerminalPostingHost& host
   PostingPipeline pipeline(module_.Database1, host, pendingFindings,
                            PostingPipeline::Recording{QString::fromLatin1(kProgram), PostingPipeline::localWorkstation()});
   if (o_.simulate) progress_.step(tr("Simulando a contabilização de %1...").arg(selection.companyText));
+  else if (o_.refuseEcdErrors)
+    progress_.step(tr("Processando a contabilização de %1 (gravada só se a pré-validação ECD não encontrar erros)...")
+                       .arg(selection.companyText));
   else if (o_.refuseUnbalanced)
     progress_.step(tr("Processando a contabilização de %1 (gravada só se nenhum lançamento ficar desbalanceado)...")
                        .arg(selection.companyText));
@@ -100,7 +104,8 @@ QStringList PostRun::writePreview(const PostingSelection& selection, Termination
   if (o_.previewCsv.isEmpty()) return errors;
   if (r.outcome == PostingPipeline::Outcome::Posted)
     outcome_.preview = committedPreview(module_.Database1, selection, termination, progress_, errors);
-  else if (r.outcome == PostingPipeline::Outcome::RefusedUnbalanced)
+  else if (r.outcome == PostingPipeline::Outcome::RefusedUnbalanced ||
+           r.outcome == PostingPipeline::Outcome::RefusedEcdErrors)
     errors << tr("A prévia do movimento não foi gravada em %1: nada foi processado.").arg(o_.previewCsv);
   if (!outcome_.preview) return errors;
   try {

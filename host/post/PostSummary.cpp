@@ -42,6 +42,7 @@ PostSummary::PostSummary(const PostCommandOptions& o)
               {QStringLiteral("technical"), QJsonValue()},
               {QStringLiteral("preview"), QJsonValue()},
               {QStringLiteral("totals"), QJsonValue()},
+              {QStringLiteral("ecd_checks"), QJsonValue()},
               {QStringLiteral("file_errors"), QJsonArray()}} {}
 
 void PostSummary::take(const PostOutcome& outcome) {
@@ -64,8 +65,11 @@ void PostSummary::takeResult(const PostOutcome& outcome) {
   // A held scope let nothing run: no findings were read.
   if (r.outcome != Outcome::ScopeHeld) fields_[QStringLiteral("findings")] = r.findings;
   // What a posting committed, or what its guard read before refusing it.
-  if ((r.outcome == Outcome::Posted || r.outcome == Outcome::RefusedUnbalanced) && r.preview)
+  if ((r.outcome == Outcome::Posted || r.outcome == Outcome::RefusedUnbalanced ||
+       r.outcome == Outcome::RefusedEcdErrors) && r.preview)
     fields_[QStringLiteral("totals")] = PreviewJson::totals(r.preview->totals());
+  // What the simulation or the bookkeeping guard found.
+  if (r.ecdChecks) fields_[QStringLiteral("ecd_checks")] = PreviewJson::ecdChecks(*r.ecdChecks);
 }
 
 void PostSummary::setTechnical(const QString& technical) { fields_[QStringLiteral("technical")] = technical; }

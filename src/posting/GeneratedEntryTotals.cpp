@@ -1,11 +1,11 @@
 #include "GeneratedEntryTotals.h"
 
+#include "Query.h"
+
 namespace tarvo {
 
-namespace {
-
 // The selection, with the generation's own rules (db/README.md).
-QStringList selectionConditions() {
+QStringList GeneratedEntryTotals::selectionConditions() {
   return {QStringLiteral(" where (:codigo_empresa <= 0 or e.codigo_empresa = :codigo_empresa)"),
           QStringLiteral("   and (:id_filial = 0 or (:id_filial = 1 and e.id_filial is null)"),
           QStringLiteral("        or e.id_filial = :id_filial - 1)"),
@@ -14,7 +14,14 @@ QStringList selectionConditions() {
           QStringLiteral("   and (:id_origem = 0 or e.id_origem = :id_origem)")};
 }
 
-}  // namespace
+void GeneratedEntryTotals::bindSelection(Query& q, const PostingSelection& s) {
+  q.setFloat(QStringLiteral("codigo_empresa"), s.companyCode);
+  q.setFloat(QStringLiteral("id_filial"), s.branchKey);
+  q.setFloat(QStringLiteral("id_origem"), s.origin);
+  // Whole days, as the generation takes them: up to the start of the day after the end.
+  q.setDate(QStringLiteral("data_inicial"), s.startDate.value_or(QDate()));
+  q.setDate(QStringLiteral("data_seguinte"), s.endDate ? s.endDate->addDays(1) : QDate());
+}
 
 // Grouping sets read the lines once for both tables; the names are joined after the
 // grouping (one lookup per account or origin, not per line), on the chart's whole key: an

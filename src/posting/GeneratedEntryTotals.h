@@ -1,4 +1,5 @@
 #pragma once
+#include "PostingSelection.h"
 #include "ReportColumn.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,8 @@
 #include <QStringList>
 
 namespace tarvo {
+
+class Query;
 
 // The journal entries a generation wrote, totalled from our view TARVO_CTB.GENERATED_ENTRY
 // (never the ERP's entries table itself) for one selection: per account, per origin, and
@@ -43,6 +46,11 @@ public:
   static QList<ReportColumn> originColumns();
   static QList<ReportColumn> unbalancedColumns();
   static QList<ReportColumn> columns(Part part);  // accountColumns() or originColumns()
+
+  // The conditions on the view's lines (alias e) every statement over it shares, and their
+  // values bound from a selection.
+  static QStringList selectionConditions();
+  static void bindSelection(Query& q, const PostingSelection& selection);
 };
 
 }

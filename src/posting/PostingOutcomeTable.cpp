@@ -33,6 +33,8 @@ const Row kRows[] = {
     {Source::Run, Outcome::RefusedUnbalanced, 0, "unbalanced", kStopped, kStopped,
      QT_TRANSLATE_NOOP("PostingOutcomeTable", "não processado: lançamentos desbalanceados na prévia"),
      Said::UnbalancedCount},
+    {Source::Run, Outcome::RefusedEcdErrors, 0, "ecd_errors", kStopped, kStopped,
+     QT_TRANSLATE_NOOP("PostingOutcomeTable", "não processado: erros na pré-validação ECD"), Said::RunMessage},
     {Source::Run, Outcome::Cancelled, SIGINT, "cancelled", bySignal(SIGINT), bySignal(SIGINT), kCancelled,
      Said::CancelNotice},
     {Source::Run, Outcome::Cancelled, SIGTERM, "cancelled", bySignal(SIGTERM), bySignal(SIGTERM), kCancelled,

@@ -3,6 +3,7 @@
 #include "ChartStructureRevalidation.h"
 #include "Database.h"
 #include "DatabaseError.h"
+#include "EcdChecks.h"
 #include "ErrorMessageLookup.h"
 #include "FindingsViewer.h"
 #include "PostingPreview.h"
@@ -141,7 +142,7 @@ struct PostingPipeline::Run {
 
   const PostingSelection& chosen() const { return *selection; }
   bool posting() const { return !flags.simulation; }
-  bool guarded() const { return posting() && flags.refuseUnbalanced; }
+  bool guarded() const { return posting() && (flags.refuseUnbalanced || flags.refuseEcdErrors); }
 
   const std::optional<PostingSelection>& selection;
   const Flags flags;
@@ -156,6 +157,7 @@ struct PostingPipeline::Run {
   std::unique_ptr<FindingsViewer> viewer;
   std::optional<SimulationTransaction> simulation;
   std::optional<TransactionGuard> transaction;  // a guarded posting's own
+  std::shared_ptr<PostingPreview> shownPreview;  // the simulation's, until it is shown
 };
 
 // The declared order of both operations. A step runs when it applies to the run; one that ends
@@ -174,7 +176,12 @@ const PostingPipeline::Step PostingPipeline::kSteps[] = {
     {"generation", [](const Run& r) { return r.generates; }, &PostingPipeline::generate},
     {"preview", [](const Run& r) { return r.flags.simulation && r.generates && r.flags.preview; },
      &PostingPipeline::readPreview},
-    {"unbalanced guard", [](const Run& r) { return r.guarded(); }, &PostingPipeline::guardUnbalanced},
+    {"bookkeeping checks", [](const Run& r) { return r.flags.simulation && r.generates && r.flags.preview; },
+     &PostingPipeline::readEcdChecks},
+    {"unbalanced guard", [](const Run& r) { return r.posting() && r.flags.refuseUnbalanced; },
+     &PostingPipeline::guardUnbalanced},
+    {"bookkeeping guard", [](const Run& r) { return r.posting() && r.flags.refuseEcdErrors; },
+     &PostingPipeline::guardEcdErrors},
     {"commit", [](const Run& r) { return r.guarded(); }, &PostingPipeline::commit},
     {"entry count", [](const Run& r) { return r.flags.simulation && r.generates && r.recorded; },
      &PostingPipeline::countEntries},
@@ -254,7 +261,8 @@ const char* PostingPipeline::outcomeCode(Outcome outcome) {
     case Outcome::InvalidPeriod:
     case Outcome::BranchNotLoaded:
     case Outcome::ScopeHeld:
-    case Outcome::RefusedUnbalanced: return PostingRunRecord::kRefused;
+    case Outcome::RefusedUnbalanced:
+    case Outcome::RefusedEcdErrors: return PostingRunRecord::kRefused;
   }
   return PostingRunRecord::kFailed;
 }
@@ -276,6 +284,9 @@ QString PostingPipeline::outcomeMessage(const Result& result, bool simulation) {
                                             : tr("simulação cancelada pelo sinal %1; nada foi gravado").arg(result.cancelledBy);
       return result.cancelledBy.isEmpty() ? tr("cancelado pelo usuário; nada foi contabilizado")
                                           : tr("cancelado pelo sinal %1; nada foi contabilizado").arg(result.cancelledBy);
+    case Outcome::RefusedEcdErrors:
+      return tr("não processado: erros na pré-validação ECD (%1)")
+          .arg(result.ecdChecks ? result.ecdChecks->errorSummary() : QString());
     default: return {};
   }
 }
@@ -523,6 +534,7 @@ void PostingPipeline::readPreview(Run& run) {
   LongStatement statement(host_, db_, PostingPreview::activity());
   auto preview = std::make_shared<PostingPreview>(db_, run.chosen());
   preview->setCaveat(run.caveat);
+  run.shownPreview = preview;
   run.result.preview = std::move(preview);
 }
 
@@ -544,6 +556,33 @@ void PostingPipeline::guardUnbalanced(Run& run) {
   }
   run.result = Result{Outcome::RefusedUnbalanced};
   run.result.preview = std::move(totals);
+  run.ended = true;
+}
+
+// After the preview, before the rollback: the same entries the preview read.
+void PostingPipeline::readEcdChecks(Run& run) {
+  LongStatement statement(host_, db_, EcdChecks::activity());
+  run.result.ecdChecks = std::make_shared<const EcdChecks>(db_, run.chosen());
+  if (run.shownPreview) run.shownPreview->setEcdChecks(run.result.ecdChecks);
+}
+
+// Inside the posting's own transaction, as the unbalanced guard: what the commit would keep.
+void PostingPipeline::guardEcdErrors(Run& run) {
+  std::shared_ptr<const EcdChecks> checks;
+  {
+    LongStatement statement(host_, db_, EcdChecks::activity());
+    checks = std::make_shared<const EcdChecks>(db_, run.chosen());
+  }
+  run.result.ecdChecks = checks;
+  if (checks->errors() == 0) return;
+  {
+    BusyScope busy(host_);
+    run.transaction->rollback();
+  }
+  std::shared_ptr<const PostingPreview> preview = std::move(run.result.preview);
+  run.result = Result{Outcome::RefusedEcdErrors};
+  run.result.preview = std::move(preview);
+  run.result.ecdChecks = std::move(checks);
   run.ended = true;
 }
 

@@ -13,6 +13,7 @@
 namespace tarvo {
 
 class Database;
+class EcdChecks;
 class FindingsViewer;
 class PostingPreview;
 
@@ -44,6 +45,7 @@ public:
     Simulated,           // simulation shown and rolled back
     Cancelled,           // a long statement was cancelled on request; nothing posted
     RefusedUnbalanced,   // the guard found unbalanced journal entries; rolled back
+    RefusedEcdErrors,    // the bookkeeping guard found an error-severity check; rolled back
   };
 
   struct Flags {
@@ -53,6 +55,8 @@ public:
     // The posting generates inside a transaction of its own and commits only when every journal
     // entry balances, read inside that transaction after the generation.
     bool refuseUnbalanced = false;
+    // Likewise, only when no error-severity bookkeeping check (EcdChecks) finds anything.
+    bool refuseEcdErrors = false;
   };
   static Flags posting() { return {}; }
   static Flags simulation(bool preview = true) { return {true, preview, false}; }
@@ -75,6 +79,9 @@ public:
     // A simulation's preview (every detail), or what a posting committed or its guard read
     // (the grand totals); none when unknown.
     std::shared_ptr<const PostingPreview> preview;
+    // The bookkeeping checks a simulation read before its rollback, or a guard before its
+    // commit; none when not read.
+    std::shared_ptr<const EcdChecks> ecdChecks;
   };
 
   // Who the run record names. Without it the run takes no scope lock and writes no record (a
@@ -151,6 +158,8 @@ private:
   void generate(Run& run);
   void readPreview(Run& run);
   void guardUnbalanced(Run& run);
+  void readEcdChecks(Run& run);
+  void guardEcdErrors(Run& run);
   void commit(Run& run);
   void readCommitted(Run& run);
   void countEntries(Run& run);

@@ -1,5 +1,6 @@
 #include "PostingPreview.h"
 
+#include "EcdChecks.h"
 #include "GeneratedEntryTotals.h"
 #include "Query.h"
 
@@ -16,12 +17,7 @@ using Part = GeneratedEntryTotals::Part;
 std::unique_ptr<Query> opened(Database& db, const QStringList& statement, const PostingSelection& s) {
   auto q = std::make_unique<Query>(db);
   q->setSql(statement);
-  q->setFloat(QStringLiteral("codigo_empresa"), s.companyCode);
-  q->setFloat(QStringLiteral("id_filial"), s.branchKey);
-  q->setFloat(QStringLiteral("id_origem"), s.origin);
-  // Whole days, as the generation takes them: up to the start of the day after the end.
-  q->setDate(QStringLiteral("data_inicial"), s.startDate.value_or(QDate()));
-  q->setDate(QStringLiteral("data_seguinte"), s.endDate ? s.endDate->addDays(1) : QDate());
+  GeneratedEntryTotals::bindSelection(*q, s);
   q->open();
   return q;
 }

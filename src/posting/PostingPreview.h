@@ -9,6 +9,7 @@
 namespace tarvo {
 
 class Database;
+class EcdChecks;
 class Query;
 
 // What the generation wrote for a selection, read through our view of the ERP's entries
@@ -46,12 +47,17 @@ public:
   // would stop first); empty when they are.
   const QString& caveat() const { return caveat_; }
   void setCaveat(const QString& caveat) { caveat_ = caveat; }
+  // The bookkeeping checks the simulation read over the same entries, shown and printed with
+  // the preview; none when not read.
+  const std::shared_ptr<const EcdChecks>& ecdChecks() const { return ecdChecks_; }
+  void setEcdChecks(std::shared_ptr<const EcdChecks> checks) { ecdChecks_ = std::move(checks); }
 
   // What the progress window says while the simulation reads it.
   static QString activity();
 
 private:
   QString caveat_;
+  std::shared_ptr<const EcdChecks> ecdChecks_;
   std::unique_ptr<Query> accounts_, origins_, unbalanced_;
   EntryTotals totals_;
 };

@@ -1,5 +1,6 @@
 #include "PreviewJson.h"
 
+#include "EcdChecks.h"
 #include "EntryTotals.h"
 #include "GeneratedEntryTotals.h"
 #include "PostingPreview.h"
@@ -38,6 +39,19 @@ QJsonArray PreviewJson::rows(Query& q, const QList<ReportColumn>& columns) {
     json.append(object);
   }
   q.first();
+  return json;
+}
+
+QJsonArray PreviewJson::ecdChecks(const EcdChecks& checks) {
+  QJsonArray json;
+  for (const EcdChecks::Check& c : checks.checks()) {
+    QJsonArray entries;
+    for (qint64 entry : c.entries) entries.append(entry);
+    json.append(QJsonObject{{QStringLiteral("check"), QLatin1String(c.name)},
+                            {QStringLiteral("severity"), QLatin1String(EcdChecks::severityName(c.severity))},
+                            {QStringLiteral("count"), c.count},
+                            {QStringLiteral("entries"), entries}});
+  }
   return json;
 }
 

@@ -7,6 +7,7 @@
 
 namespace tarvo {
 
+class EcdChecks;
 struct EntryTotals;
 class Field;
 class PostingPreview;
@@ -20,6 +21,9 @@ public:
   static QJsonObject totals(const EntryTotals& totals);
   // The grand totals, "accounts" (empty without the tables) and "origins".
   static QJsonObject of(const PostingPreview& preview);
+  // One object per bookkeeping check: "check", "severity" ("error" or "warning"), "count"
+  // (exact) and "entries" (the journal entry numbers, at most EcdChecks::kListedEntries).
+  static QJsonArray ecdChecks(const EcdChecks& checks);
 
   // One object per row of `rows` over the columns that have a JSON key; the query's cursor
   // is back on its first row afterwards.

@@ -1,5 +1,6 @@
 #include "PreviewReport.h"
 
+#include "EcdChecks.h"
 #include "UserLocale.h"
 #include "GeneratedEntryTotals.h"
 #include "Query.h"
@@ -13,6 +14,8 @@ namespace tarvo {
 namespace {
 
 const char* const kTitle = QT_TRANSLATE_NOOP("PreviewReport", "Prévia do Movimento Contábil");
+const char* const kEcdTitle = QT_TRANSLATE_NOOP("PreviewReport", "Pré-validação ECD");
+const char* const kEcdEntries = QT_TRANSLATE_NOOP("PreviewReport", "Lançamentos: %1");
 
 // Where a column sits in its band, in millimetres from the band's left edge; the amounts of
 // both lists and of the grand totals share the three columns on the right.
@@ -126,6 +129,38 @@ bool PreviewReport::placeBands(Pages& pages) const {
     if (pages.drawing()) drawRow(pages, font, *unbalanced_, row, unbalancedColumns, kUnbalancedPlaces);
     pages.y += band;
   }
+  return placeEcdChecks(pages, band);
+}
+
+// The heading kept with the first check; a check's entries stay with it, on one line (the
+// first ones, "..." when there are more).
+bool PreviewReport::placeEcdChecks(Pages& pages, double band) const {
+  if (!ecdChecks) return true;
+  const QFont font = detailFont();
+  const QFont bold = arial(8, true);
+  if (!pages.makeRoom(pages.mm(kTotalsGap) + 2 * band)) return false;
+  if (pages.y > pages.bodyTop()) pages.y += pages.mm(kTotalsGap);
+  if (pages.drawing()) pages.drawText(bold, kAccountPlaces[0].left, pages.y, 100.0, tr(kEcdTitle));
+  pages.y += band;
+  for (const EcdChecks::Check& c : ecdChecks->checks()) {
+    const bool listed = c.count > 0;
+    if (!pages.makeRoom(listed ? 2 * band : band)) return false;
+    if (pages.drawing()) {
+      pages.drawText(font, kAccountPlaces[0].left, pages.y, 115.0, EcdChecks::caption(c), Qt::AlignLeft, true);
+      pages.drawText(font, kDebit.left, pages.y, kDebit.width, EcdChecks::severityCaption(c.severity));
+      pages.drawText(listed ? bold : font, kNet.left, pages.y, kNet.width, UserLocale::count(c.count),
+                     kNet.alignment);
+      if (listed) {
+        QStringList entries;
+        for (qint64 e : c.entries) entries << QString::number(e);
+        QString text = entries.join(QStringLiteral(", "));
+        if (c.count > c.entries.size()) text += QStringLiteral(", ...");
+        pages.drawText(font, 5.0, pages.y + band, kNet.left + kNet.width - 5.0, tr(kEcdEntries).arg(text),
+                       Qt::AlignLeft, true);
+      }
+    }
+    pages.y += listed ? 2 * band : band;
+  }
   return true;
 }
 
@@ -133,6 +168,9 @@ QString PreviewReport::fontProblem() {
   QString chars = tr(kTitle) + tr("Total do movimento") + tr("Partidas: %1") + tr("Lançamentos desbalanceados: %1");
   for (const ReportColumn& c : GeneratedEntryTotals::accountColumns()) chars += c.caption;
   for (const ReportColumn& c : GeneratedEntryTotals::unbalancedColumns()) chars += c.caption;
+  chars += tr(kEcdTitle) + tr(kEcdEntries) + EcdChecks::severityCaption(EcdChecks::Severity::Error) +
+           EcdChecks::severityCaption(EcdChecks::Severity::Warning);
+  for (const char* name : EcdChecks::names()) chars += EcdChecks::caption(name);
   return fontProblem(checkFonts(chars));
 }
 

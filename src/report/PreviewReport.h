@@ -8,11 +8,13 @@
 
 namespace tarvo {
 
+class EcdChecks;
 class Query;
 
 // The printed preview of a simulation, in the findings report's band layout (BandedReport):
 // one detail band per account with its debits, credits and net, the grand totals with the
-// entry lines and the number of unbalanced journal entries, then those entries one a band.
+// entry lines and the number of unbalanced journal entries, then those entries one a band,
+// then the bookkeeping checks, one band each with the entries each found under it.
 class PreviewReport : public BandedReport {
   Q_DECLARE_TR_FUNCTIONS(PreviewReport)
 
@@ -25,6 +27,8 @@ public:
 
   // Runs before the first page is drawn (the viewer copies its heading texts here).
   std::function<void(PreviewReport&)> beforePrint;
+  // The bookkeeping checks printed after the entries ("Pré-validação ECD"); none: no section.
+  const EcdChecks* ecdChecks = nullptr;
 
   // Why the report cannot be drawn legibly here, in Portuguese; empty when it can.
   static QString fontProblem();
@@ -39,6 +43,8 @@ protected:
   bool placeBands(Pages& pages) const override;
 
 private:
+  bool placeEcdChecks(Pages& pages, double band) const;
+
   const Query& accounts_;
   const Query* unbalanced_;
   EntryTotals totals_;

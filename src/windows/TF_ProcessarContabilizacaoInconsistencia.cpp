@@ -4,6 +4,7 @@
 #include "UserLocale.h"
 #include "ShortDateFormat.h"
 #include "DataSource.h"
+#include "EcdChecks.h"
 #include "Dialogs.h"
 #include "FindingsCsvExport.h"
 #include "FindingsTable.h"
@@ -24,7 +25,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QStandardPaths>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -174,7 +177,48 @@ void Ui::TF_ProcessarContabilizacaoInconsistencia::setupPreviewUi(tarvo::TF_Proc
                                        [](int) { return kUnbalancedColour; });
     page->addWidget(cxGridDesbalanceados, 1);
   }
+  if (const std::shared_ptr<const EcdChecks>& checks = preview.ecdChecks()) setupEcdUi(TS_Previa, *page, *checks);
   PageControl->addTab(TS_Previa, tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Prévia do movimento"));
+}
+
+// The bookkeeping checks under the preview: what a check found, and which entries, in red.
+void Ui::TF_ProcessarContabilizacaoInconsistencia::setupEcdUi(QWidget* tab, QVBoxLayout& page, const EcdChecks& checks) {
+  LB_PreValidacaoECD = new QLabel(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Pré-validação ECD"), tab);
+  LB_PreValidacaoECD->setObjectName(QStringLiteral("LB_PreValidacaoECD"));
+  QFont bold = LB_PreValidacaoECD->font();
+  bold.setBold(true);
+  LB_PreValidacaoECD->setFont(bold);
+  page.addWidget(LB_PreValidacaoECD);
+
+  const QList<EcdChecks::Check>& list = checks.checks();
+  cxGridECD = new QTableWidget(int(list.size()), 4, tab);
+  cxGridECD->setObjectName(QStringLiteral("cxGridECD"));
+  cxGridECD->setHorizontalHeaderLabels(
+      {tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Regra"), tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Severidade"), tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Lançamentos"), tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Lançamentos encontrados")});
+  cxGridECD->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  cxGridECD->verticalHeader()->hide();
+  cxGridECD->horizontalHeader()->setStretchLastSection(true);
+  cxGridECD->setColumnWidth(0, 330);
+  cxGridECD->setColumnWidth(1, 80);
+  cxGridECD->setColumnWidth(2, 85);
+  for (int row = 0; row < list.size(); ++row) {
+    const EcdChecks::Check& c = list[row];
+    QStringList entries;
+    for (qint64 e : c.entries) entries << QString::number(e);
+    if (c.count > c.entries.size()) entries << QStringLiteral("...");
+    auto* count = new QTableWidgetItem(UserLocale::count(c.count));
+    count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* found = new QTableWidgetItem(entries.join(QStringLiteral(", ")));
+    if (c.count > 0) {
+      count->setForeground(kUnbalancedColour);
+      found->setForeground(kUnbalancedColour);
+    }
+    cxGridECD->setItem(row, 0, new QTableWidgetItem(EcdChecks::caption(c)));
+    cxGridECD->setItem(row, 1, new QTableWidgetItem(EcdChecks::severityCaption(c.severity)));
+    cxGridECD->setItem(row, 2, count);
+    cxGridECD->setItem(row, 3, found);
+  }
+  page.addWidget(cxGridECD, 1);
 }
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
@@ -268,6 +312,7 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
   // The report of the tab in view: never something other than what the user looks at.
   if (ui_->PageControl && ui_->PageControl->currentWidget() == ui_->TS_Previa && preview_) {
     PreviewReport Relatorio(preview_->accounts(), &preview_->unbalanced(), preview_->totals());
+    Relatorio.ecdChecks = preview_->ecdChecks().get();
     Relatorio.beforePrint = [this](PreviewReport& r) {
       r.pplbEmpresa = sEmpresaContabil;
       r.pplbPeriodo = sPeriodoContabil;

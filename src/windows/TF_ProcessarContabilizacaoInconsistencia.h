@@ -6,6 +6,7 @@
 
 class QAction;
 class QLabel;
+class QTableWidget;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -14,6 +15,7 @@ namespace tarvo {
 
 class BandedReport;
 class DataSource;
+class EcdChecks;
 class GroupingGrid;
 class InconsistencyReport;
 class PostingPreview;
@@ -39,9 +41,12 @@ struct TF_ProcessarContabilizacaoInconsistencia {
   QLabel* LB_TotaisPrevia = nullptr;       // the grand totals, under the grid
   QLabel* LB_Desbalanceados = nullptr;     // how many journal entries do not balance
   GroupingGrid* cxGridDesbalanceados = nullptr;  // those entries, in red (none: hidden)
+  QLabel* LB_PreValidacaoECD = nullptr;    // "Pré-validação ECD" (only with the checks read)
+  QTableWidget* cxGridECD = nullptr;       // one row per check: name, severity, count, entries
 
   void setupUi(tarvo::TF_ProcessarContabilizacaoInconsistencia* form, DataSource& findings);
   void setupPreviewUi(tarvo::TF_ProcessarContabilizacaoInconsistencia* form, const PostingPreview& preview);
+  void setupEcdUi(QWidget* tab, QVBoxLayout& page, const EcdChecks& checks);
 };
 }  // namespace Ui
 

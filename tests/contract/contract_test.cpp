@@ -142,6 +142,7 @@ const std::map<QString, QStringList>& paths() {
        {"scope.acquire", "scope.refusal", "run_record.start", "run_record.id", "viewer.findings",
         "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor", "lookup.data_hora_servidor",
         "check.invalid_accounts", "check.closing_clear", "check.closing", "run.emptying", "run.generation", "preview.accounts_origins", "preview.unbalanced",
+        "preview.ecd_checks",
         "viewer.findings",
         "run_record.finish", "scope.release"}},
       // the record's count of a run that read no totals (its preview or totals failed)

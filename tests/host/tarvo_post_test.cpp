@@ -132,6 +132,7 @@ delete from tarvo_fis.movimento where codigo_empresa between 9500 and 9599;
 delete from tarvo_fis.encerramento_exercicio where id_encerramento_exercicio between 95000 and 95999;
 delete from tarvo_fis.configuracao_exercicio where codigo_empresa between 9500 and 9599;
 delete from tarvo_fis.regra_contabil where codigo_empresa between 9500 and 9599;
+delete from tarvo_ctb.referential_mapping where codigo_empresa between 9500 and 9599;
 delete from tarvo_fis.conta_contabil where codigo_empresa between 9500 and 9599;
 delete from tarvo_fis.operacao_contabil where id_operacao = 9595;
 delete from tarvo.empresas_permitidas where codigo_empresa between 9500 and 9599;
@@ -490,6 +491,45 @@ TEST_F(TarvoPost, ThePreviewEqualsTheEntriesARealPostingCommits) {
   const Outcome text = run({QStringLiteral("--history"), QStringLiteral("50")});
   EXPECT_TRUE(text.out.contains(QStringLiteral("débito 100,00 crédito 100,00 desbalanceados 0"))) << text.out.toStdString();
   execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9501");
+}
+
+// --refuse-ecd-errors: the simulation's summary lists the bookkeeping checks; 9501's accounts
+// have no referential code, so a posting is refused inside its transaction and recorded so,
+// and posts once they are mapped.
+TEST_F(TarvoPost, RefuseEcdErrorsPostsOnlyWhatTheBookkeepingChecksAccept) {
+  const Outcome s = run(selection("9501") << QStringLiteral("--simulate"));
+  ASSERT_EQ(s.exitCode, 0) << s.err.toStdString();
+  const QJsonArray checks = s.json.value("ecd_checks").toArray();
+  ASSERT_EQ(checks.size(), 7);
+  QStringList found;
+  for (const QJsonValue& v : checks) {
+    const QJsonObject c = v.toObject();
+    QStringList entries;
+    for (const QJsonValue& e : c.value("entries").toArray()) entries << QString::number(e.toInteger());
+    if (c.value("count").toInteger() > 0)
+      found << QStringLiteral("%1/%2/%3/%4").arg(c.value("check").toString(), c.value("severity").toString(),
+                                                 QString::number(c.value("count").toInteger()), entries.join(u','));
+  }
+  EXPECT_EQ(found.join(u';').toStdString(), "no_referential_mapping/error/1/950001");
+
+  const Outcome refused = run(selection("9501") << QStringLiteral("--refuse-ecd-errors"));
+  EXPECT_EQ(refused.exitCode, 3) << refused.err.toStdString();
+  EXPECT_EQ(refused.json.value("outcome").toString(), "ecd_errors");
+  const QString message = QStringLiteral("não processado: erros na pré-validação ECD (no_referential_mapping 1)");
+  EXPECT_EQ(refused.json.value("message").toString(), message);
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9501"), "0");
+  const std::string runId = std::to_string(qint64(refused.json.value("run_id").toDouble()));
+  EXPECT_EQ(committed("select kind || '/' || outcome || '/' || message from tarvo_ctb.posting_run_history "
+                      "where id_run = " + runId),
+            "posting/refused/" + message.toStdString());
+
+  execRaw(connectRaw().get(), "insert into tarvo_ctb.referential_mapping values (9501, 950102, '1.01'), (9501, 950104, '3.01')");
+  const Outcome posted = run(selection("9501") << QStringLiteral("--refuse-ecd-errors"));
+  EXPECT_EQ(posted.exitCode, 0) << posted.err.toStdString();
+  EXPECT_EQ(posted.json.value("outcome").toString(), "posted");
+  EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9501"), "2");
+  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9501");
+  execRaw(connectRaw().get(), "delete from tarvo_ctb.referential_mapping where codigo_empresa = 9501");
 }
 
 // --refuse-unbalanced: an entry made unbalanced on purpose is flagged and nothing is posted;

@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -284,6 +285,61 @@ TEST_F(PostingRunPreview, ImprimePrintsTheReportOfTheTabInView) {
   EXPECT_TRUE(findings.contains(QStringLiteral("960003"))) << findings.toStdString();
   EXPECT_FALSE(findings.contains(QStringLiteral("Prévia")));
   EXPECT_EQ(findings, test::pdfText(expectedPdf));
+}
+
+// The bookkeeping checks under the preview, one row per check with the entries it found in
+// red, and the same rows printed with the preview. 960001 is made unbalanced, and 9601's
+// accounts have no referential code.
+TEST_F(PostingRunPreview, TheBookkeepingChecksAreShownUnderThePreviewAndPrintedWithIt) {
+  unbalanceOneEntry();
+  openWindowFor(kGera);
+  selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+  QTemporaryDir dir;
+  const QString previewPdf = dir.filePath(QStringLiteral("previa.pdf"));
+  QStringList rows, red;
+  QString heading;
+  user.actIn(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&, this](QDialog* w) {
+    auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
+    ASSERT_NE(viewer, nullptr);
+    test::child<QTabWidget>(viewer, "PageControl")->setCurrentWidget(test::child<QWidget>(viewer, "TS_Previa"));
+    heading = test::child<QLabel>(viewer, "LB_PreValidacaoECD")->text();
+    auto* grid = test::child<QTableWidget>(viewer, "cxGridECD");
+    EXPECT_TRUE(grid->isVisible());
+    for (int r = 0; r < grid->rowCount(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < grid->columnCount(); ++c) cells << grid->item(r, c)->text();
+      rows << cells.join(u'|');
+      if (grid->item(r, 3)->foreground().color() == QColor(Qt::red) &&
+          grid->item(r, 2)->foreground().color() == QColor(Qt::red))
+        red << grid->item(r, 0)->text();
+    }
+    user.answerPrintDialog([previewPdf](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(previewPdf);
+      return ModalResult::Ok;
+    });
+    test::child<QToolButton>(viewer, "B_Imprime")->click();
+    test::child<QToolButton>(viewer, "B_Sair")->click();
+  });
+  clickInconsistencias();
+  user.verify();
+
+  EXPECT_EQ(heading, QStringLiteral("Pré-validação ECD"));
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("Lançamentos desbalanceados|erro|1|960001"),
+                               QStringLiteral("Lançamentos com mais de um débito e mais de um crédito|aviso|0|"),
+                               QStringLiteral("Partidas em conta sintética ou inativa|erro|0|"),
+                               QStringLiteral("Partidas em conta sem mapeamento referencial|erro|1|960001"),
+                               QStringLiteral("Número de lançamento repetido na empresa e no período|erro|0|"),
+                               QStringLiteral("Partidas com histórico vazio|erro|0|"),
+                               QStringLiteral("Partidas fora do período ou em exercício encerrado|erro|0|")}))
+      << rows.join(u'\n').toStdString();
+  EXPECT_EQ(red, (QStringList{QStringLiteral("Lançamentos desbalanceados"),
+                              QStringLiteral("Partidas em conta sem mapeamento referencial")}));
+  const QString printed = test::pdfText(previewPdf).simplified();
+  for (const QString& text : {QStringLiteral("Pré-validação ECD Lançamentos desbalanceados erro 1 Lançamentos: 960001"),
+                              QStringLiteral("Partidas em conta sem mapeamento referencial erro 1 Lançamentos: 960001"),
+                              QStringLiteral("Partidas com histórico vazio erro 0")})
+    EXPECT_TRUE(printed.contains(text)) << text.toStdString() << "\n" << printed.toStdString();
 }
 
 // The posting's viewer has no preview; its record keeps the totals it committed.
