@@ -5,6 +5,7 @@
 #include "ErrorMessageLookup.h"
 #include "InconsistencyReport.h"
 #include "PostRun.h"
+#include "PostUndo.h"
 #include "PostingOutcomeTable.h"
 #include "PostingRunHistoryText.h"
 #include "PostingRunRecord.h"
@@ -104,6 +105,7 @@ int PostCommand::run() {
   SecretMask::wipe(o_.conninfo);
   try {
     if (o_.action == PostCommandOptions::Action::History) return printHistory(db);
+    if (o_.action == PostCommandOptions::Action::Undo) return runUndo(module);
     return runPosting(module);
   } catch (const std::exception& e) {
     return fail(&db, e);
@@ -170,8 +172,20 @@ int PostCommand::runPosting(TDataModule_Library& module) {
   }
 }
 
+int PostCommand::runUndo(TDataModule_Library& module) {
+  TerminalProgress progress(err_);
+  PostUndo undo(o_, module, progress);
+  try {
+    return report(undo.run());
+  } catch (const std::exception& e) {
+    summary_.take(undo.known());
+    return fail(&module.Database1, e);
+  }
+}
+
 int PostCommand::report(const PostOutcome& outcome) {
-  if (!outcome.result) return refuse(outcome.message);  // the selection, before anything ran
+  if (!outcome.result && !outcome.undo) return refuse(outcome.message);
+  // An undo's refusals and stops are its notices: said on stderr already.  // the selection, before anything ran
   // No notice of the run says it: the guard refused quietly.
   if (outcome.row->said == PostingOutcomeTable::Said::UnbalancedCount)
     print(err_, QStringLiteral("tarvo-post: ") + outcome.message);
@@ -198,7 +212,7 @@ int PostCommand::printHistory(Database& db) {
 int PostCommand::refuse(const QString& message) {
   print(err_, QStringLiteral("tarvo-post: ") + message);
   const PostingOutcomeTable::Row& row = PostingOutcomeTable::refused();
-  if (o_.action == PostCommandOptions::Action::Run) return summary(QString::fromLatin1(row.name), row.exitCode, message);
+  if (summarised()) return summary(QString::fromLatin1(row.name), row.exitCode, message);
   return row.exitCode;
 }
 
@@ -224,7 +238,7 @@ int PostCommand::failWith(const QString& shownMessage, const QString& technicalT
   if (!technical.isEmpty() && technical != message)
     print(err_, tr("tarvo-post: informações técnicas: ") + technical);
   const PostingOutcomeTable::Row& row = PostingOutcomeTable::failed();
-  if (o_.action == PostCommandOptions::Action::Run) {
+  if (summarised()) {
     if (!technical.isEmpty()) summary_.setTechnical(technical);
     return summary(QString::fromLatin1(row.name), row.exitCode, message);
   }
