@@ -306,24 +306,6 @@ without it, LC_ALL, LC_MESSAGES or LANG of the environment applies</translation>
         <translation>--findings-pdf and --findings-csv cannot be the same file.</translation>
     </message>
     <message>
-        <source>Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]
-     tarvo-post --history N [--json] [--conninfo TEXTO]
-
-Processa a contabilização do movimento (como &quot;Processar Contabilização&quot; do ERP):
-verificação da estrutura do plano de contas, verificação de encerramento do exercício,
-geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as
-inconsistências e desfaz tudo.
-</source>
-        <translation>Usage: tarvo-post --company CODE --from DATE --to DATE [options]
-       tarvo-post --history N [--json] [--conninfo TEXT]
-
-Posts the accounting movement (as &quot;Process Postings&quot; of the ERP does): checks the
-structure of the chart of accounts and the closing of the fiscal year, generates the
-journal entries and saves them. With --simulate, only simulates: shows the
-inconsistencies and undoes everything.
-</translation>
-    </message>
-    <message>
         <source>Exemplo (o mês anterior; num crontab, escreva \% no lugar de %):
 </source>
         <translation>Example (the previous month; in a crontab, write \% instead of %):
@@ -409,6 +391,68 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
      A second signal during the cancellation ends the program at once.
 </translation>
     </message>
+    <message>
+        <source>Desfazer um processamento</source>
+        <translation>Undoing a posting run</translation>
+    </message>
+    <message>
+        <source>remove os lançamentos do processamento ID (veja --history); com
+--simulate, mostra o que seria removido e não remove nada</source>
+        <translation>removes the journal entries of posting run ID (see --history); with
+--simulate, shows what would be removed and removes nothing</translation>
+    </message>
+    <message>
+        <source>o motivo do desfazimento (obrigatório com --undo sem --simulate;
+pelo menos 10 caracteres e duas palavras)</source>
+        <translation>the reason for the undo (required with --undo without --simulate;
+at least 10 characters and two words)</translation>
+    </message>
+    <message>
+        <source>--undo não se combina com %1: a seleção é a do processamento desfeito.</source>
+        <translation>--undo does not combine with %1: the selection is the one of the run undone.</translation>
+    </message>
+    <message>
+        <source>--reason só se usa com --undo.</source>
+        <translation>--reason is used only with --undo.</translation>
+    </message>
+    <message>
+        <source> Use --reason TEXTO.</source>
+        <translation> Use --reason TEXT.</translation>
+    </message>
+    <message>
+        <source>Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]
+     tarvo-post --history N [--json] [--conninfo TEXTO]
+     tarvo-post --undo ID (--reason TEXTO | --simulate) [--json] [--conninfo TEXTO]
+
+Processa a contabilização do movimento (como &quot;Processar Contabilização&quot; do ERP):
+verificação da estrutura do plano de contas, verificação de encerramento do exercício,
+geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as
+inconsistências e desfaz tudo.
+</source>
+        <translation>Usage: tarvo-post --company CODE --from DATE --to DATE [options]
+       tarvo-post --history N [--json] [--conninfo TEXT]
+       tarvo-post --undo ID (--reason TEXT | --simulate) [--json] [--conninfo TEXT]
+
+Posts the accounting movement (as &quot;Process Postings&quot; of the ERP does): checks the
+structure of the chart of accounts and the closing of the fiscal year, generates the
+journal entries and saves them. With --simulate, only simulates: shows the
+inconsistencies and undoes everything.
+</translation>
+    </message>
+    <message>
+        <source>  Com --undo: 0 desfeito (ou simulado); 2 recusado: o processamento não existe, não é
+     um processamento gravado, já foi desfeito, ou outra sessão processa o período;
+     3 interrompido: encerramento do exercício no período, um processamento posterior
+     sobrepõe a seleção, ou os lançamentos mudaram desde o processamento. Em todos,
+     e num cancelamento, nenhum lançamento foi removido.
+</source>
+        <translation>  With --undo: 0 undone (or simulated); 2 refused: the run does not exist, is not a
+     committed posting, was undone already, or another session posts the period;
+     3 stopped: a fiscal-year closing in the period, a later posting overlaps the
+     selection, or the entries changed since the run. In all of them, and on a
+     cancel, no entry was removed.
+</translation>
+    </message>
 </context>
 <context>
     <name>PostRun</name>
@@ -446,6 +490,17 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
     <message>
         <source>, %1 inconsistência(s)</source>
         <translation>, %1 inconsistency(ies)</translation>
+    </message>
+</context>
+<context>
+    <name>PostUndo</name>
+    <message>
+        <source>Simulando o desfazimento do processamento %1...</source>
+        <translation>Simulating the undo of posting run %1...</translation>
+    </message>
+    <message>
+        <source>Desfazendo o processamento %1...</source>
+        <translation>Undoing posting run %1...</translation>
     </message>
 </context>
 <context>
@@ -489,6 +544,34 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
     <message>
         <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
         <translation>The movement preview has %1 unbalanced entry(ies); nothing was posted.</translation>
+    </message>
+    <message>
+        <source>desfeito</source>
+        <translation>undone</translation>
+    </message>
+    <message>
+        <source>recusado: processamento inexistente</source>
+        <translation>refused: no such run</translation>
+    </message>
+    <message>
+        <source>recusado: não é um processamento gravado</source>
+        <translation>refused: not a committed posting</translation>
+    </message>
+    <message>
+        <source>recusado: já desfeito</source>
+        <translation>refused: already undone</translation>
+    </message>
+    <message>
+        <source>interrompido: encerramento do exercício no período</source>
+        <translation>stopped: a fiscal-year closing in the period</translation>
+    </message>
+    <message>
+        <source>interrompido: processamento posterior sobreposto</source>
+        <translation>stopped: a later posting overlaps</translation>
+    </message>
+    <message>
+        <source>interrompido: lançamentos alterados desde o processamento</source>
+        <translation>stopped: entries changed since the run</translation>
     </message>
 </context>
 <context>
@@ -622,6 +705,26 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
         <source>Nenhum processamento registrado.</source>
         <translation>No posting recorded.</translation>
     </message>
+    <message>
+        <source>resultado desconhecido: a sessão terminou durante o desfazimento; confira os lançamentos do período</source>
+        <translation>outcome unknown: the session ended during the undo; check the period&apos;s journal entries</translation>
+    </message>
+    <message>
+        <source>desfeito em %1 por %2 (desfazimento %3)</source>
+        <translation>undone on %1 by %2 (undo %3)</translation>
+    </message>
+    <message>
+        <source>desfaz o processamento %1</source>
+        <translation>undoes run %1</translation>
+    </message>
+    <message>
+        <source>motivo: %1</source>
+        <translation>reason: %1</translation>
+    </message>
+    <message>
+        <source>desfazimento</source>
+        <translation>undo</translation>
+    </message>
 </context>
 <context>
     <name>PostingSelectionService</name>
@@ -640,6 +743,101 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
     <message>
         <source>Origem %1 inválida. Origens: %2.</source>
         <translation>Origin %1 is not valid. Origins: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>PostingUndo</name>
+    <message>
+        <source>Verificando o encerramento do exercício...</source>
+        <translation>Checking the closing of the fiscal year...</translation>
+    </message>
+    <message>
+        <source>Procurando processamentos posteriores...</source>
+        <translation>Looking for later postings...</translation>
+    </message>
+    <message>
+        <source>Conferindo os lançamentos do processamento...</source>
+        <translation>Checking the run&apos;s journal entries...</translation>
+    </message>
+    <message>
+        <source>Removendo os lançamentos do processamento...</source>
+        <translation>Removing the run&apos;s journal entries...</translation>
+    </message>
+    <message>
+        <source>Conferindo a remoção...</source>
+        <translation>Checking the removal...</translation>
+    </message>
+    <message>
+        <source>Desfazimento cancelado pelo usuário. Nenhum lançamento foi removido.</source>
+        <translation>Undo cancelled by the user. No journal entry was removed.</translation>
+    </message>
+    <message>
+        <source>Informe o motivo do desfazimento, em poucas palavras (pelo menos %1 caracteres e duas palavras).</source>
+        <translation>Give the reason for the undo in a few words (at least %1 characters and two words).</translation>
+    </message>
+    <message>
+        <source>O processamento %1 não existe.</source>
+        <translation>Posting run %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>uma simulação</source>
+        <translation>a simulation</translation>
+    </message>
+    <message>
+        <source>um desfazimento</source>
+        <translation>an undo</translation>
+    </message>
+    <message>
+        <source>um processamento</source>
+        <translation>a posting</translation>
+    </message>
+    <message>
+        <source>O processamento %1 não pode ser desfeito: é %2 com resultado &quot;%3&quot;, não um processamento gravado.</source>
+        <translation>Run %1 cannot be undone: it is %2 with outcome &quot;%3&quot;, not a committed posting.</translation>
+    </message>
+    <message>
+        <source>O processamento %1 já foi desfeito em %2 por %3 (desfazimento %4).</source>
+        <translation>Run %1 was undone already on %2 by %3 (undo %4).</translation>
+    </message>
+    <message>
+        <source>Existe um encerramento do exercício %1 no período do processamento %2; nada foi removido.</source>
+        <translation>A closing of fiscal year %1 falls in the period of run %2; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>O processamento %1, de %2 a %3, iniciado em %4 por %5, é posterior e sobrepõe a seleção do processamento %6: desfazê-lo removeria também os lançamentos do %1. Desfaça primeiro o processamento %1; nada foi removido.</source>
+        <translation>Run %1, from %2 to %3, started on %4 by %5, is later and overlaps the selection of run %6: undoing it would also remove the entries of %1. Undo run %1 first; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>O processamento %1 não registrou os totais dos seus lançamentos: não há como conferir o que seria removido; nada foi removido.</source>
+        <translation>Run %1 did not record the totals of its entries: what would be removed cannot be checked; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>partidas: %1 agora, %2 registradas</source>
+        <translation>entry lines: %1 now, %2 recorded</translation>
+    </message>
+    <message>
+        <source>débito: %1 agora, %2 registrado</source>
+        <translation>debit: %1 now, %2 recorded</translation>
+    </message>
+    <message>
+        <source>crédito: %1 agora, %2 registrado</source>
+        <translation>credit: %1 now, %2 recorded</translation>
+    </message>
+    <message>
+        <source>desbalanceados: %1 agora, %2 registrados</source>
+        <translation>unbalanced: %1 now, %2 recorded</translation>
+    </message>
+    <message>
+        <source>Os lançamentos da seleção do processamento %1 não conferem com o que ele registrou (%2): foram processados de novo ou alterados depois dele; nada foi removido.</source>
+        <translation>The entries of the selection of run %1 do not match what it recorded (%2): they were posted again or edited since; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>A remoção deixou %1 partida(s) da seleção do processamento %2; nada foi removido.</source>
+        <translation>The removal left %1 entry line(s) of the selection of run %2; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>Processamento %1 desfeito: %2 partida(s) removida(s).</source>
+        <translation>Run %1 undone: %2 entry line(s) removed.</translation>
     </message>
 </context>
 <context>

@@ -306,24 +306,6 @@ sin ella, vale el LC_ALL, LC_MESSAGES o LANG del entorno</translation>
         <translation>--findings-pdf y --findings-csv no pueden ser el mismo archivo.</translation>
     </message>
     <message>
-        <source>Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]
-     tarvo-post --history N [--json] [--conninfo TEXTO]
-
-Processa a contabilização do movimento (como &quot;Processar Contabilização&quot; do ERP):
-verificação da estrutura do plano de contas, verificação de encerramento do exercício,
-geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as
-inconsistências e desfaz tudo.
-</source>
-        <translation>Uso: tarvo-post --company CÓDIGO --from FECHA --to FECHA [opciones]
-     tarvo-post --history N [--json] [--conninfo TEXTO]
-
-Procesa la contabilización del movimiento (como &quot;Procesar Contabilización&quot; del ERP):
-verificación de la estructura del plan de cuentas, verificación del cierre del ejercicio,
-generación de los asientos contables y grabación. Con --simulate, solo simula: muestra las
-inconsistencias y deshace todo.
-</translation>
-    </message>
-    <message>
         <source>Exemplo (o mês anterior; num crontab, escreva \% no lugar de %):
 </source>
         <translation>Ejemplo (el mes anterior; en un crontab, escriba \% en lugar de %):
@@ -409,6 +391,68 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
      Una segunda señal durante la cancelación termina el programa en el acto.
 </translation>
     </message>
+    <message>
+        <source>Desfazer um processamento</source>
+        <translation>Deshacer un procesamiento</translation>
+    </message>
+    <message>
+        <source>remove os lançamentos do processamento ID (veja --history); com
+--simulate, mostra o que seria removido e não remove nada</source>
+        <translation>elimina los asientos del procesamiento ID (vea --history); con
+--simulate, muestra lo que se eliminaría y no elimina nada</translation>
+    </message>
+    <message>
+        <source>o motivo do desfazimento (obrigatório com --undo sem --simulate;
+pelo menos 10 caracteres e duas palavras)</source>
+        <translation>el motivo de la anulación (obligatorio con --undo sin --simulate;
+al menos 10 caracteres y dos palabras)</translation>
+    </message>
+    <message>
+        <source>--undo não se combina com %1: a seleção é a do processamento desfeito.</source>
+        <translation>--undo no se combina con %1: la selección es la del procesamiento deshecho.</translation>
+    </message>
+    <message>
+        <source>--reason só se usa com --undo.</source>
+        <translation>--reason solo se usa con --undo.</translation>
+    </message>
+    <message>
+        <source> Use --reason TEXTO.</source>
+        <translation> Use --reason TEXTO.</translation>
+    </message>
+    <message>
+        <source>Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]
+     tarvo-post --history N [--json] [--conninfo TEXTO]
+     tarvo-post --undo ID (--reason TEXTO | --simulate) [--json] [--conninfo TEXTO]
+
+Processa a contabilização do movimento (como &quot;Processar Contabilização&quot; do ERP):
+verificação da estrutura do plano de contas, verificação de encerramento do exercício,
+geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as
+inconsistências e desfaz tudo.
+</source>
+        <translation>Uso: tarvo-post --company CÓDIGO --from FECHA --to FECHA [opciones]
+     tarvo-post --history N [--json] [--conninfo TEXTO]
+     tarvo-post --undo ID (--reason TEXTO | --simulate) [--json] [--conninfo TEXTO]
+
+Procesa la contabilización del movimiento (como &quot;Procesar Contabilización&quot; del ERP):
+verificación de la estructura del plan de cuentas, verificación del cierre del ejercicio,
+generación de los asientos contables y grabación. Con --simulate, solo simula: muestra las
+inconsistencias y deshace todo.
+</translation>
+    </message>
+    <message>
+        <source>  Com --undo: 0 desfeito (ou simulado); 2 recusado: o processamento não existe, não é
+     um processamento gravado, já foi desfeito, ou outra sessão processa o período;
+     3 interrompido: encerramento do exercício no período, um processamento posterior
+     sobrepõe a seleção, ou os lançamentos mudaram desde o processamento. Em todos,
+     e num cancelamento, nenhum lançamento foi removido.
+</source>
+        <translation>  Con --undo: 0 deshecho (o simulado); 2 rechazado: el procesamiento no existe, no es
+     un procesamiento grabado, ya fue deshecho, u otra sesión procesa el período;
+     3 interrumpido: cierre del ejercicio en el período, un procesamiento posterior
+     se superpone a la selección, o los asientos cambiaron desde el procesamiento. En
+     todos, y en una cancelación, no se eliminó ningún asiento.
+</translation>
+    </message>
 </context>
 <context>
     <name>PostRun</name>
@@ -446,6 +490,17 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
     <message>
         <source>, %1 inconsistência(s)</source>
         <translation>, %1 inconsistencia(s)</translation>
+    </message>
+</context>
+<context>
+    <name>PostUndo</name>
+    <message>
+        <source>Simulando o desfazimento do processamento %1...</source>
+        <translation>Simulando la anulación del procesamiento %1...</translation>
+    </message>
+    <message>
+        <source>Desfazendo o processamento %1...</source>
+        <translation>Deshaciendo el procesamiento %1...</translation>
     </message>
 </context>
 <context>
@@ -489,6 +544,34 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
     <message>
         <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
         <translation>La vista previa del movimiento tiene %1 asiento(s) descuadrado(s); no se procesó nada.</translation>
+    </message>
+    <message>
+        <source>desfeito</source>
+        <translation>deshecho</translation>
+    </message>
+    <message>
+        <source>recusado: processamento inexistente</source>
+        <translation>rechazado: procesamiento inexistente</translation>
+    </message>
+    <message>
+        <source>recusado: não é um processamento gravado</source>
+        <translation>rechazado: no es un procesamiento grabado</translation>
+    </message>
+    <message>
+        <source>recusado: já desfeito</source>
+        <translation>rechazado: ya deshecho</translation>
+    </message>
+    <message>
+        <source>interrompido: encerramento do exercício no período</source>
+        <translation>interrumpido: cierre del ejercicio en el período</translation>
+    </message>
+    <message>
+        <source>interrompido: processamento posterior sobreposto</source>
+        <translation>interrumpido: procesamiento posterior superpuesto</translation>
+    </message>
+    <message>
+        <source>interrompido: lançamentos alterados desde o processamento</source>
+        <translation>interrumpido: asientos modificados desde el procesamiento</translation>
     </message>
 </context>
 <context>
@@ -622,6 +705,26 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
         <source>Nenhum processamento registrado.</source>
         <translation>Ningún procesamiento registrado.</translation>
     </message>
+    <message>
+        <source>resultado desconhecido: a sessão terminou durante o desfazimento; confira os lançamentos do período</source>
+        <translation>resultado desconocido: la sesión terminó durante la anulación; verifique los asientos del período</translation>
+    </message>
+    <message>
+        <source>desfeito em %1 por %2 (desfazimento %3)</source>
+        <translation>deshecho el %1 por %2 (anulación %3)</translation>
+    </message>
+    <message>
+        <source>desfaz o processamento %1</source>
+        <translation>deshace el procesamiento %1</translation>
+    </message>
+    <message>
+        <source>motivo: %1</source>
+        <translation>motivo: %1</translation>
+    </message>
+    <message>
+        <source>desfazimento</source>
+        <translation>anulación</translation>
+    </message>
 </context>
 <context>
     <name>PostingSelectionService</name>
@@ -640,6 +743,101 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
     <message>
         <source>Origem %1 inválida. Origens: %2.</source>
         <translation>Origen %1 no válido. Orígenes: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>PostingUndo</name>
+    <message>
+        <source>Verificando o encerramento do exercício...</source>
+        <translation>Verificando el cierre del ejercicio...</translation>
+    </message>
+    <message>
+        <source>Procurando processamentos posteriores...</source>
+        <translation>Buscando procesamientos posteriores...</translation>
+    </message>
+    <message>
+        <source>Conferindo os lançamentos do processamento...</source>
+        <translation>Verificando los asientos del procesamiento...</translation>
+    </message>
+    <message>
+        <source>Removendo os lançamentos do processamento...</source>
+        <translation>Eliminando los asientos del procesamiento...</translation>
+    </message>
+    <message>
+        <source>Conferindo a remoção...</source>
+        <translation>Verificando la eliminación...</translation>
+    </message>
+    <message>
+        <source>Desfazimento cancelado pelo usuário. Nenhum lançamento foi removido.</source>
+        <translation>Anulación cancelada por el usuario. No se eliminó ningún asiento.</translation>
+    </message>
+    <message>
+        <source>Informe o motivo do desfazimento, em poucas palavras (pelo menos %1 caracteres e duas palavras).</source>
+        <translation>Informe el motivo de la anulación, en pocas palabras (al menos %1 caracteres y dos palabras).</translation>
+    </message>
+    <message>
+        <source>O processamento %1 não existe.</source>
+        <translation>El procesamiento %1 no existe.</translation>
+    </message>
+    <message>
+        <source>uma simulação</source>
+        <translation>una simulación</translation>
+    </message>
+    <message>
+        <source>um desfazimento</source>
+        <translation>una anulación</translation>
+    </message>
+    <message>
+        <source>um processamento</source>
+        <translation>un procesamiento</translation>
+    </message>
+    <message>
+        <source>O processamento %1 não pode ser desfeito: é %2 com resultado &quot;%3&quot;, não um processamento gravado.</source>
+        <translation>El procesamiento %1 no puede deshacerse: es %2 con resultado &quot;%3&quot;, no un procesamiento grabado.</translation>
+    </message>
+    <message>
+        <source>O processamento %1 já foi desfeito em %2 por %3 (desfazimento %4).</source>
+        <translation>El procesamiento %1 ya fue deshecho el %2 por %3 (anulación %4).</translation>
+    </message>
+    <message>
+        <source>Existe um encerramento do exercício %1 no período do processamento %2; nada foi removido.</source>
+        <translation>Existe un cierre del ejercicio %1 en el período del procesamiento %2; no se eliminó nada.</translation>
+    </message>
+    <message>
+        <source>O processamento %1, de %2 a %3, iniciado em %4 por %5, é posterior e sobrepõe a seleção do processamento %6: desfazê-lo removeria também os lançamentos do %1. Desfaça primeiro o processamento %1; nada foi removido.</source>
+        <translation>El procesamiento %1, de %2 a %3, iniciado el %4 por %5, es posterior y se superpone a la selección del procesamiento %6: deshacerlo eliminaría también los asientos del %1. Deshaga primero el procesamiento %1; no se eliminó nada.</translation>
+    </message>
+    <message>
+        <source>O processamento %1 não registrou os totais dos seus lançamentos: não há como conferir o que seria removido; nada foi removido.</source>
+        <translation>El procesamiento %1 no registró los totales de sus asientos: no hay cómo verificar lo que se eliminaría; no se eliminó nada.</translation>
+    </message>
+    <message>
+        <source>partidas: %1 agora, %2 registradas</source>
+        <translation>partidas: %1 ahora, %2 registradas</translation>
+    </message>
+    <message>
+        <source>débito: %1 agora, %2 registrado</source>
+        <translation>débito: %1 ahora, %2 registrado</translation>
+    </message>
+    <message>
+        <source>crédito: %1 agora, %2 registrado</source>
+        <translation>crédito: %1 ahora, %2 registrado</translation>
+    </message>
+    <message>
+        <source>desbalanceados: %1 agora, %2 registrados</source>
+        <translation>descuadrados: %1 ahora, %2 registrados</translation>
+    </message>
+    <message>
+        <source>Os lançamentos da seleção do processamento %1 não conferem com o que ele registrou (%2): foram processados de novo ou alterados depois dele; nada foi removido.</source>
+        <translation>Los asientos de la selección del procesamiento %1 no coinciden con lo que registró (%2): fueron procesados de nuevo o modificados después de él; no se eliminó nada.</translation>
+    </message>
+    <message>
+        <source>A remoção deixou %1 partida(s) da seleção do processamento %2; nada foi removido.</source>
+        <translation>La eliminación dejó %1 partida(s) de la selección del procesamiento %2; no se eliminó nada.</translation>
+    </message>
+    <message>
+        <source>Processamento %1 desfeito: %2 partida(s) removida(s).</source>
+        <translation>Procesamiento %1 deshecho: %2 partida(s) eliminada(s).</translation>
     </message>
 </context>
 <context>
