@@ -305,29 +305,47 @@ TEST_F(TarvoPostUndo, AReasonIsRequiredAndTheSelectionIsTheRunsOwn) {
   }
 }
 
-// A signal while the entries are being removed: the removal is cancelled on the server, its
-// transaction undone, every entry stays and the record says cancelled.
-TEST_F(TarvoPostUndo, ACancelDuringTheRemovalLeavesEveryEntryInPlace) {
+// A signal, or the connection lost, while the entries are being removed: the removal's
+// transaction is undone, every entry stays, and the record says what happened.
+TEST_F(TarvoPostUndo, ACancelOrALostConnectionDuringTheRemovalLeavesEveryEntryInPlace) {
   const qint64 posted = post(9806);
   ASSERT_GT(posted, 0);
   const std::string before = checksum();
-  QProcess p;
-  start(p, undo(posted));
-  bool removing = false;
-  for (int i = 0; i < 400 && !removing; ++i) {
-    removing = committed("select count(*) from pg_stat_activity where pid <> pg_backend_pid() and state = 'active' "
-                         "and query like '%pkg_posting_undo$remove_entries%'") != "0";
-    if (!removing) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  ASSERT_TRUE(removing);
-  ASSERT_EQ(::kill(pid_t(p.processId()), SIGINT), 0);
-  const Outcome o = finish(p);
-  EXPECT_EQ(o.exitCode, 130) << o.err.toStdString();
-  EXPECT_EQ(o.json.value("outcome").toString(), "cancelled");
+  // The backend running the removal, once it runs; empty if it never did.
+  const auto removing = [] {
+    std::string pid;
+    for (int i = 0; i < 400 && pid.empty(); ++i) {
+      pid = committed("select pid from pg_stat_activity where pid <> pg_backend_pid() and state = 'active' "
+                      "and query like '%pkg_posting_undo$remove_entries%'");
+      if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return pid;
+  };
+
+  QProcess cancelled;
+  start(cancelled, undo(posted));
+  ASSERT_FALSE(removing().empty());
+  ASSERT_EQ(::kill(pid_t(cancelled.processId()), SIGINT), 0);
+  const Outcome c = finish(cancelled);
+  EXPECT_EQ(c.exitCode, 130) << c.err.toStdString();
+  EXPECT_EQ(c.json.value("outcome").toString(), "cancelled");
+  EXPECT_TRUE(c.err.contains(QStringLiteral("Nenhum lançamento foi removido."))) << c.err.toStdString();
   EXPECT_EQ(checksum(), before);
-  EXPECT_EQ(lines(9806), "4");
-  EXPECT_EQ(record(qint64(o.json.value("run_id").toDouble())), "undo/cancelled/" + std::to_string(posted) + "/-");
+  EXPECT_EQ(record(qint64(c.json.value("run_id").toDouble())), "undo/cancelled/" + std::to_string(posted) + "/-");
+
+  QProcess lost;
+  start(lost, undo(posted));
+  const std::string backend = removing();
+  ASSERT_FALSE(backend.empty());
+  execRaw(connectRaw().get(), "select pg_terminate_backend(" + backend + ")");
+  const Outcome l = finish(lost);
+  EXPECT_EQ(l.exitCode, 1) << l.err.toStdString();
+  EXPECT_EQ(l.json.value("outcome").toString(), "failed");
+  EXPECT_EQ(checksum(), before);
+  // The record could not be finished on a connection that is gone: it reads as interrupted.
+  EXPECT_EQ(record(qint64(l.json.value("run_id").toDouble())), "undo/interrupted/" + std::to_string(posted) + "/-");
   EXPECT_TRUE(historyEntry(posted).value("undone_by_run").isNull());
+  EXPECT_EQ(lines(9806), "4");
 }
 
 }  // namespace
