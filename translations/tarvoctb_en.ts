@@ -1089,6 +1089,124 @@ Use &quot;Copy technical information&quot; and send it to support.</translation>
     </message>
 </context>
 <context>
+    <name>tarvo::TF_HistoricoProcessamentos</name>
+    <message>
+        <source>simulação</source>
+        <translation>simulation</translation>
+    </message>
+    <message>
+        <source>desfazimento</source>
+        <translation>undo</translation>
+    </message>
+    <message>
+        <source>processamento</source>
+        <translation>posting</translation>
+    </message>
+    <message>
+        <source>O desfazimento do processamento %1 removeria %2 partida(s): débito %3, crédito %4.</source>
+        <translation>Undoing run %1 would remove %2 entry line(s): debit %3, credit %4.</translation>
+    </message>
+    <message>
+        <source>  e mais %1 conta(s)</source>
+        <translation>  and %1 more account(s)</translation>
+    </message>
+    <message>
+        <source>Histórico dos processamentos</source>
+        <translation>History of the posting runs</translation>
+    </message>
+    <message>
+        <source>Empresa: %1</source>
+        <translation>Company: %1</translation>
+    </message>
+    <message>
+        <source>Nº</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Tipo</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Início</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Estação</source>
+        <translation>Workstation</translation>
+    </message>
+    <message>
+        <source>Período</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>Filial</source>
+        <translation>Branch</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origin</translation>
+    </message>
+    <message>
+        <source>Resultado</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Partidas</source>
+        <translation>Entry lines</translation>
+    </message>
+    <message>
+        <source>Observação</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>&amp;Desfazer...</source>
+        <translation>&amp;Undo...</translation>
+    </message>
+    <message>
+        <source>&amp;Fechar</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source> a </source>
+        <translation> to </translation>
+    </message>
+    <message>
+        <source>desfeito em %1 por %2</source>
+        <translation>undone on %1 by %2</translation>
+    </message>
+    <message>
+        <source>desfaz o %1: %2</source>
+        <translation>undoes %1: %2</translation>
+    </message>
+    <message>
+        <source>Confirma o desfazimento do processamento %1? Serão removidas %2 partida(s) contábeis.</source>
+        <translation>Confirm the undo of run %1? %2 entry line(s) will be removed.</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TF_MotivoDesfazimento</name>
+    <message>
+        <source>Desfazer o processamento</source>
+        <translation>Undo the posting run</translation>
+    </message>
+    <message>
+        <source>Motivo do desfazimento:</source>
+        <translation>Reason for the undo:</translation>
+    </message>
+    <message>
+        <source>&amp;Desfazer</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>&amp;Cancelar</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+</context>
+<context>
     <name>tarvo::TF_PesquisaGlobal</name>
     <message>
         <source>Modo de Pesquisa:</source>
@@ -1199,6 +1317,18 @@ Use &quot;Copy technical information&quot; and send it to support.</translation>
     <message>
         <source>Origem</source>
         <translation>Origin</translation>
+    </message>
+    <message>
+        <source>&amp;Histórico</source>
+        <translation>&amp;History</translation>
+    </message>
+    <message>
+        <source>Processamentos da empresa e desfazimento</source>
+        <translation>The company&apos;s posting runs, and undoing one</translation>
+    </message>
+    <message>
+        <source>Escolha a empresa para ver os seus processamentos.</source>
+        <translation>Choose the company to see its posting runs.</translation>
     </message>
 </context>
 <context>

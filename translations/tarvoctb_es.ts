@@ -1089,6 +1089,124 @@ Use &quot;Copiar información técnica&quot; y envíe la información al soporte
     </message>
 </context>
 <context>
+    <name>tarvo::TF_HistoricoProcessamentos</name>
+    <message>
+        <source>simulação</source>
+        <translation>simulación</translation>
+    </message>
+    <message>
+        <source>desfazimento</source>
+        <translation>anulación</translation>
+    </message>
+    <message>
+        <source>processamento</source>
+        <translation>procesamiento</translation>
+    </message>
+    <message>
+        <source>O desfazimento do processamento %1 removeria %2 partida(s): débito %3, crédito %4.</source>
+        <translation>La anulación del procesamiento %1 eliminaría %2 partida(s): débito %3, crédito %4.</translation>
+    </message>
+    <message>
+        <source>  e mais %1 conta(s)</source>
+        <translation>  y %1 cuenta(s) más</translation>
+    </message>
+    <message>
+        <source>Histórico dos processamentos</source>
+        <translation>Historial de los procesamientos</translation>
+    </message>
+    <message>
+        <source>Empresa: %1</source>
+        <translation>Empresa: %1</translation>
+    </message>
+    <message>
+        <source>Nº</source>
+        <translation>Nº</translation>
+    </message>
+    <message>
+        <source>Tipo</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Início</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Estação</source>
+        <translation>Estación</translation>
+    </message>
+    <message>
+        <source>Período</source>
+        <translation>Período</translation>
+    </message>
+    <message>
+        <source>Filial</source>
+        <translation>Sucursal</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origen</translation>
+    </message>
+    <message>
+        <source>Resultado</source>
+        <translation>Resultado</translation>
+    </message>
+    <message>
+        <source>Partidas</source>
+        <translation>Partidas</translation>
+    </message>
+    <message>
+        <source>Observação</source>
+        <translation>Observación</translation>
+    </message>
+    <message>
+        <source>&amp;Desfazer...</source>
+        <translation>&amp;Deshacer...</translation>
+    </message>
+    <message>
+        <source>&amp;Fechar</source>
+        <translation>&amp;Cerrar</translation>
+    </message>
+    <message>
+        <source> a </source>
+        <translation> a </translation>
+    </message>
+    <message>
+        <source>desfeito em %1 por %2</source>
+        <translation>deshecho el %1 por %2</translation>
+    </message>
+    <message>
+        <source>desfaz o %1: %2</source>
+        <translation>deshace el %1: %2</translation>
+    </message>
+    <message>
+        <source>Confirma o desfazimento do processamento %1? Serão removidas %2 partida(s) contábeis.</source>
+        <translation>¿Confirma la anulación del procesamiento %1? Se eliminarán %2 partida(s) contables.</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TF_MotivoDesfazimento</name>
+    <message>
+        <source>Desfazer o processamento</source>
+        <translation>Deshacer el procesamiento</translation>
+    </message>
+    <message>
+        <source>Motivo do desfazimento:</source>
+        <translation>Motivo de la anulación:</translation>
+    </message>
+    <message>
+        <source>&amp;Desfazer</source>
+        <translation>&amp;Deshacer</translation>
+    </message>
+    <message>
+        <source>&amp;Cancelar</source>
+        <translation>&amp;Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>tarvo::TF_PesquisaGlobal</name>
     <message>
         <source>Modo de Pesquisa:</source>
@@ -1199,6 +1317,18 @@ Use &quot;Copiar información técnica&quot; y envíe la información al soporte
     <message>
         <source>Origem</source>
         <translation>Origen</translation>
+    </message>
+    <message>
+        <source>&amp;Histórico</source>
+        <translation>&amp;Historial</translation>
+    </message>
+    <message>
+        <source>Processamentos da empresa e desfazimento</source>
+        <translation>Procesamientos de la empresa y anulación</translation>
+    </message>
+    <message>
+        <source>Escolha a empresa para ver os seus processamentos.</source>
+        <translation>Elija la empresa para ver sus procesamientos.</translation>
     </message>
 </context>
 <context>

@@ -218,6 +218,19 @@ QList<PostingRunRecord::HistoryEntry> PostingRunRecord::history(Database& db, in
   return readHistory(q);
 }
 
+QStringList PostingRunRecord::companyHistoryStatement() {
+  return historyColumns() << QStringLiteral(" where h.codigo_empresa = :codigo_empresa")
+                          << QStringLiteral(" order by h.seq");
+}
+
+QList<PostingRunRecord::HistoryEntry> PostingRunRecord::companyHistory(Database& db, double companyCode) {
+  Query q(db);
+  q.setSql(companyHistoryStatement());
+  q.setFloat(QStringLiteral("codigo_empresa"), companyCode);
+  q.open();
+  return readHistory(q);
+}
+
 std::optional<PostingRunRecord::HistoryEntry> PostingRunRecord::find(Database& db, qint64 runId) {
   Query q(db);
   q.setSql(findStatement());

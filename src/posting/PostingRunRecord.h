@@ -85,6 +85,9 @@ public:
   // The last `count` runs and simulations of every session, newest first.
   static QList<HistoryEntry> history(Database& db, int count);
   static QStringList historyStatement();
+  // Every run and simulation of one company, newest first (the window's history).
+  static QList<HistoryEntry> companyHistory(Database& db, double companyCode);
+  static QStringList companyHistoryStatement();
   // One run as the history shows it; none when there is no such run.
   static std::optional<HistoryEntry> find(Database& db, qint64 runId);
   static QStringList findStatement();

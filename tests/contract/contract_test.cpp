@@ -153,6 +153,9 @@ const std::map<QString, QStringList>& paths() {
       // the history of the runs, as tarvo-post --history reads it
       {"run_history",
        {"run_record.history"}},
+      // the posting window's history of one company
+      {"company_history",
+       {"run_record.company_history"}},
       // a posting's undo simulated (what it would remove, rolled back), then undone
       {"undo_simulation",
        {"run_record.find", "scope.acquire", "scope.refusal", "run_record.start_undo", "run_record.id",
@@ -351,6 +354,8 @@ TEST_F(Contract, TheRunHistory) {
   QList<PostingRunRecord::HistoryEntry> runs;
   expectPath(QStringLiteral("run_history"), capture([&] { runs = PostingRunRecord::history(*db, 3); }));
   EXPECT_LE(runs.size(), 3);
+  expectPath(QStringLiteral("company_history"), capture([&] { runs = PostingRunRecord::companyHistory(*db, kGera); }));
+  for (const PostingRunRecord::HistoryEntry& e : runs) EXPECT_EQ(e.companyCode, kGera);
 }
 
 // A committed posting simulated to undo, then undone: its entries removed through our seam.
