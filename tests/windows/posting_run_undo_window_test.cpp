@@ -129,6 +129,36 @@ TEST_F(PostingRunUndoWindow, APostingIsUndoneFromTheHistoryWithAReasonAndAConfir
             "documento lançado na empresa errada");
 }
 
+// Entries edited since the posting: the undo's own refusal, as a message box, before any
+// reason is asked; nothing is removed.
+TEST_F(PostingRunUndoWindow, EntriesEditedSinceThePostingAreRefusedBeforeTheReasonIsAsked) {
+  openWindowFor(kGera);
+  postMarch();
+  const qint64 posted = lastPosting();
+  execRaw(connectRaw().get(), "update tarvo_fis.lancamento_contabil set valor = valor + 1 where natureza = 'C' and "
+                              "codigo_empresa = " + std::to_string(qint64(kGera)));
+  const std::string before = entriesChecksum();
+  user.actIn(QStringLiteral("F_HistoricoProcessamentos"), [&](QDialog* window) {
+    selectRun(window, posted);
+    QTest::mouseClick(undoButton(window), Qt::LeftButton);
+    window->reject();
+  });
+  user.answerIf("the refusal",
+                [&](MessageKind k, const QString& t) {
+                  return k == MessageKind::Error &&
+                         t.startsWith(QStringLiteral("Os lançamentos da seleção do processamento %1 não conferem").arg(posted)) &&
+                         t.contains(QStringLiteral("crédito: "));
+                },
+                ModalResult::Ok);
+  clickHistorico();
+  user.verify();
+  EXPECT_EQ(entriesChecksum(), before);
+  EXPECT_EQ(committed("select outcome from tarvo_ctb.posting_run where kind = 'undo' and undoes_run = " +
+                      std::to_string(posted) + " order by id_run desc limit 1"),
+            "stopped");
+  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = " + std::to_string(qint64(kGera)));
+}
+
 // Declining at the reason or at the confirmation removes nothing.
 TEST_F(PostingRunUndoWindow, CancellingTheReasonOrDecliningTheConfirmationRemovesNothing) {
   openWindowFor(kGera);
