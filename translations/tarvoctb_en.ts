@@ -376,24 +376,6 @@ without it, LC_ALL, LC_MESSAGES or LANG of the environment applies</translation>
         <translation>--findings-pdf and --findings-csv cannot be the same file.</translation>
     </message>
     <message>
-        <source>Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]
-     tarvo-post --history N [--json] [--conninfo TEXTO]
-
-Processa a contabilização do movimento (como &quot;Processar Contabilização&quot; do ERP):
-verificação da estrutura do plano de contas, verificação de encerramento do exercício,
-geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as
-inconsistências e desfaz tudo.
-</source>
-        <translation>Usage: tarvo-post --company CODE --from DATE --to DATE [options]
-       tarvo-post --history N [--json] [--conninfo TEXT]
-
-Posts the accounting movement (as &quot;Process Postings&quot; of the ERP does): checks the
-structure of the chart of accounts and the closing of the fiscal year, generates the
-journal entries and saves them. With --simulate, only simulates: shows the
-inconsistencies and undoes everything.
-</translation>
-    </message>
-    <message>
         <source>Exemplo (o mês anterior; num crontab, escreva \% no lugar de %):
 </source>
         <translation>Example (the previous month; in a crontab, write \% instead of %):
@@ -480,14 +462,72 @@ unbalanced (otherwise exits with 3 and nothing is saved)</translation>
 </translation>
     </message>
     <message>
+        <source>Desfazer um processamento</source>
+        <translation>Undoing a posting run</translation>
+    </message>
+    <message>
+        <source>remove os lançamentos do processamento ID (veja --history); com
+--simulate, mostra o que seria removido e não remove nada</source>
+        <translation>removes the journal entries of posting run ID (see --history); with
+--simulate, shows what would be removed and removes nothing</translation>
+    </message>
+    <message>
+        <source>o motivo do desfazimento (obrigatório com --undo sem --simulate;
+pelo menos 10 caracteres e duas palavras)</source>
+        <translation>the reason for the undo (required with --undo without --simulate;
+at least 10 characters and two words)</translation>
+    </message>
+    <message>
+        <source>--undo não se combina com %1: a seleção é a do processamento desfeito.</source>
+        <translation>--undo does not combine with %1: the selection is the one of the run undone.</translation>
+    </message>
+    <message>
+        <source>--reason só se usa com --undo.</source>
+        <translation>--reason is used only with --undo.</translation>
+    </message>
+    <message>
+        <source> Use --reason TEXTO.</source>
+        <translation> Use --reason TEXT.</translation>
+    </message>
+    <message>
+        <source>Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]
+     tarvo-post --history N [--json] [--conninfo TEXTO]
+     tarvo-post --undo ID (--reason TEXTO | --simulate) [--json] [--conninfo TEXTO]
+
+Processa a contabilização do movimento (como &quot;Processar Contabilização&quot; do ERP):
+verificação da estrutura do plano de contas, verificação de encerramento do exercício,
+geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as
+inconsistências e desfaz tudo.
+</source>
+        <translation>Usage: tarvo-post --company CODE --from DATE --to DATE [options]
+       tarvo-post --history N [--json] [--conninfo TEXT]
+       tarvo-post --undo ID (--reason TEXT | --simulate) [--json] [--conninfo TEXT]
+
+Posts the accounting movement (as &quot;Process Postings&quot; of the ERP does): checks the
+structure of the chart of accounts and the closing of the fiscal year, generates the
+journal entries and saves them. With --simulate, only simulates: shows the
+inconsistencies and undoes everything.
+</translation>
+    </message>
+    <message>
+        <source>  Com --undo: 0 desfeito (ou simulado); 2 recusado: o processamento não existe, não é
+     um processamento gravado, já foi desfeito, ou outra sessão processa o período;
+     3 interrompido: encerramento do exercício no período, um processamento posterior
+     sobrepõe a seleção, ou os lançamentos mudaram desde o processamento. Em todos,
+     e num cancelamento, nenhum lançamento foi removido.
+</source>
+        <translation>  With --undo: 0 undone (or simulated); 2 refused: the run does not exist, is not a
+     committed posting, was undone already, or another session posts the period;
+     3 stopped: a fiscal-year closing in the period, a later posting overlaps the
+     selection, or the entries changed since the run. In all of them, and on a
+     cancel, no entry was removed.
+</translation>
+    </message>
+    <message>
         <source>processa e só grava se a pré-validação ECD não encontrar
 erros no movimento gerado (senão sai com 3 e nada é gravado)</source>
         <translation>posts and commits only if the ECD pre-validation finds no
 errors in the generated movement (otherwise exits 3, nothing committed)</translation>
-    </message>
-    <message>
-        <source>--simulate e --refuse-ecd-errors não se combinam.</source>
-        <translation>--simulate and --refuse-ecd-errors cannot be combined.</translation>
     </message>
     <message>
         <source>mostra o andamento na saída de erros também quando ela não é um
@@ -506,6 +546,10 @@ terminal (without it, the progress shows on a terminal only)</translation>
     <message>
         <source>--quiet e --progress não se combinam.</source>
         <translation>--quiet and --progress do not go together.</translation>
+    </message>
+    <message>
+        <source>--simulate e --refuse-ecd-errors não se combinam.</source>
+        <translation>--simulate and --refuse-ecd-errors cannot be combined.</translation>
     </message>
 </context>
 <context>
@@ -559,6 +603,17 @@ terminal (without it, the progress shows on a terminal only)</translation>
     </message>
 </context>
 <context>
+    <name>PostUndo</name>
+    <message>
+        <source>Simulando o desfazimento do processamento %1...</source>
+        <translation>Simulating the undo of posting run %1...</translation>
+    </message>
+    <message>
+        <source>Desfazendo o processamento %1...</source>
+        <translation>Undoing posting run %1...</translation>
+    </message>
+</context>
+<context>
     <name>PostingOutcomeTable</name>
     <message>
         <source>processado</source>
@@ -599,6 +654,34 @@ terminal (without it, the progress shows on a terminal only)</translation>
     <message>
         <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
         <translation>The movement preview has %1 unbalanced entry(ies); nothing was posted.</translation>
+    </message>
+    <message>
+        <source>desfeito</source>
+        <translation>undone</translation>
+    </message>
+    <message>
+        <source>recusado: processamento inexistente</source>
+        <translation>refused: no such run</translation>
+    </message>
+    <message>
+        <source>recusado: não é um processamento gravado</source>
+        <translation>refused: not a committed posting</translation>
+    </message>
+    <message>
+        <source>recusado: já desfeito</source>
+        <translation>refused: already undone</translation>
+    </message>
+    <message>
+        <source>interrompido: encerramento do exercício no período</source>
+        <translation>stopped: a fiscal-year closing in the period</translation>
+    </message>
+    <message>
+        <source>interrompido: processamento posterior sobreposto</source>
+        <translation>stopped: a later posting overlaps</translation>
+    </message>
+    <message>
+        <source>interrompido: lançamentos alterados desde o processamento</source>
+        <translation>stopped: entries changed since the run</translation>
     </message>
     <message>
         <source>não processado: erros na pré-validação ECD</source>
@@ -699,10 +782,6 @@ terminal (without it, the progress shows on a terminal only)</translation>
         <translation>not posted: unbalanced journal entries</translation>
     </message>
     <message>
-        <source>não processado: erros na pré-validação ECD (%1)</source>
-        <translation>not posted: errors in the ECD pre-validation (%1)</translation>
-    </message>
-    <message>
         <source>Simulação cancelada pelo sinal %1. Nada foi gravado.</source>
         <translation>Simulation cancelled by signal %1. Nothing was saved.</translation>
     </message>
@@ -733,6 +812,10 @@ terminal (without it, the progress shows on a terminal only)</translation>
     <message>
         <source>cancelado pelo sinal %1; nada foi contabilizado</source>
         <translation>cancelled by signal %1; nothing was posted</translation>
+    </message>
+    <message>
+        <source>não processado: erros na pré-validação ECD (%1)</source>
+        <translation>not posted: errors in the ECD pre-validation (%1)</translation>
     </message>
 </context>
 <context>
@@ -769,6 +852,26 @@ terminal (without it, the progress shows on a terminal only)</translation>
         <translation>No posting recorded.</translation>
     </message>
     <message>
+        <source>resultado desconhecido: a sessão terminou durante o desfazimento; confira os lançamentos do período</source>
+        <translation>outcome unknown: the session ended during the undo; check the period&apos;s journal entries</translation>
+    </message>
+    <message>
+        <source>desfeito em %1 por %2 (desfazimento %3)</source>
+        <translation>undone on %1 by %2 (undo %3)</translation>
+    </message>
+    <message>
+        <source>desfaz o processamento %1</source>
+        <translation>undoes run %1</translation>
+    </message>
+    <message>
+        <source>motivo: %1</source>
+        <translation>reason: %1</translation>
+    </message>
+    <message>
+        <source>desfazimento</source>
+        <translation>undo</translation>
+    </message>
+    <message>
         <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  linhas de lançamento %12  inconsistências %13  banco %14, total %15%16</source>
         <translation>%1  %2  %3  %4@%5  company %6 branch %7 origin %8  %9 to %10  %11  entry lines %12  inconsistencies %13  database %14, total %15%16</translation>
     </message>
@@ -790,6 +893,101 @@ terminal (without it, the progress shows on a terminal only)</translation>
     <message>
         <source>Origem %1 inválida. Origens: %2.</source>
         <translation>Origin %1 is not valid. Origins: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>PostingUndo</name>
+    <message>
+        <source>Verificando o encerramento do exercício...</source>
+        <translation>Checking the closing of the fiscal year...</translation>
+    </message>
+    <message>
+        <source>Procurando processamentos posteriores...</source>
+        <translation>Looking for later postings...</translation>
+    </message>
+    <message>
+        <source>Conferindo os lançamentos do processamento...</source>
+        <translation>Checking the run&apos;s journal entries...</translation>
+    </message>
+    <message>
+        <source>Removendo os lançamentos do processamento...</source>
+        <translation>Removing the run&apos;s journal entries...</translation>
+    </message>
+    <message>
+        <source>Conferindo a remoção...</source>
+        <translation>Checking the removal...</translation>
+    </message>
+    <message>
+        <source>Desfazimento cancelado pelo usuário. Nenhum lançamento foi removido.</source>
+        <translation>Undo cancelled by the user. No journal entry was removed.</translation>
+    </message>
+    <message>
+        <source>Informe o motivo do desfazimento, em poucas palavras (pelo menos %1 caracteres e duas palavras).</source>
+        <translation>Give the reason for the undo in a few words (at least %1 characters and two words).</translation>
+    </message>
+    <message>
+        <source>O processamento %1 não existe.</source>
+        <translation>Posting run %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>uma simulação</source>
+        <translation>a simulation</translation>
+    </message>
+    <message>
+        <source>um desfazimento</source>
+        <translation>an undo</translation>
+    </message>
+    <message>
+        <source>um processamento</source>
+        <translation>a posting</translation>
+    </message>
+    <message>
+        <source>O processamento %1 não pode ser desfeito: é %2 com resultado &quot;%3&quot;, não um processamento gravado.</source>
+        <translation>Run %1 cannot be undone: it is %2 with outcome &quot;%3&quot;, not a committed posting.</translation>
+    </message>
+    <message>
+        <source>O processamento %1 já foi desfeito em %2 por %3 (desfazimento %4).</source>
+        <translation>Run %1 was undone already on %2 by %3 (undo %4).</translation>
+    </message>
+    <message>
+        <source>Existe um encerramento do exercício %1 no período do processamento %2; nada foi removido.</source>
+        <translation>A closing of fiscal year %1 falls in the period of run %2; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>O processamento %1, de %2 a %3, iniciado em %4 por %5, é posterior e sobrepõe a seleção do processamento %6: desfazê-lo removeria também os lançamentos do %1. Desfaça primeiro o processamento %1; nada foi removido.</source>
+        <translation>Run %1, from %2 to %3, started on %4 by %5, is later and overlaps the selection of run %6: undoing it would also remove the entries of %1. Undo run %1 first; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>O processamento %1 não registrou os totais dos seus lançamentos: não há como conferir o que seria removido; nada foi removido.</source>
+        <translation>Run %1 did not record the totals of its entries: what would be removed cannot be checked; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>partidas: %1 agora, %2 registradas</source>
+        <translation>entry lines: %1 now, %2 recorded</translation>
+    </message>
+    <message>
+        <source>débito: %1 agora, %2 registrado</source>
+        <translation>debit: %1 now, %2 recorded</translation>
+    </message>
+    <message>
+        <source>crédito: %1 agora, %2 registrado</source>
+        <translation>credit: %1 now, %2 recorded</translation>
+    </message>
+    <message>
+        <source>desbalanceados: %1 agora, %2 registrados</source>
+        <translation>unbalanced: %1 now, %2 recorded</translation>
+    </message>
+    <message>
+        <source>Os lançamentos da seleção do processamento %1 não conferem com o que ele registrou (%2): foram processados de novo ou alterados depois dele; nada foi removido.</source>
+        <translation>The entries of the selection of run %1 do not match what it recorded (%2): they were posted again or edited since; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>A remoção deixou %1 partida(s) da seleção do processamento %2; nada foi removido.</source>
+        <translation>The removal left %1 entry line(s) of the selection of run %2; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>Processamento %1 desfeito: %2 partida(s) removida(s).</source>
+        <translation>Run %1 undone: %2 entry line(s) removed.</translation>
     </message>
 </context>
 <context>
@@ -1060,6 +1258,124 @@ Use &quot;Copy technical information&quot; and send it to support.</translation>
     </message>
 </context>
 <context>
+    <name>tarvo::TF_HistoricoProcessamentos</name>
+    <message>
+        <source>simulação</source>
+        <translation>simulation</translation>
+    </message>
+    <message>
+        <source>desfazimento</source>
+        <translation>undo</translation>
+    </message>
+    <message>
+        <source>processamento</source>
+        <translation>posting</translation>
+    </message>
+    <message>
+        <source>O desfazimento do processamento %1 removeria %2 partida(s): débito %3, crédito %4.</source>
+        <translation>Undoing run %1 would remove %2 entry line(s): debit %3, credit %4.</translation>
+    </message>
+    <message>
+        <source>  e mais %1 conta(s)</source>
+        <translation>  and %1 more account(s)</translation>
+    </message>
+    <message>
+        <source>Histórico dos processamentos</source>
+        <translation>History of the posting runs</translation>
+    </message>
+    <message>
+        <source>Empresa: %1</source>
+        <translation>Company: %1</translation>
+    </message>
+    <message>
+        <source>Nº</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Tipo</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Início</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Estação</source>
+        <translation>Workstation</translation>
+    </message>
+    <message>
+        <source>Período</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>Filial</source>
+        <translation>Branch</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origin</translation>
+    </message>
+    <message>
+        <source>Resultado</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Partidas</source>
+        <translation>Entry lines</translation>
+    </message>
+    <message>
+        <source>Observação</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>&amp;Desfazer...</source>
+        <translation>&amp;Undo...</translation>
+    </message>
+    <message>
+        <source>&amp;Fechar</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source> a </source>
+        <translation> to </translation>
+    </message>
+    <message>
+        <source>desfeito em %1 por %2</source>
+        <translation>undone on %1 by %2</translation>
+    </message>
+    <message>
+        <source>desfaz o %1: %2</source>
+        <translation>undoes %1: %2</translation>
+    </message>
+    <message>
+        <source>Confirma o desfazimento do processamento %1? Serão removidas %2 partida(s) contábeis.</source>
+        <translation>Confirm the undo of run %1? %2 entry line(s) will be removed.</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TF_MotivoDesfazimento</name>
+    <message>
+        <source>Desfazer o processamento</source>
+        <translation>Undo the posting run</translation>
+    </message>
+    <message>
+        <source>Motivo do desfazimento:</source>
+        <translation>Reason for the undo:</translation>
+    </message>
+    <message>
+        <source>&amp;Desfazer</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>&amp;Cancelar</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+</context>
+<context>
     <name>tarvo::TF_PesquisaGlobal</name>
     <message>
         <source>Modo de Pesquisa:</source>
@@ -1170,6 +1486,18 @@ Use &quot;Copy technical information&quot; and send it to support.</translation>
     <message>
         <source>Origem</source>
         <translation>Origin</translation>
+    </message>
+    <message>
+        <source>&amp;Histórico</source>
+        <translation>&amp;History</translation>
+    </message>
+    <message>
+        <source>Processamentos da empresa e desfazimento</source>
+        <translation>The company&apos;s posting runs, and undoing one</translation>
+    </message>
+    <message>
+        <source>Escolha a empresa para ver os seus processamentos.</source>
+        <translation>Choose the company to see its posting runs.</translation>
     </message>
 </context>
 <context>

@@ -376,24 +376,6 @@ sin ella, vale el LC_ALL, LC_MESSAGES o LANG del entorno</translation>
         <translation>--findings-pdf y --findings-csv no pueden ser el mismo archivo.</translation>
     </message>
     <message>
-        <source>Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]
-     tarvo-post --history N [--json] [--conninfo TEXTO]
-
-Processa a contabilização do movimento (como &quot;Processar Contabilização&quot; do ERP):
-verificação da estrutura do plano de contas, verificação de encerramento do exercício,
-geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as
-inconsistências e desfaz tudo.
-</source>
-        <translation>Uso: tarvo-post --company CÓDIGO --from FECHA --to FECHA [opciones]
-     tarvo-post --history N [--json] [--conninfo TEXTO]
-
-Procesa la contabilización del movimiento (como &quot;Procesar Contabilización&quot; del ERP):
-verificación de la estructura del plan de cuentas, verificación del cierre del ejercicio,
-generación de los asientos contables y grabación. Con --simulate, solo simula: muestra las
-inconsistencias y deshace todo.
-</translation>
-    </message>
-    <message>
         <source>Exemplo (o mês anterior; num crontab, escreva \% no lugar de %):
 </source>
         <translation>Ejemplo (el mes anterior; en un crontab, escriba \% en lugar de %):
@@ -480,14 +462,72 @@ descuadrado (si no, sale con 3 y no se graba nada)</translation>
 </translation>
     </message>
     <message>
+        <source>Desfazer um processamento</source>
+        <translation>Deshacer un procesamiento</translation>
+    </message>
+    <message>
+        <source>remove os lançamentos do processamento ID (veja --history); com
+--simulate, mostra o que seria removido e não remove nada</source>
+        <translation>elimina los asientos del procesamiento ID (vea --history); con
+--simulate, muestra lo que se eliminaría y no elimina nada</translation>
+    </message>
+    <message>
+        <source>o motivo do desfazimento (obrigatório com --undo sem --simulate;
+pelo menos 10 caracteres e duas palavras)</source>
+        <translation>el motivo de la anulación (obligatorio con --undo sin --simulate;
+al menos 10 caracteres y dos palabras)</translation>
+    </message>
+    <message>
+        <source>--undo não se combina com %1: a seleção é a do processamento desfeito.</source>
+        <translation>--undo no se combina con %1: la selección es la del procesamiento deshecho.</translation>
+    </message>
+    <message>
+        <source>--reason só se usa com --undo.</source>
+        <translation>--reason solo se usa con --undo.</translation>
+    </message>
+    <message>
+        <source> Use --reason TEXTO.</source>
+        <translation> Use --reason TEXTO.</translation>
+    </message>
+    <message>
+        <source>Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]
+     tarvo-post --history N [--json] [--conninfo TEXTO]
+     tarvo-post --undo ID (--reason TEXTO | --simulate) [--json] [--conninfo TEXTO]
+
+Processa a contabilização do movimento (como &quot;Processar Contabilização&quot; do ERP):
+verificação da estrutura do plano de contas, verificação de encerramento do exercício,
+geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as
+inconsistências e desfaz tudo.
+</source>
+        <translation>Uso: tarvo-post --company CÓDIGO --from FECHA --to FECHA [opciones]
+     tarvo-post --history N [--json] [--conninfo TEXTO]
+     tarvo-post --undo ID (--reason TEXTO | --simulate) [--json] [--conninfo TEXTO]
+
+Procesa la contabilización del movimiento (como &quot;Procesar Contabilización&quot; del ERP):
+verificación de la estructura del plan de cuentas, verificación del cierre del ejercicio,
+generación de los asientos contables y grabación. Con --simulate, solo simula: muestra las
+inconsistencias y deshace todo.
+</translation>
+    </message>
+    <message>
+        <source>  Com --undo: 0 desfeito (ou simulado); 2 recusado: o processamento não existe, não é
+     um processamento gravado, já foi desfeito, ou outra sessão processa o período;
+     3 interrompido: encerramento do exercício no período, um processamento posterior
+     sobrepõe a seleção, ou os lançamentos mudaram desde o processamento. Em todos,
+     e num cancelamento, nenhum lançamento foi removido.
+</source>
+        <translation>  Con --undo: 0 deshecho (o simulado); 2 rechazado: el procesamiento no existe, no es
+     un procesamiento grabado, ya fue deshecho, u otra sesión procesa el período;
+     3 interrumpido: cierre del ejercicio en el período, un procesamiento posterior
+     se superpone a la selección, o los asientos cambiaron desde el procesamiento. En
+     todos, y en una cancelación, no se eliminó ningún asiento.
+</translation>
+    </message>
+    <message>
         <source>processa e só grava se a pré-validação ECD não encontrar
 erros no movimento gerado (senão sai com 3 e nada é gravado)</source>
         <translation>procesa y solo graba si la prevalidación ECD no encuentra
 errores en el movimiento generado (si no, sale con 3 y nada se graba)</translation>
-    </message>
-    <message>
-        <source>--simulate e --refuse-ecd-errors não se combinam.</source>
-        <translation>--simulate y --refuse-ecd-errors no se combinan.</translation>
     </message>
     <message>
         <source>mostra o andamento na saída de erros também quando ela não é um
@@ -506,6 +546,10 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
     <message>
         <source>--quiet e --progress não se combinam.</source>
         <translation>--quiet y --progress no se combinan.</translation>
+    </message>
+    <message>
+        <source>--simulate e --refuse-ecd-errors não se combinam.</source>
+        <translation>--simulate y --refuse-ecd-errors no se combinan.</translation>
     </message>
 </context>
 <context>
@@ -559,6 +603,17 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
     </message>
 </context>
 <context>
+    <name>PostUndo</name>
+    <message>
+        <source>Simulando o desfazimento do processamento %1...</source>
+        <translation>Simulando la anulación del procesamiento %1...</translation>
+    </message>
+    <message>
+        <source>Desfazendo o processamento %1...</source>
+        <translation>Deshaciendo el procesamiento %1...</translation>
+    </message>
+</context>
+<context>
     <name>PostingOutcomeTable</name>
     <message>
         <source>processado</source>
@@ -599,6 +654,34 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
     <message>
         <source>A prévia do movimento tem %1 lançamento(s) desbalanceado(s); nada foi processado.</source>
         <translation>La vista previa del movimiento tiene %1 asiento(s) descuadrado(s); no se procesó nada.</translation>
+    </message>
+    <message>
+        <source>desfeito</source>
+        <translation>deshecho</translation>
+    </message>
+    <message>
+        <source>recusado: processamento inexistente</source>
+        <translation>rechazado: procesamiento inexistente</translation>
+    </message>
+    <message>
+        <source>recusado: não é um processamento gravado</source>
+        <translation>rechazado: no es un procesamiento grabado</translation>
+    </message>
+    <message>
+        <source>recusado: já desfeito</source>
+        <translation>rechazado: ya deshecho</translation>
+    </message>
+    <message>
+        <source>interrompido: encerramento do exercício no período</source>
+        <translation>interrumpido: cierre del ejercicio en el período</translation>
+    </message>
+    <message>
+        <source>interrompido: processamento posterior sobreposto</source>
+        <translation>interrumpido: procesamiento posterior superpuesto</translation>
+    </message>
+    <message>
+        <source>interrompido: lançamentos alterados desde o processamento</source>
+        <translation>interrumpido: asientos modificados desde el procesamiento</translation>
     </message>
     <message>
         <source>não processado: erros na pré-validação ECD</source>
@@ -699,10 +782,6 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
         <translation>no procesado: asientos descuadrados</translation>
     </message>
     <message>
-        <source>não processado: erros na pré-validação ECD (%1)</source>
-        <translation>no procesado: errores en la prevalidación ECD (%1)</translation>
-    </message>
-    <message>
         <source>Simulação cancelada pelo sinal %1. Nada foi gravado.</source>
         <translation>Simulación cancelada por la señal %1. No se grabó nada.</translation>
     </message>
@@ -733,6 +812,10 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
     <message>
         <source>cancelado pelo sinal %1; nada foi contabilizado</source>
         <translation>cancelado por la señal %1; no se contabilizó nada</translation>
+    </message>
+    <message>
+        <source>não processado: erros na pré-validação ECD (%1)</source>
+        <translation>no procesado: errores en la prevalidación ECD (%1)</translation>
     </message>
 </context>
 <context>
@@ -769,6 +852,26 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
         <translation>Ningún procesamiento registrado.</translation>
     </message>
     <message>
+        <source>resultado desconhecido: a sessão terminou durante o desfazimento; confira os lançamentos do período</source>
+        <translation>resultado desconocido: la sesión terminó durante la anulación; verifique los asientos del período</translation>
+    </message>
+    <message>
+        <source>desfeito em %1 por %2 (desfazimento %3)</source>
+        <translation>deshecho el %1 por %2 (anulación %3)</translation>
+    </message>
+    <message>
+        <source>desfaz o processamento %1</source>
+        <translation>deshace el procesamiento %1</translation>
+    </message>
+    <message>
+        <source>motivo: %1</source>
+        <translation>motivo: %1</translation>
+    </message>
+    <message>
+        <source>desfazimento</source>
+        <translation>anulación</translation>
+    </message>
+    <message>
         <source>%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  linhas de lançamento %12  inconsistências %13  banco %14, total %15%16</source>
         <translation>%1  %2  %3  %4@%5  empresa %6 sucursal %7 origen %8  %9 a %10  %11  líneas de asiento %12  inconsistencias %13  base %14, total %15%16</translation>
     </message>
@@ -790,6 +893,101 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
     <message>
         <source>Origem %1 inválida. Origens: %2.</source>
         <translation>Origen %1 no válido. Orígenes: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>PostingUndo</name>
+    <message>
+        <source>Verificando o encerramento do exercício...</source>
+        <translation>Verificando el cierre del ejercicio...</translation>
+    </message>
+    <message>
+        <source>Procurando processamentos posteriores...</source>
+        <translation>Buscando procesamientos posteriores...</translation>
+    </message>
+    <message>
+        <source>Conferindo os lançamentos do processamento...</source>
+        <translation>Verificando los asientos del procesamiento...</translation>
+    </message>
+    <message>
+        <source>Removendo os lançamentos do processamento...</source>
+        <translation>Eliminando los asientos del procesamiento...</translation>
+    </message>
+    <message>
+        <source>Conferindo a remoção...</source>
+        <translation>Verificando la eliminación...</translation>
+    </message>
+    <message>
+        <source>Desfazimento cancelado pelo usuário. Nenhum lançamento foi removido.</source>
+        <translation>Anulación cancelada por el usuario. No se eliminó ningún asiento.</translation>
+    </message>
+    <message>
+        <source>Informe o motivo do desfazimento, em poucas palavras (pelo menos %1 caracteres e duas palavras).</source>
+        <translation>Informe el motivo de la anulación, en pocas palabras (al menos %1 caracteres y dos palabras).</translation>
+    </message>
+    <message>
+        <source>O processamento %1 não existe.</source>
+        <translation>El procesamiento %1 no existe.</translation>
+    </message>
+    <message>
+        <source>uma simulação</source>
+        <translation>una simulación</translation>
+    </message>
+    <message>
+        <source>um desfazimento</source>
+        <translation>una anulación</translation>
+    </message>
+    <message>
+        <source>um processamento</source>
+        <translation>un procesamiento</translation>
+    </message>
+    <message>
+        <source>O processamento %1 não pode ser desfeito: é %2 com resultado &quot;%3&quot;, não um processamento gravado.</source>
+        <translation>El procesamiento %1 no puede deshacerse: es %2 con resultado &quot;%3&quot;, no un procesamiento grabado.</translation>
+    </message>
+    <message>
+        <source>O processamento %1 já foi desfeito em %2 por %3 (desfazimento %4).</source>
+        <translation>El procesamiento %1 ya fue deshecho el %2 por %3 (anulación %4).</translation>
+    </message>
+    <message>
+        <source>Existe um encerramento do exercício %1 no período do processamento %2; nada foi removido.</source>
+        <translation>Existe un cierre del ejercicio %1 en el período del procesamiento %2; no se eliminó nada.</translation>
+    </message>
+    <message>
+        <source>O processamento %1, de %2 a %3, iniciado em %4 por %5, é posterior e sobrepõe a seleção do processamento %6: desfazê-lo removeria também os lançamentos do %1. Desfaça primeiro o processamento %1; nada foi removido.</source>
+        <translation>El procesamiento %1, de %2 a %3, iniciado el %4 por %5, es posterior y se superpone a la selección del procesamiento %6: deshacerlo eliminaría también los asientos del %1. Deshaga primero el procesamiento %1; no se eliminó nada.</translation>
+    </message>
+    <message>
+        <source>O processamento %1 não registrou os totais dos seus lançamentos: não há como conferir o que seria removido; nada foi removido.</source>
+        <translation>El procesamiento %1 no registró los totales de sus asientos: no hay cómo verificar lo que se eliminaría; no se eliminó nada.</translation>
+    </message>
+    <message>
+        <source>partidas: %1 agora, %2 registradas</source>
+        <translation>partidas: %1 ahora, %2 registradas</translation>
+    </message>
+    <message>
+        <source>débito: %1 agora, %2 registrado</source>
+        <translation>débito: %1 ahora, %2 registrado</translation>
+    </message>
+    <message>
+        <source>crédito: %1 agora, %2 registrado</source>
+        <translation>crédito: %1 ahora, %2 registrado</translation>
+    </message>
+    <message>
+        <source>desbalanceados: %1 agora, %2 registrados</source>
+        <translation>descuadrados: %1 ahora, %2 registrados</translation>
+    </message>
+    <message>
+        <source>Os lançamentos da seleção do processamento %1 não conferem com o que ele registrou (%2): foram processados de novo ou alterados depois dele; nada foi removido.</source>
+        <translation>Los asientos de la selección del procesamiento %1 no coinciden con lo que registró (%2): fueron procesados de nuevo o modificados después de él; no se eliminó nada.</translation>
+    </message>
+    <message>
+        <source>A remoção deixou %1 partida(s) da seleção do processamento %2; nada foi removido.</source>
+        <translation>La eliminación dejó %1 partida(s) de la selección del procesamiento %2; no se eliminó nada.</translation>
+    </message>
+    <message>
+        <source>Processamento %1 desfeito: %2 partida(s) removida(s).</source>
+        <translation>Procesamiento %1 deshecho: %2 partida(s) eliminada(s).</translation>
     </message>
 </context>
 <context>
@@ -1060,6 +1258,124 @@ Use &quot;Copiar información técnica&quot; y envíe la información al soporte
     </message>
 </context>
 <context>
+    <name>tarvo::TF_HistoricoProcessamentos</name>
+    <message>
+        <source>simulação</source>
+        <translation>simulación</translation>
+    </message>
+    <message>
+        <source>desfazimento</source>
+        <translation>anulación</translation>
+    </message>
+    <message>
+        <source>processamento</source>
+        <translation>procesamiento</translation>
+    </message>
+    <message>
+        <source>O desfazimento do processamento %1 removeria %2 partida(s): débito %3, crédito %4.</source>
+        <translation>La anulación del procesamiento %1 eliminaría %2 partida(s): débito %3, crédito %4.</translation>
+    </message>
+    <message>
+        <source>  e mais %1 conta(s)</source>
+        <translation>  y %1 cuenta(s) más</translation>
+    </message>
+    <message>
+        <source>Histórico dos processamentos</source>
+        <translation>Historial de los procesamientos</translation>
+    </message>
+    <message>
+        <source>Empresa: %1</source>
+        <translation>Empresa: %1</translation>
+    </message>
+    <message>
+        <source>Nº</source>
+        <translation>Nº</translation>
+    </message>
+    <message>
+        <source>Tipo</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Início</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Estação</source>
+        <translation>Estación</translation>
+    </message>
+    <message>
+        <source>Período</source>
+        <translation>Período</translation>
+    </message>
+    <message>
+        <source>Filial</source>
+        <translation>Sucursal</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origen</translation>
+    </message>
+    <message>
+        <source>Resultado</source>
+        <translation>Resultado</translation>
+    </message>
+    <message>
+        <source>Partidas</source>
+        <translation>Partidas</translation>
+    </message>
+    <message>
+        <source>Observação</source>
+        <translation>Observación</translation>
+    </message>
+    <message>
+        <source>&amp;Desfazer...</source>
+        <translation>&amp;Deshacer...</translation>
+    </message>
+    <message>
+        <source>&amp;Fechar</source>
+        <translation>&amp;Cerrar</translation>
+    </message>
+    <message>
+        <source> a </source>
+        <translation> a </translation>
+    </message>
+    <message>
+        <source>desfeito em %1 por %2</source>
+        <translation>deshecho el %1 por %2</translation>
+    </message>
+    <message>
+        <source>desfaz o %1: %2</source>
+        <translation>deshace el %1: %2</translation>
+    </message>
+    <message>
+        <source>Confirma o desfazimento do processamento %1? Serão removidas %2 partida(s) contábeis.</source>
+        <translation>¿Confirma la anulación del procesamiento %1? Se eliminarán %2 partida(s) contables.</translation>
+    </message>
+</context>
+<context>
+    <name>tarvo::TF_MotivoDesfazimento</name>
+    <message>
+        <source>Desfazer o processamento</source>
+        <translation>Deshacer el procesamiento</translation>
+    </message>
+    <message>
+        <source>Motivo do desfazimento:</source>
+        <translation>Motivo de la anulación:</translation>
+    </message>
+    <message>
+        <source>&amp;Desfazer</source>
+        <translation>&amp;Deshacer</translation>
+    </message>
+    <message>
+        <source>&amp;Cancelar</source>
+        <translation>&amp;Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>tarvo::TF_PesquisaGlobal</name>
     <message>
         <source>Modo de Pesquisa:</source>
@@ -1170,6 +1486,18 @@ Use &quot;Copiar información técnica&quot; y envíe la información al soporte
     <message>
         <source>Origem</source>
         <translation>Origen</translation>
+    </message>
+    <message>
+        <source>&amp;Histórico</source>
+        <translation>&amp;Historial</translation>
+    </message>
+    <message>
+        <source>Processamentos da empresa e desfazimento</source>
+        <translation>Procesamientos de la empresa y anulación</translation>
+    </message>
+    <message>
+        <source>Escolha a empresa para ver os seus processamentos.</source>
+        <translation>Elija la empresa para ver sus procesamientos.</translation>
     </message>
 </context>
 <context>

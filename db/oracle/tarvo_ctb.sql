@@ -12,6 +12,9 @@
 --   BEGIN tarvo_ctb.pkg_posting_run.finish_run(...); END;
 --   select tarvo_ctb.pkg_posting_run.count_entries(...) qtde from dual
 --   select ... from tarvo_ctb.posting_run_history h where h.seq <= :qtde order by h.seq
+--   BEGIN tarvo_ctb.pkg_posting_run.start_undo(:programa, :estacao, :id_run, :motivo); END;
+--   BEGIN tarvo_ctb.pkg_posting_undo.remove_entries(:codigo_empresa, :id_filial, :data_inicial,
+--                                                   :data_final, :id_origem); END;
 --
 -- Routines that write are procedures (a function that writes cannot be called from a query:
 -- ORA-14551); what they answer is kept in package variables of the session and read back by
@@ -78,7 +81,7 @@ begin
       create table tarvo_ctb.posting_run (
         id_run          number              not null constraint pk_posting_run primary key,
         kind            varchar2(20 byte)   not null
-                                            constraint ck_posting_run_kind check (kind in ('posting', 'simulation')),
+                                            constraint ck_posting_run_kind check (kind in ('posting', 'simulation', 'undo')),
         program         varchar2(200 byte)  not null,
         db_user         varchar2(128 byte)  default sys_context('USERENV', 'SESSION_USER') not null,
         workstation     varchar2(200 byte),
@@ -94,7 +97,7 @@ begin
         outcome         varchar2(20 byte)   default 'running' not null
                                             constraint ck_posting_run_outcome check (outcome in
                                               ('running', 'posted', 'simulated', 'stopped', 'cancelled',
-                                               'refused', 'failed', 'interrupted')),
+                                               'refused', 'failed', 'interrupted', 'undone')),
         entries         number,
         findings        number,
         duration_ms     number,
@@ -123,6 +126,31 @@ begin
   add_column('debit', 'number');                  -- the selection's journal entries: total debits, credits and
   add_column('credit', 'number');                 -- entries whose two differ, after a posting's commit or as a
   add_column('unbalanced', 'number');             -- simulation generated them; null when unknown
+  add_column('undoes_run', 'number');             -- an undo: the posting it removes
+  add_column('reason', 'varchar2(4000 byte)');    -- an undo: why, in the user's words
+end;
+/
+
+-- The kinds and outcomes the undo added: a table of an earlier version gets the wider checks
+-- (every row it holds passes them). Replaced on every run, so that a second run changes nothing.
+declare
+  procedure replace_check(p_constraint varchar2, p_condition varchar2) is
+    v_count number;
+  begin
+    select count(*) into v_count
+      from user_constraints
+     where table_name = 'POSTING_RUN' and constraint_name = upper(p_constraint);
+    if v_count > 0 then
+      execute immediate 'alter table tarvo_ctb.posting_run drop constraint ' || p_constraint;
+    end if;
+    execute immediate 'alter table tarvo_ctb.posting_run add constraint ' || p_constraint
+                      || ' check (' || p_condition || ')';
+  end;
+begin
+  replace_check('ck_posting_run_kind', q'[kind in ('posting', 'simulation', 'undo')]');
+  replace_check('ck_posting_run_outcome',
+                q'[outcome in ('running', 'posted', 'simulated', 'stopped', 'cancelled', 'refused', 'failed', ]'
+                || q'['interrupted', 'undone')]');
 end;
 /
 
@@ -135,6 +163,19 @@ begin
     execute immediate q'[
       create index tarvo_ctb.ix_posting_run_running
         on tarvo_ctb.posting_run (case when outcome = 'running' then id_run end)]';
+  end if;
+end;
+/
+
+-- A posting is undone once at most.
+declare
+  v_count number;
+begin
+  select count(*) into v_count from user_indexes where index_name = 'UX_POSTING_RUN_UNDONE';
+  if v_count = 0 then
+    execute immediate q'[
+      create unique index tarvo_ctb.ux_posting_run_undone
+        on tarvo_ctb.posting_run (case when outcome = 'undone' then undoes_run end)]';
   end if;
 end;
 /
@@ -399,6 +440,10 @@ create or replace package tarvo_ctb.pkg_posting_run authid definer as
                       p_codigo_empresa number, p_id_filial number, p_data_inicial date,
                       p_data_final date, p_id_origem number);
   function current_run return number;
+  -- Records the start of an undo of the run p_undoes_run, with that run's selection;
+  -- current_run then answers its id. A run that does not exist is refused.
+  procedure start_undo(p_program varchar2, p_workstation varchar2, p_undoes_run number,
+                       p_reason varchar2);
   -- Records how a run ended. Only the session that started it may finish it, and only once.
   -- When the started row is missing, the whole row is written from the arguments.
   procedure finish_run(p_id_run number, p_outcome varchar2, p_entries number, p_findings number,
@@ -441,6 +486,37 @@ create or replace package body tarvo_ctb.pkg_posting_run as
     values (v_id, p_kind, substrb(p_program, 1, 200), substrb(p_workstation, 1, 200),
             dbms_session.unique_session_id, p_codigo_empresa,
             p_id_filial, trunc(p_data_inicial), trunc(p_data_final), p_id_origem);
+    commit;
+    g_id_run := v_id;
+  exception
+    when others then
+      rollback;
+      raise;
+  end;
+
+  procedure start_undo(p_program varchar2, p_workstation varchar2, p_undoes_run number,
+                       p_reason varchar2) is
+    pragma autonomous_transaction;
+    v_id number;
+    v_found number;
+  begin
+    g_id_run := null;
+    update tarvo_ctb.posting_run r
+       set r.outcome = 'interrupted'
+     where case when r.outcome = 'running' then r.id_run end is not null
+       and tarvo_ctb.pkg_posting_scope.session_alive(r.session_id) = 0;
+    select count(*) into v_found from tarvo_ctb.posting_run o where o.id_run = p_undoes_run;
+    if v_found = 0 then
+      raise_application_error(-20113, 'O processamento ' || p_undoes_run || ' não existe.');
+    end if;
+    v_id := tarvo_ctb.sq_posting_run.nextval;
+    insert into tarvo_ctb.posting_run (id_run, kind, program, workstation, session_id, codigo_empresa,
+                                       id_filial, data_inicial, data_final, id_origem, undoes_run, reason)
+    select v_id, 'undo', substrb(p_program, 1, 200), substrb(p_workstation, 1, 200),
+           dbms_session.unique_session_id, o.codigo_empresa, o.id_filial, o.data_inicial, o.data_final,
+           o.id_origem, o.id_run, substrb(p_reason, 1, 4000)
+      from tarvo_ctb.posting_run o
+     where o.id_run = p_undoes_run;
     commit;
     g_id_run := v_id;
   exception
@@ -517,10 +593,44 @@ end pkg_posting_run;
 /
 show errors package body tarvo_ctb.pkg_posting_run
 
+-- The seam of the undo. Not autonomous: it removes inside the caller's transaction, which the
+-- library commits only after it has checked that nothing of the selection remains. The body is
+-- the stand-in's; a DBA maps it to the ERP's own removal routine (README.md).
+create or replace package tarvo_ctb.pkg_posting_undo authid definer as
+  -- Removes the journal entries of one selection (the generation's selection rules), all or
+  -- nothing. Never "everything": a company and a whole period are required.
+  procedure remove_entries(p_codigo_empresa number, p_id_filial number, p_data_inicial date,
+                           p_data_final date, p_id_origem number);
+end pkg_posting_undo;
+/
+show errors package tarvo_ctb.pkg_posting_undo
+
+create or replace package body tarvo_ctb.pkg_posting_undo as
+  procedure remove_entries(p_codigo_empresa number, p_id_filial number, p_data_inicial date,
+                           p_data_final date, p_id_origem number) is
+  begin
+    if p_codigo_empresa is null or p_codigo_empresa <= 0 or p_id_filial is null or p_id_origem is null
+       or p_data_inicial is null or p_data_final is null then
+      raise_application_error(-20121, 'Empresa, filial, origem e período são obrigatórios para remover '
+                                      || 'lançamentos.');
+    end if;
+    delete from tarvo_fis.lancamento_contabil l
+     where l.codigo_empresa = p_codigo_empresa
+       and (p_id_filial = 0 or (p_id_filial = 1 and l.id_filial is null)
+            or l.id_filial = p_id_filial - 1)
+       and l.data >= trunc(p_data_inicial)
+       and l.data < trunc(p_data_final) + 1
+       and (p_id_origem = 0 or l.id_origem = p_id_origem);
+  end;
+end pkg_posting_undo;
+/
+show errors package body tarvo_ctb.pkg_posting_undo
+
 -- ---- the history ----------------------------------------------------------------------------
 
 -- The runs, newest first (seq 1 is the newest); a run still 'running' whose session has ended
 -- reads as 'interrupted'. Times as SYSDATE shows them: SYSTIMESTAMP keeps the server's zone.
+-- A posting undone shows the undo that removed it (undone_by_run, undone_at, undone_by).
 create or replace view tarvo_ctb.posting_run_history as
   select row_number() over (order by r.id_run desc) as seq,
          r.id_run, r.kind, r.program, r.db_user, r.workstation,
@@ -531,8 +641,13 @@ create or replace view tarvo_ctb.posting_run_history as
                    and tarvo_ctb.pkg_posting_scope.session_alive(r.session_id) = 0
               then 'interrupted' else r.outcome end as outcome,
          r.entries, r.findings, r.duration_ms, r.message, r.work_ms, r.technical,
-         r.debit, r.credit, r.unbalanced
-    from tarvo_ctb.posting_run r;
+         r.debit, r.credit, r.unbalanced, r.undoes_run, r.reason,
+         u.id_run as undone_by_run,
+         cast(u.finished_at as date) as undone_at,
+         u.db_user as undone_by
+    from tarvo_ctb.posting_run r
+    left join tarvo_ctb.posting_run u
+      on u.undoes_run = r.id_run and u.outcome = 'undone';
 
 -- ---- rights ---------------------------------------------------------------------------------
 
@@ -540,6 +655,7 @@ create or replace view tarvo_ctb.posting_run_history as
 -- view: a record cannot be edited nor a scope dropped by hand.
 grant execute on tarvo_ctb.pkg_posting_scope to tarvo_user;
 grant execute on tarvo_ctb.pkg_posting_run to tarvo_user;
+grant execute on tarvo_ctb.pkg_posting_undo to tarvo_user;
 grant select on tarvo_ctb.posting_run_history to tarvo_user;
 -- The preview reads the generated entries, in the ERP user's session, through this view.
 grant select on tarvo_ctb.generated_entry to tarvo_user;

@@ -33,7 +33,7 @@ create sequence tarvo_ctb.sq_posting_run;
 create table tarvo_ctb.posting_run (
   id_run          bigint        not null default nextval('tarvo_ctb.sq_posting_run')
                                 constraint pk_posting_run primary key,
-  kind            text          not null constraint ck_posting_run_kind check (kind in ('posting', 'simulation')),
+  kind            text          not null constraint ck_posting_run_kind check (kind in ('posting', 'simulation', 'undo')),
   program         text          not null,
   db_user         text          not null default session_user,
   workstation     text,
@@ -50,7 +50,7 @@ create table tarvo_ctb.posting_run (
   outcome         text          not null default 'running'
                                 constraint ck_posting_run_outcome check (outcome in
                                   ('running', 'posted', 'simulated', 'stopped', 'cancelled',
-                                   'refused', 'failed', 'interrupted')),
+                                   'refused', 'failed', 'interrupted', 'undone')),
   entries         numeric,
   findings        numeric,
   duration_ms     numeric,     -- start to finish
@@ -60,10 +60,14 @@ create table tarvo_ctb.posting_run (
   technical       text,        -- a failure's own text (null on rows recorded before it)
   debit           numeric,     -- the selection's journal entries after a posting (read after
   credit          numeric,     -- its commit) or as a simulation generated them: total debits,
-  unbalanced      numeric      -- credits and entries whose two differ; null when unknown
-                               -- (and on rows recorded before them)
+  unbalanced      numeric,     -- credits and entries whose two differ; null when unknown
+                               -- (and on rows recorded before them); an undo's: what it removed
+  undoes_run      numeric,     -- an undo: the posting it removes (null on the other kinds)
+  reason          text         -- an undo: why, in the user's words
 );
 create index ix_posting_run_running on tarvo_ctb.posting_run (id_run) where outcome = 'running';
+-- A posting is undone once at most.
+create unique index ux_posting_run_undone on tarvo_ctb.posting_run (undoes_run) where outcome = 'undone';
 
 create table tarvo_ctb.posting_scope (
   session_pid     integer       not null default pg_backend_pid(),
@@ -198,6 +202,36 @@ begin
 end
 $$;
 
+-- Records the start of an undo of the run p_undoes_run, with the selection of that run, and
+-- leaves its id in the session for current_run(). A run that does not exist has no selection
+-- to take: refused.
+create procedure tarvo_ctb.pkg_posting_run$start_undo(
+    p_program text, p_workstation text, p_undoes_run numeric, p_reason text)
+  language plpgsql security definer
+  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+as $$
+declare
+  v_id bigint;
+begin
+  perform set_config('tarvo_ctb.id_run', '', false);
+  update tarvo_ctb.posting_run r
+     set outcome = 'interrupted'
+   where r.outcome = 'running'
+     and not tarvo_ctb.pkg_posting_scope$session_alive(r.session_pid, r.session_start);
+  insert into tarvo_ctb.posting_run (kind, program, workstation, codigo_empresa, id_filial,
+                                     data_inicial, data_final, id_origem, undoes_run, reason)
+  select 'undo', p_program, p_workstation, o.codigo_empresa, o.id_filial, o.data_inicial,
+         o.data_final, o.id_origem, o.id_run, p_reason
+    from tarvo_ctb.posting_run o
+   where o.id_run = p_undoes_run
+  returning id_run into v_id;
+  if v_id is null then
+    raise exception 'O processamento % não existe.', p_undoes_run;
+  end if;
+  perform set_config('tarvo_ctb.id_run', v_id::text, false);
+end
+$$;
+
 -- The id of the run the session started last (null before any).
 create function tarvo_ctb.pkg_posting_run$current_run() returns numeric
   language sql stable
@@ -266,8 +300,34 @@ as $$
      and (p_id_origem = 0 or l.id_origem = p_id_origem)
 $$;
 
+-- The seam of the undo: removes the journal entries of one selection (same selection rules as
+-- gera_contabilizacao and count_entries), all or nothing, in the caller's transaction. On the
+-- ERP's Oracle a DBA maps it to the ERP's own removal routine (db/oracle/README.md).
+create procedure tarvo_ctb.pkg_posting_undo$remove_entries(
+    p_codigo_empresa numeric, p_id_filial numeric, p_data_inicial date,
+    p_data_final timestamp, p_id_origem numeric)
+  language plpgsql security definer
+  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+as $$
+begin
+  -- Never "everything": an undo names one company and a whole period.
+  if p_codigo_empresa is null or p_codigo_empresa <= 0 or p_id_filial is null or p_id_origem is null
+     or p_data_inicial is null or p_data_final is null then
+    raise exception 'Empresa, filial, origem e período são obrigatórios para remover lançamentos.';
+  end if;
+  delete from tarvo_fis.lancamento_contabil l
+   where l.codigo_empresa = p_codigo_empresa
+     and (p_id_filial = 0 or (p_id_filial = 1 and l.id_filial is null)
+          or l.id_filial = p_id_filial - 1)
+     and l.data >= p_data_inicial
+     and l.data < date_trunc('day', p_data_final) + interval '1 day'
+     and (p_id_origem = 0 or l.id_origem = p_id_origem);
+end
+$$;
+
 -- The runs, newest first (seq 1 is the newest); a run still 'running' whose session has ended
 -- reads as 'interrupted' (for a posting: outcome unknown). Times in the server's zone, as SYSDATE shows them.
+-- A posting undone shows the undo that removed it (undone_by_run, undone_at, undone_by).
 create view tarvo_ctb.posting_run_history as
   select row_number() over (order by r.id_run desc) as seq,
          r.id_run, r.kind, r.program, r.db_user, r.workstation, r.session_pid,
@@ -279,5 +339,9 @@ create view tarvo_ctb.posting_run_history as
                    and not tarvo_ctb.pkg_posting_scope$session_alive(r.session_pid, r.session_start)
               then 'interrupted' else r.outcome end as outcome,
          r.entries, r.findings, r.duration_ms, r.message, r.work_ms, r.technical,
-         r.debit, r.credit, r.unbalanced
-    from tarvo_ctb.posting_run r;
+         r.debit, r.credit, r.unbalanced, r.undoes_run, r.reason,
+         u.id_run as undone_by_run,
+         (u.finished_at at time zone current_setting('orafce.timezone'))::timestamp(0) as undone_at,
+         u.db_user as undone_by
+    from tarvo_ctb.posting_run r
+    left join tarvo_ctb.posting_run u on u.undoes_run = r.id_run and u.outcome = 'undone';

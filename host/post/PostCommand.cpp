@@ -5,6 +5,7 @@
 #include "ErrorMessageLookup.h"
 #include "InconsistencyReport.h"
 #include "PostRun.h"
+#include "PostUndo.h"
 #include "PostingOutcomeTable.h"
 #include "PostingPipeline.h"
 #include "PostingRunHistoryText.h"
@@ -106,6 +107,7 @@ int PostCommand::run() {
   SecretMask::wipe(o_.conninfo);
   try {
     if (o_.action == PostCommandOptions::Action::History) return printHistory(db);
+    if (o_.action == PostCommandOptions::Action::Undo) return runUndo(module);
     return runPosting(module);
   } catch (const std::exception& e) {
     return fail(&db, e);
@@ -172,12 +174,23 @@ int PostCommand::runPosting(TDataModule_Library& module) {
   }
 }
 
+int PostCommand::runUndo(TDataModule_Library& module) {
+  TerminalProgress progress(err_);
+  PostUndo undo(o_, module, progress);
+  try {
+    return report(undo.run());
+  } catch (const std::exception& e) {
+    summary_.take(undo.known());
+    return fail(&module.Database1, e);
+  }
+}
+
 int PostCommand::report(const PostOutcome& outcome) {
-  if (!outcome.result) return refuse(outcome.message);  // the selection, before anything ran
+  if (!outcome.result && !outcome.undo) return refuse(outcome.message);  // the selection, before anything ran
   // A run that did not do what it was asked says why on stderr, with or without the progress,
   // unless a notice of the run said it already (the guard refuses quietly; a stop's viewer
-  // and a cancel's notice are among the progress).
-  if (outcome.row->exitCode != 0 && !outcome.message.isEmpty()) {
+  // and a cancel's notice are among the progress; an undo's refusals and stops are its notices).
+  if (!outcome.undo && outcome.row->exitCode != 0 && !outcome.message.isEmpty()) {
     const QStringList lines = outcome.message.split(u'\n', Qt::SkipEmptyParts);
     if (!std::all_of(lines.begin(), lines.end(), [&](const QString& l) { return outcome.told.contains(l); }))
       print(err_, QStringLiteral("tarvo-post: ") + outcome.message);
@@ -205,7 +218,7 @@ int PostCommand::printHistory(Database& db) {
 int PostCommand::refuse(const QString& message) {
   print(err_, QStringLiteral("tarvo-post: ") + message);
   const PostingOutcomeTable::Row& row = PostingOutcomeTable::refused();
-  if (o_.action == PostCommandOptions::Action::Run) return summary(QString::fromLatin1(row.name), row.exitCode, message);
+  if (summarised()) return summary(QString::fromLatin1(row.name), row.exitCode, message);
   return row.exitCode;
 }
 
@@ -232,7 +245,7 @@ int PostCommand::failWith(const QString& shownMessage, const QString& technicalT
   if (!technical.isEmpty() && technical != message)
     print(err_, tr("tarvo-post: informações técnicas: ") + technical);
   const PostingOutcomeTable::Row& row = PostingOutcomeTable::failed();
-  if (o_.action == PostCommandOptions::Action::Run) {
+  if (summarised()) {
     if (!technical.isEmpty()) summary_.setTechnical(technical);
     return summary(QString::fromLatin1(row.name), row.exitCode, message);
   }

@@ -27,6 +27,11 @@ private:
   int checkBeforeConnecting();
   int connect(Database& db);
   int runPosting(TDataModule_Library& module);
+  int runUndo(TDataModule_Library& module);
+  // A run and an undo end with a summary; the help and the history print only themselves.
+  bool summarised() const {
+    return o_.action == PostCommandOptions::Action::Run || o_.action == PostCommandOptions::Action::Undo;
+  }
   int report(const PostOutcome& outcome);
   int printHistory(Database& db);
   QString checkOutputFiles() const;

@@ -2,6 +2,7 @@
 
 #include "LanguageTranslation.h"
 #include "PostingPeriod.h"
+#include "PostingUndo.h"
 
 #include <QCommandLineParser>
 #include <QtGlobal>
@@ -13,7 +14,7 @@ namespace tarvo {
 
 namespace {
 
-enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, RefuseEcdErrors, FindingsPdf, FindingsCsv, PreviewCsv, Json, Progress, Quiet, History, Conninfo, Language, Help, Version };
+enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, RefuseEcdErrors, FindingsPdf, FindingsCsv, PreviewCsv, Json, Progress, Quiet, History, Conninfo, Language, Help, Version, Undo, Reason };
 
 // Every option once: the parser, the checks and the help read this table.
 struct OptionSpec {
@@ -65,6 +66,12 @@ const OptionSpec kOptions[] = {
     {Opt::Help, "help", nullptr, false, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "mostra esta ajuda")},
     {Opt::Version, "version", nullptr, false, nullptr,
      QT_TRANSLATE_NOOP("PostCommandOptions", "mostra a versão do comando, da biblioteca, do Qt e da libpq")},
+    {Opt::Undo, "undo", "ID", true, QT_TRANSLATE_NOOP("PostCommandOptions", "Desfazer um processamento"),
+     QT_TRANSLATE_NOOP("PostCommandOptions", "remove os lançamentos do processamento ID (veja --history); com\n"
+        "--simulate, mostra o que seria removido e não remove nada")},
+    {Opt::Reason, "reason", QT_TRANSLATE_NOOP("PostCommandOptions", "TEXTO"), true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "o motivo do desfazimento (obrigatório com --undo sem --simulate;\n"
+        "pelo menos 10 caracteres e duas palavras)")},
 };
 
 const char kHelpShortName[] = "h";
@@ -213,6 +220,8 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
       case Opt::History: ok = c.number(name, v, 1, 10000, n); o.history = int(n); break;
       case Opt::Conninfo: o.conninfo = v; break;
       case Opt::Language: ok = c.number(name, v, Languages::kPortuguese, Languages::kEnglish, n); o.language = int(n); break;
+      case Opt::Undo: ok = c.number(name, v, 1, 999999999, n); o.undoRun = n; break;
+      case Opt::Reason: o.reason = v; break;
     }
     if (!ok) return std::nullopt;
   }
@@ -223,6 +232,28 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
       return std::nullopt;
     }
     o.action = Action::History;
+    return o;
+  }
+  if (seen.contains(Opt::Undo) || seen.contains(Opt::Reason)) {
+    // The undo takes its selection from the run it undoes.
+    for (const Opt other : {Opt::Company, Opt::Branch, Opt::From, Opt::To, Opt::Origin, Opt::RefuseUnbalanced,
+                            Opt::FindingsPdf, Opt::FindingsCsv, Opt::PreviewCsv}) {
+      if (!seen.contains(other)) continue;
+      for (const OptionSpec& option : kOptions)
+        if (option.id == other) c.fail(tr("--undo não se combina com %1: a seleção é a do processamento desfeito.").arg(dashed(option)));
+      return std::nullopt;
+    }
+    if (!seen.contains(Opt::Undo)) {
+      c.fail(tr("--reason só se usa com --undo."));
+      return std::nullopt;
+    }
+    if (!o.simulate) {
+      if (const QString problem = PostingUndo::reasonProblem(o.reason); !problem.isEmpty()) {
+        c.fail(problem + tr(" Use --reason TEXTO."));
+        return std::nullopt;
+      }
+    }
+    o.action = Action::Undo;
     return o;
   }
   if (!seen.contains(Opt::Company)) {
@@ -290,6 +321,7 @@ QString PostCommandOptions::helpText() {
   QString text = tr(
       "Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]\n"
       "     tarvo-post --history N [--json] [--conninfo TEXTO]\n"
+      "     tarvo-post --undo ID (--reason TEXTO | --simulate) [--json] [--conninfo TEXTO]\n"
       "\n"
       "Processa a contabilização do movimento (como \"Processar Contabilização\" do ERP):\n"
       "verificação da estrutura do plano de contas, verificação de encerramento do exercício,\n"
@@ -321,6 +353,12 @@ QString PostCommandOptions::helpText() {
       "     sinal): a instrução em andamento foi cancelada no servidor e nada foi\n"
       "     contabilizado; se a gravação já tinha terminado, o resultado é o processado.\n"
       "     Um segundo sinal durante o cancelamento encerra o programa na hora.\n");
+  text += tr(
+      "  Com --undo: 0 desfeito (ou simulado); 2 recusado: o processamento não existe, não é\n"
+      "     um processamento gravado, já foi desfeito, ou outra sessão processa o período;\n"
+      "     3 interrompido: encerramento do exercício no período, um processamento posterior\n"
+      "     sobrepõe a seleção, ou os lançamentos mudaram desde o processamento. Em todos,\n"
+      "     e num cancelamento, nenhum lançamento foi removido.\n");
   text += u'\n';
   text += tr("Exemplo (o mês anterior; num crontab, escreva \\% no lugar de %):\n");
   text += QStringLiteral(

@@ -12,7 +12,7 @@ struct PostCommandOptions {
   Q_DECLARE_TR_FUNCTIONS(PostCommandOptions)
 
 public:
-  enum class Action { Run, History, Help, Version };
+  enum class Action { Run, History, Help, Version, Undo };
   Action action = Action::Run;
 
   double company = 0;  // a real company code (> 0); "all companies" is not offered
@@ -33,6 +33,8 @@ public:
   int history = 0;
   QString conninfo;
   int language = 0;  // --language: 1 Portuguese, 2 Spanish, 3 English; 0 not given
+  qint64 undoRun = 0;  // --undo: the posting run to undo (with simulate: what it would remove)
+  QString reason;      // --reason: why, required to undo
 
   // Parses argv (without the program's name). On a bad argument: nothing, and the message
   // in *error.

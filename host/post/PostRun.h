@@ -3,6 +3,7 @@
 #include "PostCommandOptions.h"
 #include "PostingOutcomeTable.h"
 #include "PostingPipeline.h"
+#include "PostingUndo.h"
 
 #include <QStringList>
 #include <memory>
@@ -25,6 +26,7 @@ struct PostOutcome {
   std::optional<double> branchKey;  // the checked selection's branch
   qint64 runId = 0;                 // the record's id, also when the run then failed
   std::optional<PostingPipeline::Result> result;  // none: the selection was refused
+  std::optional<PostingUndo::Result> undo;        // an undo's (--undo), instead of a run's
   std::shared_ptr<const PostingPreview> preview;  // a preview of every detail, when read
   QStringList fileErrors;                         // files asked for and not written
   int lateSignal = 0;  // a signal that came when there was nothing left to cancel

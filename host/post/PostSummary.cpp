@@ -49,6 +49,7 @@ void PostSummary::take(const PostOutcome& outcome) {
   if (outcome.branchKey) fields_[QStringLiteral("branch")] = *outcome.branchKey;
   if (outcome.runId > 0) fields_[QStringLiteral("run_id")] = outcome.runId;
   if (outcome.result) takeResult(outcome);
+  if (outcome.undo) takeUndo(outcome);
   if (outcome.preview) fields_[QStringLiteral("preview")] = PreviewJson::of(*outcome.preview);
   if (!outcome.fileErrors.isEmpty()) fields_[QStringLiteral("file_errors")] = QJsonArray::fromStringList(outcome.fileErrors);
 }
@@ -70,6 +71,23 @@ void PostSummary::takeResult(const PostOutcome& outcome) {
     fields_[QStringLiteral("totals")] = PreviewJson::totals(r.preview->totals());
   // What the simulation or the bookkeeping guard found.
   if (r.ecdChecks) fields_[QStringLiteral("ecd_checks")] = PreviewJson::ecdChecks(*r.ecdChecks);
+}
+
+// An undo: the selection of the run it undoes, the lines and totals it removed (none when it
+// refused); no findings are read.
+void PostSummary::takeUndo(const PostOutcome& outcome) {
+  const PostingUndo::Result& r = *outcome.undo;
+  fields_[QStringLiteral("undoes_run")] = r.undoesRun;
+  if (r.selection) {
+    fields_[QStringLiteral("company")] = r.selection->companyCode;
+    fields_[QStringLiteral("origin")] = r.selection->origin;
+    fields_[QStringLiteral("from")] = r.selection->startDate ? QJsonValue(isoDate(*r.selection->startDate)) : QJsonValue();
+    fields_[QStringLiteral("to")] = r.selection->endDate ? QJsonValue(isoDate(*r.selection->endDate)) : QJsonValue();
+  }
+  fields_[QStringLiteral("entries")] = r.entries ? QJsonValue(*r.entries) : QJsonValue();
+  fields_[QStringLiteral("duration_ms")] = r.durationMs;
+  fields_[QStringLiteral("work_ms")] = r.workMs;
+  if (r.preview) fields_[QStringLiteral("totals")] = PreviewJson::totals(r.preview->totals());
 }
 
 void PostSummary::setTechnical(const QString& technical) { fields_[QStringLiteral("technical")] = technical; }

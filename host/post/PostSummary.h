@@ -27,6 +27,7 @@ public:
 
 private:
   void takeResult(const PostOutcome& outcome);
+  void takeUndo(const PostOutcome& outcome);
   bool printText(std::FILE* out, const QString& outcome) const;
 
   bool json_;

@@ -52,6 +52,32 @@ const Row kRows[] = {
     {Source::Command, Outcome::BranchNotLoaded, 0, "refused", kRefused, kRefused, kRefusedLabel, Said::RunMessage},
     {Source::Command, Outcome::BranchNotLoaded, 0, "failed", kFailed, kFailed,
      QT_TRANSLATE_NOOP("PostingOutcomeTable", "falhou"), Said::RunMessage},
+    // An undo (the pipeline's outcome unused): its refusals exit 2 (nothing could be checked
+    // or the run is not one to undo), its stops 3 (a check of the entries' period or scope).
+    {Source::Undo, Outcome::Posted, 0, "undone", kDone, kDone, QT_TRANSLATE_NOOP("PostingOutcomeTable", "desfeito"),
+     Said::Nothing},
+    {Source::Undo, Outcome::Simulated, 0, "simulated", kDone, kDone, kSimulated, Said::Nothing},
+    {Source::Undo, Outcome::BranchNotLoaded, 0, "not_found", kRefused, kRefused,
+     QT_TRANSLATE_NOOP("PostingOutcomeTable", "recusado: processamento inexistente"), Said::RunMessage},
+    {Source::Undo, Outcome::BranchNotLoaded, 0, "not_undoable", kRefused, kRefused,
+     QT_TRANSLATE_NOOP("PostingOutcomeTable", "recusado: não é um processamento gravado"), Said::RunMessage},
+    {Source::Undo, Outcome::BranchNotLoaded, 0, "already_undone", kRefused, kRefused,
+     QT_TRANSLATE_NOOP("PostingOutcomeTable", "recusado: já desfeito"), Said::RunMessage},
+    {Source::Undo, Outcome::ScopeHeld, 0, "refused", kRefused, kRefused, kRefusedLabel, Said::RunMessage},
+    {Source::Undo, Outcome::StoppedByClosing, 0, "closed_period", kStopped, kStopped,
+     QT_TRANSLATE_NOOP("PostingOutcomeTable", "interrompido: encerramento do exercício no período"), Said::RunMessage},
+    {Source::Undo, Outcome::BranchNotLoaded, 0, "later_posting", kStopped, kStopped,
+     QT_TRANSLATE_NOOP("PostingOutcomeTable", "interrompido: processamento posterior sobreposto"), Said::RunMessage},
+    {Source::Undo, Outcome::BranchNotLoaded, 0, "entries_changed", kStopped, kStopped,
+     QT_TRANSLATE_NOOP("PostingOutcomeTable", "interrompido: lançamentos alterados desde o processamento"),
+     Said::RunMessage},
+    {Source::Undo, Outcome::Cancelled, SIGINT, "cancelled", bySignal(SIGINT), bySignal(SIGINT), kCancelled,
+     Said::RunMessage},
+    {Source::Undo, Outcome::Cancelled, SIGTERM, "cancelled", bySignal(SIGTERM), bySignal(SIGTERM), kCancelled,
+     Said::RunMessage},
+    {Source::Undo, Outcome::Cancelled, SIGHUP, "cancelled", bySignal(SIGHUP), bySignal(SIGHUP), kCancelled,
+     Said::RunMessage},
+    {Source::Undo, Outcome::Cancelled, 0, "cancelled", kFailed, kFailed, kCancelled, Said::RunMessage},
     {Source::Record, Outcome::BranchNotLoaded, 0, "running", kFailed, kFailed,
      QT_TRANSLATE_NOOP("PostingOutcomeTable", "em andamento"), Said::Nothing},
     {Source::Record, Outcome::BranchNotLoaded, 0, "interrupted", kFailed, kFailed,
@@ -71,6 +97,30 @@ const PostingOutcomeTable::Row& PostingOutcomeTable::ofRun(PostingPipeline::Outc
   const Row* any = nullptr;
   for (const Row& row : kRows) {
     if (row.source != Source::Run || row.run != outcome) continue;
+    if (row.signal == signal) return row;
+    if (!any && row.signal == 0) any = &row;
+  }
+  return any ? *any : failed();
+}
+
+const PostingOutcomeTable::Row& PostingOutcomeTable::ofUndo(PostingUndo::Outcome outcome, int signal) {
+  using U = PostingUndo::Outcome;
+  const char* name = "cancelled";
+  switch (outcome) {
+    case U::Undone: name = "undone"; break;
+    case U::Simulated: name = "simulated"; break;
+    case U::NotFound: name = "not_found"; break;
+    case U::NotUndoable: name = "not_undoable"; break;
+    case U::AlreadyUndone: name = "already_undone"; break;
+    case U::ScopeHeld: name = "refused"; break;
+    case U::StoppedByClosing: name = "closed_period"; break;
+    case U::LaterPosting: name = "later_posting"; break;
+    case U::EntriesChanged: name = "entries_changed"; break;
+    case U::Cancelled: name = "cancelled"; break;
+  }
+  const Row* any = nullptr;
+  for (const Row& row : kRows) {
+    if (row.source != Source::Undo || qstrcmp(row.name, name) != 0) continue;
     if (row.signal == signal) return row;
     if (!any && row.signal == 0) any = &row;
   }

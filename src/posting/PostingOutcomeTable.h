@@ -1,5 +1,6 @@
 #pragma once
 #include "PostingPipeline.h"
+#include "PostingUndo.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -16,7 +17,7 @@ class PostingOutcomeTable {
 public:
   // Who gives the outcome: the pipeline (one of its outcomes, cancels by signal), the command
   // itself (a refusal before anything ran, a failure), or only the record (read in --history).
-  enum class Source { Run, Command, Record };
+  enum class Source { Run, Command, Record, Undo };
   // What the summary's message and stderr say of it.
   enum class Said {
     Nothing,
@@ -41,6 +42,8 @@ public:
 
   // The row of a run's outcome; for a cancel, the signal's (0 when none came).
   static const Row& ofRun(PostingPipeline::Outcome outcome, int signal);
+  // The row of an undo's outcome (Source::Undo); for a cancel, the signal's.
+  static const Row& ofUndo(PostingUndo::Outcome outcome, int signal);
   static const Row& refused();  // the command refused the arguments or the selection
   static const Row& failed();   // an error ended the command
   // The label of a record's or a summary's code; an unknown code as it is.

@@ -16,6 +16,9 @@ namespace {
 // A run whose session died while it ran: the server finishes a block whose client died, so
 // a posting's generation may have committed. A simulation's work is always undone.
 QString interruptedMessage(const QString& kind) {
+  if (kind == QLatin1String("undo"))
+    return PostingRunHistoryText::tr("resultado desconhecido: a sessão terminou durante o desfazimento; "
+                                     "confira os lançamentos do período");
   return kind == QLatin1String("simulation")
              ? PostingRunHistoryText::tr("a sessão terminou durante a simulação; nada foi gravado")
              : PostingRunHistoryText::tr("resultado desconhecido: a sessão terminou durante o processamento; "
@@ -57,9 +60,24 @@ QString totalsText(const PostingRunRecord::HistoryEntry& e) {
       .arg(UserLocale::amount(*e.debit), UserLocale::amount(*e.credit), QString::number(*e.unbalanced));
 }
 
+// What links an undo and the posting it removed: on the posting, who undid it and when; on
+// the undo, which run and why.
+QString undoText(const PostingRunRecord::HistoryEntry& e) {
+  QStringList parts;
+  if (e.undoneByRun > 0)
+    parts << PostingRunHistoryText::tr("desfeito em %1 por %2 (desfazimento %3)")
+                 .arg(e.undoneAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), e.undoneBy, QString::number(e.undoneByRun));
+  if (e.undoesRun > 0) {
+    parts << PostingRunHistoryText::tr("desfaz o processamento %1").arg(e.undoesRun);
+    if (!e.reason.isEmpty()) parts << PostingRunHistoryText::tr("motivo: %1").arg(folded(e.reason));
+  }
+  return parts.join(QStringLiteral("; "));
+}
+
 // The message a user reads first; a failure's own text after it, on the same line.
 QString saidText(const PostingRunRecord::HistoryEntry& e) {
   QString said = folded(PostingRunHistoryText::message(e));
+  if (const QString undo = undoText(e); !undo.isEmpty()) said = undo + (said.isEmpty() ? QString() : QStringLiteral("; ") + said);
   if (!e.technical.isEmpty()) said += (said.isEmpty() ? QString() : QStringLiteral(" -- ")) + folded(e.technical);
   return said;
 }
@@ -75,7 +93,10 @@ QString PostingRunHistoryText::line(const PostingRunRecord::HistoryEntry& e) {
   return tr("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  linhas de lançamento %12  inconsistências "
             "%13  banco %14, total %15%16")
       .arg(QString::number(e.runId), e.startedAt.toString(ShortDateFormat::dateTimePattern()),
-           e.kind == QLatin1String("simulation") ? tr("simulação") : tr("processamento"), e.dbUser, e.workstation,
+           e.kind == QLatin1String("simulation") ? tr("simulação")
+           : e.kind == QLatin1String("undo")     ? tr("desfazimento")
+                                                 : tr("processamento"),
+           e.dbUser, e.workstation,
            CompanyCode::text(e.companyCode), domainNumber(e.branchKey), domainNumber(e.origin),
            ShortDateFormat::format(e.startDate))
       .arg(ShortDateFormat::format(e.endDate), PostingOutcomeTable::label(e.outcome), countText(e.entries),
@@ -116,6 +137,11 @@ QJsonArray PostingRunHistoryText::json(const Entries& runs) {
         {QStringLiteral("debit"), amount(e.debit)},
         {QStringLiteral("credit"), amount(e.credit)},
         {QStringLiteral("unbalanced"), count(e.unbalanced)},
+        {QStringLiteral("undoes_run"), e.undoesRun > 0 ? QJsonValue(e.undoesRun) : QJsonValue()},
+        {QStringLiteral("reason"), textOrNull(e.reason)},
+        {QStringLiteral("undone_by_run"), e.undoneByRun > 0 ? QJsonValue(e.undoneByRun) : QJsonValue()},
+        {QStringLiteral("undone_at"), e.undoneAt.isValid() ? QJsonValue(e.undoneAt.toString(Qt::ISODate)) : QJsonValue()},
+        {QStringLiteral("undone_by"), textOrNull(e.undoneBy)},
     });
   }
   return array;

@@ -26,7 +26,9 @@ PostingRunRecord::PostingRunRecord(Database& db, Kind kind, const QString& progr
     : db_(db), kind_(kind), program_(program), workstation_(workstation) {}
 
 void PostingRunRecord::bindSelection(Query& q) const {
-  q.setString(QStringLiteral("tipo"), kind_ == Kind::Posting ? QStringLiteral("posting") : QStringLiteral("simulation"));
+  q.setString(QStringLiteral("tipo"), kind_ == Kind::Posting      ? QStringLiteral("posting")
+                                      : kind_ == Kind::Simulation ? QStringLiteral("simulation")
+                                                                  : QStringLiteral("undo"));
   q.setString(QStringLiteral("programa"), program_);
   q.setString(QStringLiteral("estacao"), workstation_);
   q.setFloat(QStringLiteral("codigo_empresa"), selection_.companyCode);
@@ -44,6 +46,26 @@ void PostingRunRecord::start(const PostingSelection& selection) {
             QStringLiteral("    :codigo_empresa, :id_filial, :data_inicial, :data_final, :id_origem);"),
             QStringLiteral("END;")});
   bindSelection(q);
+  q.execute();
+  Query started(db_);
+  started.setSql({QStringLiteral("select tarvo_ctb.pkg_posting_run.current_run id_run from dual")});
+  started.open();
+  id_ = started.field(QStringLiteral("id_run")).asInteger();
+  timer_.start();
+  waitedMs_ = 0;
+}
+
+void PostingRunRecord::startUndo(qint64 undoesRun, const QString& reason, const PostingSelection& selection) {
+  selection_ = selection;
+  Query q(db_);
+  q.setSql({QStringLiteral("BEGIN"),
+            QStringLiteral("  tarvo_ctb.pkg_posting_run.start_undo(:programa, :estacao, :id_run, :motivo);"),
+            QStringLiteral("END;")});
+  q.setString(QStringLiteral("programa"), program_);
+  q.setString(QStringLiteral("estacao"), workstation_);
+  q.setInteger(QStringLiteral("id_run"), undoesRun);
+  if (reason.isEmpty()) q.setNull(QStringLiteral("motivo"), ParamType::String);
+  else q.setString(QStringLiteral("motivo"), reason);
   q.execute();
   Query started(db_);
   started.setSql({QStringLiteral("select tarvo_ctb.pkg_posting_run.current_run id_run from dual")});
@@ -110,31 +132,34 @@ qint64 PostingRunRecord::countEntries(Database& db, const PostingSelection& sele
   return q.field(QStringLiteral("qtde")).asInteger();
 }
 
-QStringList PostingRunRecord::historyStatement() {
-  return {QStringLiteral("select h.seq, h.id_run, h.kind, h.program, h.db_user, h.workstation,"),
-          QStringLiteral("       h.started_at, h.finished_at, h.codigo_empresa, h.id_filial,"),
-          QStringLiteral("       h.data_inicial, h.data_final, h.id_origem, h.outcome,"),
-          QStringLiteral("       h.entries, h.findings, h.duration_ms, h.message, h.work_ms, h.technical,"),
-          QStringLiteral("       h.debit, h.credit, h.unbalanced"),
-          QStringLiteral("  from tarvo_ctb.posting_run_history h"),
-          QStringLiteral(" where h.seq <= :qtde"),
-          QStringLiteral(" order by h.seq")};
+namespace {
+
+const char* const kHistoryColumns[] = {
+    "select h.seq, h.id_run, h.kind, h.program, h.db_user, h.workstation,",
+    "       h.started_at, h.finished_at, h.codigo_empresa, h.id_filial,",
+    "       h.data_inicial, h.data_final, h.id_origem, h.outcome,",
+    "       h.entries, h.findings, h.duration_ms, h.message, h.work_ms, h.technical,",
+    "       h.debit, h.credit, h.unbalanced, h.undoes_run, h.reason, h.undone_by_run,",
+    "       h.undone_at, h.undone_by",
+    "  from tarvo_ctb.posting_run_history h",
+};
+
+QStringList historyColumns() {
+  QStringList lines;
+  for (const char* line : kHistoryColumns) lines << QString::fromLatin1(line);
+  return lines;
 }
 
-QList<PostingRunRecord::HistoryEntry> PostingRunRecord::history(Database& db, int count) {
-  Query q(db);
-  q.setSql(historyStatement());
-  q.setInteger(QStringLiteral("qtde"), count);
-  q.open();
+QList<PostingRunRecord::HistoryEntry> readHistory(Query& q) {
   auto field = [&](const char* name) { return q.field(QString::fromLatin1(name)); };
   auto optionalCount = [&](const char* name) -> std::optional<qint64> {
     const Field f = field(name);
     if (f.isNull()) return std::nullopt;
     return f.asInteger();
   };
-  QList<HistoryEntry> runs;
+  QList<PostingRunRecord::HistoryEntry> runs;
   for (q.first(); !q.eof(); q.next()) {
-    HistoryEntry e;
+    PostingRunRecord::HistoryEntry e;
     e.runId = field("id_run").asInteger();
     e.kind = field("kind").asString();
     e.program = field("program").asString();
@@ -157,9 +182,63 @@ QList<PostingRunRecord::HistoryEntry> PostingRunRecord::history(Database& db, in
     for (auto [name, amount] : {std::pair{"debit", &e.debit}, std::pair{"credit", &e.credit}})
       if (!field(name).isNull()) *amount = field(name).asFloat();
     e.unbalanced = optionalCount("unbalanced");
+    e.undoesRun = optionalCount("undoes_run").value_or(0);
+    e.reason = field("reason").asString();
+    e.undoneByRun = optionalCount("undone_by_run").value_or(0);
+    e.undoneAt = field("undone_at").asDateTime();
+    e.undoneBy = field("undone_by").asString();
     runs.append(e);
   }
   return runs;
+}
+
+}  // namespace
+
+PostingSelection PostingRunRecord::HistoryEntry::selection() const {
+  PostingSelection s;
+  s.companyCode = companyCode;
+  s.branchKey = branchKey;
+  s.origin = origin;
+  if (startDate.isValid()) s.startDate = startDate;
+  if (endDate.isValid()) s.endDate = endDate;
+  return s;
+}
+
+QStringList PostingRunRecord::historyStatement() {
+  return historyColumns() << QStringLiteral(" where h.seq <= :qtde") << QStringLiteral(" order by h.seq");
+}
+
+QStringList PostingRunRecord::findStatement() { return historyColumns() << QStringLiteral(" where h.id_run = :id_run"); }
+
+QList<PostingRunRecord::HistoryEntry> PostingRunRecord::history(Database& db, int count) {
+  Query q(db);
+  q.setSql(historyStatement());
+  q.setInteger(QStringLiteral("qtde"), count);
+  q.open();
+  return readHistory(q);
+}
+
+QStringList PostingRunRecord::companyHistoryStatement() {
+  return historyColumns() << QStringLiteral(" where h.codigo_empresa = :codigo_empresa")
+                          << QStringLiteral(" order by h.seq");
+}
+
+QList<PostingRunRecord::HistoryEntry> PostingRunRecord::companyHistory(Database& db, double companyCode) {
+  Query q(db);
+  q.setSql(companyHistoryStatement());
+  q.setFloat(QStringLiteral("codigo_empresa"), companyCode);
+  q.open();
+  return readHistory(q);
+}
+
+std::optional<PostingRunRecord::HistoryEntry> PostingRunRecord::find(Database& db, qint64 runId) {
+  Query q(db);
+  q.setSql(findStatement());
+  q.setInteger(QStringLiteral("id_run"), runId);
+  q.open();
+  const QList<HistoryEntry> runs = readHistory(q);
+  if (runs.isEmpty()) return std::nullopt;
+  return runs.front();
 }
 
 }

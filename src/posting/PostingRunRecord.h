@@ -21,7 +21,7 @@ class Database;
 // the run's transaction, so a failing run and a simulation (always undone) are recorded too.
 class PostingRunRecord {
 public:
-  enum class Kind { Posting, Simulation };
+  enum class Kind { Posting, Simulation, Undo };
   // Outcome codes as the table keeps them.
   static constexpr const char* kPosted = "posted";
   static constexpr const char* kSimulated = "simulated";
@@ -29,11 +29,12 @@ public:
   static constexpr const char* kCancelled = "cancelled";
   static constexpr const char* kRefused = "refused";
   static constexpr const char* kFailed = "failed";
+  static constexpr const char* kUndone = "undone";  // an undo that removed its posting's entries
 
   // One run as the history shows it (TARVO_CTB.POSTING_RUN_HISTORY).
   struct HistoryEntry {
     qint64 runId = 0;
-    QString kind;  // "posting" or "simulation"
+    QString kind;  // "posting", "simulation" or "undo"
     QString program, dbUser, workstation;
     QDateTime startedAt, finishedAt;  // finishedAt invalid while running
     double companyCode = 0, branchKey = 0, origin = 0;
@@ -46,11 +47,21 @@ public:
     // The entries' totals (setTotals); none when unknown or recorded before they were kept.
     std::optional<double> debit, credit;
     std::optional<qint64> unbalanced;
+    // An undo: the posting it removes and why. A posting undone: the undo, when and by whom.
+    qint64 undoesRun = 0;
+    QString reason;
+    qint64 undoneByRun = 0;
+    QDateTime undoneAt;
+    QString undoneBy;
+
+    PostingSelection selection() const;
   };
 
   PostingRunRecord(Database& db, Kind kind, const QString& program, const QString& workstation);
 
   void start(const PostingSelection& selection);
+  // An undo's start (Kind::Undo): the record takes the selection of the run it undoes.
+  void startUndo(qint64 undoesRun, const QString& reason, const PostingSelection& selection);
   // An unknown count is left null. Measures the duration since start().
   void finish(const char* outcome, std::optional<qint64> entries, std::optional<qint64> findings,
               const QString& message = QString(), const QString& technical = QString());
@@ -74,6 +85,12 @@ public:
   // The last `count` runs and simulations of every session, newest first.
   static QList<HistoryEntry> history(Database& db, int count);
   static QStringList historyStatement();
+  // Every run and simulation of one company, newest first (the window's history).
+  static QList<HistoryEntry> companyHistory(Database& db, double companyCode);
+  static QStringList companyHistoryStatement();
+  // One run as the history shows it; none when there is no such run.
+  static std::optional<HistoryEntry> find(Database& db, qint64 runId);
+  static QStringList findStatement();
 
 private:
   void bindSelection(class Query& q) const;

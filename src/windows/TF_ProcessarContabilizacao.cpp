@@ -10,6 +10,7 @@
 #include "InconsistencyViewerWindow.h"
 #include "PostingPipeline.h"
 #include "PostingSelectionService.h"
+#include "TF_HistoricoProcessamentos.h"
 #include "Query.h"
 #include "SelectionError.h"
 #include "U_TARVO.h"
@@ -41,6 +42,7 @@ constexpr int kDateEditWidth = 140;
 constexpr int kDividerWidth = 8;
 constexpr int kProcessarWidth = 65;
 constexpr int kInconsistenciaWidth = 94;
+constexpr int kHistoricoWidth = 70;
 
 // The "<Todas>" entry of the origin list.
 constexpr double kAll = 0;
@@ -97,6 +99,10 @@ void Ui::TF_ProcessarContabilizacao::setupUi(tarvo::TF_ProcessarContabilizacao* 
   form->addToolBarWidget(ToolButton2);
   b_inconsitencia = Form::makeToolButton(QStringLiteral("b_inconsitencia"), QString(), QString(), kInconsistenciaWidth);
   form->addToolBarWidget(b_inconsitencia);
+  ToolButton3 = Form::makeToolBarDivider(QStringLiteral("ToolButton3"), kDividerWidth);
+  form->addToolBarWidget(ToolButton3);
+  b_historico = Form::makeToolButton(QStringLiteral("b_historico"), QString(), QString(), kHistoricoWidth);
+  form->addToolBarWidget(b_historico);
 
   Label1 = makeRowLabel(form, "Label1", kCompanyTop);
   DBLookupComboBox1 = makeLookupBox(form, "DBLookupComboBox1", companies, QStringLiteral("CODIGO_EMPRESA"),
@@ -141,6 +147,7 @@ TF_ProcessarContabilizacao::TF_ProcessarContabilizacao(QWidget* parent)
   ui_->setupUi(this, DSEmpresa, DSFilial, DSOrigem);
   connectGuarded(ui_->b_processar, &QToolButton::clicked, this, [this](bool) { b_processarClick(); });
   connectGuarded(ui_->b_inconsitencia, &QToolButton::clicked, this, [this](bool) { b_inconsitenciaClick(); });
+  connectGuarded(ui_->b_historico, &QToolButton::clicked, this, [this](bool) { b_historicoClick(); });
   connectGuarded(ui_->DBLookupComboBox1, &DBLookupComboBox::closeUp, this, [this] { DBLookupComboBox1CloseUp(); });
   connectGuarded(ui_->DBLookupComboBox1, &DBLookupComboBox::exited, this, [this] {
     // Left as the click's input ends: a failure here (already shown) ends the click too.
@@ -164,6 +171,8 @@ void TF_ProcessarContabilizacao::retranslate() {
   ui_->b_processar->setToolTip(tr("Processar a contabilização"));
   ui_->b_inconsitencia->setText(tr("&Inconsistências"));
   ui_->b_inconsitencia->setToolTip(tr("Verificar inconsistências"));
+  ui_->b_historico->setText(tr("&Histórico"));
+  ui_->b_historico->setToolTip(tr("Processamentos da empresa e desfazimento"));
   ui_->Label1->setText(tr("Empresa"));
   ui_->Label21->setText(tr("Período"));
   ui_->Label2->setText(tr("Filial"));
@@ -269,6 +278,18 @@ void TF_ProcessarContabilizacao::b_inconsitenciaClick() {
   if (!finishInput()) return;
   const std::optional<PostingSelection> chosen = selection();
   pipeline().simulate(chosen);
+}
+
+// The runs of the company the box shows; without one there is no company to list.
+void TF_ProcessarContabilizacao::b_historicoClick() {
+  finishInput();
+  if (!ui_->DBLookupComboBox1->hasChoice()) {
+    notify(Notice::Error, tr("Escolha a empresa para ver os seus processamentos."));
+    focus(Field::Company);
+    return;
+  }
+  TF_HistoricoProcessamentos history(Q_Empresa->database(), companyCode(), companyText(), this);
+  Dialogs::current().showModal(&history);
 }
 
 PostingPipeline TF_ProcessarContabilizacao::pipeline() {

@@ -37,6 +37,8 @@ struct TF_ProcessarContabilizacao {
   DBLookupComboBox* DBLookupComboBox3 = nullptr;
   DateEdit* AdrockDateTimeEdit1 = nullptr;
   DateEdit* AdrockDateTimeEdit2 = nullptr;
+  QWidget* ToolButton3 = nullptr;
+  QToolButton* b_historico = nullptr;
 
   void setupUi(tarvo::TF_ProcessarContabilizacao* form, DataSource* companies, DataSource* branches,
                DataSource* origins);
@@ -79,6 +81,8 @@ protected:
   // The posting run and the inconsistency simulation.
   virtual void b_processarClick();
   virtual void b_inconsitenciaClick();
+  // The company's runs, and the undo of a posting.
+  virtual void b_historicoClick();
 
 private:
   // PostingRunHost

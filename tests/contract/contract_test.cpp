@@ -9,7 +9,10 @@
 #include "OnlineInconsistencyBranch.h"
 #include "PesquisaGlobal.h"
 #include "ChartStructureRevalidation.h"
+#include "FakePostingHost.h"
+#include "PostingPipeline.h"
 #include "PostingRunRecord.h"
+#include "PostingUndo.h"
 #include "Query.h"
 #include "SqlLexer.h"
 #include "SimulationTransaction.h"
@@ -151,6 +154,20 @@ const std::map<QString, QStringList>& paths() {
       // the history of the runs, as tarvo-post --history reads it
       {"run_history",
        {"run_record.history"}},
+      // the posting window's history of one company
+      {"company_history",
+       {"run_record.company_history"}},
+      // a posting's undo simulated (what it would remove, rolled back), then undone
+      {"undo_simulation",
+       {"run_record.find", "scope.acquire", "scope.refusal", "run_record.start_undo", "run_record.id",
+        "check.closing_clear", "check.closing", "undo.later_postings", "preview.totals",
+        "preview.accounts_origins", "preview.unbalanced", "undo.remove_entries", "run_record.count_entries",
+        "run_record.finish", "scope.release"}},
+      {"undo",
+       {"run_record.find", "scope.acquire", "scope.refusal", "run_record.start_undo", "run_record.id",
+        "check.closing_clear", "check.closing", "undo.later_postings", "preview.totals",
+        "preview.totals", "undo.remove_entries", "run_record.count_entries", "run_record.finish",
+        "scope.release"}},
       // a simulation joins the host's open transaction behind its savepoint; the chart's
       // re-validation inside it puts each step behind a savepoint of its own
       {"inside_host_transaction",
@@ -338,6 +355,32 @@ TEST_F(Contract, TheRunHistory) {
   QList<PostingRunRecord::HistoryEntry> runs;
   expectPath(QStringLiteral("run_history"), capture([&] { runs = PostingRunRecord::history(*db, 3); }));
   EXPECT_LE(runs.size(), 3);
+  expectPath(QStringLiteral("company_history"), capture([&] { runs = PostingRunRecord::companyHistory(*db, kGera); }));
+  for (const PostingRunRecord::HistoryEntry& e : runs) EXPECT_EQ(e.companyCode, kGera);
+}
+
+// A committed posting simulated to undo, then undone: its entries removed through our seam.
+TEST_F(Contract, TheUndoOfAPosting) {
+  Database* db = Database::byName(QStringLiteral("Data_Base"));
+  ASSERT_NE(db, nullptr);
+  FakePostingHost host(*db);
+  double pending = 0;
+  const PostingPipeline::Recording recording{QStringLiteral("contrato"), QStringLiteral("estacao-contrato")};
+  PostingSelection s;
+  s.companyCode = kGera;
+  s.startDate = QDate(2025, 3, 1);
+  s.endDate = QDate(2025, 3, 31);
+  const PostingPipeline::Result posted = PostingPipeline(*db, host, pending, recording).post(s);
+  ASSERT_EQ(posted.outcome, PostingPipeline::Outcome::Posted);
+  ASSERT_GT(committedEntries(kGera), 0);
+  PostingUndo undo(*db, host, recording);
+  PostingUndo::Result simulated, undone;
+  expectPath(QStringLiteral("undo_simulation"), capture([&] { simulated = undo.simulate(posted.runId); }));
+  EXPECT_EQ(simulated.outcome, PostingUndo::Outcome::Simulated) << simulated.message.toStdString();
+  expectPath(QStringLiteral("undo"),
+             capture([&] { undone = undo.undo(posted.runId, QStringLiteral("teste do contrato")); }));
+  EXPECT_EQ(undone.outcome, PostingUndo::Outcome::Undone) << undone.message.toStdString();
+  EXPECT_EQ(committedEntries(kGera), 0);
 }
 
 // Inside the host's transaction nothing is committed: the simulation's savepoint and the

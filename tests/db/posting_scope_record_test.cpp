@@ -1,6 +1,6 @@
 // TARVO_CTB: the scope lock (company and period per session, dying with the session) and
 // the posting-run record (written outside the run's transaction, never "posted" for a run
-// whose session died).
+// whose session died), and the undo's seam (one company and period, a run undone once).
 #include "PgSession.h"
 
 #include <atomic>
@@ -295,3 +295,50 @@ TEST(PostingRunRecord, EntriesAreCountedWithTheGenerationsSelectionRules) {
 }
 
 }
+
+namespace {
+
+// The undo's seam: one company and a whole period, never a stand-in for "everything".
+TEST(PostingUndoSeam, RemoveEntriesRefusesEveryCompanyAndAMissingPeriod) {
+  PgSession s;
+  for (const char* call : {"call tarvo_ctb.pkg_posting_undo$remove_entries(0, 0, date '2025-03-01', timestamp '2025-03-31', 0)",
+                           "call tarvo_ctb.pkg_posting_undo$remove_entries(-1, 0, date '2025-03-01', timestamp '2025-03-31', 0)",
+                           "call tarvo_ctb.pkg_posting_undo$remove_entries(9401, 0, null, timestamp '2025-03-31', 0)",
+                           "call tarvo_ctb.pkg_posting_undo$remove_entries(9401, null, date '2025-03-01', timestamp '2025-03-31', 0)"}) {
+    SCOPED_TRACE(call);
+    const auto failure = s.failureOf(call);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->message.find("obrigatórios"), std::string::npos) << failure->message;
+  }
+}
+
+// An undo takes the selection of the run it undoes, and a run is undone once at most, whoever
+// records it.
+TEST(PostingUndoSeam, AnUndoRecordTakesTheRunsSelectionAndARunIsUndoneOnce) {
+  PgSession s;
+  const std::string posted = startRun(s);
+  finishRun(s, posted, "posted");
+  const auto startUndo = [&] {
+    s.exec("call tarvo_ctb.pkg_posting_run$start_undo('teste', 'estacao-teste', $1, 'motivo do teste')",
+           {Param::number(posted)});
+    return s.scalar("select tarvo_ctb.pkg_posting_run$current_run()");
+  };
+  const std::string first = startUndo();
+  EXPECT_EQ(s.scalar("select kind || '/' || codigo_empresa || '/' || to_char(data_final, 'DD/MM/YYYY') || '/' || "
+                     "undoes_run || '/' || reason from tarvo_ctb.posting_run_history where id_run = $1",
+                     {Param::number(first)}),
+            "undo/9401/31/03/2025/" + posted + "/motivo do teste");
+  finishRun(s, first, "undone", "undo");
+  EXPECT_EQ(s.scalar("select undone_by_run from tarvo_ctb.posting_run_history where id_run = $1", {Param::number(posted)}),
+            first);
+  const std::string second = startUndo();
+  const auto failure = s.failureOf("call tarvo_ctb.pkg_posting_run$finish_run(" + second +
+                                   ", 'undone', 0, 0, 1, null, 'undo', 'teste', 'estacao-teste', 9401, 0, "
+                                   "date '2025-03-01', timestamp '2025-03-31', 0)");
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->sqlstate, "23505");
+  EXPECT_TRUE(s.failureOf("call tarvo_ctb.pkg_posting_run$start_undo('teste', 'estacao-teste', 999999999999, 'sem run')")
+                  .has_value());
+}
+
+}  // namespace

@@ -48,7 +48,8 @@ function check(file) {
         if (!new RegExp(`from\\s+${view}\\s+where\\s+\\w+_name\\s*=\\s*'${name}'`, 'i').test(text))
           faults.push(`${s.line}: the block creates ${m[1]} ${name} without looking for it in ${view} first`);
       }
-      if (/alter\s+table\s+[\w$#.]+\s+add\b/i.test(text) && !/from\s+user_tab_columns\b/i.test(text))
+      // A constraint added anew (after its drop) is not a column.
+      if (/alter\s+table\s+[\w$#.]+\s+add\b(?!\s+constraint\b)/i.test(text) && !/from\s+user_tab_columns\b/i.test(text))
         faults.push(`${s.line}: the block adds a column without looking for it in user_tab_columns first`);
     }
     // Every stored unit is followed by the errors of its compilation.
