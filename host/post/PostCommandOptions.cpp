@@ -164,135 +164,168 @@ QDate PostCommandOptions::parseDate(const QString& text) {
   return {};
 }
 
-std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& args, QString* error) {
-  QCommandLineParser parser;
+namespace {
+
+// The arguments as QCommandLineParser reads them; false (the error said) when it cannot.
+bool readSyntax(QCommandLineParser& parser, const QStringList& args, Checks& c) {
   for (const OptionSpec& option : kOptions) {
     QStringList names{QString::fromLatin1(option.name)};
     if (option.id == Opt::Help) names << QString::fromLatin1(kHelpShortName);
     parser.addOption(option.valueName ? QCommandLineOption(names, QString(), QString::fromUtf8(option.valueName))
                                       : QCommandLineOption(names));
   }
-  Checks c{error};
   // The parser takes the first argument for the program's name.
-  if (!parser.parse(QStringList{QStringLiteral("tarvo-post")} + args)) {
-    c.fail(syntaxError(args, parser));
-    return std::nullopt;
-  }
-  if (!parser.positionalArguments().isEmpty()) {
-    c.fail(unknownOption(parser.positionalArguments().first()));
-    return std::nullopt;
-  }
+  if (!parser.parse(QStringList{QStringLiteral("tarvo-post")} + args)) return c.fail(syntaxError(args, parser));
+  if (!parser.positionalArguments().isEmpty()) return c.fail(unknownOption(parser.positionalArguments().first()));
+  return true;
+}
 
-  // In the order typed: help stops there, a bad value before it is still refused. A value
-  // given twice is refused, never the last one silently; a switch given twice means the same.
+struct Taken {
   PostCommandOptions o;
   QSet<Opt> seen;
   bool sawRunOption = false;
+  bool final = false;  // --help or --version: nothing after them matters
+};
+
+// One option's value into the options; false (the error said) when it is not valid.
+bool takeValue(const OptionSpec& option, const QString& name, const QString& v, Checks& c, Taken& t) {
+  PostCommandOptions& o = t.o;
+  qint64 n = 0;
+  bool ok = true;
+  switch (option.id) {
+    case Opt::Help: o.action = PostCommandOptions::Action::Help; t.final = true; break;
+    case Opt::Version: o.action = PostCommandOptions::Action::Version; t.final = true; break;
+    case Opt::Company: ok = c.number(name, v, 1, 999999999, n); o.company = double(n); break;
+    case Opt::Branch: ok = c.number(name, v, 0, 999999999, n); o.branchKey = double(n); break;
+    case Opt::Origin: ok = c.number(name, v, 0, 999999999, n); o.origin = double(n); break;
+    case Opt::From: ok = c.date(name, v, o.start); break;
+    case Opt::To: ok = c.date(name, v, o.end); break;
+    case Opt::Simulate: o.simulate = true; break;
+    case Opt::RefuseUnbalanced: o.refuseUnbalanced = true; break;
+    case Opt::RefuseEcdErrors: o.refuseEcdErrors = true; break;
+    case Opt::PreviewCsv: ok = c.file(name, v, o.previewCsv); break;
+    case Opt::FindingsPdf: ok = c.file(name, v, o.findingsPdf); break;
+    case Opt::FindingsCsv: ok = c.file(name, v, o.findingsCsv); break;
+    case Opt::Json: o.json = true; break;
+    case Opt::Progress: o.progress = true; break;
+    case Opt::Quiet: o.quiet = true; break;
+    case Opt::History: ok = c.number(name, v, 1, 10000, n); o.history = int(n); break;
+    case Opt::Conninfo: o.conninfo = v; break;
+    case Opt::Language: ok = c.number(name, v, Languages::kPortuguese, Languages::kEnglish, n); o.language = int(n); break;
+    case Opt::Undo: ok = c.number(name, v, 1, 999999999, n); o.undoRun = n; break;
+    case Opt::Reason: o.reason = v; break;
+  }
+  return ok;
+}
+
+// In the order typed: help stops there, a bad value before it is still refused. A value
+// given twice is refused, never the last one silently; a switch given twice means the same.
+std::optional<Taken> takeValues(const QCommandLineParser& parser, Checks& c) {
+  Taken t;
   for (const QString& found : parser.optionNames()) {
     const OptionSpec& option = *optionNamed(found);
     const QString name = dashed(option);
-    if (seen.contains(option.id) && option.valueName) {
-      c.fail(tr("%1 foi informada mais de uma vez.").arg(name));
+    if (t.seen.contains(option.id) && option.valueName) {
+      c.fail(PostCommandOptions::tr("%1 foi informada mais de uma vez.").arg(name));
       return std::nullopt;
     }
-    seen.insert(option.id);
-    sawRunOption = sawRunOption || option.ofARun;
+    t.seen.insert(option.id);
+    t.sawRunOption = t.sawRunOption || option.ofARun;
     const QString v = option.valueName ? parser.value(QString::fromLatin1(option.name)) : QString();
-    qint64 n = 0;
-    bool ok = true;
-    switch (option.id) {
-      case Opt::Help: o.action = Action::Help; return o;
-      case Opt::Version: o.action = Action::Version; return o;
-      case Opt::Company: ok = c.number(name, v, 1, 999999999, n); o.company = double(n); break;
-      case Opt::Branch: ok = c.number(name, v, 0, 999999999, n); o.branchKey = double(n); break;
-      case Opt::Origin: ok = c.number(name, v, 0, 999999999, n); o.origin = double(n); break;
-      case Opt::From: ok = c.date(name, v, o.start); break;
-      case Opt::To: ok = c.date(name, v, o.end); break;
-      case Opt::Simulate: o.simulate = true; break;
-      case Opt::RefuseUnbalanced: o.refuseUnbalanced = true; break;
-      case Opt::RefuseEcdErrors: o.refuseEcdErrors = true; break;
-      case Opt::PreviewCsv: ok = c.file(name, v, o.previewCsv); break;
-      case Opt::FindingsPdf: ok = c.file(name, v, o.findingsPdf); break;
-      case Opt::FindingsCsv: ok = c.file(name, v, o.findingsCsv); break;
-      case Opt::Json: o.json = true; break;
-      case Opt::Progress: o.progress = true; break;
-      case Opt::Quiet: o.quiet = true; break;
-      case Opt::History: ok = c.number(name, v, 1, 10000, n); o.history = int(n); break;
-      case Opt::Conninfo: o.conninfo = v; break;
-      case Opt::Language: ok = c.number(name, v, Languages::kPortuguese, Languages::kEnglish, n); o.language = int(n); break;
-      case Opt::Undo: ok = c.number(name, v, 1, 999999999, n); o.undoRun = n; break;
-      case Opt::Reason: o.reason = v; break;
-    }
-    if (!ok) return std::nullopt;
+    if (!takeValue(option, name, v, c, t)) return std::nullopt;
+    if (t.final) break;
   }
+  return t;
+}
 
-  if (seen.contains(Opt::History)) {
-    if (sawRunOption) {
-      c.fail(tr("--history não se combina com as opções de processamento."));
-      return std::nullopt;
-    }
-    o.action = Action::History;
-    return o;
-  }
-  if (seen.contains(Opt::Undo) || seen.contains(Opt::Reason)) {
+// An undo's options: its selection is the run's own.
+bool checkUndo(PostCommandOptions& o, const QSet<Opt>& seen, Checks& c) {
     // The undo takes its selection from the run it undoes.
-    for (const Opt other : {Opt::Company, Opt::Branch, Opt::From, Opt::To, Opt::Origin, Opt::RefuseUnbalanced,
-                            Opt::FindingsPdf, Opt::FindingsCsv, Opt::PreviewCsv}) {
-      if (!seen.contains(other)) continue;
-      for (const OptionSpec& option : kOptions)
-        if (option.id == other) c.fail(tr("--undo não se combina com %1: a seleção é a do processamento desfeito.").arg(dashed(option)));
-      return std::nullopt;
-    }
-    if (!seen.contains(Opt::Undo)) {
-      c.fail(tr("--reason só se usa com --undo."));
-      return std::nullopt;
-    }
-    if (!o.simulate) {
-      if (const QString problem = PostingUndo::reasonProblem(o.reason); !problem.isEmpty()) {
-        c.fail(problem + tr(" Use --reason TEXTO."));
-        return std::nullopt;
-      }
-    }
-    o.action = Action::Undo;
-    return o;
+  for (const Opt other : {Opt::Company, Opt::Branch, Opt::From, Opt::To, Opt::Origin, Opt::RefuseUnbalanced,
+                          Opt::FindingsPdf, Opt::FindingsCsv, Opt::PreviewCsv}) {
+    if (!seen.contains(other)) continue;
+    for (const OptionSpec& option : kOptions)
+      if (option.id == other) c.fail(PostCommandOptions::tr("--undo não se combina com %1: a seleção é a do processamento desfeito.").arg(dashed(option)));
+    return false;
   }
+  if (!seen.contains(Opt::Undo)) {
+    c.fail(PostCommandOptions::tr("--reason só se usa com --undo."));
+    return false;
+  }
+  if (!o.simulate) {
+    if (const QString problem = PostingUndo::reasonProblem(o.reason); !problem.isEmpty()) {
+      c.fail(problem + PostCommandOptions::tr(" Use --reason TEXTO."));
+      return false;
+    }
+  }
+  o.action = PostCommandOptions::Action::Undo;
+  return true;
+}
+
+// A run's options: a company and a period, and options that go together.
+bool checkRun(const PostCommandOptions& o, const QSet<Opt>& seen, Checks& c) {
   if (!seen.contains(Opt::Company)) {
-    c.fail(tr("Informe a empresa (--company)."));
-    return std::nullopt;
+    c.fail(PostCommandOptions::tr("Informe a empresa (--company)."));
+    return false;
   }
   switch (PostingPeriod::check(o.start, o.end)) {
     case PostingPeriod::Problem::None: break;
-    case PostingPeriod::Problem::Missing: c.fail(tr("Informe o período (--from e --to).")); return std::nullopt;
+    case PostingPeriod::Problem::Missing: c.fail(PostCommandOptions::tr("Informe o período (--from e --to).")); return false;
     case PostingPeriod::Problem::StartAfterEnd:
       c.fail(PostingPeriod::message(PostingPeriod::Problem::StartAfterEnd));
-      return std::nullopt;
+      return false;
   }
   if (!o.findingsPdf.isEmpty() && o.findingsPdf == o.findingsCsv) {
-    c.fail(tr("--findings-pdf e --findings-csv não podem ser o mesmo arquivo."));
-    return std::nullopt;
+    c.fail(PostCommandOptions::tr("--findings-pdf e --findings-csv não podem ser o mesmo arquivo."));
+    return false;
   }
   if (o.quiet && o.progress) {
-    c.fail(tr("--quiet e --progress não se combinam."));
-    return std::nullopt;
+    c.fail(PostCommandOptions::tr("--quiet e --progress não se combinam."));
+    return false;
   }
   if (o.simulate && o.refuseUnbalanced) {
-    c.fail(tr("--simulate e --refuse-unbalanced não se combinam."));
-    return std::nullopt;
+    c.fail(PostCommandOptions::tr("--simulate e --refuse-unbalanced não se combinam."));
+    return false;
   }
   if (o.simulate && o.refuseEcdErrors) {
-    c.fail(tr("--simulate e --refuse-ecd-errors não se combinam."));
-    return std::nullopt;
+    c.fail(PostCommandOptions::tr("--simulate e --refuse-ecd-errors não se combinam."));
+    return false;
   }
   // The preview exists only where a simulation ran.
   if (!o.previewCsv.isEmpty() && !o.simulate && !o.refuseUnbalanced) {
-    c.fail(tr("--preview-csv só se usa com --simulate ou --refuse-unbalanced."));
-    return std::nullopt;
+    c.fail(PostCommandOptions::tr("--preview-csv só se usa com --simulate ou --refuse-unbalanced."));
+    return false;
   }
   if (!o.previewCsv.isEmpty() && (o.previewCsv == o.findingsPdf || o.previewCsv == o.findingsCsv)) {
-    c.fail(tr("--preview-csv não pode ser o mesmo arquivo das inconsistências."));
-    return std::nullopt;
+    c.fail(PostCommandOptions::tr("--preview-csv não pode ser o mesmo arquivo das inconsistências."));
+    return false;
   }
-  return o;
+  return true;
+}
+
+}  // namespace
+
+std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& args, QString* error) {
+  QCommandLineParser parser;
+  Checks c{error};
+  if (!readSyntax(parser, args, c)) return std::nullopt;
+  std::optional<Taken> t = takeValues(parser, c);
+  if (!t) return std::nullopt;
+  if (t->final) return t->o;
+  if (t->seen.contains(Opt::History)) {
+    if (t->sawRunOption) {
+      c.fail(tr("--history não se combina com as opções de processamento."));
+      return std::nullopt;
+    }
+    t->o.action = Action::History;
+    return t->o;
+  }
+  if (t->seen.contains(Opt::Undo) || t->seen.contains(Opt::Reason)) {
+    if (!checkUndo(t->o, t->seen, c)) return std::nullopt;
+    return t->o;
+  }
+  if (!checkRun(t->o, t->seen, c)) return std::nullopt;
+  return t->o;
 }
 
 int PostCommandOptions::requestedLanguage(const QStringList& args) {
