@@ -59,7 +59,7 @@ QString interruptedMessage(const QString& kind) {
                                "lançamentos do período");
 }
 
-// One line per run: line breaks of a message become " / ".
+// One line per run: line breaks of a message (or of any text the record holds) become " / ".
 QString folded(const QString& text) {
   QStringList lines;
   for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts))
@@ -324,9 +324,14 @@ int PostCommand::runPosting(TDataModule_Library& module, TerminalProgress& progr
 }
 
 int PostCommand::printHistory(Database& db) {
+  print(out_, historyText(PostingRunRecord::history(db, o_.history), o_.json));
+  return kPosted;
+}
+
+QString PostCommand::historyText(const QList<PostingRunRecord::HistoryEntry>& history, bool json) {
   QJsonArray runs;
   QStringList lines;
-  for (const PostingRunRecord::HistoryEntry& e : PostingRunRecord::history(db, o_.history)) {
+  for (const PostingRunRecord::HistoryEntry& e : history) {
     const QString message = e.outcome == QLatin1String("interrupted") && e.message.isEmpty()
                                 ? interruptedMessage(e.kind)
                                 : e.message;
@@ -367,16 +372,15 @@ int PostCommand::printHistory(Database& db) {
     lines << tr("%1  %2  %3  %4@%5  empresa %6 filial %7 origem %8  %9 a %10  %11  lançamentos %12  inconsistências %13  banco %14, total %15%16")
                  .arg(QString::number(e.runId), e.startedAt.toString(ShortDateFormat::dateTimePattern()),
                       e.kind == QLatin1String("simulation") ? tr("simulação") : tr("processamento"),
-                      e.dbUser, e.workstation, CompanyCode::text(e.companyCode), domainNumber(e.branchKey),
+                      folded(e.dbUser), folded(e.workstation), CompanyCode::text(e.companyCode), domainNumber(e.branchKey),
                       domainNumber(e.origin), ShortDateFormat::format(e.startDate))
-                 .arg(ShortDateFormat::format(e.endDate), outcomeLabel(e.outcome), countText(e.entries),
+                 .arg(ShortDateFormat::format(e.endDate), folded(outcomeLabel(e.outcome)), countText(e.entries),
                       countText(e.findings), seconds(e.workMs), seconds(e.durationMs),
                       totals + (said.isEmpty() ? QString() : QStringLiteral("  ") + said));
   }
-  if (o_.json) print(out_, QString::fromUtf8(QJsonDocument(runs).toJson(QJsonDocument::Compact)));
-  else if (lines.isEmpty()) print(out_, tr("Nenhum processamento registrado."));
-  else print(out_, lines.join(u'\n'));
-  return kPosted;
+  if (json) return QString::fromUtf8(QJsonDocument(runs).toJson(QJsonDocument::Compact));
+  if (lines.isEmpty()) return tr("Nenhum processamento registrado.");
+  return lines.join(u'\n');
 }
 
 int PostCommand::refuse(const QString& message) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoreApplication>
 #include "PostCommandOptions.h"
+#include "PostingRunRecord.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -23,6 +24,10 @@ public:
 
   explicit PostCommand(PostCommandOptions options, std::FILE* out = stdout, std::FILE* err = stderr);
   int run();
+
+  // --history's output for these runs: one line each (a message's line breaks folded), or
+  // one JSON array.
+  static QString historyText(const QList<PostingRunRecord::HistoryEntry>& history, bool json);
 
 private:
   int runPosting(TDataModule_Library& module, TerminalProgress& progress);
