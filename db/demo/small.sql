@@ -1,5 +1,5 @@
 -- The small fixed demo data set (described in db/README.md; tests rely on it).
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 insert into tarvo_fis.empresa (codigo_empresa, razao_social, cgc, inscricao_estadual) values
   (1, 'Comercial Tarvo Ltda',                  '12.345.678/0001-90', '110.042.490.114'),
@@ -94,6 +94,8 @@ insert into tarvo_fis.conta_contabil
   (215, 2, '1.2.01',     'IMOBILIZADO',                    3, 0, 1),
   (216, 2, '1.2.01.001', 'Máquinas e Equipamentos',        4, 0, 1),
   (217, 2, '3.1.01.002', 'Venda de Bolos',                 4, 0, 0),
+  -- A top-level account that stays invalid: NIVEL 2 for a classification without a dot.
+  (218, 2, '4',          'DESPESAS',                       2, 0, 1),
   -- Company 3 (associated with 1): all sound.
   (301, 3, '1',          'ATIVO',                          1, 1, 1),
   (302, 3, '1.1',        'ATIVO CIRCULANTE',               2, 1, 1),

@@ -1,5 +1,5 @@
 -- The ERP's tables. Oracle types: NUMBER -> numeric, DATE -> timestamp(0), VARCHAR2 -> text.
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 create table tarvo_fis.empresa (
   codigo_empresa      numeric  constraint pk_empresa primary key,

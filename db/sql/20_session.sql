@@ -1,7 +1,7 @@
 -- Session-private tables: a base table carrying the session's identity and a view with the
 -- Oracle name that shows, and lets change, only the current session's rows.
 -- A session is (backend pid, backend start): a pid alone may be reused by a later session.
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 -- Definer's rights: pg_stat_activity hides backend_start from a role that is not the
 -- session's login user (after SET ROLE).

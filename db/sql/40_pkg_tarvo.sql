@@ -1,5 +1,5 @@
 -- TARVO.PKG_TARVO and the session settings. Package state lives in session settings.
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 create procedure tarvo.pkg_tarvo$set_empresa(p_codigo_empresa numeric)
   language sql

@@ -2,7 +2,7 @@
 -- The text is the server's message followed by DETAIL/HINT lines and a last line
 -- "SQLSTATE: xxxxx" (Oracle texts carry ORA-nnnnn codes instead). Rules are tried in ORDEM;
 -- the first whose pattern (an ARE; "(?i)" ignores case) matches gives the message.
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 create table tarvo.mensagem_erro_regra (
   ordem               integer  constraint pk_mensagem_erro_regra primary key,

@@ -1,5 +1,5 @@
 -- TARVO_FIS.PKG_CONTA_CONTABIL: re-validation of the chart's structure.
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 -- What is wrong with an account's structure, or null when it is valid: the classification is
 -- numeric levels joined by "."; the declared level is the number of levels; the account one
@@ -29,7 +29,7 @@ $$;
 create procedure tarvo_fis.pkg_conta_contabil$atualizaestruturavalida(
     p_codigo_empresa numeric, p_classificacao_raiz text)
   language plpgsql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
 declare
   v_raiz text := nullif(trim(p_classificacao_raiz), '');

@@ -1,5 +1,5 @@
 -- TARVO_FIS.PKG_CONTABILIZACAO: generation of the journal entries from the movement.
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 -- Amount in Brazilian notation (1.234,56).
 create function tarvo_fis.pkg_contabilizacao$valor_texto(p_valor numeric) returns text
@@ -19,7 +19,7 @@ create function tarvo_fis.pkg_contabilizacao$gera_selecao(
     p_data_final timestamp, p_id_origem numeric, p_chave numeric,
     p_grava_inconsistencias boolean) returns jsonb
   language plpgsql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
   set work_mem = '256MB'
 as $$
 declare
@@ -154,7 +154,7 @@ create procedure tarvo_fis.pkg_contabilizacao$gera_contabilizacao(
     p_codigo_empresa numeric, p_id_filial numeric, p_data_inicial date,
     p_data_final timestamp, p_id_origem numeric)
   language plpgsql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
 begin
   perform tarvo_fis.pkg_contabilizacao$gera_selecao(

@@ -4,7 +4,7 @@
 -- transaction is rolled back, so its findings are kept by an autonomous transaction (dblink
 -- to this same database) as the session's pending findings, as an Oracle package variable
 -- outlives a rollback.
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 -- Replaces a session's pending findings; runs in the autonomous transaction. It touches
 -- nothing but the pending rows (no cleanup trigger, no session registry): the session that
@@ -14,7 +14,7 @@ set search_path = oracle, tarvo, tarvo_fis, compat, public;
 create procedure tarvo_fis.pkg_inconsistencia_contabil$substitui_pendentes(
     p_sessao_pid integer, p_sessao_inicio timestamptz, p_inconsistencias jsonb)
   language sql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
   set lock_timeout = '5s'
 as $$
   delete from tarvo_fis.inconsistencia_online_pendente
@@ -38,7 +38,7 @@ as $$ select '''' || replace(replace(p_valor, '\', '\\'), '''', '\''') || '''' $
 create function tarvo_fis.pkg_inconsistencia_contabil$guarda_pendentes(p_inconsistencias jsonb)
   returns void
   language plpgsql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
 declare
   v_host text := nullif(split_part(current_setting('unix_socket_directories'), ',', 1), '');
@@ -59,7 +59,7 @@ $$;
 -- findings and the posting fails with CTB_ONLINE.
 create procedure tarvo_fis.pkg_contabilizacao_online$contabiliza_documento(p_chave numeric)
   language plpgsql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
 declare
   v_inconsistencias jsonb;
@@ -88,7 +88,7 @@ as $$ select coalesce(nullif(current_setting('tarvo.pendente_descartado_ate', tr
 -- inconsistency table.
 create procedure tarvo_fis.pkg_inconsistencia_contabil$grava_inconsistencia()
   language sql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
   insert into tarvo_fis.inconsistencia_contabilizacao
          (codigo_empresa, chave, especie, documento, data, descricao_erro, id_integracao_contabil)
@@ -102,7 +102,7 @@ $$;
 -- Discards the session's pending findings.
 create procedure tarvo_fis.pkg_inconsistencia_contabil$zera_inconsistencia()
   language sql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
   select set_config('tarvo.pendente_descartado_ate',
                     greatest(max(id_pendente), tarvo_fis.pkg_inconsistencia_contabil$descartadas_ate())::text,

@@ -24,7 +24,7 @@
 -- by transaction advisory locks (a shared global key plus one key per company; a scope of
 -- all companies takes the global key exclusively), released only when the insert is
 -- committed, so two sessions never both see the scope free.
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 create schema if not exists tarvo_ctb;
 
@@ -100,7 +100,7 @@ as $$ select to_char(p_date, 'DD/MM/YYYY') $$;
 create procedure tarvo_ctb.pkg_posting_scope$acquire(
     p_codigo_empresa numeric, p_data_inicial date, p_data_final timestamp, p_workstation text)
   language plpgsql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
   set lock_timeout = '5s'
 as $$
 declare
@@ -171,7 +171,7 @@ as $$ select nullif(current_setting('tarvo_ctb.recusa_escopo', true), '') $$;
 -- Gives the calling session's scope back (nothing when it holds none).
 create procedure tarvo_ctb.pkg_posting_scope$release()
   language sql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
   delete from tarvo_ctb.posting_scope s
    where s.session_pid = pg_backend_pid() and s.session_start = tarvo.inicio_sessao();
@@ -183,7 +183,7 @@ create procedure tarvo_ctb.pkg_posting_run$start_run(
     p_kind text, p_program text, p_workstation text, p_codigo_empresa numeric,
     p_id_filial numeric, p_data_inicial date, p_data_final timestamp, p_id_origem numeric)
   language plpgsql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
 declare
   v_id bigint;
@@ -208,7 +208,7 @@ $$;
 create procedure tarvo_ctb.pkg_posting_run$start_undo(
     p_program text, p_workstation text, p_undoes_run numeric, p_reason text)
   language plpgsql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
 declare
   v_id bigint;
@@ -250,7 +250,7 @@ create procedure tarvo_ctb.pkg_posting_run$finish_run(
     p_work_ms numeric default null, p_technical text default null,
     p_debit numeric default null, p_credit numeric default null, p_unbalanced numeric default null)
   language plpgsql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
 begin
   if p_outcome is null or p_outcome = 'running' then
@@ -288,7 +288,7 @@ create function tarvo_ctb.pkg_posting_run$count_entries(
     p_data_final timestamp, p_id_origem numeric)
   returns numeric
   language sql stable security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
   select count(*)::numeric
     from tarvo_fis.lancamento_contabil l
@@ -307,7 +307,7 @@ create procedure tarvo_ctb.pkg_posting_undo$remove_entries(
     p_codigo_empresa numeric, p_id_filial numeric, p_data_inicial date,
     p_data_final timestamp, p_id_origem numeric)
   language plpgsql security definer
-  set search_path = oracle, tarvo, tarvo_fis, compat, public, pg_temp
+  set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public, pg_temp
 as $$
 begin
   -- Never "everything": an undo names one company and a whole period.

@@ -8,7 +8,7 @@
 -- come from the chart; an entry whose account has left the chart keeps its code, without
 -- them (left join on the chart's whole key, company and account, which the server drops
 -- from a statement that reads neither).
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 create view tarvo_ctb.generated_entry as
   select l.codigo_empresa,                 -- company

@@ -2,7 +2,7 @@
 -- date, beside the entries themselves (tarvo_ctb.generated_entry). The library reads them only
 -- through these views; a DBA maps them onto the ERP's own chart and fiscal years
 -- (db/oracle/README.md).
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 -- The referential chart's code of each of a company's accounts (the mapping the digital
 -- bookkeeping asks for). The stand-in's chart has no such column: it lives here.

@@ -1,6 +1,6 @@
 -- TARVO_USER: the ERP user's role. The session-private base tables stay out of its reach;
 -- it works on them through the views, which show only its own session's rows.
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 grant usage on schema tarvo, tarvo_fis to tarvo_user;
 grant select, insert, update, delete on all tables in schema tarvo, tarvo_fis to tarvo_user;

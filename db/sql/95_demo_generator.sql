@@ -1,5 +1,5 @@
 -- Generators of the large benchmark sets (set-based). Company 900 holds them.
-set search_path = oracle, tarvo, tarvo_fis, compat, public;
+set search_path = compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public;
 
 -- A chart of p_contas accounts for company 900: 4 + 20 + 200 synthetic accounts over
 -- four-level ones. Every 100th four-level account is marked invalid but sound; every 1000th

@@ -1,5 +1,7 @@
 #include "DialectAdapter.h"
 
+#include "DataLayerError.h"
+
 #include "SqlLexer.h"
 
 #include <QHash>
@@ -471,6 +473,20 @@ QString AdaptedBatch::reportedColumnName(const QString& serverName) const {
   return serverName.toUpper();
 }
 
+namespace {
+
+// Where the password of "IDENTIFIED BY" begins (the token after BY), or the end.
+int passwordStart(const SqlTokens& t) {
+  for (int i = 0; i < int(t.size()); ++i) {
+    if (!t[i].isWord("IDENTIFIED")) continue;
+    const int by = nextSig(t, i);
+    if (by >= 0 && t[by].isWord("BY")) return by + 1;
+  }
+  return int(t.size());
+}
+
+}
+
 AdaptedBatch DialectAdapter::adapt(const QString& oracleText) const {
   SqlTokens tokens = SqlLexer::tokenize(oracleText);
   AdaptedBatch batch;
@@ -481,6 +497,12 @@ AdaptedBatch DialectAdapter::adapt(const QString& oracleText) const {
     batch.statements.push_back(st);
     return batch;
   }
+  // Rewriting around a literal, quoted name or comment that never closes would put our own
+  // words inside it (an ESCAPE '' at the end of a LIKE, a CALL's parentheses) or send what
+  // follows an open password quote: such a text is refused before anything is sent.
+  // A role password may hold anything and is dropped with all that follows it.
+  if (std::any_of(tokens.begin(), tokens.begin() + passwordStart(tokens), [](const SqlToken& t) { return t.unterminated; }))
+    throw DataLayerError("Instrução malformada: um literal, um nome entre aspas ou um comentário não termina.");
   batch.foldsColumnNames = true;
   for (const SqlToken& tok : tokens) {
     if (tok.kind != K::QuotedName || tok.text.size() < 3) continue;

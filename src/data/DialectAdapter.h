@@ -49,7 +49,8 @@ struct AdaptedBatch {
 //  - Oracle's q'[...]' literals get the standard spelling '...' (same value).
 // Every rule takes one pass over the tokens: time grows linearly with the text.
 // Two-part names (t.col) are left alone except as a whole block piece, where they name a
-// routine. For an Oracle server the text goes unchanged as one statement.
+// routine. A text that ends inside a literal, a quoted name or a block comment is refused
+// (DataLayerError). For an Oracle server the text goes unchanged as one statement.
 class DialectAdapter {
 public:
   enum class Dialect { PostgreSQL, Oracle };

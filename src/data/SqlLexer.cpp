@@ -32,10 +32,16 @@ public:
 private:
   QChar at(qsizetype i) const { return i < s_.size() ? s_[i] : QChar(); }
 
-  SqlToken take(SqlToken::Kind kind, qsizetype end) {
-    SqlToken t{kind, s_.mid(pos_, end - pos_)};
+  SqlToken take(SqlToken::Kind kind, qsizetype end, bool unterminated = false) {
+    SqlToken t{kind, s_.mid(pos_, end - pos_), unterminated};
     pos_ = end;
     return t;
+  }
+
+  // Quoted text; one that runs to the end of the input without its closing quote is marked.
+  SqlToken takeQuoted(SqlToken::Kind kind, QChar quote) {
+    const qsizetype end = quotedEnd(quote);
+    return end > s_.size() ? take(kind, s_.size(), true) : take(kind, end);
   }
 
   // Quoted text where the quote character doubled stands for itself.
@@ -48,7 +54,7 @@ private:
       }
       ++i;
     }
-    return s_.size();
+    return s_.size() + 1;  // unterminated: the caller takes up to the end
   }
 
   // Oracle's alternative quoting q'X...X' (also nq'...'): X is any character but a blank;
@@ -63,7 +69,7 @@ private:
     const QChar close = closingDelimiter(s_[open]);
     for (qsizetype i = open + 1; i + 1 < s_.size(); ++i)
       if (s_[i] == close && s_[i + 1] == u'\'') return i + 2;
-    return s_.size();
+    return s_.size() + 1;  // unterminated: the caller takes up to the end
   }
 
   qsizetype whileWord(qsizetype i) const {
@@ -102,11 +108,12 @@ private:
     }
     if (c == u'/' && n == u'*') {
       const qsizetype close = s_.indexOf(QLatin1String("*/"), pos_ + 2);
-      return take(K::BlockComment, close < 0 ? s_.size() : close + 2);
+      return close < 0 ? take(K::BlockComment, s_.size(), true) : take(K::BlockComment, close + 2);
     }
-    if (c == u'\'') return take(K::String, quotedEnd(c));
-    if (c == u'"') return take(K::QuotedName, quotedEnd(c));
-    if (const qsizetype end = alternativeQuoteEnd(); end > 0) return take(K::String, end);
+    if (c == u'\'') return takeQuoted(K::String, c);
+    if (c == u'"') return takeQuoted(K::QuotedName, c);
+    if (const qsizetype end = alternativeQuoteEnd(); end > 0)
+      return end > s_.size() ? take(K::String, s_.size(), true) : take(K::String, end);
     if (isWordStart(c)) return take(K::Word, whileWord(pos_));
     if (c.isDigit() || (c == u'.' && n.isDigit())) return take(K::Number, numberEnd());
     if (c == u':') {

@@ -20,6 +20,8 @@ struct SqlToken {
   };
   Kind kind;
   QString text;
+  // A literal, quoted name or block comment that the text ends inside of.
+  bool unterminated = false;
 
   bool significant() const {
     return kind != Kind::Space && kind != Kind::LineComment && kind != Kind::BlockComment;
@@ -37,8 +39,8 @@ QString standardStringLiteral(const QString& value);
 
 using SqlTokens = std::vector<SqlToken>;
 
-// Splits a statement into tokens. Never fails: an unterminated literal or comment runs to
-// the end of the text.
+// Splits a statement into tokens. Never fails: an unterminated literal, quoted name or
+// block comment runs to the end of the text and is marked so.
 class SqlLexer {
 public:
   static SqlTokens tokenize(const QString& text);

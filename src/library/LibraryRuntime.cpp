@@ -6,6 +6,7 @@
 #include "TDataModule_Library.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
+#include "ModalScope.h"
 #include "OnlineInconsistencyBranch.h"
 #include "PesquisaGlobal.h"
 #include "TF_Erro.h"
@@ -24,6 +25,17 @@
 namespace tarvo {
 
 namespace {
+
+// A host timer fired inside a loop of ours (a message box, a modal window, the progress
+// window...) calls in while the code that turns that loop still uses what the call would
+// release or replace: refused, the host calls again once we have returned to it.
+void refuseWhileOnStack(const char* call) {
+  if (!ModalScope::active()) return;
+  throw ApplicationContextError(QStringLiteral("%1 recusada: a biblioteca está %2; chame de novo depois que ela "
+                                               "voltar ao programa.")
+                                    .arg(QLatin1String(call), ModalScope::describeInnermost())
+                                    .toStdString());
+}
 
 template <typename T>
 void destroyReference(T*& reference) {
@@ -62,6 +74,7 @@ void LibraryRuntime::createLongLivedObjects() {
 }
 
 void LibraryRuntime::DBSync(std::uintptr_t handle) {
+  refuseWhileOnStack("DBSync");
   ensureLoaded();
   installErrorDialogHook();  // installed at load already; DBSync's own step all the same
   HandOverConnection(*DataModule_Library, reinterpret_cast<PGconn*>(handle));
@@ -69,6 +82,7 @@ void LibraryRuntime::DBSync(std::uintptr_t handle) {
 }
 
 void LibraryRuntime::Ex_F_ProcessarContabilizacao(bool modal) {
+  refuseWhileOnStack("Ex_F_ProcessarContabilizacao");
   ensureLoaded();
   // Until the window is shown it belongs to this call: a failure (the clock query) frees it.
   std::unique_ptr<TF_ProcessarContabilizacao> form(CreateForm<TF_ProcessarContabilizacao>());
@@ -94,6 +108,7 @@ void LibraryRuntime::Ex_F_ProcessarContabilizacao(bool modal) {
 void LibraryRuntime::LibExit() {
   if (!loaded_ && !ApplicationContext::existing()) return;
   if (ApplicationContext::existing()) ApplicationContext::existing()->requireGuiThread();
+  refuseWhileOnStack("LibExit");
   // Called from the host's loop while a long statement of ours waits in it: what would be
   // released is still in use further up the stack.
   if (DataModule_Library && DataModule_Library->Database1.statementInFlight())
@@ -113,6 +128,7 @@ void LibraryRuntime::LibExit() {
 
 void LibraryRuntime::runEventLoop() {
   ensureLoaded();
+  const ModalScope onStack(ModalScope::Kind::EventLoop);
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {

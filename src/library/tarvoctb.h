@@ -8,6 +8,12 @@
  * (TARVO_REFUSED) before it touches anything of the library.
  * A call after LibExit starts the library afresh, as after unloading and loading it again.
  *
+ * DBSync, Ex_F_ProcessarContabilizacao and LibExit are refused (TARVO_REFUSED, nothing
+ * changed) while one of the library's own loops is on the stack: a modal window, a message
+ * box, the progress window of a long statement, the print or file dialog, printing, or
+ * TarvoRunEventLoop. A host timer that fires then runs inside that loop; call again once it
+ * has returned.
+ *
  * Failures never unwind into the host: each export returns TARVO_OK or an error code, and
  * TarvoLastError() gives the text (UTF-8) of the last call made on the calling thread, until
  * that thread's next call.
@@ -24,7 +30,8 @@ extern "C" {
 enum {
   TARVO_OK = 0,
   TARVO_FAILED = 1,   /* the operation raised an error (database, hand-over, clock query) */
-  TARVO_REFUSED = 2   /* wrong thread, or no display to show windows on */
+  TARVO_REFUSED = 2   /* wrong thread, no display to show windows on, or called while the
+                         library is still inside a call of its own (see below) */
 };
 
 /* handle: the host's open PGconn*, passed as a pointer-sized value. Never closed by us. */

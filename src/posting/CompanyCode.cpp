@@ -1,11 +1,16 @@
 #include "CompanyCode.h"
 
-#include <QLatin1Char>
+#include <cmath>
 
 namespace tarvo {
 
 QString CompanyCode::text(double code) {
-  return QStringLiteral("%1").arg(qint64(code), 2, 10, QLatin1Char('0'));
+  // Written from the double itself: a code read from a damaged record may lie beyond any
+  // integer type (or be no number at all), and converting it would be undefined.
+  if (!std::isfinite(code)) return QString::number(code);
+  // + 0.0 turns the -0 of a small negative fraction into 0.
+  const QString digits = QString::number(std::trunc(code) + 0.0, 'f', 0);
+  return digits.size() < 2 ? digits.rightJustified(2, u'0') : digits;
 }
 
 QString CompanyCode::sqlText(const QString& column) {

@@ -66,7 +66,7 @@ QString undoText(const PostingRunRecord::HistoryEntry& e) {
   QStringList parts;
   if (e.undoneByRun > 0)
     parts << PostingRunHistoryText::tr("desfeito em %1 por %2 (desfazimento %3)")
-                 .arg(e.undoneAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), e.undoneBy, QString::number(e.undoneByRun));
+                 .arg(e.undoneAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), folded(e.undoneBy), QString::number(e.undoneByRun));
   if (e.undoesRun > 0) {
     parts << PostingRunHistoryText::tr("desfaz o processamento %1").arg(e.undoesRun);
     if (!e.reason.isEmpty()) parts << PostingRunHistoryText::tr("motivo: %1").arg(folded(e.reason));
@@ -96,10 +96,10 @@ QString PostingRunHistoryText::line(const PostingRunRecord::HistoryEntry& e) {
            e.kind == QLatin1String("simulation") ? tr("simulação")
            : e.kind == QLatin1String("undo")     ? tr("desfazimento")
                                                  : tr("processamento"),
-           e.dbUser, e.workstation,
+           folded(e.dbUser), folded(e.workstation),
            CompanyCode::text(e.companyCode), domainNumber(e.branchKey), domainNumber(e.origin),
            ShortDateFormat::format(e.startDate))
-      .arg(ShortDateFormat::format(e.endDate), PostingOutcomeTable::label(e.outcome), countText(e.entries),
+      .arg(ShortDateFormat::format(e.endDate), folded(PostingOutcomeTable::label(e.outcome)), countText(e.entries),
            countText(e.findings), seconds(e.workMs), seconds(e.durationMs),
            totalsText(e) + (said.isEmpty() ? QString() : QStringLiteral("  ") + said));
 }

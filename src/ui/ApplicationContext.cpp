@@ -4,6 +4,7 @@
 #include "FontMapping.h"
 #include "HandlerGuard.h"
 #include "LanguageTranslation.h"
+#include "WindowStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -136,6 +137,7 @@ void ApplicationContext::releaseEverything() {
   for (auto object = owned_.rbegin(); object != owned_.rend(); ++object) delete object->data();
   owned_.clear();
   translation_.reset();
+  WindowStyle::forgetShared();
   FontMapping::uninstall(mappedFonts_);
   mappedFonts_.clear();
   for (const QString& path : libraryPaths_) QCoreApplication::removeLibraryPath(path);

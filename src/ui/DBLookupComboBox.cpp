@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "HandlerGuard.h"
 #include "Query.h"
+#include "WindowStyle.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
@@ -155,6 +156,7 @@ void DBLookupComboBox::paintEvent(QPaintEvent*) {
   QStyleOptionComboBox option;
   initStyleOption(&option);
   if (hasFocus()) option.state |= QStyle::State_KeyboardFocusChange;
+  option.palette = WindowStyle::sharedPalette(option.palette);
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

@@ -3,6 +3,7 @@
 #include "UserLocale.h"
 #include "ShortDateFormat.h"
 #include "HandlerGuard.h"
+#include "WindowStyle.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -17,16 +18,25 @@ namespace {
 
 const QString kMask = QStringLiteral("99/99/9999;_");
 
-// The same down arrow as the drop-down lists beside it.
+// The same down arrow as the drop-down lists beside it, drawn once for each style and palette.
 QIcon dropDownArrow(const QWidget* editor) {
-  QPixmap pixmap(12, 12);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
   QStyleOption option;
   option.initFrom(editor);
-  option.rect = pixmap.rect();
-  editor->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, editor);
-  return QIcon(pixmap);
+  option.palette = WindowStyle::sharedPalette(option.palette);
+  option.rect = QRect(0, 0, 12, 12);
+  QStyle* style = editor->style();
+  const QString key = QStringLiteral("DateEdit.dropDown/%1/%2/%3/%4")
+                          .arg(quintptr(style))
+                          .arg(option.palette.cacheKey())
+                          .arg(uint(option.state))
+                          .arg(int(option.direction));
+  return WindowStyle::sharedIcon(key, [&] {
+    QPixmap pixmap(option.rect.size());
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, editor);
+    return QIcon(pixmap);
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "ColumnFilterProxyModel.h"
 #include "GroupingProxyModel.h"
 #include "HandlerGuard.h"
+#include "ModalScope.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -310,6 +311,7 @@ void GroupingGrid::startCaptionDrag(int column) {
   mime->setText(rows_->headerData(column, Qt::Horizontal).toString());
   auto* drag = new QDrag(this);
   drag->setMimeData(mime);
+  const ModalScope onStack(ModalScope::Kind::EventLoop);
   drag->exec(Qt::MoveAction);
 }
 

@@ -1,6 +1,7 @@
 #include "GuiStatementWait.h"
 
 #include "Dialogs.h"
+#include "ModalScope.h"
 #include "StatementProgressDialog.h"
 
 #include <QEventLoop>
@@ -32,6 +33,7 @@ StatementProgressDialog& GuiStatementWait::dialog() {
 
 void GuiStatementWait::wait(StatementInFlight& statement) {
   if (statement.poll()) return;
+  const ModalScope onStack(ModalScope::Kind::Progress);
   current_ = &statement;
   bool done = false;
   QEventLoop loop;

@@ -1,6 +1,7 @@
 #include "QtDialogs.h"
 
 #include "ApplicationContext.h"
+#include "ModalScope.h"
 
 #include <QDialog>
 #include <QDir>
@@ -40,6 +41,7 @@ QString QtDialogs::titleFor(MessageKind kind) {
 }
 
 ModalResult QtDialogs::message(MessageKind kind, const QString& text, MessageButtons buttons) {
+  const ModalScope onStack(ModalScope::Kind::Message);
   QMessageBox box(iconFor(kind), titleFor(kind), text);
   ApplicationContext::prepareWindow(&box);
   if (buttons == MessageButtons::YesNo) {
@@ -59,6 +61,7 @@ ModalResult QtDialogs::message(MessageKind kind, const QString& text, MessageBut
 
 ModalResult QtDialogs::showModal(QDialog* window) {
   if (!window) return ModalResult::None;
+  const ModalScope onStack(ModalScope::Kind::Window);
   ApplicationContext::prepareWindow(window);
   return modalResultFromCode(window->exec());
 }
@@ -72,10 +75,12 @@ QString QtDialogs::defaultPrintFileName(const QPrinter& printer) {
 
 QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
                                 const QString& filter) {
+  const ModalScope onStack(ModalScope::Kind::FileDialog);
   return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter);
 }
 
 ModalResult QtDialogs::printDialog(QPrinter& printer) {
+  const ModalScope onStack(ModalScope::Kind::PrintDialog);
   QPrintDialog dialog(&printer);
   ApplicationContext::prepareWindow(&dialog);
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);

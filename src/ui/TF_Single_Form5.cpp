@@ -3,6 +3,7 @@
 #include "ApplicationContext.h"
 #include "DBGrid.h"
 #include "HandlerGuard.h"
+#include "ModalScope.h"
 #include "WindowStyle.h"
 
 #include <QAction>
@@ -120,6 +121,7 @@ void TF_Single_Form5::DoCreate() {
 
 // Lets windows behind repaint before this one is built.
 void TF_Single_Form5::FormCreate() {
+  const ModalScope onStack(ModalScope::Kind::EventLoop);
   QCoreApplication::processEvents();
 }
 

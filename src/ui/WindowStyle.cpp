@@ -1,12 +1,15 @@
 #include "WindowStyle.h"
 
 #include <QApplication>
+#include <QHash>
+#include <algorithm>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tarvo {
 
@@ -52,7 +55,51 @@ private:
   std::shared_ptr<std::optional<QIcon>> resolved_;
 };
 
+// The windows use a handful of colour schemes; a bound keeps an unforeseen one from growing
+// the list with every window.
+constexpr size_t kSharedPalettes = 32;
+
+std::vector<QPalette>& sharedPalettes() {
+  static std::vector<QPalette> palettes;
+  return palettes;
+}
+
+constexpr qsizetype kSharedIcons = 32;
+
+QHash<QString, QIcon>& sharedIcons() {
+  static QHash<QString, QIcon> icons;
+  return icons;
+}
+
 }  // namespace
+
+QPalette WindowStyle::sharedPalette(const QPalette& palette) {
+  std::vector<QPalette>& kept = sharedPalettes();
+  auto same = std::find(kept.begin(), kept.end(), palette);  // compares every brush
+  if (same == kept.end()) {
+    if (kept.size() >= kSharedPalettes) return palette;
+    kept.push_back(palette);
+    same = kept.end() - 1;
+  }
+  QPalette shared = *same;
+  // Not part of the cache key or of equality, but the styles read colours through it.
+  shared.setCurrentColorGroup(palette.currentColorGroup());
+  return shared;
+}
+
+QIcon WindowStyle::sharedIcon(const QString& key, const std::function<QIcon()>& draw) {
+  QHash<QString, QIcon>& kept = sharedIcons();
+  const auto found = kept.constFind(key);
+  if (found != kept.constEnd()) return *found;
+  QIcon icon = draw();
+  if (kept.size() < kSharedIcons) kept.insert(key, icon);
+  return icon;
+}
+
+void WindowStyle::forgetShared() {
+  sharedIcons().clear();
+  sharedPalettes().clear();
+}
 
 QFont WindowStyle::eightPoint(bool bold) {
   QFont font(QStringLiteral("MS Sans Serif"), 8);

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QPalette>
 #include <QStyle>
+#include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -24,6 +26,18 @@ public:
   static void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
   // A white background the widget paints itself.
   static void paintWhite(QWidget* widget);
+  // A palette equal to `palette` (same brushes, same current colour group) that stays the same
+  // object from window to window. The styles key what they draw in Qt's pixmap cache by the
+  // palette's cache key, which every setPalette() makes new: drawn with a fresh palette, each
+  // window would leave entries under keys no one asks for again. Keeps a few palettes; past
+  // them it answers `palette` itself.
+  static QPalette sharedPalette(const QPalette& palette);
+  // The icon kept under `key`, drawn by `draw` the first time: a QIcon made from a new pixmap
+  // is cached by Qt under that pixmap's own key, so an icon drawn again for each window would
+  // leave entries behind the same way. Past a few icons it draws every time.
+  static QIcon sharedIcon(const QString& key, const std::function<QIcon()>& draw);
+  // Forgets the palettes and icons kept (the release, with the application they belong to).
+  static void forgetShared();
   // The widget's style's standard icon, read from the style when it is first drawn: the
   // styles decode every size of it from image files, which the hidden dialogs made at load
   // would otherwise pay before any window shows.

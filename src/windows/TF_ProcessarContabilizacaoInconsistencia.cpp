@@ -10,6 +10,7 @@
 #include "FindingsTable.h"
 #include "GroupingGrid.h"
 #include "HandlerGuard.h"
+#include "ModalScope.h"
 #include "GeneratedEntryTotals.h"
 #include "InconsistencyReport.h"
 #include "PostingPreview.h"
@@ -348,6 +349,7 @@ void TF_ProcessarContabilizacaoInconsistencia::printReport(BandedReport& Relator
     return !cancel.wasCanceled();
   };
   try {
+    const ModalScope onStack(ModalScope::Kind::Printing);
     ReportPrinter::print(Relatorio, printer);
   } catch (const std::runtime_error& e) {
     cancel.close();

@@ -1,11 +1,13 @@
 // The Oracle-dialect adapter: every statement form the library sends, and what must stay
 // untouched.
+#include "DataLayerError.h"
 #include "DialectAdapter.h"
 
 #include <gtest/gtest.h>
 
 using tarvo::AdaptedBatch;
 using tarvo::AdaptedStatement;
+using tarvo::DataLayerError;
 using tarvo::DialectAdapter;
 using Kind = AdaptedStatement::Kind;
 
@@ -427,4 +429,31 @@ TEST(OracleDialect, SendsTheTextUnchanged) {
   EXPECT_EQ(batch.statements[0].paramNames, QStringList{"EMPRESA"});
 }
 
+}
+
+// A text that ends inside a literal, a quoted name or a comment is refused for the stand-in:
+// rewriting it would put our words inside the open part. Oracle gets it as it is. A closing
+// quote doubled at the end stands for a quote, so the literal is still open.
+TEST(MalformedText, IsRefusedForPostgreSQLAndSentUnchangedToOracle) {
+  const char* const malformed[] = {
+      "select 1 from t where a like 'x",
+      "select 1 from t where a like 'x''",
+      "select \"NOME from t",
+      "select 1 from t /* like",
+      "select q'[abc' from dual",
+      "BEGIN P.X(:a); END; 'x",
+      "SET ROLE R IDENTIFIED 'x BY secret",
+  };
+  for (const char* text : malformed) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(DialectAdapter().adapt(QString::fromUtf8(text)), DataLayerError);
+    const AdaptedBatch oracle = DialectAdapter(DialectAdapter::Dialect::Oracle).adapt(QString::fromUtf8(text));
+    ASSERT_EQ(oracle.statements.size(), 1u);
+    EXPECT_EQ(oracle.statements[0].text.toStdString(), text);
+  }
+  // Closed just at the end: adapted as usual.
+  for (const char* text : {"select 1 from t where a like 'x'", "select 1 from t where a like 'x'''",
+                           "select \"A\" from t", "select 1 from t /* c */", "select q'[a']' from dual",
+                           "SET ROLE R IDENTIFIED BY 'a password may hold anything"})
+    EXPECT_NO_THROW(DialectAdapter().adapt(QString::fromUtf8(text))) << text;
 }

@@ -196,26 +196,72 @@ TEST(ConsultasErp, HandOverRowsAreReadInOrderAndDeleted) {
   db.exec("delete from tarvo.tarvo_session");
 }
 
-struct Compat { const char* expressao; const char* resultado; };
-void PrintTo(const Compat& c, std::ostream* os) { *os << c.expressao; }
+// Oracle's functions as the stand-in answers them, beside the result Oracle's SQL Language
+// Reference documents. $1 is the number 5 and $2 the number 0, bound as numeric. "<erro>":
+// Oracle raises an error.
+struct Compat { const char* expressao; const char* oracle; };
+void PrintTo(const Compat& c, std::ostream* os) { *os << c.expressao << " (Oracle: " << c.oracle << ")"; }
 class FuncoesCompat : public ::testing::TestWithParam<Compat> {};
 
-TEST_P(FuncoesCompat, OracleStyleExpressionsResolve) {
+TEST_P(FuncoesCompat, StandInAnswersAsOracleDocumentsIt) {
   PgSession db;
   db.exec("CALL TARVO.SET_NLS_PARAMETERS()");
-  EXPECT_EQ(db.scalar(std::string("select (") + GetParam().expressao + ")::text",
-                      {Param::number("5"), Param::number("0")}),
-            GetParam().resultado);
+  const std::string sql = std::string("select (") + GetParam().expressao + ")::text";
+  const std::vector<Param> binds{Param::number("5"), Param::number("0")};
+  if (std::string(GetParam().oracle) == "<erro>")
+    EXPECT_TRUE(db.failureOf(sql, binds).has_value()) << "the stand-in answered " << db.scalar(sql, binds);
+  else
+    EXPECT_EQ(db.scalar(sql, binds), GetParam().oracle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Expressoes, FuncoesCompat,
-    ::testing::Values(Compat{"DECODE($1,0,7::numeric,$1)", "5"}, Compat{"DECODE($2,0,7::numeric,$2)", "7"},
-                      Compat{"decode($1, 5, 'sim', 'não')", "sim"}, Compat{"decode(1, 2, 3, 4) + $2", "4"},
-                      Compat{"nvl(null::numeric, $1)", "5"}, Compat{"upper($1)", "5"},
-                      Compat{"$1 like '%5%'", "true"}, Compat{"timestamp '2025-03-10 00:00:00' like '10/03/%'", "true"},
-                      Compat{"lower(timestamp '2025-03-10 00:00:00')", "10/03/2025"},
-                      Compat{"(select count(*) from tarvo_fis.empresa where codigo_empresa like '%1%' and $1 > $2)", "1"},
-                      Compat{"substr('1.1.01', 1, 3)", "1.1"}, Compat{"instr('1.1.01', '.', -2)", "4"}));
+    ::testing::Values(
+        // DECODE: the first matching search gives its result, else the default or null; two
+        // nulls are equivalent.
+        Compat{"DECODE($1,0,7::numeric,$1)", "5"}, Compat{"DECODE($2,0,7::numeric,$2)", "7"},
+        Compat{"decode($1, 5, 'sim', 'não')", "sim"}, Compat{"decode(1, 2, 3, 4) + $2", "4"},
+        Compat{"decode(null::numeric, null, 1, 2)", "1"}, Compat{"decode($1, 4, 1)", "<null>"},
+        // NVL: expr2 when expr1 is null; a character value of length zero is null.
+        Compat{"nvl(null::numeric, $1)", "5"}, Compat{"nvl('', 'x')", "x"}, Compat{"nvl('a', 'x')", "a"},
+        // UPPER, LOWER and LIKE convert numbers and dates to text (dates in the NLS format).
+        Compat{"upper($1)", "5"}, Compat{"$1 like '%5%'", "true"},
+        Compat{"timestamp '2025-03-10 00:00:00' like '10/03/%'", "true"},
+        Compat{"lower(timestamp '2025-03-10 00:00:00')", "10/03/2025"},
+        Compat{"(select count(*) from tarvo_fis.empresa where codigo_empresa like '%1%' and $1 > $2)", "1"},
+        // SUBSTR: position 0 is treated as 1; a negative position counts backward from the end;
+        // a substring_length less than 1 gives null; floating-point arguments are converted to
+        // integers; a zero-length result (a start past the end) is null.
+        Compat{"substr('1.1.01', 1, 3)", "1.1"}, Compat{"substr('1.1.01', 3)", "1.01"},
+        Compat{"substr('abc', 0, 2)", "ab"}, Compat{"substr('abc', -2, 1)", "b"},
+        Compat{"substr('abc', -2)", "bc"}, Compat{"substr('abc', 1, -1)", "<null>"},
+        Compat{"substr('abc', 1, 0)", "<null>"}, Compat{"substr('abc', 4, 1)", "<null>"},
+        Compat{"substr('abc', 5)", "<null>"}, Compat{"substr('abc', -5, 2)", "<null>"},
+        Compat{"substr('abc', 1.9, 1.9)", "a"}, Compat{"substr('abc', $1 - 4, $1 - 3)", "ab"},
+        Compat{"substr('abc', $2, $1)", "abc"}, Compat{"substr(null::text, 1, 2)", "<null>"},
+        Compat{"substr('abc', 2, null::numeric)", "<null>"}, Compat{"substr('abc'::varchar, $1 - 3)", "bc"},
+        // INSTR: the position of the occurrence-th match, 0 without one; a negative position
+        // searches backward from there; each compared substring begins one character beside
+        // the previous one (matches may overlap); occurrence must be positive; position 0
+        // finds nothing; a null ('') argument gives null.
+        Compat{"instr('1.1.01', '.', -2)", "4"}, Compat{"instr('1.1.01', '.', 1, 2)", "4"},
+        Compat{"instr('1.1.01', '.', -1, 2)", "2"}, Compat{"instr('abc', '.')", "0"},
+        Compat{"instr('abc', 'b', 0)", "0"}, Compat{"instr('abcd', 'cd', -2)", "3"},
+        Compat{"instr('aaa', 'aa', 1, 2)", "2"}, Compat{"instr('abc', 'a', -5)", "0"},
+        Compat{"instr('a.b', '.', $1 - 3)", "2"}, Compat{"instr('abc', '')", "<null>"},
+        Compat{"instr('', 'a')", "<null>"}, Compat{"instr('abc', 'b', 1, 0)", "<erro>"},
+        // The root query's cut of a classification (the first levels, else the classification).
+        Compat{"nvl(substr('1.1.01.001',1,(instr('1.1.01.001','.',-(regexp_count('1.1.01.001', '\\.'))))-1),'1.1.01.001')", "1.1.01"},
+        Compat{"nvl(substr('4',1,(instr('4','.',-(regexp_count('4', '\\.'))))-1),'4')", "4"},
+        Compat{"nvl(substr('.5',1,(instr('.5','.',-(regexp_count('.5', '\\.'))))-1),'.5')", ".5"},
+        // TO_CHAR and TO_DATE with the masks of our statements and routines; TRUNC of a date.
+        Compat{"to_char($1, '09')", " 05"}, Compat{"to_char(1, '00')", " 01"},
+        Compat{"to_char(-5, '09')", "-05"}, Compat{"to_char($1, 'FM9999999999999900')", "05"},
+        Compat{"to_char(1234.5, 'FM999,999,999,999,990.00')", "1,234.50"},
+        Compat{"to_char(0, 'FM999,999,999,999,990.00')", "0.00"},
+        Compat{"to_char(timestamp '2025-03-10 14:05:09', 'DD/MM/YYYY')", "10/03/2025"},
+        Compat{"to_char(timestamp '2025-03-10 14:05:09', 'DD/MM/YYYY \"às\" HH24:MI:SS')", "10/03/2025 às 14:05:09"},
+        Compat{"to_date('10/03/2025', 'DD/MM/YYYY') = timestamp '2025-03-10 00:00:00'", "true"},
+        Compat{"trunc(timestamp '2025-03-10 14:05:09') = timestamp '2025-03-10 00:00:00'", "true"}));
 
 }

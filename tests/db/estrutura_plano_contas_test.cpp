@@ -61,9 +61,9 @@ protected:
 
 TEST_F(EstruturaPlanoContas, RootQueryGroupsTheInvalidActiveAccountsByRootDescending) {
   EXPECT_EQ(db.rows(kRaizes, {Param::number("2")}),
-            (std::vector<Row>{{"2", "3.1.01", "1", "6"}, {"2", "2.1", "1", "6"},
-                              {"2", "1.2.01", "1", "6"}, {"2", "1.2", "1", "6"},
-                              {"2", "1.1.01", "1", "6"}, {"2", "1.1", "1", "6"}}));
+            (std::vector<Row>{{"2", "4", "1", "7"}, {"2", "3.1.01", "1", "7"}, {"2", "2.1", "1", "7"},
+                              {"2", "1.2.01", "1", "7"}, {"2", "1.2", "1", "7"},
+                              {"2", "1.1.01", "1", "7"}, {"2", "1.1", "1", "7"}}));
   EXPECT_EQ(db.rows(kRaizes, {Param::number("1")}),
             (std::vector<Row>{{"1", "2.1", "1", "2"}, {"1", "1.1.01", "1", "2"}}));
 }
@@ -84,7 +84,7 @@ TEST_F(EstruturaPlanoContas, SoundAccountsBecomeValidAndNothingIsRecorded) {
 }
 
 TEST_F(EstruturaPlanoContas, WhatStaysInvalidIsRecordedOncePerAccountWithItsReason) {
-  for (const char* raiz : {"3.1.01", "2.1", "1.2.01", "1.2", "1.1.01", "1.1"}) atualiza("2", raiz);
+  for (const char* raiz : {"4", "3.1.01", "2.1", "1.2.01", "1.2", "1.1.01", "1.1"}) atualiza("2", raiz);
   EXPECT_EQ(db.rows("select chave::text, especie, documento, descricao_erro "
                     "from tarvo_fis.inconsistencia_contabilizacao order by chave"),
             (std::vector<Row>{
@@ -93,10 +93,12 @@ TEST_F(EstruturaPlanoContas, WhatStaysInvalidIsRecordedOncePerAccountWithItsReas
                 {"213", "PLANO DE CONTAS", "3.1.01.001",
                  "Conta 3.1.01.001 - Venda de Pães: nível 3 informado não corresponde à classificação 3.1.01.001, que tem 4 nível(is)."},
                 {"215", "PLANO DE CONTAS", "1.2.01",
-                 "Conta 1.2.01 - IMOBILIZADO: conta superior 1.2 está inativa."}}));
-  EXPECT_EQ(db.scalar("select count(*) from tarvo_fis.inconsistencia_contabilizacao where data = trunc(sysdate())"), "3");
+                 "Conta 1.2.01 - IMOBILIZADO: conta superior 1.2 está inativa."},
+                {"218", "PLANO DE CONTAS", "4",
+                 "Conta 4 - DESPESAS: nível 2 informado não corresponde à classificação 4, que tem 1 nível(is)."}}));
+  EXPECT_EQ(db.scalar("select count(*) from tarvo_fis.inconsistencia_contabilizacao where data = trunc(sysdate())"), "4");
   for (const char* conta : {"204", "207", "216"}) EXPECT_EQ(valida(conta), "1") << conta;
-  for (const char* conta : {"205", "213", "215"}) EXPECT_EQ(valida(conta), "0") << conta;
+  for (const char* conta : {"205", "213", "215", "218"}) EXPECT_EQ(valida(conta), "0") << conta;
 }
 
 TEST_F(EstruturaPlanoContas, OnlyAccountsUnderTheRootAreTouched) {

@@ -113,7 +113,7 @@ TEST(PapelTarvoUser, TheDemoUserHasRightsOnlyAfterSetRole) {
 
 TEST(PapelTarvoUser, SessionDefaultsComeFromTheDatabase) {
   PgSession db;
-  EXPECT_EQ(db.scalar("show search_path"), "oracle, tarvo, tarvo_fis, compat, public");
+  EXPECT_EQ(db.scalar("show search_path"), "compat_first, pg_catalog, oracle, tarvo, tarvo_fis, compat, public");
   EXPECT_EQ(db.scalar("show standard_conforming_strings"), "on");
   EXPECT_EQ(db.scalar("select current_setting('orafce.timezone') = current_setting('TimeZone')"), "t");
 }

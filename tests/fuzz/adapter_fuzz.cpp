@@ -1,6 +1,9 @@
 // The lexer and the PostgreSQL adapter on any text: the tokens join back to the input, and
 // the adapter never changes, invents or drops a literal, a quoted name or (outside a
-// block's framing) a comment; each LIKE it adapts gets an empty escape.
+// block's framing) a comment; each LIKE it adapts gets an empty escape. A text that ends
+// inside a literal, quoted name or comment is refused for PostgreSQL and goes unchanged to
+// Oracle; a well-formed one is never refused.
+#include "DataLayerError.h"
 #include "DialectAdapter.h"
 #include "FuzzCheck.h"
 #include "SqlLexer.h"
@@ -56,10 +59,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(std::none_of(tokens.begin(), tokens.end(), [](const SqlToken& t) { return t.text.isEmpty(); }),
         "no empty token", text);
 
-  const AdaptedBatch batch = DialectAdapter().adapt(text);
+  const auto open = std::find_if(tokens.begin(), tokens.end(), [](const SqlToken& t) { return t.unterminated; });
+  const bool malformed = open != tokens.end();
+  check(!malformed || open + 1 == tokens.end(), "only the last token runs to the end", text);
+  for (const SqlToken& t : tokens) {
+    if (t.unterminated) continue;
+    if (t.kind == K::String) check(t.text.size() >= 2 && t.text.endsWith(u'\''), "a closed literal ends with its quote", text);
+    if (t.kind == K::QuotedName) check(t.text.size() >= 2 && t.text.endsWith(u'"'), "a closed name ends with its quote", text);
+    if (t.kind == K::BlockComment) check(t.text.size() >= 4 && t.text.endsWith(u"*/"), "a closed comment ends with */", text);
+  }
+  const AdaptedBatch asSent = DialectAdapter(DialectAdapter::Dialect::Oracle).adapt(text);
+  check(asSent.statements.size() == 1 && asSent.statements[0].text == text, "Oracle gets the text unchanged", text);
   // A role password and all that follows it are dropped on purpose.
   if (std::any_of(tokens.begin(), tokens.end(), [](const SqlToken& t) { return t.isWord("IDENTIFIED"); }))
     return 0;
+  AdaptedBatch batch;
+  bool refused = false;
+  try {
+    batch = DialectAdapter().adapt(text);
+  } catch (const DataLayerError&) {
+    refused = true;
+  }
+  check(refused == malformed, malformed ? "a malformed text is refused" : "a well-formed text is adapted", text);
+  if (refused) return 0;
   Protected in = protectedParts(tokens), out;
   for (const AdaptedStatement& st : batch.statements) {
     const Protected part = protectedParts(SqlLexer::tokenize(st.text));

@@ -19,7 +19,7 @@ namespace {
 
 // 9701 posts one document whose two entries are each as slow to write as the session's
 // tarvo_teste.atraso says; 9702's entries take 30 s each and its server swallows the first
-// cancel (it goes on for 30 s more): a cancel that takes its time.
+// cancel, and any further interrupt it arrives as, for 30 s more: a cancel that takes its time.
 const char* const kFixture = R"SQL(
 insert into tarvo_fis.empresa (codigo_empresa, razao_social) values (9701, 'TESTE SINAL'), (9702, 'TESTE SINAL TEIMOSO');
 insert into tarvo.empresas_permitidas (codigo_empresa) values (9701), (9702);
@@ -49,7 +49,19 @@ begin
     begin
       perform pg_sleep(30);
     exception when query_canceled then
-      perform pg_sleep(30);
+      -- One cancel request may reach the backend as two interrupts, the second while the
+      -- first is handled: every one of the next 30 s is swallowed.
+      declare
+        until timestamptz := clock_timestamp() + interval '30 seconds';
+      begin
+        while clock_timestamp() < until loop
+          begin
+            perform pg_sleep(extract(epoch from until - clock_timestamp())::float8);
+          exception when query_canceled then
+            null;
+          end;
+        end loop;
+      end;
     end;
   else
     perform pg_sleep(coalesce(nullif(current_setting('tarvo_teste.atraso', true), ''), '0')::float8);

@@ -1,5 +1,7 @@
 // The posting window as the host leaves it open: what a later DBSync and a failing
 // handler do to it, seen through the exports only.
+// For QPixmapCache::totalUsed(), which the header declares only for tests.
+#define Q_TEST_QPIXMAPCACHE
 #include "LibraryHostFixture.h"
 #include "ModalWindowDriver.h"
 
@@ -10,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QToolButton>
@@ -102,6 +105,33 @@ TEST_F(LibraryWindow, AClosedNonModalWindowIsFreed) {
   // A new window after it works as the first did.
   ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
   EXPECT_NE(postingWindow(), nullptr);
+}
+
+// What the style draws for a window goes into Qt's pixmap cache under keys made of the
+// palette, the state and the size: a window that looks like the last one finds its pixmaps
+// there instead of adding new ones. With a limit that evicts nothing, the cache's total
+// (in MB) shows every new entry: forty openings with fresh keys add several MB.
+TEST_F(LibraryWindow, ReopenedWindowsAddNothingToQtsPixmapCache) {
+  ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  const int limit = QPixmapCache::cacheLimit();
+  QPixmapCache::setCacheLimit(1024 * 1024);  // KB: nothing is evicted
+  auto openPaintAndClose = [this] {
+    ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+    QPointer<QWidget> window = postingWindow();
+    ASSERT_FALSE(window.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->grab();  // every control painted, whatever the platform flushed so far
+    QApplication::processEvents();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(window.isNull());
+  };
+  for (int i = 0; i < 3; ++i) openPaintAndClose();
+  const int before = QPixmapCache::totalUsed();
+  ASSERT_GT(before, 0) << "the windows' controls draw through the cache";
+  for (int i = 0; i < 40; ++i) openPaintAndClose();
+  EXPECT_EQ(QPixmapCache::totalUsed(), before);
+  QPixmapCache::setCacheLimit(limit);
 }
 
 TEST_F(LibraryWindow, AFailingClockQueryEndsTheCallWithAFailureAndShowsNoWindow) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace tarvo;
 
 namespace {
@@ -29,6 +32,32 @@ TEST(CompanyCode, AtLeastTwoDigitsInTheLibraryAndInTheDatabase) {
     q.open();
     EXPECT_EQ(q.field(QStringLiteral("t")).asString(), QString::fromLatin1(c.text));
   }
+}
+
+// Codes beyond every integer type, or no number at all, as a damaged run record may hold
+// them: written digit by digit from the double, fractions cut as before.
+TEST(CompanyCode, CodesOutOfIntegerRangeAreWrittenWithoutConversion) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double code;
+    const char* text;
+  } cases[] = {{2.9, "02"},
+               {-0.5, "00"},
+               {-3.7, "-3"},
+               {9007199254740992.0, "9007199254740992"},
+               {1e19, "10000000000000000000"},
+               {-1e19, "-10000000000000000000"},
+               {9.3e18, "9300000000000000000"},
+               {inf, "inf"},
+               {-inf, "-inf"},
+               {std::nan(""), "nan"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(CompanyCode::text(c.code), QString::fromLatin1(c.text));
+  }
+  const QString huge = CompanyCode::text(std::numeric_limits<double>::max());
+  EXPECT_EQ(huge.size(), 309);
+  EXPECT_TRUE(huge.startsWith(QStringLiteral("17976931348623157"))) << huge.toStdString();
 }
 
 }  // namespace

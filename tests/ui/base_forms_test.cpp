@@ -5,7 +5,9 @@
 #include "TF_PesquisaGlobal2.h"
 #include "TF_PesquisaGlobal5Report.h"
 #include "DBGrid.h"
+#include "DateEdit.h"
 #include "Dialogs.h"
+#include "WindowStyle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -187,6 +189,36 @@ TEST(BaseFormTemplates, SingleFormHasSairAtTheLeftOfTheToolBar) {
   f->resize(500, 300);
   EXPECT_EQ(test::child<QFrame>(f, "Panel_ToolBar")->width(), 500);
   EXPECT_EQ(test::child<QToolBar>(f, "ToolBar1")->width(), 500);
+}
+
+// Two windows built alike draw with palettes and icons that are the same objects, so Qt's
+// pixmap cache, keyed by them, finds the first window's pixmaps for the second; colours and
+// the colour group the style reads stay the ones asked for.
+TEST(BaseFormTemplates, WindowsBuiltAlikeShareTheirPalettesAndIcons) {
+  TF_Single_Form5 first;
+  TF_Single_Form5 second;
+  ASSERT_NE(first.palette().cacheKey(), second.palette().cacheKey()) << "each setPalette() makes a new key";
+  const QPalette a = WindowStyle::sharedPalette(first.palette());
+  const QPalette b = WindowStyle::sharedPalette(second.palette());
+  EXPECT_EQ(a.cacheKey(), b.cacheKey());
+  EXPECT_EQ(a, first.palette());
+  EXPECT_EQ(a.color(QPalette::Active, QPalette::WindowText), QColor(Qt::black));
+  QPalette disabled = first.palette();
+  disabled.setCurrentColorGroup(QPalette::Disabled);
+  const QPalette c = WindowStyle::sharedPalette(disabled);
+  EXPECT_EQ(c.cacheKey(), a.cacheKey());
+  EXPECT_EQ(c.currentColorGroup(), QPalette::Disabled);
+  QPalette navy = first.palette();
+  navy.setColor(QPalette::WindowText, WindowStyle::navy());
+  EXPECT_NE(WindowStyle::sharedPalette(navy).cacheKey(), a.cacheKey());
+  EXPECT_EQ(WindowStyle::sharedPalette(navy).color(QPalette::WindowText), WindowStyle::navy());
+
+  DateEdit one(&first);
+  DateEdit other(&second);
+  const auto arrow = [](const DateEdit& e) {
+    return e.findChild<QAction*>(QStringLiteral("dropDown"))->icon().pixmap(QSize(12, 12)).cacheKey();
+  };
+  EXPECT_EQ(arrow(one), arrow(other));
 }
 
 TEST(BaseFormTemplates, CreationProcessesPendingEventsBeforeTheDerivedHandler) {
