@@ -87,8 +87,9 @@ inline void preparePostingSelection(PGconn* c, const PostingBenchSelection& s) {
   if (present == "0")
     throw std::runtime_error("company " + company + " has no movement" +
                              (s.company == 900 ? ": run db/install large first" : ""));
-  checkResult(PQexecParams(c, "update tarvo_fis.conta_contabil set estrutura_valida = 1 "
-                              "where codigo_empresa = $1::numeric and estrutura_valida = 0",
+  checkResult(PQexecParams(c,
+                           "update tarvo_fis.conta_contabil set estrutura_valida = 1 "
+                           "where codigo_empresa = $1::numeric and estrutura_valida = 0",
                            1, nullptr, values, nullptr, nullptr, 0),
               "chart");
 }
@@ -109,8 +110,9 @@ inline double runGenerationBlockAlone(PGconn* c, const PostingBenchSelection& s)
   const char* values[] = {company.c_str(), s.from.c_str(), s.to.c_str()};
   const auto t = std::chrono::steady_clock::now();
   checkResult(PQexec(c, "begin"), "begin");
-  checkResult(PQexecParams(c, "call tarvo_fis.pkg_contabilizacao$gera_contabilizacao($1::numeric, 0, $2::date, "
-                              "$3::date::timestamp, 0)",
+  checkResult(PQexecParams(c,
+                           "call tarvo_fis.pkg_contabilizacao$gera_contabilizacao($1::numeric, 0, $2::date, "
+                           "$3::date::timestamp, 0)",
                            3, nullptr, values, nullptr, nullptr, 0),
               "generation");
   checkResult(PQexec(c, "commit"), "commit");

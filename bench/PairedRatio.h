@@ -29,8 +29,8 @@ public:
   // One line with the spread, then the line the scripts read:
   //   ratio NAME: VALUE (goal <= GOAL)
   void print(const std::string& name, double goal) const {
-    std::printf("%s: %zu pairs, per-pair ratio min %.3f, quartiles %.3f .. %.3f, max %.3f\n", name.c_str(),
-                pairs(), quantile(0), quantile(0.25), quantile(0.75), quantile(1));
+    std::printf("%s: %zu pairs, per-pair ratio min %.3f, quartiles %.3f .. %.3f, max %.3f\n", name.c_str(), pairs(),
+                quantile(0), quantile(0.25), quantile(0.75), quantile(1));
     std::printf("ratio %s: %.3f (goal <= %.2f)\n", name.c_str(), median(), goal);
   }
 

@@ -66,7 +66,7 @@ int main() {
     std::printf("pair %d: %d x small %.3f s, 1 x large %.3f s (CPU)\n", pair + 1, kFactor, reference, measured);
   }
   std::sort(ratios.begin(), ratios.end());
-  std::printf("ratio adapter_scaling: %.2f (goal <= 1.5)  [spread %.2f .. %.2f]\n", ratios[kPairs / 2],
-              ratios.front(), ratios.back());
+  std::printf("ratio adapter_scaling: %.2f (goal <= 1.5)  [spread %.2f .. %.2f]\n", ratios[kPairs / 2], ratios.front(),
+              ratios.back());
   return 0;
 }

@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
       throw std::runtime_error("the posting run did not post");
     print("posted event delivered", probe->deliveryMs);
     print("repaint after the request", probe->paintMs);
-    if (probe->paintMs.size() < 20) throw std::runtime_error("too few samples: the generation was too quick to measure");
+    if (probe->paintMs.size() < 20)
+      throw std::runtime_error("too few samples: the generation was too quick to measure");
     std::printf("ratio gui_latency_ms: %.2f (goal <= 50)\n", quantile(probe->paintMs, 0.99));
   } catch (const std::exception& e) {
     stop = true;

@@ -67,7 +67,8 @@ void viewerOpened(size_t* heldBytes) {
   viewer->repaint();
   if (heldBytes) *heldBytes = heapInUse() - before;
   if (test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")).recordCount() != kRows) {
-    std::fprintf(stderr, "the viewer read %d rows\n", test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")).recordCount());
+    std::fprintf(stderr, "the viewer read %d rows\n",
+                 test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")).recordCount());
     std::exit(1);
   }
 }
@@ -82,7 +83,9 @@ int main(int argc, char** argv) {
   db.adopt(conn);
 
   if (getenv("W23EXP")) {
-    auto P=[&](const char* w, size_t b0){ std::fprintf(stderr, "%s %.1f per row\n", w, double(heapInUse() - b0) / kRows); };
+    auto P = [&](const char* w, size_t b0) {
+      std::fprintf(stderr, "%s %.1f per row\n", w, double(heapInUse() - b0) / kRows);
+    };
     const size_t b0 = heapInUse();
     Query q(db);
     q.setSql(FindingsTable::statementLines());

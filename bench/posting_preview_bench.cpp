@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
         alone = side(false);
       }
       ratio.add(alone, withPreview);
-      std::printf("pair %d: simulation with preview %.3f s, without %.3f s, ratio %.3f\n", i + 1, withPreview,
-                  alone, withPreview / alone);
+      std::printf("pair %d: simulation with preview %.3f s, without %.3f s, ratio %.3f\n", i + 1, withPreview, alone,
+                  withPreview / alone);
       std::fflush(stdout);
     }
     ratio.print("preview", 1.1);

@@ -24,7 +24,6 @@ using namespace tarvo::bench;
 
 namespace {
 
-
 PostingSelection pipelineSelection(const PostingBenchSelection& selection) {
   PostingSelection s;
   s.companyCode = selection.company;

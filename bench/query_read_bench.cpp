@@ -37,7 +37,8 @@ PGconn* rawConnection() {
     const std::string create =
         "create table bench_leitura as select g id, (g * 1.25)::numeric(14,2) valor, "
         "'Razão social número ' || g nome, timestamp '2024-01-01' + g * interval '1 minute' data "
-        "from generate_series(1, " + std::to_string(kRows) + ") g";
+        "from generate_series(1, " +
+        std::to_string(kRows) + ") g";
     PQclear(PQexec(c, create.c_str()));
     PQclear(PQexec(c, "vacuum analyze bench_leitura"));
     return c;
@@ -60,8 +61,12 @@ void parseTimestamp(const char* s, int* out) {
     std::from_chars(s + from, s + from + len, v);
     return v;
   };
-  out[0] = num(0, 4); out[1] = num(5, 2); out[2] = num(8, 2);
-  out[3] = num(11, 2); out[4] = num(14, 2); out[5] = num(17, 2);
+  out[0] = num(0, 4);
+  out[1] = num(5, 2);
+  out[2] = num(8, 2);
+  out[3] = num(11, 2);
+  out[4] = num(14, 2);
+  out[5] = num(17, 2);
 }
 
 // One reading of every row with libpq alone; returns the rows read.
@@ -173,11 +178,11 @@ double secondsOf(int (*read)(), benchmark::State& state) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-PairedRatio overLibpqRatio;      // Query / libpq with plain C types
-PairedRatio qtValuesRatio;       // libpq with Qt's types / libpq with plain C types
-PairedRatio queryRatio;          // Query / libpq with Qt's types
-PairedRatio qsqlRatio;           // Query / QSqlQuery, TZ set
-PairedRatio qsqlTzUnsetRatio;    // Query / QSqlQuery, TZ unset
+PairedRatio overLibpqRatio;    // Query / libpq with plain C types
+PairedRatio qtValuesRatio;     // libpq with Qt's types / libpq with plain C types
+PairedRatio queryRatio;        // Query / libpq with Qt's types
+PairedRatio qsqlRatio;         // Query / QSqlQuery, TZ set
+PairedRatio qsqlTzUnsetRatio;  // Query / QSqlQuery, TZ unset
 
 // Each iteration is one round of every side; which side goes first turns round by round,
 // so that no side always follows the same one.
@@ -248,10 +253,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("query_read: libpq building QString and QDateTime takes %.3f of libpq alone (median, "
-              "quartiles %.3f .. %.3f); Query takes %.3f of libpq alone (quartiles %.3f .. %.3f)\n",
-              qtValuesRatio.median(), qtValuesRatio.quantile(0.25), qtValuesRatio.quantile(0.75),
-              overLibpqRatio.median(), overLibpqRatio.quantile(0.25), overLibpqRatio.quantile(0.75));
+  std::printf(
+      "query_read: libpq building QString and QDateTime takes %.3f of libpq alone (median, "
+      "quartiles %.3f .. %.3f); Query takes %.3f of libpq alone (quartiles %.3f .. %.3f)\n",
+      qtValuesRatio.median(), qtValuesRatio.quantile(0.25), qtValuesRatio.quantile(0.75), overLibpqRatio.median(),
+      overLibpqRatio.quantile(0.25), overLibpqRatio.quantile(0.75));
   queryRatio.print("query_read", 1.05);
   std::printf("query_vs_qsqlquery: TZ=%s below; with TZ unset %.3f over %zu pairs (quartiles %.3f .. %.3f)\n",
               qgetenv("TZ").constData(), qsqlTzUnsetRatio.median(), qsqlTzUnsetRatio.pairs(),

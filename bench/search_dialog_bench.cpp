@@ -117,9 +117,11 @@ int main(int argc, char** argv) {
   PGconn* conn = connectOrDie();
   exec(conn, "set client_min_messages = warning");
   exec(conn, "drop table if exists bench_pesquisa");
-  exec(conn, "create table bench_pesquisa as select g codigo, 'Razão social número ' || g nome, "
-             "(g * 1.25)::numeric(14,2) valor, timestamp '2024-01-01' + g * interval '1 minute' data "
-             "from generate_series(1, " + std::to_string(kRows) + ") g");
+  exec(conn,
+       "create table bench_pesquisa as select g codigo, 'Razão social número ' || g nome, "
+       "(g * 1.25)::numeric(14,2) valor, timestamp '2024-01-01' + g * interval '1 minute' data "
+       "from generate_series(1, " +
+           std::to_string(kRows) + ") g");
   exec(conn, "vacuum analyze bench_pesquisa");
   int status = 0;
   {
@@ -164,8 +166,9 @@ int main(int argc, char** argv) {
       std::sort(v.begin(), v.end());
       return v[v.size() / 2];
     };
-    std::printf("search dialog open + one search, 100k rows (%d found): dialog %.1f ms, libpq alone %.1f ms (medians of %d rounds)\n",
-                rows, median(dialogMs), median(libpqMs), kRounds);
+    std::printf(
+        "search dialog open + one search, 100k rows (%d found): dialog %.1f ms, libpq alone %.1f ms (medians of %d rounds)\n",
+        rows, median(dialogMs), median(libpqMs), kRounds);
     std::printf("ratio search_dialog_open_search: %.3f (goal <= 1.1)\n", median(ratios));
     if (rows != 11) status = 1;
   }

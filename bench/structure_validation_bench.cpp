@@ -56,17 +56,21 @@ void createChart() {
   removeChart();
   exec("insert into tarvo_fis.empresa (codigo_empresa, razao_social) values (950, 'BENCH VALIDACAO')");
   exec("insert into tarvo.empresas_permitidas (codigo_empresa) values (950)");
-  exec("insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, "
-       "descricao, nivel, estrutura_valida, ativa) values (9500000, 950, '1', 'ATIVO', 1, 1, 1)");
-  exec("insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, "
-       "descricao, nivel, estrutura_valida, ativa) select 9500000 + k, 950, '1.' || k, "
-       "'CONTA ' || k, 2, 0, 1 from generate_series(1, " + std::to_string(kRoots) + ") k");
+  exec(
+      "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, "
+      "descricao, nivel, estrutura_valida, ativa) values (9500000, 950, '1', 'ATIVO', 1, 1, 1)");
+  exec(
+      "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, "
+      "descricao, nivel, estrutura_valida, ativa) select 9500000 + k, 950, '1.' || k, "
+      "'CONTA ' || k, 2, 0, 1 from generate_series(1, " +
+      std::to_string(kRoots) + ") k");
   exec("vacuum analyze tarvo_fis.conta_contabil");
 }
 
 void markInvalid() {
-  exec("update tarvo_fis.conta_contabil set estrutura_valida = 0 "
-       "where codigo_empresa = 950 and classificacao <> '1'");
+  exec(
+      "update tarvo_fis.conta_contabil set estrutura_valida = 0 "
+      "where codigo_empresa = 950 and classificacao <> '1'");
 }
 
 // The roots in the order the window takes them (descending text).
@@ -100,9 +104,7 @@ public:
     return tarvo::ModalResult::Ok;
   }
   tarvo::ModalResult printDialog(QPrinter&) override { return tarvo::ModalResult::Cancel; }
-  tarvo::ModalResult showModal(QDialog* window) override {
-    return tarvo::modalResultFromCode(window->exec());
-  }
+  tarvo::ModalResult showModal(QDialog* window) override { return tarvo::modalResultFromCode(window->exec()); }
   QStringList messages;
 };
 
@@ -117,9 +119,7 @@ void validateThroughWindow() {
   }
 }
 
-double seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double libpqSeconds = 0;
 double windowSeconds = 0;
@@ -139,8 +139,10 @@ void BM_ValidationWindowAgainstLibpqAlone(benchmark::State& state) {
       exec("vacuum tarvo_fis.conta_contabil");
       state.ResumeTiming();
       const auto start = std::chrono::steady_clock::now();
-      if (window) validateThroughWindow();
-      else validateThroughLibpq(order);
+      if (window)
+        validateThroughWindow();
+      else
+        validateThroughLibpq(order);
       taken[window ? 1 : 0] = seconds(std::chrono::steady_clock::now() - start);
     }
     libpqSeconds += taken[0];
@@ -180,8 +182,8 @@ int main(int argc, char** argv) {
   tarvo::Dialogs::install(nullptr);
   if (libpqSeconds > 0) {
     // The median of the rounds' ratios: the shared machine's load shifts between rounds.
-    std::printf("\nsums of all rounds: window %.2f s, libpq alone %.2f s (%.3f)\n", windowSeconds,
-                libpqSeconds, windowSeconds / libpqSeconds);
+    std::printf("\nsums of all rounds: window %.2f s, libpq alone %.2f s (%.3f)\n", windowSeconds, libpqSeconds,
+                windowSeconds / libpqSeconds);
     std::printf("ratio structure validation window / libpq alone (1000 roots): %.3f (goal <= 1.1)\n",
                 median(roundRatios));
   }

@@ -21,21 +21,33 @@ HostOptions parseHostOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& out) {
-      if (i + 1 >= argc) { o.error = "missing value after " + a; return; }
+      if (i + 1 >= argc) {
+        o.error = "missing value after " + a;
+        return;
+      }
       out = argv[++i];
     };
-    if (a == "--conninfo") value(o.conninfo);
-    else if (a == "--library") value(o.library);
-    else if (a == "--language") value(o.language);
-    else if (a == "--company") value(o.defaultCompany);
-    else if (a == "--non-modal") o.modal = false;
-    else if (a == "--screenshot") value(o.screenshot);
+    if (a == "--conninfo")
+      value(o.conninfo);
+    else if (a == "--library")
+      value(o.library);
+    else if (a == "--language")
+      value(o.language);
+    else if (a == "--company")
+      value(o.defaultCompany);
+    else if (a == "--non-modal")
+      o.modal = false;
+    else if (a == "--screenshot")
+      value(o.screenshot);
     else if (a == "--windows") {
-      std::string n; value(n);
+      std::string n;
+      value(n);
       o.windows = std::atoi(n.c_str());
       if (o.windows < 1) o.error = "--windows takes a positive number";
-    } else if (a == "--help" || a == "-h") o.help = true;
-    else o.error = "unknown option " + a;
+    } else if (a == "--help" || a == "-h")
+      o.help = true;
+    else
+      o.error = "unknown option " + a;
     if (!o.error.empty()) break;
   }
   return o;

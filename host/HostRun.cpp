@@ -8,11 +8,10 @@
 namespace {
 
 // The usual connection parameters of the ERP's hand-over. The password is never written.
-std::vector<std::pair<std::string, std::string>> handOverParameters(PGconn* conn,
-                                                                    const HostOptions& o) {
+std::vector<std::pair<std::string, std::string>> handOverParameters(PGconn* conn, const HostOptions& o) {
   std::vector<std::pair<std::string, std::string>> p;
-  p.emplace_back("SERVER NAME", std::string("host=") + PQhost(conn) + " port=" + PQport(conn) +
-                                    " dbname=" + PQdb(conn));
+  p.emplace_back("SERVER NAME",
+                 std::string("host=") + PQhost(conn) + " port=" + PQport(conn) + " dbname=" + PQdb(conn));
   p.emplace_back("USER NAME", PQuser(conn));
   p.emplace_back("NET PROTOCOL", "TNS");
   p.emplace_back("OPEN MODE", "READ/WRITE");
@@ -32,10 +31,11 @@ int runHost(const HostOptions& o, const std::function<void()>& whileOpen) {
     try {
       lib.check(lib.DBSync(0, reinterpret_cast<uintptr_t>(session.handle()), 0), "DBSync");
       for (int i = 0; i < o.windows; ++i)
-        lib.check(lib.Ex_F_ProcessarContabilizacao(0, o.modal ? 1 : 0),
-                  "Ex_F_ProcessarContabilizacao");
-      if (!o.modal && whileOpen) whileOpen();
-      else if (!o.modal) lib.check(lib.TarvoRunEventLoop(), "TarvoRunEventLoop");
+        lib.check(lib.Ex_F_ProcessarContabilizacao(0, o.modal ? 1 : 0), "Ex_F_ProcessarContabilizacao");
+      if (!o.modal && whileOpen)
+        whileOpen();
+      else if (!o.modal)
+        lib.check(lib.TarvoRunEventLoop(), "TarvoRunEventLoop");
     } catch (...) {
       // Never unload with the library's objects alive: LibExit first, as on success.
       lib.LibExit();

@@ -16,17 +16,14 @@ HostSession::~HostSession() {
   if (conn_) PQfinish(conn_);
 }
 
-void HostSession::exec(const char* sql, const std::vector<std::string>& values,
-                       const char* failure) {
+void HostSession::exec(const char* sql, const std::vector<std::string>& values, const char* failure) {
   std::vector<const char*> v;
   for (const auto& s : values) v.push_back(s.c_str());
-  PGresult* r = PQexecParams(conn_, sql, static_cast<int>(v.size()), nullptr, v.data(), nullptr,
-                             nullptr, 0);
+  PGresult* r = PQexecParams(conn_, sql, static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
   const auto st = PQresultStatus(r);
   std::string err = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_);
   PQclear(r);
-  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-    throw std::runtime_error(std::string(failure) + ": " + err);
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throw std::runtime_error(std::string(failure) + ": " + err);
 }
 
 void HostSession::prepareErpSession(const std::string& company) {

@@ -22,7 +22,6 @@ public:
   void writeHandOver(const std::vector<std::pair<std::string, std::string>>& params);
 
 private:
-  void exec(const char* sql, const std::vector<std::string>& values = {},
-            const char* failure = "host session");
+  void exec(const char* sql, const std::vector<std::string>& values = {}, const char* failure = "host session");
   PGconn* conn_ = nullptr;
 };

@@ -16,8 +16,7 @@ LibraryLoader::LibraryLoader(const std::string& path) {
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
   DBSync = symbol<DBSyncFn>(handle_, "DBSync");
-  Ex_F_ProcessarContabilizacao =
-      symbol<ExFProcessarContabilizacaoFn>(handle_, "Ex_F_ProcessarContabilizacao");
+  Ex_F_ProcessarContabilizacao = symbol<ExFProcessarContabilizacaoFn>(handle_, "Ex_F_ProcessarContabilizacao");
   LibExit = symbol<LibExitFn>(handle_, "LibExit");
   TarvoLastError = symbol<TarvoLastErrorFn>(handle_, "TarvoLastError");
   TarvoRunEventLoop = symbol<TarvoRunEventLoopFn>(handle_, "TarvoRunEventLoop");

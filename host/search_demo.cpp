@@ -25,9 +25,9 @@ void print(const char* dialog, const QString& text) {
 QString shown(const QVariant& v) { return v.isNull() ? QStringLiteral("(nulo)") : v.toString(); }
 
 void openPesquisa5() {
-  const QVariant code = F_PesquisaGlobal5->Open(
-      "select codigo_empresa, razao_social, cgc, inscricao_estadual from tarvo_fis.empresa", 1, 2, 3,
-      pgWordSearch, "razao_social");
+  const QVariant code =
+      F_PesquisaGlobal5->Open("select codigo_empresa, razao_social, cgc, inscricao_estadual from tarvo_fis.empresa", 1,
+                              2, 3, pgWordSearch, "razao_social");
   print("F_PesquisaGlobal5 (empresa)", shown(code));
 }
 
@@ -41,8 +41,7 @@ void openPesquisa2() {
 
 void openPesquisaGlobal() {
   Query& q = F_PesquisaGlobal->query();
-  q.setSql({"select id_origem, descricao from tarvo_fis.origem",
-            " where upper(descricao) like :WordSearch",
+  q.setSql({"select id_origem, descricao from tarvo_fis.origem", " where upper(descricao) like :WordSearch",
             " order by id_origem"});
   F_PesquisaGlobal->ResultField = 1;
   F_PesquisaGlobal->WordSearch = true;
@@ -56,9 +55,10 @@ void openPesquisaGlobal() {
 void openReport(bool multiple) {
   auto& p = F_PesquisaGlobal5Report->parametrosPesquisa;
   if (multiple) {
-    p.Sql = "select case when classificacao like '1.1%' then 1 else 0 end sel, codigo_conta_contabil, "
-            "classificacao, descricao, ativa from tarvo_fis.conta_contabil where codigo_empresa = 1 "
-            "order by classificacao";
+    p.Sql =
+        "select case when classificacao like '1.1%' then 1 else 0 end sel, codigo_conta_contabil, "
+        "classificacao, descricao, ativa from tarvo_fis.conta_contabil where codigo_empresa = 1 "
+        "order by classificacao";
     p.nomeCampoAtivo = "ATIVA";
     p.utilizaMultiplasSelecao = true;
     p.ResultField = 1;
@@ -97,12 +97,18 @@ int main(int argc, char** argv) {
     installErrorDialogHook();
     try {
       for (const QString& w : which) {
-        if (w == "5") openPesquisa5();
-        else if (w == "2") openPesquisa2();
-        else if (w == "global") openPesquisaGlobal();
-        else if (w == "report") openReport(false);
-        else if (w == "multi") openReport(true);
-        else std::fprintf(stderr, "tarvo-search-demo: unknown dialog %s\n", qPrintable(w));
+        if (w == "5")
+          openPesquisa5();
+        else if (w == "2")
+          openPesquisa2();
+        else if (w == "global")
+          openPesquisaGlobal();
+        else if (w == "report")
+          openReport(false);
+        else if (w == "multi")
+          openReport(true);
+        else
+          std::fprintf(stderr, "tarvo-search-demo: unknown dialog %s\n", qPrintable(w));
       }
     } catch (const std::exception& e) {
       std::fprintf(stderr, "tarvo-search-demo: %s\n", e.what());

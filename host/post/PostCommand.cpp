@@ -64,7 +64,8 @@ QString resolvedPath(const QString& path) {
 bool sameFile(const QString& a, const QString& b) {
   if (a.isEmpty() || b.isEmpty()) return false;
   if (resolvedPath(a) == resolvedPath(b)) return true;
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -92,8 +93,8 @@ int PostCommand::outputChecked(bool written, int exitCode) {
 int PostCommand::run() {
   startedMs_ = QDateTime::currentMSecsSinceEpoch();
   if (o_.action == PostCommandOptions::Action::Help || o_.action == PostCommandOptions::Action::Version) {
-    const QString text =
-        o_.action == PostCommandOptions::Action::Help ? PostCommandOptions::helpText() : PostCommandOptions::versionText();
+    const QString text = o_.action == PostCommandOptions::Action::Help ? PostCommandOptions::helpText()
+                                                                       : PostCommandOptions::versionText();
     return outputChecked(print(out_, text), kDone);
   }
   if (const int early = checkBeforeConnecting(); early >= 0) return early;
@@ -210,8 +211,9 @@ int PostCommand::report(const PostOutcome& outcome) {
 int PostCommand::printHistory(Database& db) {
   const QList<PostingRunRecord::HistoryEntry> runs = PostingRunRecord::history(db, o_.history);
   return outputChecked(
-      print(out_, o_.json ? QString::fromUtf8(QJsonDocument(PostingRunHistoryText::json(runs)).toJson(QJsonDocument::Compact))
-                          : PostingRunHistoryText::text(runs)),
+      print(out_,
+            o_.json ? QString::fromUtf8(QJsonDocument(PostingRunHistoryText::json(runs)).toJson(QJsonDocument::Compact))
+                    : PostingRunHistoryText::text(runs)),
       kDone);
 }
 
@@ -242,8 +244,7 @@ int PostCommand::failWith(const QString& shownMessage, const QString& technicalT
   const QString message = SecretMask::masked(shownMessage);
   const QString technical = SecretMask::masked(technicalText);
   print(err_, QStringLiteral("tarvo-post: ") + message);
-  if (!technical.isEmpty() && technical != message)
-    print(err_, tr("tarvo-post: informações técnicas: ") + technical);
+  if (!technical.isEmpty() && technical != message) print(err_, tr("tarvo-post: informações técnicas: ") + technical);
   const PostingOutcomeTable::Row& row = PostingOutcomeTable::failed();
   if (summarised()) {
     if (!technical.isEmpty()) summary_.setTechnical(technical);
@@ -254,8 +255,8 @@ int PostCommand::failWith(const QString& shownMessage, const QString& technicalT
 
 int PostCommand::summary(const QString& outcome, int exitCode, const QString& message) {
   if (o_.quiet && !o_.json) return exitCode;  // the errors went to stderr; the record keeps the rest
-  return outputChecked(summary_.print(out_, outcome, exitCode, message, QDateTime::currentMSecsSinceEpoch() - startedMs_),
-                       exitCode);
+  return outputChecked(
+      summary_.print(out_, outcome, exitCode, message, QDateTime::currentMSecsSinceEpoch() - startedMs_), exitCode);
 }
 
 }

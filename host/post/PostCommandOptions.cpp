@@ -14,7 +14,29 @@ namespace tarvo {
 
 namespace {
 
-enum class Opt { Company, Branch, From, To, Origin, Simulate, RefuseUnbalanced, RefuseEcdErrors, FindingsPdf, FindingsCsv, PreviewCsv, Json, Progress, Quiet, History, Conninfo, Language, Help, Version, Undo, Reason };
+enum class Opt {
+  Company,
+  Branch,
+  From,
+  To,
+  Origin,
+  Simulate,
+  RefuseUnbalanced,
+  RefuseEcdErrors,
+  FindingsPdf,
+  FindingsCsv,
+  PreviewCsv,
+  Json,
+  Progress,
+  Quiet,
+  History,
+  Conninfo,
+  Language,
+  Help,
+  Version,
+  Undo,
+  Reason
+};
 
 // Every option once: the parser, the checks and the help read this table.
 struct OptionSpec {
@@ -28,50 +50,70 @@ struct OptionSpec {
 // The help's words are translated (context "PostCommandOptions"); the names are not.
 
 const OptionSpec kOptions[] = {
-    {Opt::Company, "company", QT_TRANSLATE_NOOP("PostCommandOptions", "CÓDIGO"), true, QT_TRANSLATE_NOOP("PostCommandOptions", "Seleção"), QT_TRANSLATE_NOOP("PostCommandOptions", "empresa (obrigatória)")},
-    {Opt::Branch, "branch", QT_TRANSLATE_NOOP("PostCommandOptions", "CHAVE"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a\n"
-        "que a janela preseleciona (a da própria empresa, se coligada; senão todas)")},
-    {Opt::From, "from", QT_TRANSLATE_NOOP("PostCommandOptions", "DATA"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "data inicial, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)")},
-    {Opt::To, "to", QT_TRANSLATE_NOOP("PostCommandOptions", "DATA"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "data final, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)")},
-    {Opt::Origin, "origin", QT_TRANSLATE_NOOP("PostCommandOptions", "CÓDIGO"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "origem do movimento: 0 = todas (padrão)")},
-    {Opt::Simulate, "simulate", nullptr, true, QT_TRANSLATE_NOOP("PostCommandOptions", "Execução e saída"), QT_TRANSLATE_NOOP("PostCommandOptions", "simula sem gravar nada (o banco fica como estava)")},
+    {Opt::Company, "company", QT_TRANSLATE_NOOP("PostCommandOptions", "CÓDIGO"), true,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "Seleção"),
+     QT_TRANSLATE_NOOP("PostCommandOptions", "empresa (obrigatória)")},
+    {Opt::Branch, "branch", QT_TRANSLATE_NOOP("PostCommandOptions", "CHAVE"), true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions",
+                       "filial: 0 = todas, 1 = matriz, outra = chave da filial; sem ela, a\n"
+                       "que a janela preseleciona (a da própria empresa, se coligada; senão todas)")},
+    {Opt::From, "from", QT_TRANSLATE_NOOP("PostCommandOptions", "DATA"), true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "data inicial, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)")},
+    {Opt::To, "to", QT_TRANSLATE_NOOP("PostCommandOptions", "DATA"), true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "data final, dd/mm/aaaa ou aaaa-mm-dd (obrigatória)")},
+    {Opt::Origin, "origin", QT_TRANSLATE_NOOP("PostCommandOptions", "CÓDIGO"), true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "origem do movimento: 0 = todas (padrão)")},
+    {Opt::Simulate, "simulate", nullptr, true, QT_TRANSLATE_NOOP("PostCommandOptions", "Execução e saída"),
+     QT_TRANSLATE_NOOP("PostCommandOptions", "simula sem gravar nada (o banco fica como estava)")},
     {Opt::RefuseUnbalanced, "refuse-unbalanced", nullptr, true, nullptr,
-     QT_TRANSLATE_NOOP("PostCommandOptions", "processa e só grava se nenhum lançamento gerado ficar\n"
-        "desbalanceado (senão sai com 3 e nada é gravado)")},
+     QT_TRANSLATE_NOOP("PostCommandOptions",
+                       "processa e só grava se nenhum lançamento gerado ficar\n"
+                       "desbalanceado (senão sai com 3 e nada é gravado)")},
     {Opt::RefuseEcdErrors, "refuse-ecd-errors", nullptr, true, nullptr,
-     QT_TRANSLATE_NOOP("PostCommandOptions", "processa e só grava se a pré-validação ECD não encontrar\n"
-        "erros no movimento gerado (senão sai com 3 e nada é gravado)")},
-    {Opt::FindingsPdf, "findings-pdf", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "grava as inconsistências no relatório em PDF")},
-    {Opt::FindingsCsv, "findings-csv", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "grava as inconsistências em CSV (UTF-8, separador \";\")")},
+     QT_TRANSLATE_NOOP("PostCommandOptions",
+                       "processa e só grava se a pré-validação ECD não encontrar\n"
+                       "erros no movimento gerado (senão sai com 3 e nada é gravado)")},
+    {Opt::FindingsPdf, "findings-pdf", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "grava as inconsistências no relatório em PDF")},
+    {Opt::FindingsCsv, "findings-csv", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "grava as inconsistências em CSV (UTF-8, separador \";\")")},
     {Opt::PreviewCsv, "preview-csv", QT_TRANSLATE_NOOP("PostCommandOptions", "ARQ"), true, nullptr,
-     QT_TRANSLATE_NOOP("PostCommandOptions", "grava a prévia do movimento (totais por conta) em CSV; só com\n"
-        "--simulate ou --refuse-unbalanced (o que foi gravado)")},
+     QT_TRANSLATE_NOOP("PostCommandOptions",
+                       "grava a prévia do movimento (totais por conta) em CSV; só com\n"
+                       "--simulate ou --refuse-unbalanced (o que foi gravado)")},
     {Opt::Json, "json", nullptr, false, nullptr,
-     QT_TRANSLATE_NOOP("PostCommandOptions", "imprime na saída padrão um resumo de uma linha em JSON (com a\n"
-        "prévia do movimento, quando houve simulação); com --history, a\n"
-        "lista dos processamentos, um array JSON numa linha só")},
+     QT_TRANSLATE_NOOP("PostCommandOptions",
+                       "imprime na saída padrão um resumo de uma linha em JSON (com a\n"
+                       "prévia do movimento, quando houve simulação); com --history, a\n"
+                       "lista dos processamentos, um array JSON numa linha só")},
     {Opt::Progress, "progress", nullptr, true, nullptr,
-     QT_TRANSLATE_NOOP("PostCommandOptions", "mostra o andamento na saída de erros também quando ela não é um\n"
-        "terminal (sem ela, o andamento só aparece num terminal)")},
+     QT_TRANSLATE_NOOP("PostCommandOptions",
+                       "mostra o andamento na saída de erros também quando ela não é um\n"
+                       "terminal (sem ela, o andamento só aparece num terminal)")},
     {Opt::Quiet, "quiet", nullptr, true, nullptr,
      QT_TRANSLATE_NOOP("PostCommandOptions", "não imprime nada além dos erros (e da linha de --json, se pedida)")},
-    {Opt::History, "history", "N", false, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "lista os N últimos processamentos e simulações")},
+    {Opt::History, "history", "N", false, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions", "lista os N últimos processamentos e simulações")},
     {Opt::Conninfo, "conninfo", QT_TRANSLATE_NOOP("PostCommandOptions", "TEXTO"), false, nullptr,
-     QT_TRANSLATE_NOOP("PostCommandOptions", "conexão (texto de conexão ou URI do PostgreSQL); sem ela, valem\n"
-        "as configurações de implantação (TARVO_SETTINGS, TARVO_DB_*) e\n"
-        "as variáveis PG*")},
+     QT_TRANSLATE_NOOP("PostCommandOptions",
+                       "conexão (texto de conexão ou URI do PostgreSQL); sem ela, valem\n"
+                       "as configurações de implantação (TARVO_SETTINGS, TARVO_DB_*) e\n"
+                       "as variáveis PG*")},
     {Opt::Language, "language", "N", false, nullptr,
-     QT_TRANSLATE_NOOP("PostCommandOptions", "idioma das mensagens: 1 = português, 2 = espanhol, 3 = inglês;\n"
-        "sem ela, vale o LC_ALL, LC_MESSAGES ou LANG do ambiente")},
+     QT_TRANSLATE_NOOP("PostCommandOptions",
+                       "idioma das mensagens: 1 = português, 2 = espanhol, 3 = inglês;\n"
+                       "sem ela, vale o LC_ALL, LC_MESSAGES ou LANG do ambiente")},
     {Opt::Help, "help", nullptr, false, nullptr, QT_TRANSLATE_NOOP("PostCommandOptions", "mostra esta ajuda")},
     {Opt::Version, "version", nullptr, false, nullptr,
      QT_TRANSLATE_NOOP("PostCommandOptions", "mostra a versão do comando, da biblioteca, do Qt e da libpq")},
     {Opt::Undo, "undo", "ID", true, QT_TRANSLATE_NOOP("PostCommandOptions", "Desfazer um processamento"),
-     QT_TRANSLATE_NOOP("PostCommandOptions", "remove os lançamentos do processamento ID (veja --history); com\n"
-        "--simulate, mostra o que seria removido e não remove nada")},
+     QT_TRANSLATE_NOOP("PostCommandOptions",
+                       "remove os lançamentos do processamento ID (veja --history); com\n"
+                       "--simulate, mostra o que seria removido e não remove nada")},
     {Opt::Reason, "reason", QT_TRANSLATE_NOOP("PostCommandOptions", "TEXTO"), true, nullptr,
-     QT_TRANSLATE_NOOP("PostCommandOptions", "o motivo do desfazimento (obrigatório com --undo sem --simulate;\n"
-        "pelo menos 10 caracteres e duas palavras)")},
+     QT_TRANSLATE_NOOP("PostCommandOptions",
+                       "o motivo do desfazimento (obrigatório com --undo sem --simulate;\n"
+                       "pelo menos 10 caracteres e duas palavras)")},
 };
 
 const char kHelpShortName[] = "h";
@@ -138,7 +180,8 @@ struct Checks {
   bool date(const QString& name, const QString& text, QDate& out) {
     out = PostCommandOptions::parseDate(text);
     if (!out.isValid())
-      return fail(PostCommandOptions::tr("Data inválida para %1: \"%2\" (use dd/mm/aaaa ou aaaa-mm-dd).").arg(name, text));
+      return fail(
+          PostCommandOptions::tr("Data inválida para %1: \"%2\" (use dd/mm/aaaa ou aaaa-mm-dd).").arg(name, text));
     // Oracle's dates end at 31/12/9999, and the period's statements read the day after its end.
     if (out > PostCommandOptions::kLatestDate)
       return fail(PostCommandOptions::tr("Data fora do intervalo para %1: \"%2\" (até %3).")
@@ -157,7 +200,8 @@ struct Checks {
 const QDate PostCommandOptions::kLatestDate(9999, 12, 30);
 
 QDate PostCommandOptions::parseDate(const QString& text) {
-  static const QRegularExpression brazilian(QRegularExpression::anchoredPattern(QStringLiteral("\\d{2}/\\d{2}/\\d{4}")));
+  static const QRegularExpression brazilian(
+      QRegularExpression::anchoredPattern(QStringLiteral("\\d{2}/\\d{2}/\\d{4}")));
   static const QRegularExpression iso(QRegularExpression::anchoredPattern(QStringLiteral("\\d{4}-\\d{2}-\\d{2}")));
   if (brazilian.match(text).hasMatch()) return QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
   if (iso.match(text).hasMatch()) return QDate::fromString(text, Qt::ISODate);
@@ -193,11 +237,26 @@ bool takeValue(const OptionSpec& option, const QString& name, const QString& v, 
   qint64 n = 0;
   bool ok = true;
   switch (option.id) {
-    case Opt::Help: o.action = PostCommandOptions::Action::Help; t.final = true; break;
-    case Opt::Version: o.action = PostCommandOptions::Action::Version; t.final = true; break;
-    case Opt::Company: ok = c.number(name, v, 1, 999999999, n); o.company = double(n); break;
-    case Opt::Branch: ok = c.number(name, v, 0, 999999999, n); o.branchKey = double(n); break;
-    case Opt::Origin: ok = c.number(name, v, 0, 999999999, n); o.origin = double(n); break;
+    case Opt::Help:
+      o.action = PostCommandOptions::Action::Help;
+      t.final = true;
+      break;
+    case Opt::Version:
+      o.action = PostCommandOptions::Action::Version;
+      t.final = true;
+      break;
+    case Opt::Company:
+      ok = c.number(name, v, 1, 999999999, n);
+      o.company = double(n);
+      break;
+    case Opt::Branch:
+      ok = c.number(name, v, 0, 999999999, n);
+      o.branchKey = double(n);
+      break;
+    case Opt::Origin:
+      ok = c.number(name, v, 0, 999999999, n);
+      o.origin = double(n);
+      break;
     case Opt::From: ok = c.date(name, v, o.start); break;
     case Opt::To: ok = c.date(name, v, o.end); break;
     case Opt::Simulate: o.simulate = true; break;
@@ -209,10 +268,19 @@ bool takeValue(const OptionSpec& option, const QString& name, const QString& v, 
     case Opt::Json: o.json = true; break;
     case Opt::Progress: o.progress = true; break;
     case Opt::Quiet: o.quiet = true; break;
-    case Opt::History: ok = c.number(name, v, 1, 10000, n); o.history = int(n); break;
+    case Opt::History:
+      ok = c.number(name, v, 1, 10000, n);
+      o.history = int(n);
+      break;
     case Opt::Conninfo: o.conninfo = v; break;
-    case Opt::Language: ok = c.number(name, v, Languages::kPortuguese, Languages::kEnglish, n); o.language = int(n); break;
-    case Opt::Undo: ok = c.number(name, v, 1, 999999999, n); o.undoRun = n; break;
+    case Opt::Language:
+      ok = c.number(name, v, Languages::kPortuguese, Languages::kEnglish, n);
+      o.language = int(n);
+      break;
+    case Opt::Undo:
+      ok = c.number(name, v, 1, 999999999, n);
+      o.undoRun = n;
+      break;
     case Opt::Reason: o.reason = v; break;
   }
   return ok;
@@ -240,12 +308,14 @@ std::optional<Taken> takeValues(const QCommandLineParser& parser, Checks& c) {
 
 // An undo's options: its selection is the run's own.
 bool checkUndo(PostCommandOptions& o, const QSet<Opt>& seen, Checks& c) {
-    // The undo takes its selection from the run it undoes.
+  // The undo takes its selection from the run it undoes.
   for (const Opt other : {Opt::Company, Opt::Branch, Opt::From, Opt::To, Opt::Origin, Opt::RefuseUnbalanced,
                           Opt::FindingsPdf, Opt::FindingsCsv, Opt::PreviewCsv}) {
     if (!seen.contains(other)) continue;
     for (const OptionSpec& option : kOptions)
-      if (option.id == other) c.fail(PostCommandOptions::tr("--undo não se combina com %1: a seleção é a do processamento desfeito.").arg(dashed(option)));
+      if (option.id == other)
+        c.fail(PostCommandOptions::tr("--undo não se combina com %1: a seleção é a do processamento desfeito.")
+                   .arg(dashed(option)));
     return false;
   }
   if (!seen.contains(Opt::Undo)) {
@@ -270,7 +340,9 @@ bool checkRun(const PostCommandOptions& o, const QSet<Opt>& seen, Checks& c) {
   }
   switch (PostingPeriod::check(o.start, o.end)) {
     case PostingPeriod::Problem::None: break;
-    case PostingPeriod::Problem::Missing: c.fail(PostCommandOptions::tr("Informe o período (--from e --to).")); return false;
+    case PostingPeriod::Problem::Missing:
+      c.fail(PostCommandOptions::tr("Informe o período (--from e --to)."));
+      return false;
     case PostingPeriod::Problem::StartAfterEnd:
       c.fail(PostingPeriod::message(PostingPeriod::Problem::StartAfterEnd));
       return false;
@@ -331,9 +403,12 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
 int PostCommandOptions::requestedLanguage(const QStringList& args) {
   for (qsizetype i = 0; i < args.size(); ++i) {
     QString value;
-    if (args[i] == QLatin1String("--language") && i + 1 < args.size()) value = args[i + 1];
-    else if (args[i].startsWith(QLatin1String("--language="))) value = args[i].mid(11);
-    else continue;
+    if (args[i] == QLatin1String("--language") && i + 1 < args.size())
+      value = args[i + 1];
+    else if (args[i].startsWith(QLatin1String("--language=")))
+      value = args[i].mid(11);
+    else
+      continue;
     bool ok = false;
     const int n = value.toInt(&ok);
     if (ok && n >= Languages::kPortuguese && n <= Languages::kEnglish) return n;
@@ -351,15 +426,15 @@ QString PostCommandOptions::versionText() {
 }
 
 QString PostCommandOptions::helpText() {
-  QString text = tr(
-      "Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]\n"
-      "     tarvo-post --history N [--json] [--conninfo TEXTO]\n"
-      "     tarvo-post --undo ID (--reason TEXTO | --simulate) [--json] [--conninfo TEXTO]\n"
-      "\n"
-      "Processa a contabilização do movimento (como \"Processar Contabilização\" do ERP):\n"
-      "verificação da estrutura do plano de contas, verificação de encerramento do exercício,\n"
-      "geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as\n"
-      "inconsistências e desfaz tudo.\n");
+  QString text =
+      tr("Uso: tarvo-post --company CÓDIGO --from DATA --to DATA [opções]\n"
+         "     tarvo-post --history N [--json] [--conninfo TEXTO]\n"
+         "     tarvo-post --undo ID (--reason TEXTO | --simulate) [--json] [--conninfo TEXTO]\n"
+         "\n"
+         "Processa a contabilização do movimento (como \"Processar Contabilização\" do ERP):\n"
+         "verificação da estrutura do plano de contas, verificação de encerramento do exercício,\n"
+         "geração dos lançamentos contábeis e gravação. Com --simulate, apenas simula: mostra as\n"
+         "inconsistências e desfaz tudo.\n");
   const QString indent(24, u' ');
   for (const OptionSpec& option : kOptions) {
     if (option.section) text += QStringLiteral("\n%1:\n").arg(tr(option.section));
@@ -370,28 +445,28 @@ QString PostCommandOptions::helpText() {
     for (qsizetype i = 1; i < lines.size(); ++i) text += indent + lines[i] + u'\n';
   }
   text += u'\n';
-  text += tr(
-      "Códigos de saída:\n"
-      "  0  processado (ou simulado); inconsistências da geração vão no resumo\n"
-      "  1  falha: erro do banco de dados, sem conexão, ou faltam as fontes do relatório\n"
-      "     (a mensagem vai para a saída de erros); ou um arquivo de inconsistências não\n"
-      "     foi gravado (o resumo diz o resultado do processamento)\n"
-      "  2  recusado: argumentos inválidos, um arquivo de destino que não é um arquivo\n"
-      "     comum, ou outra sessão processa a mesma empresa em período sobreposto (nada\n"
-      "     foi executado)\n"
-      "  3  interrompido por inconsistências da estrutura do plano de contas ou por\n"
-      "     encerramento do exercício (nada foi gerado); com --refuse-unbalanced, também\n"
-      "     quando a geração deixou lançamentos desbalanceados (nada foi gravado)\n"
-      "  129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do\n"
-      "     sinal): a instrução em andamento foi cancelada no servidor e nada foi\n"
-      "     contabilizado; se a gravação já tinha terminado, o resultado é o processado.\n"
-      "     Um segundo sinal durante o cancelamento encerra o programa na hora.\n");
-  text += tr(
-      "  Com --undo: 0 desfeito (ou simulado); 2 recusado: o processamento não existe, não é\n"
-      "     um processamento gravado, já foi desfeito, ou outra sessão processa o período;\n"
-      "     3 interrompido: encerramento do exercício no período, um processamento posterior\n"
-      "     sobrepõe a seleção, ou os lançamentos mudaram desde o processamento. Em todos,\n"
-      "     e num cancelamento, nenhum lançamento foi removido.\n");
+  text +=
+      tr("Códigos de saída:\n"
+         "  0  processado (ou simulado); inconsistências da geração vão no resumo\n"
+         "  1  falha: erro do banco de dados, sem conexão, ou faltam as fontes do relatório\n"
+         "     (a mensagem vai para a saída de erros); ou um arquivo de inconsistências não\n"
+         "     foi gravado (o resumo diz o resultado do processamento)\n"
+         "  2  recusado: argumentos inválidos, um arquivo de destino que não é um arquivo\n"
+         "     comum, ou outra sessão processa a mesma empresa em período sobreposto (nada\n"
+         "     foi executado)\n"
+         "  3  interrompido por inconsistências da estrutura do plano de contas ou por\n"
+         "     encerramento do exercício (nada foi gerado); com --refuse-unbalanced, também\n"
+         "     quando a geração deixou lançamentos desbalanceados (nada foi gravado)\n"
+         "  129, 130, 143  cancelado por SIGHUP, SIGINT (Ctrl+C) ou SIGTERM (128 + o número do\n"
+         "     sinal): a instrução em andamento foi cancelada no servidor e nada foi\n"
+         "     contabilizado; se a gravação já tinha terminado, o resultado é o processado.\n"
+         "     Um segundo sinal durante o cancelamento encerra o programa na hora.\n");
+  text +=
+      tr("  Com --undo: 0 desfeito (ou simulado); 2 recusado: o processamento não existe, não é\n"
+         "     um processamento gravado, já foi desfeito, ou outra sessão processa o período;\n"
+         "     3 interrompido: encerramento do exercício no período, um processamento posterior\n"
+         "     sobrepõe a seleção, ou os lançamentos mudaram desde o processamento. Em todos,\n"
+         "     e num cancelamento, nenhum lançamento foi removido.\n");
   text += u'\n';
   text += tr("Exemplo (o mês anterior; num crontab, escreva \\% no lugar de %):\n");
   text += QStringLiteral(

@@ -18,7 +18,7 @@ public:
   double company = 0;  // a real company code (> 0); "all companies" is not offered
   // 0 all branches, 1 head office, else ID_FILIAL + 1; none: what the window preselects
   std::optional<double> branchKey;
-  double origin = 0;     // 0 all origins
+  double origin = 0;  // 0 all origins
   QDate start, end;
   bool simulate = false;
   bool refuseUnbalanced = false;  // simulate first; post only when no entry is unbalanced
@@ -32,7 +32,7 @@ public:
   bool quiet = false;
   int history = 0;
   QString conninfo;
-  int language = 0;  // --language: 1 Portuguese, 2 Spanish, 3 English; 0 not given
+  int language = 0;    // --language: 1 Portuguese, 2 Spanish, 3 English; 0 not given
   qint64 undoRun = 0;  // --undo: the posting run to undo (with simulate: what it would remove)
   QString reason;      // --reason: why, required to undo
 

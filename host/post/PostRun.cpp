@@ -75,16 +75,19 @@ PostOutcome PostRun::run() {
 
 void PostRun::drive(const PostingSelection& selection, TerminalPostingHost& host) {
   double pendingFindings = 0;  // a new process has no finding pending from an earlier run
-  PostingPipeline pipeline(module_.Database1, host, pendingFindings,
-                           PostingPipeline::Recording{QString::fromLatin1(kProgram), PostingPipeline::localWorkstation()});
-  if (o_.simulate) progress_.step(tr("Simulando a contabilização de %1...").arg(selection.companyText));
+  PostingPipeline pipeline(
+      module_.Database1, host, pendingFindings,
+      PostingPipeline::Recording{QString::fromLatin1(kProgram), PostingPipeline::localWorkstation()});
+  if (o_.simulate)
+    progress_.step(tr("Simulando a contabilização de %1...").arg(selection.companyText));
   else if (o_.refuseEcdErrors)
     progress_.step(tr("Processando a contabilização de %1 (gravada só se a pré-validação ECD não encontrar erros)...")
                        .arg(selection.companyText));
   else if (o_.refuseUnbalanced)
     progress_.step(tr("Processando a contabilização de %1 (gravada só se nenhum lançamento ficar desbalanceado)...")
                        .arg(selection.companyText));
-  else progress_.step(tr("Processando a contabilização de %1...").arg(selection.companyText));
+  else
+    progress_.step(tr("Processando a contabilização de %1...").arg(selection.companyText));
   try {
     outcome_.result = pipeline.run(selection, flags());
   } catch (...) {

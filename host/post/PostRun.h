@@ -23,14 +23,14 @@ class TerminationSignals;
 struct PostOutcome {
   const PostingOutcomeTable::Row* row = &PostingOutcomeTable::failed();
   QString message;
-  std::optional<double> branchKey;  // the checked selection's branch
-  qint64 runId = 0;                 // the record's id, also when the run then failed
+  std::optional<double> branchKey;                // the checked selection's branch
+  qint64 runId = 0;                               // the record's id, also when the run then failed
   std::optional<PostingPipeline::Result> result;  // none: the selection was refused
   std::optional<PostingUndo::Result> undo;        // an undo's (--undo), instead of a run's
   std::shared_ptr<const PostingPreview> preview;  // a preview of every detail, when read
   QStringList fileErrors;                         // files asked for and not written
-  int lateSignal = 0;  // a signal that came when there was nothing left to cancel
-  QStringList told;    // the run's notices that stderr has shown already
+  int lateSignal = 0;                             // a signal that came when there was nothing left to cancel
+  QStringList told;                               // the run's notices that stderr has shown already
 
   int exitCode() const { return fileErrors.isEmpty() ? row->exitCode : row->exitCodeWithFileErrors; }
 };

@@ -51,7 +51,8 @@ void PostSummary::take(const PostOutcome& outcome) {
   if (outcome.result) takeResult(outcome);
   if (outcome.undo) takeUndo(outcome);
   if (outcome.preview) fields_[QStringLiteral("preview")] = PreviewJson::of(*outcome.preview);
-  if (!outcome.fileErrors.isEmpty()) fields_[QStringLiteral("file_errors")] = QJsonArray::fromStringList(outcome.fileErrors);
+  if (!outcome.fileErrors.isEmpty())
+    fields_[QStringLiteral("file_errors")] = QJsonArray::fromStringList(outcome.fileErrors);
 }
 
 void PostSummary::takeResult(const PostOutcome& outcome) {
@@ -67,7 +68,8 @@ void PostSummary::takeResult(const PostOutcome& outcome) {
   if (r.outcome != Outcome::ScopeHeld) fields_[QStringLiteral("findings")] = r.findings;
   // What a posting committed, or what its guard read before refusing it.
   if ((r.outcome == Outcome::Posted || r.outcome == Outcome::RefusedUnbalanced ||
-       r.outcome == Outcome::RefusedEcdErrors) && r.preview)
+       r.outcome == Outcome::RefusedEcdErrors) &&
+      r.preview)
     fields_[QStringLiteral("totals")] = PreviewJson::totals(r.preview->totals());
   // What the simulation or the bookkeeping guard found.
   if (r.ecdChecks) fields_[QStringLiteral("ecd_checks")] = PreviewJson::ecdChecks(*r.ecdChecks);
@@ -81,7 +83,8 @@ void PostSummary::takeUndo(const PostOutcome& outcome) {
   if (r.selection) {
     fields_[QStringLiteral("company")] = r.selection->companyCode;
     fields_[QStringLiteral("origin")] = r.selection->origin;
-    fields_[QStringLiteral("from")] = r.selection->startDate ? QJsonValue(isoDate(*r.selection->startDate)) : QJsonValue();
+    fields_[QStringLiteral("from")] =
+        r.selection->startDate ? QJsonValue(isoDate(*r.selection->startDate)) : QJsonValue();
     fields_[QStringLiteral("to")] = r.selection->endDate ? QJsonValue(isoDate(*r.selection->endDate)) : QJsonValue();
   }
   fields_[QStringLiteral("entries")] = r.entries ? QJsonValue(*r.entries) : QJsonValue();
@@ -92,7 +95,8 @@ void PostSummary::takeUndo(const PostOutcome& outcome) {
 
 void PostSummary::setTechnical(const QString& technical) { fields_[QStringLiteral("technical")] = technical; }
 
-bool PostSummary::print(std::FILE* out, const QString& outcome, int exitCode, const QString& message, qint64 elapsedMs) {
+bool PostSummary::print(std::FILE* out, const QString& outcome, int exitCode, const QString& message,
+                        qint64 elapsedMs) {
   fields_[QStringLiteral("outcome")] = outcome;
   fields_[QStringLiteral("exit_code")] = exitCode;
   fields_[QStringLiteral("message")] = message.isEmpty() ? QJsonValue() : QJsonValue(message);
@@ -105,11 +109,12 @@ bool PostSummary::printText(std::FILE* out, const QString& outcome) const {
   bool written = true;
   if (fields_.value(QStringLiteral("preview")).isObject()) {
     const QJsonObject p = fields_.value(QStringLiteral("preview")).toObject();
-    written = printLine(out, tr("Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)")
-                       .arg(UserLocale::amount(p.value(QStringLiteral("debit")).toDouble()),
-                            UserLocale::amount(p.value(QStringLiteral("credit")).toDouble()),
-                            UserLocale::count(p.value(QStringLiteral("accounts")).toArray().size()),
-                            UserLocale::count(p.value(QStringLiteral("unbalanced")).toInteger())));
+    written =
+        printLine(out, tr("Prévia do movimento: débito %1, crédito %2, %3 conta(s), %4 lançamento(s) desbalanceado(s)")
+                           .arg(UserLocale::amount(p.value(QStringLiteral("debit")).toDouble()),
+                                UserLocale::amount(p.value(QStringLiteral("credit")).toDouble()),
+                                UserLocale::count(p.value(QStringLiteral("accounts")).toArray().size()),
+                                UserLocale::count(p.value(QStringLiteral("unbalanced")).toInteger())));
   }
   QString counts;
   if (const QJsonValue entries = fields_.value(QStringLiteral("journal_entries")); entries.isDouble())

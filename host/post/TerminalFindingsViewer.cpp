@@ -12,7 +12,10 @@ namespace tarvo {
 
 TerminalFindingsViewer::TerminalFindingsViewer(Database& db, TerminalProgress& progress, QString pdfPath,
                                                QString csvPath, QStringList& exportErrors)
-    : db_(db), progress_(progress), pdfPath_(std::move(pdfPath)), csvPath_(std::move(csvPath)),
+    : db_(db),
+      progress_(progress),
+      pdfPath_(std::move(pdfPath)),
+      csvPath_(std::move(csvPath)),
       exportErrors_(exportErrors) {}
 
 TerminalFindingsViewer::~TerminalFindingsViewer() = default;
@@ -43,8 +46,6 @@ void TerminalFindingsViewer::reload(const QString& empresaContabil, const QStrin
 
 int TerminalFindingsViewer::rowCount() const { return findings_ ? findings_->recordCount() : 0; }
 
-void TerminalFindingsViewer::show() {
-  progress_.line(tr("%1 inconsistência(s) encontrada(s).").arg(rowCount()));
-}
+void TerminalFindingsViewer::show() { progress_.line(tr("%1 inconsistência(s) encontrada(s).").arg(rowCount())); }
 
 }

@@ -39,8 +39,7 @@ void TerminalProgress::advance(int done, int total, const QString& what) {
   const int filled = percent * kBarWidth / 100;
   const QByteArray bar = QByteArray(filled, '#') + QByteArray(kBarWidth - filled, ' ');
   // \033[K clears what a longer earlier text left on the line.
-  std::fprintf(out_, "\r[%s] %3d%% %d/%d %s\033[K", bar.constData(), percent, done, total,
-               what.toUtf8().constData());
+  std::fprintf(out_, "\r[%s] %3d%% %d/%d %s\033[K", bar.constData(), percent, done, total, what.toUtf8().constData());
   std::fflush(out_);
   barOpen_ = true;
 }

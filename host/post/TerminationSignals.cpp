@@ -65,7 +65,8 @@ private:
 
 TerminationSignals::TerminationSignals() {
   if (pipeEnds[0] >= 0) throw std::logic_error("TerminationSignals: already installed");
-  if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe2: não foi possível criar o canal dos sinais.");
+  if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw std::runtime_error("pipe2: não foi possível criar o canal dos sinais.");
   firstSignal = 0;
   const QByteArray line = tr("tarvo-post: segundo sinal recebido: encerrando imediatamente.\n").toUtf8();
   secondSignalLength = std::min(size_t(line.size()), sizeof secondSignalLine);
@@ -100,8 +101,8 @@ QString TerminationSignals::name(int signal) {
 void TerminationSignals::announce(TerminalProgress& progress) {
   if (announced_ || !received()) return;
   announced_ = true;
-  progress.error(tr("%1 recebido: cancelando o processamento (um segundo sinal encerra imediatamente)...")
-                    .arg(name(received())));
+  progress.error(
+      tr("%1 recebido: cancelando o processamento (um segundo sinal encerra imediatamente)...").arg(name(received())));
 }
 
 std::unique_ptr<StatementWait> TerminationSignals::statementWait(TerminalProgress& progress) {

@@ -16,7 +16,8 @@ namespace {
 // the write into a file of theirs choosing: refused as the kernel's protected_symlinks
 // refuses it, for machines where that is off.
 bool plantedLink(const QString& path) {
-  struct stat link {}, folder {};
+  struct stat link {
+  }, folder{};
   if (::lstat(QFile::encodeName(path).constData(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
   const QString dir = QFileInfo(path).absolutePath();
   if (::stat(QFile::encodeName(dir).constData(), &folder) != 0) return false;
@@ -53,7 +54,8 @@ TargetFile::TargetFile(const QString& path) : path_(path), file_(path) {
   const QString refused = refusal(path);
   if (!refused.isEmpty()) throw std::runtime_error(refused.toStdString());
   // Unbuffered: CheckedDevice gathers the writes, and an unbuffered file reports why one failed.
-  if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw std::runtime_error(failure(path_, file_.errorString()).toStdString());
+  if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    throw std::runtime_error(failure(path_, file_.errorString()).toStdString());
 }
 
 void TargetFile::write(const QString& path, const std::function<void(QIODevice&)>& writeTo) {

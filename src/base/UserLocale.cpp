@@ -32,7 +32,8 @@ QString amountText(double value, QChar group, QChar decimal) {
   const qint64 cents = centsOf(value);
   const quint64 whole = cents < 0 ? quint64(-cents) : quint64(cents);
   return QStringLiteral("%1%2%3%4")
-      .arg(cents < 0 ? QStringLiteral("-") : QString(), group.isNull() ? QString::number(whole / 100) : grouped(whole / 100, group))
+      .arg(cents < 0 ? QStringLiteral("-") : QString(),
+           group.isNull() ? QString::number(whole / 100) : grouped(whole / 100, group))
       .arg(decimal)
       .arg(whole % 100, 2, 10, QLatin1Char('0'));
 }

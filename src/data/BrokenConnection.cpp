@@ -12,7 +12,6 @@ std::string trimmedLibpq(std::string m) {
 }
 
 BrokenConnection::BrokenConnection(const std::string& libpqMessage)
-    : DatabaseError("A conexão com o servidor de banco de dados foi perdida.", "08006",
-                    trimmedLibpq(libpqMessage)) {}
+    : DatabaseError("A conexão com o servidor de banco de dados foi perdida.", "08006", trimmedLibpq(libpqMessage)) {}
 
 }

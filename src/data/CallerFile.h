@@ -14,7 +14,7 @@ public:
     int fd = -1;           // -1: refused, see why
     bool created = false;  // made by this call (mode 0600, narrowed by the umask)
     struct stat st {};
-    QString why;           // pt-BR, after the file's name: "é um link simbólico", ...
+    QString why;  // pt-BR, after the file's name: "é um link simbólico", ...
   };
 
   // For appending: a link is never followed; an existing file must be a regular file

@@ -65,7 +65,8 @@ Database::Database(const QString& connectionName) : name_(connectionName) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   const QString key = name_.toUpper();
-  if (r.byName.count(key)) throw DataLayerError("Já existe uma conexão de banco de dados chamada " + name_.toStdString() + ".");
+  if (r.byName.count(key))
+    throw DataLayerError("Já existe uma conexão de banco de dados chamada " + name_.toStdString() + ".");
   r.byName[key] = this;
 }
 
@@ -93,12 +94,14 @@ Database* Database::byName(const QString& connectionName) {
 
 void Database::refuseWhileInFlight(const char* what) const {
   if (statementInFlight())
-    throw ConnectionBusy("A conexão de banco de dados " + name_.toStdString() + " está ocupada com uma instrução em andamento: " +
-                         what + " depois que ela terminar.");
+    throw ConnectionBusy("A conexão de banco de dados " + name_.toStdString() +
+                         " está ocupada com uma instrução em andamento: " + what + " depois que ela terminar.");
 }
 
 void Database::setParams(const ParameterList& params) {
-  if (conn_) throw DataLayerError("Os parâmetros de " + name_.toStdString() + " não podem mudar enquanto ela mantém uma conexão.");
+  if (conn_)
+    throw DataLayerError("Os parâmetros de " + name_.toStdString() +
+                         " não podem mudar enquanto ela mantém uma conexão.");
   params_ = params;
 }
 
@@ -179,7 +182,8 @@ void Database::closeHandle() {
 void Database::startTransaction() {
   PGconn* c = ensureConnected();
   StatementSlot slot(*this);
-  if (StatementExecutor::inTransaction(c)) throw DataLayerError("Já existe uma transação ativa em " + name_.toStdString() + ".");
+  if (StatementExecutor::inTransaction(c))
+    throw DataLayerError("Já existe uma transação ativa em " + name_.toStdString() + ".");
   StatementExecutor::command(c, "BEGIN");
 }
 

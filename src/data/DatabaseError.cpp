@@ -4,8 +4,8 @@ namespace tarvo {
 
 namespace {
 
-std::string composeWhat(const std::string& primary, const std::string& sqlstate,
-                        const std::string& detail, const std::string& hint) {
+std::string composeWhat(const std::string& primary, const std::string& sqlstate, const std::string& detail,
+                        const std::string& hint) {
   std::string text = primary;
   if (!detail.empty()) text += "\nDETAIL: " + detail;
   if (!hint.empty()) text += "\nHINT: " + hint;
@@ -15,10 +15,13 @@ std::string composeWhat(const std::string& primary, const std::string& sqlstate,
 
 }
 
-DatabaseError::DatabaseError(const std::string& primary, const std::string& sqlstate,
-                             const std::string& detail, const std::string& hint,
-                             const std::string& constraint)
+DatabaseError::DatabaseError(const std::string& primary, const std::string& sqlstate, const std::string& detail,
+                             const std::string& hint, const std::string& constraint)
     : std::runtime_error(composeWhat(primary, sqlstate, detail, hint)),
-      primary_(primary), sqlstate_(sqlstate), detail_(detail), hint_(hint), constraint_(constraint) {}
+      primary_(primary),
+      sqlstate_(sqlstate),
+      detail_(detail),
+      hint_(hint),
+      constraint_(constraint) {}
 
 }

@@ -11,9 +11,8 @@ namespace tarvo {
 // line "SQLSTATE: xxxxx". The pieces stay available on their own.
 class DatabaseError : public std::runtime_error {
 public:
-  DatabaseError(const std::string& primary, const std::string& sqlstate,
-                const std::string& detail = {}, const std::string& hint = {},
-                const std::string& constraint = {});
+  DatabaseError(const std::string& primary, const std::string& sqlstate, const std::string& detail = {},
+                const std::string& hint = {}, const std::string& constraint = {});
   const std::string& primary() const noexcept { return primary_; }
   const std::string& sqlstate() const noexcept { return sqlstate_; }
   const std::string& detail() const noexcept { return detail_; }

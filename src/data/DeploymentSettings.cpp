@@ -30,9 +30,12 @@ QString iniValue(QStringView raw) {
     QChar c = raw[i];
     if (c == u'\\' && i + 1 < raw.size()) {
       c = raw[++i];
-      if (c == u'n') c = u'\n';
-      else if (c == u't') c = u'\t';
-      else if (c == u'r') c = u'\r';
+      if (c == u'n')
+        c = u'\n';
+      else if (c == u't')
+        c = u'\t';
+      else if (c == u'r')
+        c = u'\r';
     }
     value += c;
   }
@@ -91,29 +94,33 @@ QString readFile(const QString& file, DeploymentSettings& s) {
   SecretMask::wipe(bytes);
   if (readFailed) return named(file) + QStringLiteral(" não pode ser lido.");
   if (!ini || keys.isEmpty())
-    return named(file) + QStringLiteral(" não é um arquivo de configurações: falta a seção [database] com "
-                                        "linhas chave=valor.");
+    return named(file) + QStringLiteral(
+                             " não é um arquivo de configurações: falta a seção [database] com "
+                             "linhas chave=valor.");
   const auto value = [&](const char* key) { return keys.value(QString::fromLatin1(key)); };
   s.server = value("server");
   s.user = value("user");
   s.password = value("password");
   s.rolePassword = value("role_password");
   for (auto it = keys.begin(); it != keys.end(); ++it) SecretMask::wipe(it.value());
-  const bool holdsPassword = !s.password.isEmpty() || !s.rolePassword.isEmpty() ||
-                             !SecretMask::secretsOf(s.server).isEmpty();
+  const bool holdsPassword =
+      !s.password.isEmpty() || !s.rolePassword.isEmpty() || !SecretMask::secretsOf(s.server).isEmpty();
   // Whoever can change the file points server= at a server of their own and collects the
   // passwords; whoever can read it has them.
   QString refusal;
   if (st.st_uid != ::geteuid())
-    refusal = named(file) + QStringLiteral(" pertence a outro usuário e não foi usado. Ele precisa pertencer ao "
-                                           "usuário que executa o programa e ser legível só por ele: chown e "
-                                           "chmod 600 \"%1\".").arg(file);
+    refusal = named(file) + QStringLiteral(
+                                " pertence a outro usuário e não foi usado. Ele precisa pertencer ao "
+                                "usuário que executa o programa e ser legível só por ele: chown e "
+                                "chmod 600 \"%1\".")
+                                .arg(file);
   else if ((st.st_mode & (S_IWGRP | S_IWOTH)) || (holdsPassword && (st.st_mode & (S_IRWXG | S_IRWXO))))
-    refusal = named(file) + QStringLiteral(" pode ser %1 por outros usuários (permissões %2) e não foi usado. "
-                                           "Deixe-o legível só pelo dono: chmod 600 \"%3\".")
-                                .arg(st.st_mode & (S_IWGRP | S_IWOTH) ? QStringLiteral("alterado")
-                                                                      : QStringLiteral("lido"),
-                                     CallerFile::modeText(st.st_mode), file);
+    refusal =
+        named(file) + QStringLiteral(
+                          " pode ser %1 por outros usuários (permissões %2) e não foi usado. "
+                          "Deixe-o legível só pelo dono: chmod 600 \"%3\".")
+                          .arg(st.st_mode & (S_IWGRP | S_IWOTH) ? QStringLiteral("alterado") : QStringLiteral("lido"),
+                               CallerFile::modeText(st.st_mode), file);
   if (!refusal.isEmpty()) s.wipe();
   return refusal;
 }
@@ -140,43 +147,62 @@ void DeploymentSettings::wipe() {
 
 bool DeploymentSettings::reservedWord(const QString& word) {
   // Oracle's reserved words, which an unquoted password cannot be.
-  static const QStringList words = QStringLiteral(
-      "ACCESS ADD ALL ALTER AND ANY AS ASC AUDIT BETWEEN BY CHAR CHECK CLUSTER COLUMN COMMENT COMPRESS CONNECT "
-      "CREATE CURRENT DATE DECIMAL DEFAULT DELETE DESC DISTINCT DROP ELSE EXCLUSIVE EXISTS FILE FLOAT FOR FROM "
-      "GRANT GROUP HAVING IDENTIFIED IMMEDIATE IN INCREMENT INDEX INITIAL INSERT INTEGER INTERSECT INTO IS LEVEL "
-      "LIKE LOCK LONG MAXEXTENTS MINUS MLSLABEL MODE MODIFY NOAUDIT NOCOMPRESS NOT NOWAIT NULL NUMBER OF OFFLINE "
-      "ON ONLINE OPTION OR ORDER PCTFREE PRIOR PUBLIC RAW RENAME RESOURCE REVOKE ROW ROWID ROWNUM ROWS SELECT "
-      "SESSION SET SHARE SIZE SMALLINT START SUCCESSFUL SYNONYM SYSDATE TABLE THEN TO TRIGGER UID UNION UNIQUE "
-      "UPDATE USER VALIDATE VALUES VARCHAR VARCHAR2 VIEW WHENEVER WHERE WITH")
-                                        .split(u' ');
+  static const QStringList words =
+      QStringLiteral(
+          "ACCESS ADD ALL ALTER AND ANY AS ASC AUDIT BETWEEN BY CHAR CHECK CLUSTER COLUMN COMMENT COMPRESS CONNECT "
+          "CREATE CURRENT DATE DECIMAL DEFAULT DELETE DESC DISTINCT DROP ELSE EXCLUSIVE EXISTS FILE FLOAT FOR FROM "
+          "GRANT GROUP HAVING IDENTIFIED IMMEDIATE IN INCREMENT INDEX INITIAL INSERT INTEGER INTERSECT INTO IS LEVEL "
+          "LIKE LOCK LONG MAXEXTENTS MINUS MLSLABEL MODE MODIFY NOAUDIT NOCOMPRESS NOT NOWAIT NULL NUMBER OF OFFLINE "
+          "ON ONLINE OPTION OR ORDER PCTFREE PRIOR PUBLIC RAW RENAME RESOURCE REVOKE ROW ROWID ROWNUM ROWS SELECT "
+          "SESSION SET SHARE SIZE SMALLINT START SUCCESSFUL SYNONYM SYSDATE TABLE THEN TO TRIGGER UID UNION UNIQUE "
+          "UPDATE USER VALIDATE VALUES VARCHAR VARCHAR2 VIEW WHENEVER WHERE WITH")
+          .split(u' ');
   return words.contains(word.toUpper());
 }
 
 QString DeploymentSettings::checkedRolePassword(const QString& rolePassword) {
-  const QString where = QCoreApplication::translate("DeploymentSettings",
+  const QString where = QCoreApplication::translate(
+      "DeploymentSettings",
       "Informe \"role_password\" na seção [database] do arquivo indicado por TARVO_SETTINGS ou a "
       "variável de ambiente TARVO_ROLE_PASSWORD.");
   if (rolePassword.trimmed().isEmpty())
     throw DeploymentSettingError(
-        (QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER não está configurada. ") + where).toStdString());
+        (QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER não está configurada. ") +
+         where)
+            .toStdString());
   const auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
   const bool plain = std::all_of(rolePassword.begin(), rolePassword.end(), [&](QChar c) {
     return letter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#';
   });
   if (!plain)
-    throw DeploymentSettingError((QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER só pode ter letras sem acento, "
-                                                 "algarismos e os caracteres _ $ #. ") + where).toStdString());
+    throw DeploymentSettingError(
+        (QCoreApplication::translate("DeploymentSettings",
+                                     "A senha do papel TARVO_USER só pode ter letras sem acento, "
+                                     "algarismos e os caracteres _ $ #. ") +
+         where)
+            .toStdString());
   // Oracle reads an unquoted password as a name: a letter first, at most 30 bytes, no
   // reserved word.
   if (!letter(rolePassword.front()))
     throw DeploymentSettingError(
-        (QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER precisa começar com uma letra. ") + where).toStdString());
+        (QCoreApplication::translate("DeploymentSettings",
+                                     "A senha do papel TARVO_USER precisa começar com uma letra. ") +
+         where)
+            .toStdString());
   if (rolePassword.size() > kRolePasswordMaxLength)
-    throw DeploymentSettingError((QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER pode ter no máximo %1 caracteres. ")
-                                      .arg(kRolePasswordMaxLength) + where).toStdString());
+    throw DeploymentSettingError(
+        (QCoreApplication::translate("DeploymentSettings",
+                                     "A senha do papel TARVO_USER pode ter no máximo %1 caracteres. ")
+             .arg(kRolePasswordMaxLength) +
+         where)
+            .toStdString());
   if (reservedWord(rolePassword))
-    throw DeploymentSettingError((QCoreApplication::translate("DeploymentSettings", "A senha do papel TARVO_USER não pode ser uma palavra reservada "
-                                                 "do Oracle. ") + where).toStdString());
+    throw DeploymentSettingError(
+        (QCoreApplication::translate("DeploymentSettings",
+                                     "A senha do papel TARVO_USER não pode ser uma palavra reservada "
+                                     "do Oracle. ") +
+         where)
+            .toStdString());
   return rolePassword;
 }
 

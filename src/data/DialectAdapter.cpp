@@ -33,8 +33,10 @@ bool sigIs(const SqlTokens& t, int i, const char* symbol) { return i >= 0 && t[i
 int matchingParen(const SqlTokens& t, int open) {
   int depth = 0;
   for (int k = open; k < int(t.size()); ++k) {
-    if (t[k].isSymbol("(")) ++depth;
-    else if (t[k].isSymbol(")") && --depth == 0) return k;
+    if (t[k].isSymbol("("))
+      ++depth;
+    else if (t[k].isSymbol(")") && --depth == 0)
+      return k;
   }
   return -1;
 }
@@ -103,9 +105,8 @@ void rewriteRoutineNames(SqlTokens& t) {
       out.push_back(std::move(t[i]));
       continue;
     }
-    const bool threePart = i + 4 < int(t.size()) && t[i + 1].isSymbol(".") &&
-                           t[i + 2].kind == K::Word && t[i + 3].isSymbol(".") &&
-                           t[i + 4].kind == K::Word &&
+    const bool threePart = i + 4 < int(t.size()) && t[i + 1].isSymbol(".") && t[i + 2].kind == K::Word &&
+                           t[i + 3].isSymbol(".") && t[i + 4].kind == K::Word &&
                            !(i + 5 < int(t.size()) && t[i + 5].isSymbol("."));
     const bool sysdate = !threePart && t[i].isWord("SYSDATE");
     if (threePart) {
@@ -127,12 +128,11 @@ bool closesWithoutAlias(const SqlTokens& t, int close) {
   if (after < 0) return true;
   const SqlToken& a = t[after];
   if (a.isSymbol(")") || a.isSymbol(";") || a.isSymbol(",")) return true;
-  static const char* const clauseWords[] = {
-      "WHERE", "ORDER", "GROUP", "HAVING", "UNION", "INTERSECT", "MINUS", "EXCEPT",
-      "CONNECT", "START", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL",
-      "ON", "USING", "LIMIT", "OFFSET", "FETCH", "FOR", "WINDOW"};
-  return std::any_of(std::begin(clauseWords), std::end(clauseWords),
-                     [&](const char* w) { return a.isWord(w); });
+  static const char* const clauseWords[] = {"WHERE", "ORDER",  "GROUP",   "HAVING", "UNION",   "INTERSECT",
+                                            "MINUS", "EXCEPT", "CONNECT", "START",  "JOIN",    "INNER",
+                                            "LEFT",  "RIGHT",  "FULL",    "CROSS",  "NATURAL", "ON",
+                                            "USING", "LIMIT",  "OFFSET",  "FETCH",  "FOR",     "WINDOW"};
+  return std::any_of(std::begin(clauseWords), std::end(clauseWords), [&](const char* w) { return a.isWord(w); });
 }
 
 // FROM( select ... ) WHERE ... -> FROM( select ... ) tarvo_dt1 WHERE ...
@@ -145,8 +145,7 @@ void aliasDerivedTables(SqlTokens& t) {
     const int before = prevSig(t, i);
     if (before < 0 || !(t[before].isWord("FROM") || t[before].isWord("JOIN"))) continue;
     const int inner = nextSig(t, i);
-    if (inner < 0 || !(t[inner].isWord("SELECT") || t[inner].isWord("WITH") || t[inner].isSymbol("(")))
-      continue;
+    if (inner < 0 || !(t[inner].isWord("SELECT") || t[inner].isWord("WITH") || t[inner].isSymbol("("))) continue;
     const int close = match[i];
     if (close < 0 || !closesWithoutAlias(t, close)) continue;
     aliasAfter[close] = ++count;
@@ -167,8 +166,8 @@ void aliasDerivedTables(SqlTokens& t) {
 }
 
 bool isSetOperatorOrOrder(const SqlToken& tok) {
-  return tok.isWord("UNION") || tok.isWord("INTERSECT") || tok.isWord("MINUS") ||
-         tok.isWord("EXCEPT") || tok.isWord("ORDER");
+  return tok.isWord("UNION") || tok.isWord("INTERSECT") || tok.isWord("MINUS") || tok.isWord("EXCEPT") ||
+         tok.isWord("ORDER");
 }
 
 // What must stay of the tokens between WHERE and the 1 of "ROWNUM = 1": the comments, and
@@ -203,8 +202,8 @@ void rownumToLimit(SqlTokens& t) {
       levelHasSetOrOrder.back() = true;
     } else if (tok.isWord("WHERE") && !levelHasSetOrOrder.back()) {
       const int rn = nextSig(t, i), eq = rn < 0 ? -1 : nextSig(t, rn), one = eq < 0 ? -1 : nextSig(t, eq);
-      const bool rownumOne = one >= 0 && t[rn].isWord("ROWNUM") && t[eq].isSymbol("=") &&
-                             t[one].kind == K::Number && t[one].text == u"1";
+      const bool rownumOne =
+          one >= 0 && t[rn].isWord("ROWNUM") && t[eq].isSymbol("=") && t[one].kind == K::Number && t[one].text == u"1";
       const int after = rownumOne ? nextSig(t, one) : -1;
       if (rownumOne && (after < 0 || t[after].isSymbol(")") || t[after].isSymbol(";"))) {
         out.push_back(word(QStringLiteral("LIMIT")));
@@ -222,9 +221,9 @@ void rownumToLimit(SqlTokens& t) {
 
 bool endsLikePattern(const SqlToken& tok) {
   static const char* const words[] = {
-      "AND", "OR", "NOT", "IS", "IN", "BETWEEN", "LIKE", "ESCAPE", "THEN", "ELSE", "WHEN", "END",
-      "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "INTERSECT", "MINUS", "EXCEPT",
-      "CONNECT", "START", "FETCH", "LIMIT", "OFFSET", "FOR", "INTO", "RETURNING", "LOOP"};
+      "AND",    "OR",      "NOT",   "IS",    "IN",    "BETWEEN", "LIKE",   "ESCAPE", "THEN",      "ELSE",
+      "WHEN",   "END",     "FROM",  "WHERE", "GROUP", "ORDER",   "HAVING", "UNION",  "INTERSECT", "MINUS",
+      "EXCEPT", "CONNECT", "START", "FETCH", "LIMIT", "OFFSET",  "FOR",    "INTO",   "RETURNING", "LOOP"};
   static const char* const symbols[] = {")", ",", ";", "=", "<", ">", "<=", ">=", "<>", "!=", "^=", ":=", "=>"};
   if (tok.kind == K::Word)
     return std::any_of(std::begin(words), std::end(words), [&](const char* w) { return tok.isWord(w); });
@@ -245,8 +244,10 @@ int likePatternEnd(const SqlTokens& t, const std::vector<int>& match, int like) 
     if (t[k].isWord("CASE")) {
       int depth = 0;
       for (; k < int(t.size()); ++k) {
-        if (t[k].isWord("CASE")) ++depth;
-        else if (t[k].isWord("END") && --depth == 0) break;
+        if (t[k].isWord("CASE"))
+          ++depth;
+        else if (t[k].isWord("END") && --depth == 0)
+          break;
       }
       if (k == int(t.size())) return -1;
       last = k;
@@ -380,8 +381,7 @@ std::vector<SqlTokens> splitPieces(const SqlTokens& t, int begin, int end) {
     pieces.back().push_back(t[k]);
   }
   for (auto& p : pieces) trimSpace(p);
-  pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
-                              [](const SqlTokens& p) { return firstSig(p) < 0; }),
+  pieces.erase(std::remove_if(pieces.begin(), pieces.end(), [](const SqlTokens& p) { return firstSig(p) < 0; }),
                pieces.end());
   return pieces;
 }
@@ -405,8 +405,8 @@ int routineNameEnd(const SqlTokens& t) {
   const auto s = significantIndexes(t);
   size_t k = 0;
   if (s.empty() || t[s[0]].kind != K::Word) return -1;
-  static const char* const statements[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "MERGE",
-                                           "SET", "LOCK", "SAVEPOINT", "NULL", "COMMIT", "ROLLBACK"};
+  static const char* const statements[] = {"SELECT", "INSERT",    "UPDATE", "DELETE", "MERGE",   "SET",
+                                           "LOCK",   "SAVEPOINT", "NULL",   "COMMIT", "ROLLBACK"};
   if (std::any_of(std::begin(statements), std::end(statements), [&](const char* w) { return t[s[0]].isWord(w); }))
     return -1;
   while (k + 2 < s.size() && t[s[k + 1]].isSymbol(".") && t[s[k + 2]].kind == K::Word) k += 2;
@@ -467,8 +467,8 @@ QStringList AdaptedBatch::paramNames() const {
 
 QString AdaptedBatch::reportedColumnName(const QString& serverName) const {
   if (!foldsColumnNames) return serverName;
-  const bool asciiCapital = std::any_of(serverName.begin(), serverName.end(),
-                                        [](QChar c) { return c >= u'A' && c <= u'Z'; });
+  const bool asciiCapital =
+      std::any_of(serverName.begin(), serverName.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
   if (asciiCapital || quotedWithoutCapitals.contains(serverName)) return serverName;
   return serverName.toUpper();
 }
@@ -501,7 +501,8 @@ AdaptedBatch DialectAdapter::adapt(const QString& oracleText) const {
   // words inside it (an ESCAPE '' at the end of a LIKE, a CALL's parentheses) or send what
   // follows an open password quote: such a text is refused before anything is sent.
   // A role password may hold anything and is dropped with all that follows it.
-  if (std::any_of(tokens.begin(), tokens.begin() + passwordStart(tokens), [](const SqlToken& t) { return t.unterminated; }))
+  if (std::any_of(tokens.begin(), tokens.begin() + passwordStart(tokens),
+                  [](const SqlToken& t) { return t.unterminated; }))
     throw DataLayerError("Instrução malformada: um literal, um nome entre aspas ou um comentário não termina.");
   batch.foldsColumnNames = true;
   for (const SqlToken& tok : tokens) {

@@ -12,9 +12,8 @@ namespace tarvo {
 
 namespace {
 
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kText = 25,
-              kFloat4 = 700, kFloat8 = 701, kDate = 1082, kTimestamp = 1114,
-              kTimestampTz = 1184, kNumeric = 1700;
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kText = 25, kFloat4 = 700, kFloat8 = 701,
+              kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
 
 // Reads `count` digits at s[pos]; false when a non-digit is met or the text ends.
 bool digits(const char* s, int len, int pos, int count, int& out) {
@@ -114,9 +113,13 @@ QString PgValueCodec::displayParameter(const BoundValue& v) {
 
 ColumnKind PgValueCodec::columnKind(Oid type) {
   switch (type) {
-    case kInt2: case kInt4: case kInt8: case kOid: return ColumnKind::Integer;
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid: return ColumnKind::Integer;
     case kNumeric: return ColumnKind::Numeric;
-    case kFloat4: case kFloat8: return ColumnKind::Float;
+    case kFloat4:
+    case kFloat8: return ColumnKind::Float;
     case kBool: return ColumnKind::Boolean;
     case kDate: return ColumnKind::Date;
     case kTimestamp: return ColumnKind::Timestamp;
@@ -126,15 +129,30 @@ ColumnKind PgValueCodec::columnKind(Oid type) {
 }
 
 bool PgValueCodec::parseDouble(const char* s, int len, double& out) {
-  while (len > 0 && *s == ' ') { ++s; --len; }
-  if (len > 0 && *s == '+') { ++s; --len; }
+  while (len > 0 && *s == ' ') {
+    ++s;
+    --len;
+  }
+  if (len > 0 && *s == '+') {
+    ++s;
+    --len;
+  }
   const auto r = std::from_chars(s, s + len, out);
   if (r.ec == std::errc() && r.ptr == s + len) return true;
   // NaN / Infinity as the server writes them.
   const QByteArray t = QByteArray(s, len).trimmed().toLower();
-  if (t == "nan") { out = NAN; return true; }
-  if (t == "infinity") { out = INFINITY; return true; }
-  if (t == "-infinity") { out = -INFINITY; return true; }
+  if (t == "nan") {
+    out = NAN;
+    return true;
+  }
+  if (t == "infinity") {
+    out = INFINITY;
+    return true;
+  }
+  if (t == "-infinity") {
+    out = -INFINITY;
+    return true;
+  }
   return false;
 }
 
@@ -145,8 +163,8 @@ bool PgValueCodec::parseInt64(const char* s, int len, qint64& out) {
 
 QDate PgValueCodec::parseDate(const char* s, int len) {
   int y = 0, m = 0, d = 0;
-  if (len < 10 || !digits(s, len, 0, 4, y) || s[4] != '-' || !digits(s, len, 5, 2, m) ||
-      s[7] != '-' || !digits(s, len, 8, 2, d))
+  if (len < 10 || !digits(s, len, 0, 4, y) || s[4] != '-' || !digits(s, len, 5, 2, m) || s[7] != '-' ||
+      !digits(s, len, 8, 2, d))
     return {};
   if (len >= 2 && s[len - 2] == 'B' && s[len - 1] == 'C') return {};  // no BC dates here
   return QDate(y, m, d);
@@ -171,8 +189,7 @@ QDateTime PgValueCodec::parseTimestamp(const char* s, int len) {
   }
   const QTime time(h, mi, sec, ms);
   int offset = 0;
-  if (zoneOffset(s, len, pos, offset))
-    return QDateTime(date, time, QTimeZone(offset)).toLocalTime();
+  if (zoneOffset(s, len, pos, offset)) return QDateTime(date, time, QTimeZone(offset)).toLocalTime();
   // A fixed offset equal to the local one: the same instant and wall-clock time as local.
   return QDateTime(date, time, Qt::OffsetFromUTC, localOffsetAt(date, h));
 }

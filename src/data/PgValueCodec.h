@@ -21,7 +21,7 @@ public:
   // timestamp.
   static Oid parameterOid(ParamType type);
   static QByteArray formatParameter(const BoundValue& v);  // not for nulls
-  static QString displayParameter(const BoundValue& v);     // for the statement log
+  static QString displayParameter(const BoundValue& v);    // for the statement log
 
   // Shortest text that reads back as the same double.
   static QByteArray formatDouble(double v);
@@ -30,7 +30,7 @@ public:
 
   static bool parseDouble(const char* s, int len, double& out);
   static bool parseInt64(const char* s, int len, qint64& out);
-  static QDate parseDate(const char* s, int len);          // ISO "yyyy-mm-dd"
+  static QDate parseDate(const char* s, int len);           // ISO "yyyy-mm-dd"
   static QDateTime parseTimestamp(const char* s, int len);  // ISO, with or without zone
   static bool parseBool(const char* s, int len) { return len > 0 && s[0] == 't'; }
   // "1.50" -> "1.5", "2.000" -> "2": numbers read as Oracle shows them.

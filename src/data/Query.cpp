@@ -182,9 +182,7 @@ void Query::bind(const QString& name, ParamType type, const QVariant& v, bool is
 void Query::setFloat(const QString& name, double value) { bind(name, ParamType::Float, value, false); }
 void Query::setInteger(const QString& name, qint64 value) { bind(name, ParamType::Integer, value, false); }
 void Query::setString(const QString& name, const QString& value) { bind(name, ParamType::String, value, false); }
-void Query::setDate(const QString& name, const QDate& value) {
-  bind(name, ParamType::Date, value, !value.isValid());
-}
+void Query::setDate(const QString& name, const QDate& value) { bind(name, ParamType::Date, value, !value.isValid()); }
 void Query::setDateTime(const QString& name, const QDateTime& value) {
   bind(name, ParamType::DateTime, value, !value.isValid());
 }
@@ -205,8 +203,8 @@ void Query::record(const QString& text, const AdaptedBatch& batch, double ms, co
   e.oracleText = SecretMask::masked(text);
   for (const QString& name : batch.paramNames()) {
     const auto it = params_.find(name);
-    e.boundValues.append(name + u'=' +
-                         (it == params_.end() ? QStringLiteral("(unbound)") : PgValueCodec::displayParameter(it->second)));
+    e.boundValues.append(
+        name + u'=' + (it == params_.end() ? QStringLiteral("(unbound)") : PgValueCodec::displayParameter(it->second)));
   }
   e.milliseconds = ms;
   e.outcome = outcome;
@@ -227,10 +225,13 @@ PgResultPtr Query::run(bool expectRows) {
     // Connecting may run the after-connect statements: before this statement takes the slot.
     PGconn* conn = db.ensureConnected();
     Database::StatementSlot slot(db);
-    StatementExecutor exec(conn, [this](const QString& n) -> const BoundValue* {
-      const auto it = params_.find(n);
-      return it == params_.end() ? nullptr : &it->second;
-    }, db.statementWait());
+    StatementExecutor exec(
+        conn,
+        [this](const QString& n) -> const BoundValue* {
+          const auto it = params_.find(n);
+          return it == params_.end() ? nullptr : &it->second;
+        },
+        db.statementWait());
     if (expectRows && batch.isBlock) throw DataLayerError("Um bloco BEGIN ... END; não retorna linhas para abrir.");
     PgResultPtr r = exec.runBatch(batch);
     if (expectRows && (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK))
@@ -290,8 +291,8 @@ void Query::openCopy(const Query& source, const std::vector<int>& rows, const st
   std::vector<PGresAttDesc> attributes(columns.size());
   for (size_t i = 0; i < columns.size(); ++i) {
     const int c = columns[i];
-    attributes[i] = PGresAttDesc{PQfname(from, c), PQftable(from, c), PQftablecol(from, c),
-                                 PQfformat(from, c), PQftype(from, c), PQfsize(from, c), PQfmod(from, c)};
+    attributes[i] = PGresAttDesc{PQfname(from, c), PQftable(from, c), PQftablecol(from, c), PQfformat(from, c),
+                                 PQftype(from, c), PQfsize(from, c),  PQfmod(from, c)};
   }
   bool ok = copy && PQsetResultAttrs(copy.get(), int(attributes.size()), attributes.data());
   for (size_t r = 0; ok && r < rows.size(); ++r)
@@ -329,8 +330,7 @@ void Query::close() {
 }
 
 void Query::addObserver(QueryObserver* observer) {
-  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
-    observers_.push_back(observer);
+  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) observers_.push_back(observer);
 }
 
 void Query::removeObserver(QueryObserver* observer) {
@@ -349,8 +349,10 @@ void Query::first() {
 }
 
 void Query::next() {
-  if (row_ + 1 < rows_) ++row_;
-  else eof_ = true;
+  if (row_ + 1 < rows_)
+    ++row_;
+  else
+    eof_ = true;
 }
 
 void Query::moveTo(int row) {
@@ -366,7 +368,8 @@ int Query::recordCount() const { return rows_; }
 int Query::fieldCount() const { return result_ ? PQnfields(result_.get()) : 0; }
 
 QString Query::fieldName(int column) const {
-  if (column < 0 || column >= names_.size()) throw DataLayerError("Não há campo na posição " + std::to_string(column) + ".");
+  if (column < 0 || column >= names_.size())
+    throw DataLayerError("Não há campo na posição " + std::to_string(column) + ".");
   return names_[column];
 }
 
@@ -407,7 +410,8 @@ Field Query::field(QAnyStringView name) const {
 }
 
 Field Query::field(int column) const {
-  if (column < 0 || column >= fieldCount()) throw DataLayerError("Não há campo na posição " + std::to_string(column) + ".");
+  if (column < 0 || column >= fieldCount())
+    throw DataLayerError("Não há campo na posição " + std::to_string(column) + ".");
   return Field(this, column);
 }
 

@@ -138,8 +138,8 @@ private:
   std::vector<ColumnKind> kinds_;
   ClientEncoding encoding_;
   QStringList names_;
-  std::vector<bool> firstOfName_;     // no earlier column has the same name
-  mutable qsizetype nextGuess_ = 0;   // code reads the columns in order: try the next one first
+  std::vector<bool> firstOfName_;    // no earlier column has the same name
+  mutable qsizetype nextGuess_ = 0;  // code reads the columns in order: try the next one first
   // How the caller last spelled each column's name, byte for byte: asked again row after row
   // with the same text, a plain comparison finds it.
   struct Spelling {

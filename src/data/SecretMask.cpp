@@ -108,7 +108,8 @@ QString SecretMask::masked(const QString& text, const QStringList& secrets) {
 QStringList SecretMask::secretsOf(const QString& conninfo) {
   QStringList out;
   const QString text = conninfo.trimmed();
-  static const QRegularExpression scheme(QStringLiteral("^postgres(ql)?://"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression scheme(QStringLiteral("^postgres(ql)?://"),
+                                         QRegularExpression::CaseInsensitiveOption);
   if (const auto m = scheme.match(text); m.hasMatch()) {
     const QString rest = text.mid(m.capturedEnd());
     const qsizetype at = rest.lastIndexOf(u'@');

@@ -49,7 +49,10 @@ private:
     qsizetype i = pos_ + 1;
     while (i < s_.size()) {
       if (s_[i] == quote) {
-        if (at(i + 1) == quote) { i += 2; continue; }
+        if (at(i + 1) == quote) {
+          i += 2;
+          continue;
+        }
         return i + 1;
       }
       ++i;
@@ -145,7 +148,6 @@ QString SqlLexer::join(const SqlTokens& tokens) {
   return out;
 }
 
-
 QString stringLiteralValue(const QString& literal) {
   qsizetype i = 0;
   if (literal.startsWith(u'n') || literal.startsWith(u'N')) ++i;
@@ -153,8 +155,8 @@ QString stringLiteralValue(const QString& literal) {
     const qsizetype open = i + 2;
     if (open >= literal.size()) return {};
     const qsizetype n = literal.size();
-    const bool terminated = n >= open + 3 && literal[n - 1] == u'\'' &&
-                            literal[n - 2] == closingDelimiter(literal[open]);
+    const bool terminated =
+        n >= open + 3 && literal[n - 1] == u'\'' && literal[n - 2] == closingDelimiter(literal[open]);
     return literal.mid(open + 1, n - open - 1 - (terminated ? 2 : 0));
   }
   QString value;

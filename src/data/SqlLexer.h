@@ -15,17 +15,15 @@ struct SqlToken {
     QuotedName,    // "..." with "" inside
     Word,          // identifier or keyword (letters, digits, _, $, #)
     Number,
-    Bind,          // :name or :1
-    Symbol         // operators and punctuation; "::", ":=", "||", "<=", ">=", "<>", "!=", "=>"
+    Bind,   // :name or :1
+    Symbol  // operators and punctuation; "::", ":=", "||", "<=", ">=", "<>", "!=", "=>"
   };
   Kind kind;
   QString text;
   // A literal, quoted name or block comment that the text ends inside of.
   bool unterminated = false;
 
-  bool significant() const {
-    return kind != Kind::Space && kind != Kind::LineComment && kind != Kind::BlockComment;
-  }
+  bool significant() const { return kind != Kind::Space && kind != Kind::LineComment && kind != Kind::BlockComment; }
   bool isWord(const char* upper) const;  // a Word equal to `upper`, ignoring case
   bool isSymbol(const char* symbol) const { return kind == Kind::Symbol && text == QLatin1String(symbol); }
   QString bindName() const { return text.mid(1).toUpper(); }  // only for Bind

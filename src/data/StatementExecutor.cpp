@@ -75,8 +75,10 @@ public:
     collected_ = true;
     PgResultPtr kept;
     while (PGresult* r = PQgetResult(conn_)) {
-      if (kept && PQresultStatus(kept.get()) == PGRES_FATAL_ERROR) PQclear(r);
-      else kept.reset(r);
+      if (kept && PQresultStatus(kept.get()) == PGRES_FATAL_ERROR)
+        PQclear(r);
+      else
+        kept.reset(r);
     }
     return kept;
   }
@@ -100,10 +102,8 @@ void StatementExecutor::raise(PGconn* conn, const PGresult* r) {
   if (!r) throw DatabaseError(utf8(encoding, PQerrorMessage(conn)), "");
   std::string primary = field(encoding, r, PG_DIAG_MESSAGE_PRIMARY);
   if (primary.empty()) primary = utf8(encoding, PQresultErrorMessage(r));
-  throw DatabaseError(primary, field(encoding, r, PG_DIAG_SQLSTATE),
-                      field(encoding, r, PG_DIAG_MESSAGE_DETAIL),
-                      field(encoding, r, PG_DIAG_MESSAGE_HINT),
-                      field(encoding, r, PG_DIAG_CONSTRAINT_NAME));
+  throw DatabaseError(primary, field(encoding, r, PG_DIAG_SQLSTATE), field(encoding, r, PG_DIAG_MESSAGE_DETAIL),
+                      field(encoding, r, PG_DIAG_MESSAGE_HINT), field(encoding, r, PG_DIAG_CONSTRAINT_NAME));
 }
 
 void StatementExecutor::command(PGconn* conn, const char* sql) {
@@ -125,11 +125,12 @@ PgResultPtr StatementExecutor::run(const AdaptedStatement& statement) {
   std::vector<const char*> values(n, nullptr);
   for (int k = 0; k < n; ++k) {
     const BoundValue* v = lookup_(statement.paramNames[k]);
-    if (!v) throw UnboundParameter("Nenhum valor foi atribuído ao parâmetro :" + statement.paramNames[k].toStdString() + " da instrução.");
+    if (!v)
+      throw UnboundParameter("Nenhum valor foi atribuído ao parâmetro :" + statement.paramNames[k].toStdString() +
+                             " da instrução.");
     types[k] = PgValueCodec::parameterOid(v->type);
     if (v->isNull) continue;
-    texts[k] = v->type == ParamType::String ? encoding.encode(v->value.toString())
-                                            : PgValueCodec::formatParameter(*v);
+    texts[k] = v->type == ParamType::String ? encoding.encode(v->value.toString()) : PgValueCodec::formatParameter(*v);
     values[k] = texts[k].constData();
   }
   const QByteArray sql = encoding.encode(statement.text);
@@ -165,15 +166,17 @@ PgResultPtr StatementExecutor::runBatch(const AdaptedBatch& batch) {
   return nullptr;
 }
 
-void StatementExecutor::runPiece(const std::vector<AdaptedStatement>& pieces, size_t i,
-                                 bool& ownTransaction, bool& savepoint) {
+void StatementExecutor::runPiece(const std::vector<AdaptedStatement>& pieces, size_t i, bool& ownTransaction,
+                                 bool& savepoint) {
   using K = AdaptedStatement::Kind;
   const AdaptedStatement& piece = pieces[i];
   if (piece.kind == K::Commit || piece.kind == K::Rollback) {
     // As in Oracle, the block's COMMIT / ROLLBACK ends the whole transaction.
     if (inTransaction(conn_)) {
-      if (piece.kind == K::Commit) commitUnlessCancelled();
-      else command(conn_, "ROLLBACK");
+      if (piece.kind == K::Commit)
+        commitUnlessCancelled();
+      else
+        command(conn_, "ROLLBACK");
     }
     ownTransaction = savepoint = false;
     return;
@@ -193,8 +196,10 @@ void StatementExecutor::runBlock(const AdaptedBatch& batch) {
   }
   try {
     for (size_t i = 0; i < batch.statements.size(); ++i) runPiece(batch.statements, i, ownTransaction, savepoint);
-    if (ownTransaction) commitUnlessCancelled();
-    else if (savepoint) command(conn_, (std::string("RELEASE SAVEPOINT ") + kSavepoint).c_str());
+    if (ownTransaction)
+      commitUnlessCancelled();
+    else if (savepoint)
+      command(conn_, (std::string("RELEASE SAVEPOINT ") + kSavepoint).c_str());
   } catch (...) {
     undoBlock(ownTransaction, savepoint);
     throw;

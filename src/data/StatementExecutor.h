@@ -41,8 +41,7 @@ private:
   void commitUnlessCancelled();
   void runBlock(const AdaptedBatch& batch);
   void undoBlock(bool ownTransaction, bool savepoint);
-  void runPiece(const std::vector<AdaptedStatement>& pieces, size_t i, bool& ownTransaction,
-                bool& savepoint);
+  void runPiece(const std::vector<AdaptedStatement>& pieces, size_t i, bool& ownTransaction, bool& savepoint);
 
   PGconn* conn_;
   Lookup lookup_;

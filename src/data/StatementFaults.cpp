@@ -28,8 +28,7 @@ bool StatementFaults::shouldFail(const QString& oracleText) {
 }
 
 QString StatementFaults::failingStatement() {
-  return QStringLiteral(
-      "DO $$BEGIN RAISE EXCEPTION 'falha injetada' USING ERRCODE = 'XX000'; END$$");
+  return QStringLiteral("DO $$BEGIN RAISE EXCEPTION 'falha injetada' USING ERRCODE = 'XX000'; END$$");
 }
 
 }

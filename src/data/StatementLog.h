@@ -17,14 +17,14 @@ struct StatementLogEntry {
   QString oracleText;       // lines joined with "\n", as the caller built them
   QStringList boundValues;  // "name=value (type)", secrets masked
   double milliseconds = 0;
-  QString outcome;          // "ok", "N rows", or the error text
+  QString outcome;  // "ok", "N rows", or the error text
 };
 
 class StatementLog {
 public:
   static StatementLog& instance();
 
-  void startCapture();                           // tests: keep entries in memory
+  void startCapture();                            // tests: keep entries in memory
   std::vector<StatementLogEntry> takeCaptured();  // and stop capturing
   std::vector<StatementLogEntry> captured() const;
   bool enabled() const;

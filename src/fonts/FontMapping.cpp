@@ -4,9 +4,7 @@
 
 namespace tarvo {
 
-QStringList FontMapping::mappedFamilies() {
-  return {QStringLiteral("MS Sans Serif"), QStringLiteral("Arial")};
-}
+QStringList FontMapping::mappedFamilies() { return {QStringLiteral("MS Sans Serif"), QStringLiteral("Arial")}; }
 
 QString FontMapping::replacementFamily() { return QStringLiteral("Liberation Sans"); }
 

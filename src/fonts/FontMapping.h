@@ -8,8 +8,8 @@ namespace tarvo {
 // Liberation Sans (metric-compatible with Arial) stands in, so that texts keep their widths.
 class FontMapping {
 public:
-  static QStringList mappedFamilies();          // "MS Sans Serif", "Arial"
-  static QString replacementFamily();          // "Liberation Sans"
+  static QStringList mappedFamilies();  // "MS Sans Serif", "Arial"
+  static QString replacementFamily();   // "Liberation Sans"
   // Adds a substitution for each mapped family the font database lacks. Needs a
   // QGuiApplication. Returns the families it mapped.
   static QStringList install();

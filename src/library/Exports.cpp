@@ -27,14 +27,12 @@ std::atomic<pid_t> ownerThread{0};
 // thread-local destructor keeps the library mapped after dlclose.
 thread_local const char* threadError = "";
 
-constexpr const char* kWrongThread =
-    "A biblioteca só pode ser chamada pela thread da interface gráfica do programa.";
+constexpr const char* kWrongThread = "A biblioteca só pode ser chamada pela thread da interface gráfica do programa.";
 
 // Who may make the first call: the thread of the host's application object, or, when the
 // host has none, the process's main thread (our own application object must live there).
 bool mayStartTheLibrary() {
-  if (const QCoreApplication* app = QCoreApplication::instance())
-    return app->thread() == QThread::currentThread();
+  if (const QCoreApplication* app = QCoreApplication::instance()) return app->thread() == QThread::currentThread();
   return gettid() == getpid();
 }
 

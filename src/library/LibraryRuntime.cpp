@@ -98,8 +98,9 @@ void LibraryRuntime::Ex_F_ProcessarContabilizacao(bool modal) {
   }
   ApplicationContext::prepareWindow(form.get());
   if (ServerClockCheck::tooFarApart(server, local)) {
-    ShowMessage(MessageKind::Warning,
-                QCoreApplication::translate("LibraryRuntime", "Data/hora do servidor é muito diferente do computador local."));
+    ShowMessage(
+        MessageKind::Warning,
+        QCoreApplication::translate("LibraryRuntime", "Data/hora do servidor é muito diferente do computador local."));
     return;
   }
   Dialogs::current().showModal(form.get());
@@ -112,8 +113,9 @@ void LibraryRuntime::LibExit() {
   // Called from the host's loop while a long statement of ours waits in it: what would be
   // released is still in use further up the stack.
   if (DataModule_Library && DataModule_Library->Database1.statementInFlight())
-    throw ConnectionBusy("A biblioteca não pode ser liberada enquanto uma instrução está em andamento; "
-                         "chame LibExit depois que ela terminar.");
+    throw ConnectionBusy(
+        "A biblioteca não pode ser liberada enquanto uma instrução está em andamento; "
+        "chame LibExit depois que ela terminar.");
   setExceptionHook({});
   destroyReference(F_PesquisaGlobal);
   destroyReference(F_PesquisaGlobal2);

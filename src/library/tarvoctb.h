@@ -29,8 +29,8 @@ extern "C" {
 
 enum {
   TARVO_OK = 0,
-  TARVO_FAILED = 1,   /* the operation raised an error (database, hand-over, clock query) */
-  TARVO_REFUSED = 2   /* wrong thread, no display to show windows on, or called while the
+  TARVO_FAILED = 1, /* the operation raised an error (database, hand-over, clock query) */
+  TARVO_REFUSED = 2 /* wrong thread, no display to show windows on, or called while the
                          library is still inside a call of its own (see below) */
 };
 

@@ -19,12 +19,14 @@ QStringList ChartStructureRevalidation::rootQuery() {
       QStringLiteral("               t.codigo_empresa,"),
       QStringLiteral("               regexp_count(t.classificacao, '\\.')+1 nivel,"),
       QStringLiteral("               case when (regexp_count(t.classificacao, '\\.')+1) >2 then"),
-      QStringLiteral("                 nvl(substr(t.classificacao,1,(instr(t.classificacao,'.',-(REGEXP_COUNT(t.classificacao, '\\.'))))-1),t.classificacao)"),
+      QStringLiteral(
+          "                 nvl(substr(t.classificacao,1,(instr(t.classificacao,'.',-(REGEXP_COUNT(t.classificacao, '\\.'))))-1),t.classificacao)"),
       QStringLiteral("               else"),
       QStringLiteral("                 t.classificacao"),
       QStringLiteral("               end classificacao_raiz,"),
       QStringLiteral("               case when (regexp_count(t.classificacao, '\\.')+1) >2 then"),
-      QStringLiteral("                 count(classificacao)over(partition by nvl(substr(classificacao,1,(instr(classificacao,'.',-(REGEXP_COUNT(t.classificacao, '\\.'))))-1),classificacao))"),
+      QStringLiteral(
+          "                 count(classificacao)over(partition by nvl(substr(classificacao,1,(instr(classificacao,'.',-(REGEXP_COUNT(t.classificacao, '\\.'))))-1),classificacao))"),
       QStringLiteral("               else"),
       QStringLiteral("                 count(classificacao)over(partition by classificacao)"),
       QStringLiteral("               end qtde"),
@@ -62,9 +64,7 @@ QStringList ChartStructureRevalidation::rootUpdateBlockWithoutCommit() {
   return block;
 }
 
-QString ChartStructureRevalidation::rootFailedPrefix() {
-  return tr("Erro ao executar procedimento de atualização: ");
-}
+QString ChartStructureRevalidation::rootFailedPrefix() { return tr("Erro ao executar procedimento de atualização: "); }
 
 QString ChartStructureRevalidation::completedMessage() {
   return tr("Validação da Estrutura do Plano de Contas Concluído.");
@@ -105,8 +105,7 @@ void ChartStructureRevalidation::runGuarded(Query& statement) {
   }
 }
 
-ChartStructureRevalidation::Result ChartStructureRevalidation::run(double companyCode,
-                                                                  const Observer& observer) {
+ChartStructureRevalidation::Result ChartStructureRevalidation::run(double companyCode, const Observer& observer) {
   std::vector<Root> roots;
   Result result;
   {

@@ -43,7 +43,7 @@ public:
     bool stopped = false;  // stopRequested ended it before the last root
   };
 
-  static QStringList rootQuery();       // parameter codigo_empresa (float)
+  static QStringList rootQuery();  // parameter codigo_empresa (float)
   static QStringList emptyingBlock();
   static QStringList rootUpdateBlock();  // p_codigo_empresa (float), p_classificacao_raiz (string)
   static QString rootFailedPrefix();

@@ -21,8 +21,7 @@ struct Rule {
 
 // In the order the JSON, the record and the preview list them.
 const Rule kRules[] = {
-    {"unbalanced", Severity::Error, "DESBALANCEADO",
-     QT_TRANSLATE_NOOP("EcdChecks", "Lançamentos desbalanceados")},
+    {"unbalanced", Severity::Error, "DESBALANCEADO", QT_TRANSLATE_NOOP("EcdChecks", "Lançamentos desbalanceados")},
     {"multiple_debits_and_credits", Severity::Warning, "PARTIDAS_MULTIPLAS",
      QT_TRANSLATE_NOOP("EcdChecks", "Lançamentos com mais de um débito e mais de um crédito")},
     {"synthetic_or_inactive_account", Severity::Error, "CONTA_INVALIDA",
@@ -49,20 +48,26 @@ QStringList EcdChecks::statement() {
              QStringLiteral("       t.conta_invalida, t.sem_referencial, t.numero_duplicado, t.sem_historico,"),
              QStringLiteral("       t.fora_periodo"),
              QStringLiteral("  from (select e.codigo_empresa, e.numero_lancamento,"),
-             QStringLiteral("               case when sum(e.debito) <> sum(e.credito) then 1 else 0 end desbalanceado,"),
+             QStringLiteral(
+                 "               case when sum(e.debito) <> sum(e.credito) then 1 else 0 end desbalanceado,"),
              QStringLiteral("               case when sum(case when e.debito <> 0 then 1 else 0 end) > 1"),
              QStringLiteral("                     and sum(case when e.credito <> 0 then 1 else 0 end) > 1"),
              QStringLiteral("                    then 1 else 0 end partidas_multiplas,"),
-             QStringLiteral("               max(case when k.analitica = 0 or k.ativa = 0 then 1 else 0 end) conta_invalida,"),
-             QStringLiteral("               max(case when k.codigo_referencial is null and coalesce(k.analitica, 1) = 1"),
+             QStringLiteral(
+                 "               max(case when k.analitica = 0 or k.ativa = 0 then 1 else 0 end) conta_invalida,"),
+             QStringLiteral(
+                 "               max(case when k.codigo_referencial is null and coalesce(k.analitica, 1) = 1"),
              QStringLiteral("                    then 1 else 0 end) sem_referencial,"),
              QStringLiteral("               case when count(distinct e.chave) > 1 or min(e.data) <> max(e.data)"),
              QStringLiteral("                    then 1 else 0 end numero_duplicado,"),
-             QStringLiteral("               max(case when coalesce(length(trim(e.historico)), 0) = 0 then 1 else 0 end) sem_historico,"),
-             QStringLiteral("               max(case when f.codigo_empresa is not null then 1 else 0 end) fora_periodo"),
+             QStringLiteral(
+                 "               max(case when coalesce(length(trim(e.historico)), 0) = 0 then 1 else 0 end) sem_historico,"),
+             QStringLiteral(
+                 "               max(case when f.codigo_empresa is not null then 1 else 0 end) fora_periodo"),
              QStringLiteral("          from tarvo_ctb.generated_entry e"),
              QStringLiteral("          left join tarvo_ctb.account_kind k"),
-             QStringLiteral("            on k.codigo_empresa = e.codigo_empresa and k.codigo_conta_contabil = e.codigo_conta_contabil"),
+             QStringLiteral(
+                 "            on k.codigo_empresa = e.codigo_empresa and k.codigo_conta_contabil = e.codigo_conta_contabil"),
              QStringLiteral("          left join tarvo_ctb.closed_fiscal_year f"),
              QStringLiteral("            on f.codigo_empresa = e.codigo_empresa and e.data >= f.data_inicio"),
              QStringLiteral("           and e.data < f.data_seguinte")} +
@@ -109,9 +114,7 @@ QString EcdChecks::errorSummary() const {
   return parts.join(QStringLiteral(", "));
 }
 
-const char* EcdChecks::severityName(Severity severity) {
-  return severity == Severity::Error ? "error" : "warning";
-}
+const char* EcdChecks::severityName(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
 
 QString EcdChecks::caption(const char* name) {
   for (const Rule& rule : kRules)
@@ -125,9 +128,7 @@ QList<const char*> EcdChecks::names() {
   return names;
 }
 
-QString EcdChecks::severityCaption(Severity severity) {
-  return severity == Severity::Error ? tr("erro") : tr("aviso");
-}
+QString EcdChecks::severityCaption(Severity severity) { return severity == Severity::Error ? tr("erro") : tr("aviso"); }
 
 QString EcdChecks::activity() { return tr("Conferindo as regras da escrituração digital (ECD)..."); }
 

@@ -23,10 +23,10 @@ public:
   enum class Severity { Error, Warning };
 
   struct Check {
-    const char* name;    // stable: the JSON's and the record's
+    const char* name;  // stable: the JSON's and the record's
     Severity severity;
-    const char* column;  // its flag in statement()
-    qint64 count = 0;    // journal entries that break it
+    const char* column;     // its flag in statement()
+    qint64 count = 0;       // journal entries that break it
     QList<qint64> entries;  // their numbers, the first kListedEntries in entry order
   };
   static constexpr int kListedEntries = 100;

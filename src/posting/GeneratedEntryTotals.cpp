@@ -35,24 +35,27 @@ QStringList GeneratedEntryTotals::accountsAndOriginsStatement() {
              QStringLiteral("       c.descricao descricao_conta, t.id_origem, o.descricao, t.debito,"),
              QStringLiteral("       t.credito, t.debito - t.credito saldo, t.qtde"),
              QStringLiteral("  from (select case when grouping(e.codigo_conta_contabil) = 0 then 1 else 2 end parte,"),
-             QStringLiteral("               e.codigo_empresa, e.codigo_conta_contabil, e.id_origem, sum(e.debito) debito,"),
+             QStringLiteral(
+                 "               e.codigo_empresa, e.codigo_conta_contabil, e.id_origem, sum(e.debito) debito,"),
              QStringLiteral("               sum(e.credito) credito, count(*) qtde"),
              QStringLiteral("          from tarvo_ctb.generated_entry e")} +
          selectionConditions() +
          QStringList{
-             QStringLiteral("         group by grouping sets ((e.codigo_empresa, e.codigo_conta_contabil), (e.id_origem))) t"),
+             QStringLiteral(
+                 "         group by grouping sets ((e.codigo_empresa, e.codigo_conta_contabil), (e.id_origem))) t"),
              QStringLiteral("  left join tarvo_fis.conta_contabil c"),
-             QStringLiteral("    on c.codigo_empresa = t.codigo_empresa and c.codigo_conta_contabil = t.codigo_conta_contabil"),
+             QStringLiteral(
+                 "    on c.codigo_empresa = t.codigo_empresa and c.codigo_conta_contabil = t.codigo_conta_contabil"),
              QStringLiteral("  left join tarvo_fis.origem o on o.id_origem = t.id_origem"),
-             QStringLiteral(" order by t.parte, c.classificacao, t.codigo_conta_contabil, t.codigo_empresa, t.id_origem")};
+             QStringLiteral(
+                 " order by t.parte, c.classificacao, t.codigo_conta_contabil, t.codigo_empresa, t.id_origem")};
 }
 
 QStringList GeneratedEntryTotals::unbalancedStatement() {
-  return QStringList{
-             QStringLiteral("select e.codigo_empresa, e.numero_lancamento, min(e.chave) chave,"),
-             QStringLiteral("       min(e.data) data, sum(e.debito) debito, sum(e.credito) credito,"),
-             QStringLiteral("       sum(e.debito) - sum(e.credito) diferenca"),
-             QStringLiteral("  from tarvo_ctb.generated_entry e")} +
+  return QStringList{QStringLiteral("select e.codigo_empresa, e.numero_lancamento, min(e.chave) chave,"),
+                     QStringLiteral("       min(e.data) data, sum(e.debito) debito, sum(e.credito) credito,"),
+                     QStringLiteral("       sum(e.debito) - sum(e.credito) diferenca"),
+                     QStringLiteral("  from tarvo_ctb.generated_entry e")} +
          selectionConditions() +
          QStringList{QStringLiteral(" group by e.codigo_empresa, e.numero_lancamento"),
                      QStringLiteral("having sum(e.debito) <> sum(e.credito)"),
@@ -62,12 +65,11 @@ QStringList GeneratedEntryTotals::unbalancedStatement() {
 // An empty selection still gives its one row: sums of nothing are null, read as zero. The
 // inner rows are the journal entries: counting them costs nothing more.
 QStringList GeneratedEntryTotals::totalsStatement() {
-  return QStringList{
-             QStringLiteral("select sum(t.debito) debito, sum(t.credito) credito, sum(t.qtde) qtde,"),
-             QStringLiteral("       count(*) lancamentos,"),
-             QStringLiteral("       sum(case when t.debito <> t.credito then 1 else 0 end) desbalanceados"),
-             QStringLiteral("  from (select sum(e.debito) debito, sum(e.credito) credito, count(*) qtde"),
-             QStringLiteral("          from tarvo_ctb.generated_entry e")} +
+  return QStringList{QStringLiteral("select sum(t.debito) debito, sum(t.credito) credito, sum(t.qtde) qtde,"),
+                     QStringLiteral("       count(*) lancamentos,"),
+                     QStringLiteral("       sum(case when t.debito <> t.credito then 1 else 0 end) desbalanceados"),
+                     QStringLiteral("  from (select sum(e.debito) debito, sum(e.credito) credito, count(*) qtde"),
+                     QStringLiteral("          from tarvo_ctb.generated_entry e")} +
          selectionConditions() +
          QStringList{QStringLiteral("         group by e.codigo_empresa, e.numero_lancamento) t")};
 }
@@ -112,10 +114,8 @@ QList<ReportColumn> GeneratedEntryTotals::unbalancedColumns() {
 
 QList<ReportColumn> GeneratedEntryTotals::columns(Part part) {
   switch (part) {
-    case Part::Account:
-      return accountColumns();
-    case Part::Origin:
-      break;
+    case Part::Account: return accountColumns();
+    case Part::Origin: break;
   }
   return originColumns();
 }

@@ -35,9 +35,7 @@ QString viewFindingsQuestion() {
 QString confirmQuestion() { return PostingPipeline::tr("Confirma o Processamento do Movimento Contábil ?"); }
 QString doneMessage() { return PostingPipeline::tr("Processamento concluído !"); }
 QString branchMissingMessage() { return PostingPipeline::tr("É necessário informar a Filial!"); }
-QString cancelledText() {
-  return PostingPipeline::tr("Processamento cancelado pelo usuário. Nada foi contabilizado.");
-}
+QString cancelledText() { return PostingPipeline::tr("Processamento cancelado pelo usuário. Nada foi contabilizado."); }
 // A cancel a signal asked for (the batch command), as the notice says it.
 QString cancelledBySignalText(bool simulation, const QString& signal) {
   return (simulation ? PostingPipeline::tr("Simulação cancelada pelo sinal %1. Nada foi gravado.")
@@ -53,12 +51,14 @@ QString emptyingFindings() { return PostingPipeline::tr("Limpando as inconsistê
 QString generatingEntries() { return PostingPipeline::tr("Gerando o movimento contábil..."); }
 QString totallingCommitted() { return PostingPipeline::tr("Totalizando o movimento contábil gravado..."); }
 QString structureCaveat() {
-  return PostingPipeline::tr("Uma contabilização deste período não geraria este movimento: a estrutura do plano de "
-                             "contas continua inválida depois de validada.");
+  return PostingPipeline::tr(
+      "Uma contabilização deste período não geraria este movimento: a estrutura do plano de "
+      "contas continua inválida depois de validada.");
 }
 QString closingCaveat() {
-  return PostingPipeline::tr("Uma contabilização deste período não geraria este movimento: existe um encerramento do "
-                             "exercício %1 no período.");
+  return PostingPipeline::tr(
+      "Uma contabilização deste período não geraria este movimento: existe um encerramento do "
+      "exercício %1 no período.");
 }
 QString checkingBalance() { return PostingPipeline::tr("Conferindo o balanceamento dos lançamentos..."); }
 
@@ -156,7 +156,7 @@ struct PostingPipeline::Run {
   std::unique_ptr<PostingRunRecord> record;
   std::unique_ptr<FindingsViewer> viewer;
   std::optional<SimulationTransaction> simulation;
-  std::optional<TransactionGuard> transaction;  // a guarded posting's own
+  std::optional<TransactionGuard> transaction;   // a guarded posting's own
   std::shared_ptr<PostingPreview> shownPreview;  // the simulation's, until it is shown
 };
 
@@ -235,8 +235,9 @@ QString PostingPipeline::serverCancelMessage(const std::exception& error) {
   // statement timeout"); an administrator's cancel reads otherwise.
   if (QString::fromStdString(e->primary()).contains(QLatin1String("timeout"), Qt::CaseInsensitive))
     return tr("tempo limite do servidor esgotado (statement_timeout): o servidor interrompeu a instrução");
-  return tr("a instrução foi cancelada no servidor, não por este programa (por um administrador ou pelo tempo "
-            "limite do servidor)");
+  return tr(
+      "a instrução foi cancelada no servidor, não por este programa (por um administrador ou pelo tempo "
+      "limite do servidor)");
 }
 
 QString PostingPipeline::generatingActivity() { return generatingEntries(); }
@@ -280,10 +281,12 @@ QString PostingPipeline::outcomeMessage(const Result& result, bool simulation) {
     case Outcome::RefusedUnbalanced: return tr("não processado: lançamentos desbalanceados");
     case Outcome::Cancelled:
       if (simulation)
-        return result.cancelledBy.isEmpty() ? tr("simulação cancelada pelo usuário; nada foi gravado")
-                                            : tr("simulação cancelada pelo sinal %1; nada foi gravado").arg(result.cancelledBy);
-      return result.cancelledBy.isEmpty() ? tr("cancelado pelo usuário; nada foi contabilizado")
-                                          : tr("cancelado pelo sinal %1; nada foi contabilizado").arg(result.cancelledBy);
+        return result.cancelledBy.isEmpty()
+                   ? tr("simulação cancelada pelo usuário; nada foi gravado")
+                   : tr("simulação cancelada pelo sinal %1; nada foi gravado").arg(result.cancelledBy);
+      return result.cancelledBy.isEmpty()
+                 ? tr("cancelado pelo usuário; nada foi contabilizado")
+                 : tr("cancelado pelo sinal %1; nada foi contabilizado").arg(result.cancelledBy);
     case Outcome::RefusedEcdErrors:
       return tr("não processado: erros na pré-validação ECD (%1)")
           .arg(result.ecdChecks ? result.ecdChecks->errorSummary() : QString());
@@ -406,8 +409,8 @@ void PostingPipeline::lockAndRecord(Run& run) {
   run.record = std::make_unique<PostingRunRecord>(
       db_, run.flags.simulation ? PostingRunRecord::Kind::Simulation : PostingRunRecord::Kind::Posting,
       recording_->program, recording_->workstation);
-  const QString refusal = run.scope->acquire(s.companyCode, s.startDate.value_or(QDate()),
-                                             s.endDate.value_or(QDate()), recording_->workstation);
+  const QString refusal = run.scope->acquire(s.companyCode, s.startDate.value_or(QDate()), s.endDate.value_or(QDate()),
+                                             recording_->workstation);
   run.record->start(s);
   runId_ = run.record->id();
   if (refusal.isEmpty()) return;
@@ -449,8 +452,8 @@ void PostingPipeline::checkClosing(Run& run) {
   bool closed;
   {
     LongStatement statement(host_, db_, checkingClosing());
-    closed = PrePostingChecks(db_).VerificaEncerramentoExercicio(s.companyCode, *s.startDate, *s.endDate,
-                                                                 &identificador);
+    closed =
+        PrePostingChecks(db_).VerificaEncerramentoExercicio(s.companyCode, *s.startDate, *s.endDate, &identificador);
     if (closed) {
       V_EstruturaPlanoContaValida = 1;
       V_EstruturaPlanoContaValida = count();
@@ -481,8 +484,7 @@ void PostingPipeline::openTransaction(Run& run) {
     run.simulation.emplace(db_);
     return;
   }
-  if (db_.inTransaction())
-    throw std::logic_error("a guarded posting commits its own transaction; one is already open");
+  if (db_.inTransaction()) throw std::logic_error("a guarded posting commits its own transaction; one is already open");
   run.transaction.emplace(db_);
 }
 

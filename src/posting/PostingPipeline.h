@@ -64,18 +64,18 @@ public:
   struct Result {
     explicit Result(Outcome o = Outcome::Posted, int f = 0) : outcome(o), findings(f) {}
     Outcome outcome;
-    int findings;               // rows of the inconsistency table the viewer read
-    QString closingIdentifier;  // StoppedByClosing: the closing fiscal year's identificador
-    QString refusal;            // ScopeHeld: who holds the scope
+    int findings;                   // rows of the inconsistency table the viewer read
+    QString closingIdentifier;      // StoppedByClosing: the closing fiscal year's identificador
+    QString refusal;                // ScopeHeld: who holds the scope
     std::optional<qint64> entries;  // entry lines generated; none when unknown
     // Journal entries (documents) generated; none when not counted (a simulation's preview).
     std::optional<qint64> journalEntries;
     // Cancelled: what the host says asked for the cancel ("SIGTERM"); empty for the user.
     QString cancelledBy;
-    qint64 durationMs = 0;          // start to finish (recorded runs)
-    qint64 workMs = 0;              // the database work, without the waits for the user
-    qint64 runId = 0;               // the record's id (0 when none was written)
-    QString message;                // what the record says of the outcome (a stop's cause)
+    qint64 durationMs = 0;  // start to finish (recorded runs)
+    qint64 workMs = 0;      // the database work, without the waits for the user
+    qint64 runId = 0;       // the record's id (0 when none was written)
+    QString message;        // what the record says of the outcome (a stop's cause)
     // A simulation's preview (every detail), or what a posting committed or its guard read
     // (the grand totals); none when unknown.
     std::shared_ptr<const PostingPreview> preview;
@@ -94,8 +94,7 @@ public:
   // pendingFindings is the window's V_EstruturaPlanoContaValida: the row count left by the
   // pre-check that stopped the last posting (0 when none). The posting writes it, the
   // simulation reads it; it outlives both.
-  PostingPipeline(Database& db, PostingRunHost& host, double& pendingFindings,
-                  std::optional<Recording> recording);
+  PostingPipeline(Database& db, PostingRunHost& host, double& pendingFindings, std::optional<Recording> recording);
   ~PostingPipeline();
   PostingPipeline(const PostingPipeline&) = delete;
   PostingPipeline& operator=(const PostingPipeline&) = delete;

@@ -53,8 +53,7 @@ PostingPreview::PostingPreview(Database& db, const PostingSelection& selection, 
   const std::unique_ptr<Query> all = opened(db, GeneratedEntryTotals::accountsAndOriginsStatement(), selection);
   std::map<Part, std::vector<int>> rows;
   const int partColumn = all->fieldIndex(GeneratedEntryTotals::partColumn());
-  for (int row = 0; row < all->recordCount(); ++row)
-    rows[Part(all->cellValue(row, partColumn).toInt())].push_back(row);
+  for (int row = 0; row < all->recordCount(); ++row) rows[Part(all->cellValue(row, partColumn).toInt())].push_back(row);
   accounts_ = part(db, *all, rows[Part::Account], Part::Account);
   origins_ = part(db, *all, rows[Part::Origin], Part::Origin);
   unbalanced_ = opened(db, GeneratedEntryTotals::unbalancedStatement(), selection);

@@ -17,12 +17,14 @@ namespace {
 // a posting's generation may have committed. A simulation's work is always undone.
 QString interruptedMessage(const QString& kind) {
   if (kind == QLatin1String("undo"))
-    return PostingRunHistoryText::tr("resultado desconhecido: a sessão terminou durante o desfazimento; "
-                                     "confira os lançamentos do período");
+    return PostingRunHistoryText::tr(
+        "resultado desconhecido: a sessão terminou durante o desfazimento; "
+        "confira os lançamentos do período");
   return kind == QLatin1String("simulation")
              ? PostingRunHistoryText::tr("a sessão terminou durante a simulação; nada foi gravado")
-             : PostingRunHistoryText::tr("resultado desconhecido: a sessão terminou durante o processamento; "
-                                         "confira os lançamentos do período");
+             : PostingRunHistoryText::tr(
+                   "resultado desconhecido: a sessão terminou durante o processamento; "
+                   "confira os lançamentos do período");
 }
 
 // One line per run: line breaks of a message become " / ".
@@ -66,7 +68,8 @@ QString undoText(const PostingRunRecord::HistoryEntry& e) {
   QStringList parts;
   if (e.undoneByRun > 0)
     parts << PostingRunHistoryText::tr("desfeito em %1 por %2 (desfazimento %3)")
-                 .arg(e.undoneAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), folded(e.undoneBy), QString::number(e.undoneByRun));
+                 .arg(e.undoneAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), folded(e.undoneBy),
+                      QString::number(e.undoneByRun));
   if (e.undoesRun > 0) {
     parts << PostingRunHistoryText::tr("desfaz o processamento %1").arg(e.undoesRun);
     if (!e.reason.isEmpty()) parts << PostingRunHistoryText::tr("motivo: %1").arg(folded(e.reason));
@@ -77,7 +80,8 @@ QString undoText(const PostingRunRecord::HistoryEntry& e) {
 // The message a user reads first; a failure's own text after it, on the same line.
 QString saidText(const PostingRunRecord::HistoryEntry& e) {
   QString said = folded(PostingRunHistoryText::message(e));
-  if (const QString undo = undoText(e); !undo.isEmpty()) said = undo + (said.isEmpty() ? QString() : QStringLiteral("; ") + said);
+  if (const QString undo = undoText(e); !undo.isEmpty())
+    said = undo + (said.isEmpty() ? QString() : QStringLiteral("; ") + said);
   if (!e.technical.isEmpty()) said += (said.isEmpty() ? QString() : QStringLiteral(" -- ")) + folded(e.technical);
   return said;
 }
@@ -96,9 +100,8 @@ QString PostingRunHistoryText::line(const PostingRunRecord::HistoryEntry& e) {
            e.kind == QLatin1String("simulation") ? tr("simulação")
            : e.kind == QLatin1String("undo")     ? tr("desfazimento")
                                                  : tr("processamento"),
-           folded(e.dbUser), folded(e.workstation),
-           CompanyCode::text(e.companyCode), domainNumber(e.branchKey), domainNumber(e.origin),
-           ShortDateFormat::format(e.startDate))
+           folded(e.dbUser), folded(e.workstation), CompanyCode::text(e.companyCode), domainNumber(e.branchKey),
+           domainNumber(e.origin), ShortDateFormat::format(e.startDate))
       .arg(ShortDateFormat::format(e.endDate), folded(PostingOutcomeTable::label(e.outcome)), countText(e.entries),
            countText(e.findings), seconds(e.workMs), seconds(e.durationMs),
            totalsText(e) + (said.isEmpty() ? QString() : QStringLiteral("  ") + said));
@@ -121,7 +124,8 @@ QJsonArray PostingRunHistoryText::json(const Entries& runs) {
         {QStringLiteral("db_user"), e.dbUser},
         {QStringLiteral("workstation"), e.workstation},
         {QStringLiteral("started_at"), e.startedAt.toString(Qt::ISODate)},
-        {QStringLiteral("finished_at"), e.finishedAt.isValid() ? QJsonValue(e.finishedAt.toString(Qt::ISODate)) : QJsonValue()},
+        {QStringLiteral("finished_at"),
+         e.finishedAt.isValid() ? QJsonValue(e.finishedAt.toString(Qt::ISODate)) : QJsonValue()},
         {QStringLiteral("company"), e.companyCode},
         {QStringLiteral("branch"), e.branchKey},
         {QStringLiteral("from"), isoDate(e.startDate)},
@@ -140,7 +144,8 @@ QJsonArray PostingRunHistoryText::json(const Entries& runs) {
         {QStringLiteral("undoes_run"), e.undoesRun > 0 ? QJsonValue(e.undoesRun) : QJsonValue()},
         {QStringLiteral("reason"), textOrNull(e.reason)},
         {QStringLiteral("undone_by_run"), e.undoneByRun > 0 ? QJsonValue(e.undoneByRun) : QJsonValue()},
-        {QStringLiteral("undone_at"), e.undoneAt.isValid() ? QJsonValue(e.undoneAt.toString(Qt::ISODate)) : QJsonValue()},
+        {QStringLiteral("undone_at"),
+         e.undoneAt.isValid() ? QJsonValue(e.undoneAt.toString(Qt::ISODate)) : QJsonValue()},
         {QStringLiteral("undone_by"), textOrNull(e.undoneBy)},
     });
   }

@@ -11,13 +11,14 @@ namespace {
 
 void bindDates(Query& q, const PostingSelection& s) {
   q.setDate(QStringLiteral("data_inicial"), s.startDate.value_or(QDate()));
-  q.setDateTime(QStringLiteral("data_final"),
-                s.endDate ? QDateTime(*s.endDate, QTime(0, 0)) : QDateTime());
+  q.setDateTime(QStringLiteral("data_final"), s.endDate ? QDateTime(*s.endDate, QTime(0, 0)) : QDateTime());
 }
 
 void bindCount(Query& q, const QString& name, std::optional<qint64> count) {
-  if (count) q.setInteger(name, *count);
-  else q.setNull(name, ParamType::Integer);
+  if (count)
+    q.setInteger(name, *count);
+  else
+    q.setNull(name, ParamType::Integer);
 }
 
 }
@@ -64,8 +65,10 @@ void PostingRunRecord::startUndo(qint64 undoesRun, const QString& reason, const 
   q.setString(QStringLiteral("programa"), program_);
   q.setString(QStringLiteral("estacao"), workstation_);
   q.setInteger(QStringLiteral("id_run"), undoesRun);
-  if (reason.isEmpty()) q.setNull(QStringLiteral("motivo"), ParamType::String);
-  else q.setString(QStringLiteral("motivo"), reason);
+  if (reason.isEmpty())
+    q.setNull(QStringLiteral("motivo"), ParamType::String);
+  else
+    q.setString(QStringLiteral("motivo"), reason);
   q.execute();
   Query started(db_);
   started.setSql({QStringLiteral("select tarvo_ctb.pkg_posting_run.current_run id_run from dual")});
@@ -81,20 +84,23 @@ void PostingRunRecord::finish(const char* outcome, std::optional<qint64> entries
   const qint64 ms = elapsedMs();
   const qint64 work = workMs();
   Query q(db_);
-  q.setSql({QStringLiteral("BEGIN"),
-            QStringLiteral("  tarvo_ctb.pkg_posting_run.finish_run(:id_run, :resultado, :lancamentos, :inconsistencias,"),
-            QStringLiteral("    :duracao_ms, :mensagem, :tipo, :programa, :estacao, :codigo_empresa, :id_filial,"),
-            QStringLiteral("    :data_inicial, :data_final, :id_origem, :trabalho_ms, :tecnica, :debito, :credito,"),
-            QStringLiteral("    :desbalanceados);"),
-            QStringLiteral("END;")});
+  q.setSql(
+      {QStringLiteral("BEGIN"),
+       QStringLiteral("  tarvo_ctb.pkg_posting_run.finish_run(:id_run, :resultado, :lancamentos, :inconsistencias,"),
+       QStringLiteral("    :duracao_ms, :mensagem, :tipo, :programa, :estacao, :codigo_empresa, :id_filial,"),
+       QStringLiteral("    :data_inicial, :data_final, :id_origem, :trabalho_ms, :tecnica, :debito, :credito,"),
+       QStringLiteral("    :desbalanceados);"), QStringLiteral("END;")});
   q.setInteger(QStringLiteral("id_run"), id_);
   q.setString(QStringLiteral("resultado"), QString::fromLatin1(outcome));
   bindCount(q, QStringLiteral("lancamentos"), entries);
   bindCount(q, QStringLiteral("inconsistencias"), findings);
   q.setInteger(QStringLiteral("duracao_ms"), ms);
-  for (const auto& [name, text] : {std::pair{QStringLiteral("mensagem"), message}, std::pair{QStringLiteral("tecnica"), technical}}) {
-    if (text.isEmpty()) q.setNull(name, ParamType::String);
-    else q.setString(name, SecretMask::masked(text));
+  for (const auto& [name, text] :
+       {std::pair{QStringLiteral("mensagem"), message}, std::pair{QStringLiteral("tecnica"), technical}}) {
+    if (text.isEmpty())
+      q.setNull(name, ParamType::String);
+    else
+      q.setString(name, SecretMask::masked(text));
   }
   q.setInteger(QStringLiteral("trabalho_ms"), work);
   if (totals_) {
@@ -122,8 +128,7 @@ void PostingRunRecord::finishQuietly(const char* outcome, const QString& message
 qint64 PostingRunRecord::countEntries(Database& db, const PostingSelection& selection) {
   Query q(db);
   q.setSql({QStringLiteral("select tarvo_ctb.pkg_posting_run.count_entries(:codigo_empresa, :id_filial,"),
-            QStringLiteral("       :data_inicial, :data_final, :id_origem) qtde"),
-            QStringLiteral("  from dual")});
+            QStringLiteral("       :data_inicial, :data_final, :id_origem) qtde"), QStringLiteral("  from dual")});
   q.setFloat(QStringLiteral("codigo_empresa"), selection.companyCode);
   q.setFloat(QStringLiteral("id_filial"), selection.branchKey);
   bindDates(q, selection);
@@ -208,7 +213,9 @@ QStringList PostingRunRecord::historyStatement() {
   return historyColumns() << QStringLiteral(" where h.seq <= :qtde") << QStringLiteral(" order by h.seq");
 }
 
-QStringList PostingRunRecord::findStatement() { return historyColumns() << QStringLiteral(" where h.id_run = :id_run"); }
+QStringList PostingRunRecord::findStatement() {
+  return historyColumns() << QStringLiteral(" where h.id_run = :id_run");
+}
 
 QList<PostingRunRecord::HistoryEntry> PostingRunRecord::history(Database& db, int count) {
   Query q(db);

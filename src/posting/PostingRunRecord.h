@@ -42,8 +42,8 @@ public:
     QString outcome;  // one of the codes above, "running" or "interrupted"
     std::optional<qint64> entries, findings, durationMs;
     std::optional<qint64> workMs;  // none on runs recorded before it was kept
-    QString message;    // what a user reads; empty when none
-    QString technical;  // a failure's own text; empty when none
+    QString message;               // what a user reads; empty when none
+    QString technical;             // a failure's own text; empty when none
     // The entries' totals (setTotals); none when unknown or recorded before they were kept.
     std::optional<double> debit, credit;
     std::optional<qint64> unbalanced;

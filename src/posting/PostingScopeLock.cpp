@@ -26,9 +26,10 @@ QString PostingScopeLock::acquire(double companyCode, const QDate& start, const 
   // A procedure that writes, then its answer read back: the way Oracle lets a routine that
   // writes be called.
   Query q(db_);
-  q.setSql({QStringLiteral("BEGIN"),
-            QStringLiteral("  tarvo_ctb.pkg_posting_scope.acquire(:codigo_empresa, :data_inicial, :data_final, :estacao);"),
-            QStringLiteral("END;")});
+  q.setSql(
+      {QStringLiteral("BEGIN"),
+       QStringLiteral("  tarvo_ctb.pkg_posting_scope.acquire(:codigo_empresa, :data_inicial, :data_final, :estacao);"),
+       QStringLiteral("END;")});
   q.setFloat(QStringLiteral("codigo_empresa"), companyCode);
   q.setDate(QStringLiteral("data_inicial"), start.isValid() ? start : kEarliest);
   q.setDateTime(QStringLiteral("data_final"), QDateTime(end.isValid() ? end : kLatest, QTime(0, 0)));

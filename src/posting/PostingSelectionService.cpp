@@ -9,20 +9,20 @@ namespace tarvo {
 // EMPRESA is the company as the box and the headings show it: "01-Comercial Tarvo Ltda".
 QStringList PostingSelectionService::companiesStatement() {
   return {
-    QStringLiteral("SELECT /*6033*/ * FROM("),
-    QStringLiteral("SELECT CODIGO_EMPRESA,"),
-    QStringLiteral("       RAZAO_SOCIAL,"),
-    QStringLiteral("       ") + CompanyCode::sqlText(QStringLiteral("CODIGO_EMPRESA")) +
-        QStringLiteral(" || '-' || RAZAO_SOCIAL EMPRESA,"),
-    QStringLiteral("       CGC,"),
-    QStringLiteral("       INSCRICAO_ESTADUAL"),
-    QStringLiteral("  FROM TARVO_FIS.EMPRESA"),
-    QStringLiteral("WHERE CODIGO_EMPRESA NOT IN ("),
-    QStringLiteral("SELECT CODIGO_EMPRESA_FILIAL FROM TARVO_FIS.FILIAL WHERE CODIGO_EMPRESA <> "
-                   "CODIGO_EMPRESA_FILIAL AND COLIGADA = 0)"),
-    QStringLiteral("ORDER BY RAZAO_SOCIAL"),
-    QStringLiteral(")"),
-    QStringLiteral("WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
+      QStringLiteral("SELECT /*6033*/ * FROM("),
+      QStringLiteral("SELECT CODIGO_EMPRESA,"),
+      QStringLiteral("       RAZAO_SOCIAL,"),
+      QStringLiteral("       ") + CompanyCode::sqlText(QStringLiteral("CODIGO_EMPRESA")) +
+          QStringLiteral(" || '-' || RAZAO_SOCIAL EMPRESA,"),
+      QStringLiteral("       CGC,"),
+      QStringLiteral("       INSCRICAO_ESTADUAL"),
+      QStringLiteral("  FROM TARVO_FIS.EMPRESA"),
+      QStringLiteral("WHERE CODIGO_EMPRESA NOT IN ("),
+      QStringLiteral("SELECT CODIGO_EMPRESA_FILIAL FROM TARVO_FIS.FILIAL WHERE CODIGO_EMPRESA <> "
+                     "CODIGO_EMPRESA_FILIAL AND COLIGADA = 0)"),
+      QStringLiteral("ORDER BY RAZAO_SOCIAL"),
+      QStringLiteral(")"),
+      QStringLiteral("WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
   };
 }
 
@@ -30,82 +30,82 @@ QStringList PostingSelectionService::companiesStatement() {
 // entries. One company code, four occurrences.
 QStringList PostingSelectionService::branchesStatement() {
   return {
-    QStringLiteral("SELECT /*6033*/ * FROM ("),
-    QStringLiteral("SELECT (F.ID_FILIAL + 1) ID_FILIAL,"),
-    QStringLiteral("       F.CODIGO_EMPRESA,"),
-    QStringLiteral("       F.CODIGO_EMPRESA_FILIAL,"),
-    QStringLiteral("       F.CODIGO_FILIAL,"),
-    QStringLiteral("       '('||TO_CHAR(F.CODIGO_FILIAL,'09')||') '||E.RAZAO_SOCIAL RAZAO_SOCIAL,"),
-    QStringLiteral("       0 ordenar"),
-    QStringLiteral("  FROM TARVO_FIS.FILIAL F, TARVO_FIS.EMPRESA E"),
-    QStringLiteral(" WHERE (F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)"),
-    QStringLiteral("AND (F.CODIGO_EMPRESA_FILIAL = DECODE(:CODIGO_EMPRESA,0,F.CODIGO_EMPRESA,:CODIGO_EMPRESA))"),
-    QStringLiteral("AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
-    QStringLiteral("AND COLIGADA = 1"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT (F.ID_FILIAL + 1) ID_FILIAL,"),
-    QStringLiteral("       F.CODIGO_EMPRESA,"),
-    QStringLiteral("       F.CODIGO_EMPRESA_FILIAL,"),
-    QStringLiteral("       F.CODIGO_FILIAL,"),
-    QStringLiteral("       '('||TO_CHAR(F.CODIGO_FILIAL,'09')||') '||E.RAZAO_SOCIAL RAZAO_SOCIAL,"),
-    QStringLiteral("       1 ordenar"),
-    QStringLiteral("  FROM TARVO_FIS.FILIAL F, TARVO_FIS.EMPRESA E"),
-    QStringLiteral(" WHERE (F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)"),
-    QStringLiteral("AND (F.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA,0,F.CODIGO_EMPRESA,:CODIGO_EMPRESA))"),
-    QStringLiteral("AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
-    QStringLiteral("AND COLIGADA = 0"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT (1),(1),(1),(1), '<Matriz>', 1 FROM DUAL"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT (0),(0),(0),(0), '<Todas>', 1 FROM DUAL"),
-    QStringLiteral(")"),
-    QStringLiteral("ORDER BY ordenar,RAZAO_SOCIAL"),
+      QStringLiteral("SELECT /*6033*/ * FROM ("),
+      QStringLiteral("SELECT (F.ID_FILIAL + 1) ID_FILIAL,"),
+      QStringLiteral("       F.CODIGO_EMPRESA,"),
+      QStringLiteral("       F.CODIGO_EMPRESA_FILIAL,"),
+      QStringLiteral("       F.CODIGO_FILIAL,"),
+      QStringLiteral("       '('||TO_CHAR(F.CODIGO_FILIAL,'09')||') '||E.RAZAO_SOCIAL RAZAO_SOCIAL,"),
+      QStringLiteral("       0 ordenar"),
+      QStringLiteral("  FROM TARVO_FIS.FILIAL F, TARVO_FIS.EMPRESA E"),
+      QStringLiteral(" WHERE (F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)"),
+      QStringLiteral("AND (F.CODIGO_EMPRESA_FILIAL = DECODE(:CODIGO_EMPRESA,0,F.CODIGO_EMPRESA,:CODIGO_EMPRESA))"),
+      QStringLiteral("AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
+      QStringLiteral("AND COLIGADA = 1"),
+      QStringLiteral("UNION ALL"),
+      QStringLiteral("SELECT (F.ID_FILIAL + 1) ID_FILIAL,"),
+      QStringLiteral("       F.CODIGO_EMPRESA,"),
+      QStringLiteral("       F.CODIGO_EMPRESA_FILIAL,"),
+      QStringLiteral("       F.CODIGO_FILIAL,"),
+      QStringLiteral("       '('||TO_CHAR(F.CODIGO_FILIAL,'09')||') '||E.RAZAO_SOCIAL RAZAO_SOCIAL,"),
+      QStringLiteral("       1 ordenar"),
+      QStringLiteral("  FROM TARVO_FIS.FILIAL F, TARVO_FIS.EMPRESA E"),
+      QStringLiteral(" WHERE (F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)"),
+      QStringLiteral("AND (F.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA,0,F.CODIGO_EMPRESA,:CODIGO_EMPRESA))"),
+      QStringLiteral("AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"),
+      QStringLiteral("AND COLIGADA = 0"),
+      QStringLiteral("UNION ALL"),
+      QStringLiteral("SELECT (1),(1),(1),(1), '<Matriz>', 1 FROM DUAL"),
+      QStringLiteral("UNION ALL"),
+      QStringLiteral("SELECT (0),(0),(0),(0), '<Todas>', 1 FROM DUAL"),
+      QStringLiteral(")"),
+      QStringLiteral("ORDER BY ordenar,RAZAO_SOCIAL"),
   };
 }
 
 // Origin 15 (cost accounting) only where the configuration turns it on.
 QStringList PostingSelectionService::originsStatement() {
   return {
-    QStringLiteral("select /*6033*/ * from("),
-    QStringLiteral("select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,"),
-    QStringLiteral("id_origem origem"),
-    QStringLiteral("from tarvo_fis.origem"),
-    QStringLiteral("where id_origem not in (0,9,15,99)"),
-    QStringLiteral("union all"),
-    QStringLiteral("select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,"),
-    QStringLiteral("id_origem origem"),
-    QStringLiteral("from tarvo_fis.origem, tarvo.config_tarvo c"),
-    QStringLiteral("where id_origem in (15)"),
-    QStringLiteral("AND nvl(c.utiliza_ctb_custo,0) = 1"),
-    QStringLiteral("union all"),
-    QStringLiteral("select '<Todas>' descricao,"),
-    QStringLiteral("0 origem"),
-    QStringLiteral("from dual"),
-    QStringLiteral(")order by origem"),
+      QStringLiteral("select /*6033*/ * from("),
+      QStringLiteral("select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,"),
+      QStringLiteral("id_origem origem"),
+      QStringLiteral("from tarvo_fis.origem"),
+      QStringLiteral("where id_origem not in (0,9,15,99)"),
+      QStringLiteral("union all"),
+      QStringLiteral("select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,"),
+      QStringLiteral("id_origem origem"),
+      QStringLiteral("from tarvo_fis.origem, tarvo.config_tarvo c"),
+      QStringLiteral("where id_origem in (15)"),
+      QStringLiteral("AND nvl(c.utiliza_ctb_custo,0) = 1"),
+      QStringLiteral("union all"),
+      QStringLiteral("select '<Todas>' descricao,"),
+      QStringLiteral("0 origem"),
+      QStringLiteral("from dual"),
+      QStringLiteral(")order by origem"),
   };
 }
 
 // The owner when the session's company is a plain branch of another, else the company.
 QStringList PostingSelectionService::preselectionStatement() {
   return {
-    QStringLiteral("SELECT CODIGO_EMPRESA FROM ("),
-    QStringLiteral("SELECT CODIGO_EMPRESA"),
-    QStringLiteral("  FROM TARVO_FIS.FILIAL"),
-    QStringLiteral(" WHERE CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA"),
-    QStringLiteral("   AND COLIGADA = 0"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT CODIGO_EMPRESA"),
-    QStringLiteral("  FROM TARVO_FIS.EMPRESA"),
-    QStringLiteral(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-    QStringLiteral(") WHERE ROWNUM = 1"),
+      QStringLiteral("SELECT CODIGO_EMPRESA FROM ("),
+      QStringLiteral("SELECT CODIGO_EMPRESA"),
+      QStringLiteral("  FROM TARVO_FIS.FILIAL"),
+      QStringLiteral(" WHERE CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA"),
+      QStringLiteral("   AND COLIGADA = 0"),
+      QStringLiteral("UNION ALL"),
+      QStringLiteral("SELECT CODIGO_EMPRESA"),
+      QStringLiteral("  FROM TARVO_FIS.EMPRESA"),
+      QStringLiteral(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+      QStringLiteral(") WHERE ROWNUM = 1"),
   };
 }
 
 QStringList PostingSelectionService::associatedCompanyStatement() {
   return {
-    QStringLiteral(" select /*6033*/ 1 from tarvo_fis.filial "),
-    QStringLiteral("  where codigo_empresa_filial = :codigo_empresa "),
-    QStringLiteral("    and coligada = 1 "),
+      QStringLiteral(" select /*6033*/ 1 from tarvo_fis.filial "),
+      QStringLiteral("  where codigo_empresa_filial = :codigo_empresa "),
+      QStringLiteral("    and coligada = 1 "),
   };
 }
 
@@ -124,9 +124,7 @@ int rowWith(const Query& list, const QString& key, double value) {
   return -1;
 }
 
-QString cell(const Query& list, int row, const QString& column) {
-  return list.cellText(row, list.fieldIndex(column));
-}
+QString cell(const Query& list, int row, const QString& column) { return list.cellText(row, list.fieldIndex(column)); }
 
 // "key = text; key = text" for a refusal that says what may be chosen instead.
 QString listed(const Query& list, const QString& key, const QString& text) {
@@ -141,7 +139,7 @@ QString keyText(double key) { return QString::number(key, 'f', 0); }
 }  // namespace
 
 PostingSelectionService::BranchChoice PostingSelectionService::branchChoice(bool associatedCompany,
-                                                                             const Query& branches) {
+                                                                            const Query& branches) {
   if (!associatedCompany || branches.recordCount() == 0) return {kAll, false};
   return {branches.cellValue(0, branches.fieldIndex(QStringLiteral("ID_FILIAL"))).toDouble(), true};
 }
@@ -200,8 +198,9 @@ PostingSelectionService::Checked PostingSelectionService::check(const Request& r
   origins.setSql(originsStatement());
   origins.open();
   if (rowWith(origins, QStringLiteral("ORIGEM"), request.origin) < 0) {
-    checked.refusal = tr("Origem %1 inválida. Origens: %2.")
-                          .arg(keyText(request.origin), listed(origins, QStringLiteral("ORIGEM"), QStringLiteral("DESCRICAO")));
+    checked.refusal =
+        tr("Origem %1 inválida. Origens: %2.")
+            .arg(keyText(request.origin), listed(origins, QStringLiteral("ORIGEM"), QStringLiteral("DESCRICAO")));
     return checked;
   }
 

@@ -121,8 +121,7 @@ const char* PostingUndo::outcomeCode(Outcome outcome) {
 QStringList PostingUndo::removalBlock() {
   return {QStringLiteral("BEGIN"),
           QStringLiteral("  tarvo_ctb.pkg_posting_undo.remove_entries(:codigo_empresa, :id_filial, :data_inicial,"),
-          QStringLiteral("    :data_final, :id_origem);"),
-          QStringLiteral("END;")};
+          QStringLiteral("    :data_final, :id_origem);"), QStringLiteral("END;")};
 }
 
 // A later posting (or one whose outcome is unknown) of an overlapping selection that stands.
@@ -222,10 +221,10 @@ void PostingUndo::steps(Run& run) {
 
   // The scope of the run undone, as a posting of it would take it; the refusal is recorded.
   run.scope = std::make_unique<PostingScopeLock>(db_);
-  run.record = std::make_unique<PostingRunRecord>(db_, PostingRunRecord::Kind::Undo, recording_.program,
-                                                  recording_.workstation);
-  const QString refusal =
-      run.scope->acquire(s.companyCode, s.startDate.value_or(QDate()), s.endDate.value_or(QDate()), recording_.workstation);
+  run.record =
+      std::make_unique<PostingRunRecord>(db_, PostingRunRecord::Kind::Undo, recording_.program, recording_.workstation);
+  const QString refusal = run.scope->acquire(s.companyCode, s.startDate.value_or(QDate()), s.endDate.value_or(QDate()),
+                                             recording_.workstation);
   run.record->startUndo(run.id, run.reason, s);
   recordId_ = run.record->id();
   if (!refusal.isEmpty() && refuse(run, Outcome::ScopeHeld, refusal)) return;
@@ -251,9 +250,10 @@ bool PostingUndo::checkRun(Run& run) {
                       .arg(QString::number(o.runId), kind, PostingOutcomeTable::label(o.outcome)));
   }
   if (o.undoneByRun > 0)
-    return refuse(run, Outcome::AlreadyUndone,
-                  tr("O processamento %1 já foi desfeito em %2 por %3 (desfazimento %4).")
-                      .arg(QString::number(o.runId), dateTimeText(o.undoneAt), o.undoneBy, QString::number(o.undoneByRun)));
+    return refuse(
+        run, Outcome::AlreadyUndone,
+        tr("O processamento %1 já foi desfeito em %2 por %3 (desfazimento %4).")
+            .arg(QString::number(o.runId), dateTimeText(o.undoneAt), o.undoneBy, QString::number(o.undoneByRun)));
   return false;
 }
 
@@ -263,7 +263,8 @@ bool PostingUndo::checkClosing(Run& run) {
   bool closed;
   {
     LongStatement statement(host_, db_, checkingClosing());
-    closed = PrePostingChecks(db_).VerificaEncerramentoExercicio(s.companyCode, *s.startDate, *s.endDate, &identificador);
+    closed =
+        PrePostingChecks(db_).VerificaEncerramentoExercicio(s.companyCode, *s.startDate, *s.endDate, &identificador);
   }
   if (!closed) return false;
   return refuse(run, Outcome::StoppedByClosing,
@@ -302,18 +303,18 @@ QString PostingUndo::entriesDiffer(const Run& run, const EntryTotals& now) const
   const PostingRunRecord::HistoryEntry& o = *run.original;
   if (!o.entries || !o.debit || !o.credit || !o.unbalanced)
     return tr("O processamento %1 não registrou os totais dos seus lançamentos: não há como conferir o que "
-                     "seria removido; nada foi removido.")
+              "seria removido; nada foi removido.")
         .arg(run.id);
   QStringList differences;
   if (*o.entries != now.lines)
-    differences << tr("partidas: %1 agora, %2 registradas")
-                       .arg(UserLocale::count(now.lines), UserLocale::count(*o.entries));
+    differences
+        << tr("partidas: %1 agora, %2 registradas").arg(UserLocale::count(now.lines), UserLocale::count(*o.entries));
   if (EntryTotals::cents(*o.debit) != now.debitCents)
-    differences << tr("débito: %1 agora, %2 registrado")
-                       .arg(UserLocale::amount(now.debit()), UserLocale::amount(*o.debit));
+    differences
+        << tr("débito: %1 agora, %2 registrado").arg(UserLocale::amount(now.debit()), UserLocale::amount(*o.debit));
   if (EntryTotals::cents(*o.credit) != now.creditCents)
-    differences << tr("crédito: %1 agora, %2 registrado")
-                       .arg(UserLocale::amount(now.credit()), UserLocale::amount(*o.credit));
+    differences
+        << tr("crédito: %1 agora, %2 registrado").arg(UserLocale::amount(now.credit()), UserLocale::amount(*o.credit));
   if (*o.unbalanced != now.unbalanced)
     differences << tr("desbalanceados: %1 agora, %2 registrados")
                        .arg(UserLocale::count(now.unbalanced), UserLocale::count(*o.unbalanced));
@@ -328,8 +329,10 @@ QString PostingUndo::entriesDiffer(const Run& run, const EntryTotals& now) const
 // what it would remove and undoes it all.
 void PostingUndo::remove(Run& run) {
   const PostingSelection& s = run.selection;
-  if (run.simulate) run.simulation.emplace(db_);
-  else run.transaction.emplace(db_);
+  if (run.simulate)
+    run.simulation.emplace(db_);
+  else
+    run.transaction.emplace(db_);
   std::shared_ptr<const PostingPreview> removed;
   {
     LongStatement statement(host_, db_, checkingEntries());

@@ -50,8 +50,8 @@ public:
 
   struct Result {
     Outcome outcome = Outcome::NotFound;
-    qint64 runId = 0;      // the undo's own record (0 when none was written)
-    qint64 undoesRun = 0;  // the run it undoes
+    qint64 runId = 0;                           // the undo's own record (0 when none was written)
+    qint64 undoesRun = 0;                       // the run it undoes
     std::optional<PostingSelection> selection;  // that run's, when it exists
     QString message;                            // what the record says; a refusal's cause
     std::optional<qint64> entries;              // entry lines removed (or that would be)

@@ -110,18 +110,15 @@ bool PrePostingChecks::VerificaEncerramentoExercicio(double codigoEmpresa, const
 }
 
 bool PrePostingChecks::VerificaEncerramentoExercicio(double codigoEmpresa, const QDate& dataInicial,
-                                                     const QDate& dataFinal,
-                                                     QString* identificador) const {
+                                                     const QDate& dataFinal, QString* identificador) const {
   emptyInconsistencies();
   Query q(db_);
   q.setSql(kBlockingClosings);
   q.setFloat(QStringLiteral("codigo_empresa"), codigoEmpresa);
   q.setDate(QStringLiteral("data_inicial"), dataInicial);
-  q.setDateTime(QStringLiteral("data_final"),
-                dataFinal.isValid() ? QDateTime(dataFinal, QTime(0, 0)) : QDateTime());
+  q.setDateTime(QStringLiteral("data_final"), dataFinal.isValid() ? QDateTime(dataFinal, QTime(0, 0)) : QDateTime());
   q.open();
-  if (q.eof())
-    return false;
+  if (q.eof()) return false;
   const QString found = q.field(QStringLiteral("identificador")).asString();
   if (identificador) *identificador = found;
   recordClosing(codigoEmpresa, found);

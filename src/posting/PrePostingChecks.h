@@ -24,12 +24,11 @@ public:
   // When there is one, writes one finding naming that fiscal year (a failure of that insert
   // is ignored too) and answers true. A failure of the closing query propagates, and so
   // does a cancel of any of the three (StatementCancelled).
-  bool VerificaEncerramentoExercicio(double codigoEmpresa, const QDate& dataInicial,
-                                     const QDate& dataFinal) const;
+  bool VerificaEncerramentoExercicio(double codigoEmpresa, const QDate& dataInicial, const QDate& dataFinal) const;
   // The same, also giving the blocking fiscal year's identificador (left alone when the
   // answer is false): the posting run names it when the finding could not be written.
-  bool VerificaEncerramentoExercicio(double codigoEmpresa, const QDate& dataInicial,
-                                     const QDate& dataFinal, QString* identificador) const;
+  bool VerificaEncerramentoExercicio(double codigoEmpresa, const QDate& dataInicial, const QDate& dataFinal,
+                                     QString* identificador) const;
 
 private:
   void emptyInconsistencies() const;

@@ -23,7 +23,8 @@ QJsonValue PreviewJson::value(const Field& f, ReportColumn::Value kind) {
     case ReportColumn::Value::Number: return f.asFloat();
     case ReportColumn::Value::Count: return f.asInteger();
     case ReportColumn::Value::Amount: return double(EntryTotals::cents(f.asFloat())) / 100.0;
-    case ReportColumn::Value::Date: return f.isNull() ? QJsonValue() : QJsonValue(f.value().toDate().toString(Qt::ISODate));
+    case ReportColumn::Value::Date:
+      return f.isNull() ? QJsonValue() : QJsonValue(f.value().toDate().toString(Qt::ISODate));
     case ReportColumn::Value::Text: break;
   }
   return f.asString();

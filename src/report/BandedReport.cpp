@@ -236,8 +236,7 @@ void BandedReport::Pages::drawHeading() {
   drawText(italic, kPeriodoCaption.left, mm(kPeriodoCaption.top), kPeriodoCaption.width, textOf(kPeriodoCaption));
   drawText(italic, kHeadingTextLeft, mm(kPeriodoTextTop), kPeriodoTextWidth, report_.pplbPeriodo, Qt::AlignLeft, true);
   const QFont captions = arial(8);
-  for (const Caption& c : report_.captions())
-    drawText(captions, c.left, mm(kCaptionTop), c.width, c.text, c.alignment);
+  for (const Caption& c : report_.captions()) drawText(captions, c.left, mm(kCaptionTop), c.width, c.text, c.alignment);
   for (const auto& line : kHeadingLines) drawLine(line[0], mm(line[1]));
 }
 

@@ -68,8 +68,10 @@ bool InconsistencyReport::hasBands() const { return rows_.isOpen() && rows_.reco
 bool InconsistencyReport::placeBands(Pages& pages) const {
   const QList<ReportColumn>& columns = FindingsTable::columns();
   std::vector<int> fields;
-  for (int i = 0; i < kDescriptionColumn && i < columns.size(); ++i) fields.push_back(rows_.fieldIndex(columns[i].field));
-  const int description = kDescriptionColumn < columns.size() ? rows_.fieldIndex(columns[kDescriptionColumn].field) : -1;
+  for (int i = 0; i < kDescriptionColumn && i < columns.size(); ++i)
+    fields.push_back(rows_.fieldIndex(columns[i].field));
+  const int description =
+      kDescriptionColumn < columns.size() ? rows_.fieldIndex(columns[kDescriptionColumn].field) : -1;
   const int count = rows_.recordCount();
   for (int row = 0; row < count; ++row)
     if (!placeRow(pages, row, fields, description)) return false;
@@ -144,8 +146,8 @@ QString InconsistencyReport::fontProblem(const FontCheck& check) {
   return BandedReport::fontProblem(tr("relatório de inconsistências"), check);
 }
 
-void InconsistencyReport::writePdf(QIODevice& out, const QString& empresa, const QString& periodo,
-                                   const Query& rows, const QDate& printDate) {
+void InconsistencyReport::writePdf(QIODevice& out, const QString& empresa, const QString& periodo, const Query& rows,
+                                   const QDate& printDate) {
   InconsistencyReport report(rows);
   report.pplbEmpresa = empresa;
   report.pplbPeriodo = periodo;

@@ -38,8 +38,8 @@ public:
   // Writes the report as a PDF file, beside the target and renamed into place when complete
   // (TargetFile). Throws std::runtime_error, the target untouched, when the fonts are
   // missing, the target is not a regular file, or any write, the flush or the rename fails.
-  static void writePdf(const QString& fileName, const QString& empresa, const QString& periodo,
-                       const Query& rows, const QDate& printDate = QDate());
+  static void writePdf(const QString& fileName, const QString& empresa, const QString& periodo, const Query& rows,
+                       const QDate& printDate = QDate());
   // The same PDF on an open device; a failed write throws with the device's reason.
   static void writePdf(QIODevice& out, const QString& empresa, const QString& periodo, const Query& rows,
                        const QDate& printDate = QDate());

@@ -32,8 +32,13 @@ constexpr Place kAccountPlaces[] = {
 };
 // In the order of GeneratedEntryTotals::unbalancedColumns().
 constexpr Place kUnbalancedPlaces[] = {
-    {0.529, 15.0, Qt::AlignRight}, {17.0, 20.0, Qt::AlignRight}, {39.0, 20.0, Qt::AlignRight},
-    {62.0, 20.0, Qt::AlignLeft},   kDebit, kCredit, kNet,
+    {0.529, 15.0, Qt::AlignRight},
+    {17.0, 20.0, Qt::AlignRight},
+    {39.0, 20.0, Qt::AlignRight},
+    {62.0, 20.0, Qt::AlignLeft},
+    kDebit,
+    kCredit,
+    kNet,
 };
 constexpr double kTotalsGap = 2.0;  // before the grand totals and before the unbalanced entries
 
@@ -66,7 +71,8 @@ QList<BandedReport::Caption> PreviewReport::captions() const {
   QList<Caption> captions;
   const QList<ReportColumn> columns = GeneratedEntryTotals::accountColumns();
   for (size_t i = 0; i < std::size(kAccountPlaces) && i < size_t(columns.size()); ++i)
-    captions.push_back({columns[i].caption, kAccountPlaces[i].left, kAccountPlaces[i].width, kAccountPlaces[i].alignment});
+    captions.push_back(
+        {columns[i].caption, kAccountPlaces[i].left, kAccountPlaces[i].width, kAccountPlaces[i].alignment});
   return captions;
 }
 
@@ -148,8 +154,7 @@ bool PreviewReport::placeEcdChecks(Pages& pages, double band) const {
     if (pages.drawing()) {
       pages.drawText(font, kAccountPlaces[0].left, pages.y, 115.0, EcdChecks::caption(c), Qt::AlignLeft, true);
       pages.drawText(font, kDebit.left, pages.y, kDebit.width, EcdChecks::severityCaption(c.severity));
-      pages.drawText(listed ? bold : font, kNet.left, pages.y, kNet.width, UserLocale::count(c.count),
-                     kNet.alignment);
+      pages.drawText(listed ? bold : font, kNet.left, pages.y, kNet.width, UserLocale::count(c.count), kNet.alignment);
       if (listed) {
         QStringList entries;
         for (qint64 e : c.entries) entries << QString::number(e);

@@ -36,8 +36,7 @@ void anchorInThisLibrary() {}
 
 void requireThreadOf(const QCoreApplication* app) {
   if (app && QThread::currentThread() != app->thread())
-    throw ApplicationContextError(
-        "A biblioteca só pode ser chamada pela thread da interface gráfica do programa.");
+    throw ApplicationContextError("A biblioteca só pode ser chamada pela thread da interface gráfica do programa.");
 }
 
 }  // namespace
@@ -159,9 +158,7 @@ void ApplicationContext::adopt(QObject* object) {
   owned_.emplace_back(object);
 }
 
-void ApplicationContext::onRelease(std::function<void()> step) {
-  releaseSteps_.push_back(std::move(step));
-}
+void ApplicationContext::onRelease(std::function<void()> step) { releaseSteps_.push_back(std::move(step)); }
 
 void ApplicationContext::installEventFilter(QObject* watched, QObject* filter) {
   if (!watched || !filter) return;
@@ -186,9 +183,7 @@ void ApplicationContext::prepareWindow(QWidget* window) {
 
 QString ApplicationContext::libraryDirectory() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&anchorInThisLibrary), &info) == 0 ||
-      !info.dli_fname)
-    return {};
+  if (dladdr(reinterpret_cast<void*>(&anchorInThisLibrary), &info) == 0 || !info.dli_fname) return {};
   return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 

@@ -39,11 +39,14 @@ SortKeys readSortKeys(const QAbstractItemModel& source, int column, int role) {
     for (int r = 0; r < rows; ++r) {
       const QVariant& v = values[size_t(r)];
       double& key = keys.numbers[size_t(r)];
-      if (v.isNull()) key = -std::numeric_limits<double>::infinity();
-      else if (v.typeId() == QMetaType::QDate) key = double(v.toDate().toJulianDay()) * 86400000.0;
+      if (v.isNull())
+        key = -std::numeric_limits<double>::infinity();
+      else if (v.typeId() == QMetaType::QDate)
+        key = double(v.toDate().toJulianDay()) * 86400000.0;
       else if (v.typeId() == QMetaType::QDateTime)
         key = double(v.toDateTime().date().toJulianDay()) * 86400000.0 + v.toDateTime().time().msecsSinceStartOfDay();
-      else key = v.toDouble();
+      else
+        key = v.toDouble();
     }
   } else {
     keys.texts.resize(size_t(rows));
@@ -96,19 +99,19 @@ void ColumnFilterProxyModel::connectSource() {
   connections_.push_back(connect(source, &QAbstractItemModel::columnsMoved, this, end));
   connections_.push_back(connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, begin));
   connections_.push_back(connect(source, &QAbstractItemModel::layoutChanged, this, end));
-  connections_.push_back(connect(source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged));
-  connections_.push_back(connect(source, &QAbstractItemModel::dataChanged, this,
-                                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                                        const QList<int>& roles) {
-                                   if (shown()) {
-                                     // The changed rows lie anywhere in the order shown.
-                                     if (rowCount() > 0)
-                                       emit dataChanged(index(0, topLeft.column()),
-                                                        index(rowCount() - 1, bottomRight.column()), roles);
-                                     return;
-                                   }
-                                   emit dataChanged(mapFromSource(topLeft), mapFromSource(bottomRight), roles);
-                                 }));
+  connections_.push_back(
+      connect(source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged));
+  connections_.push_back(
+      connect(source, &QAbstractItemModel::dataChanged, this,
+              [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                if (shown()) {
+                  // The changed rows lie anywhere in the order shown.
+                  if (rowCount() > 0)
+                    emit dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()), roles);
+                  return;
+                }
+                emit dataChanged(mapFromSource(topLeft), mapFromSource(bottomRight), roles);
+              }));
 }
 
 void ColumnFilterProxyModel::forgetRows() {

@@ -63,8 +63,8 @@ private:
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   QStringList filters_;
-  std::vector<int> sorted_;    // every source row in sorted order; empty: the source's order
-  std::vector<int> filtered_;  // the rows the filters keep, in order (used while filtering)
+  std::vector<int> sorted_;              // every source row in sorted order; empty: the source's order
+  std::vector<int> filtered_;            // the rows the filters keep, in order (used while filtering)
   mutable std::vector<int> shownRowOf_;  // source row -> row; made when first asked for
   std::vector<QMetaObject::Connection> connections_;
 };

@@ -7,9 +7,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-int DBGrid::columnCount() const {
-  return model() ? model()->columnCount(rootIndex()) : 0;
-}
+int DBGrid::columnCount() const { return model() ? model()->columnCount(rootIndex()) : 0; }
 
 int DBGrid::selectedIndex() const {
   const QModelIndex current = currentIndex();
@@ -17,11 +15,9 @@ int DBGrid::selectedIndex() const {
 }
 
 void DBGrid::setSelectedIndex(int column) {
-  if (!model() || column < 0 || column >= columnCount())
-    return;
+  if (!model() || column < 0 || column >= columnCount()) return;
   const int row = currentIndex().isValid() ? currentIndex().row() : 0;
-  if (row >= model()->rowCount(rootIndex()))
-    return;
+  if (row >= model()->rowCount(rootIndex())) return;
   setCurrentIndex(model()->index(row, column, rootIndex()));
 }
 

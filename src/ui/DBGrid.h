@@ -11,7 +11,7 @@ public:
   explicit DBGrid(QWidget* parent = nullptr);
 
   int columnCount() const;
-  int selectedIndex() const;        // -1 when there is no current cell
+  int selectedIndex() const;          // -1 when there is no current cell
   void setSelectedIndex(int column);  // keeps the current row (the first when none)
 };
 

@@ -22,8 +22,7 @@ bool sameKey(const QVariant& a, const QVariant& b) {
   bool bNumeric = false;
   const double x = a.toDouble(&aNumeric);
   const double y = b.toDouble(&bNumeric);
-  if (aNumeric && bNumeric)
-    return x == y;
+  if (aNumeric && bNumeric) return x == y;
   return a.toString() == b.toString();
 }
 
@@ -47,11 +46,9 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 void DBLookupComboBox::setListSource(DataSource* source) {
-  if (source_)
-    disconnect(source_, nullptr, this, nullptr);
+  if (source_) disconnect(source_, nullptr, this, nullptr);
   source_ = source;
-  if (source_)
-    connectGuarded(source_, &DataSource::dataChanged, this, [this] { rebuildItems(); });
+  if (source_) connectGuarded(source_, &DataSource::dataChanged, this, [this] { rebuildItems(); });
   rebuildItems();
 }
 
@@ -81,11 +78,9 @@ void DBLookupComboBox::changeEvent(QEvent* event) {
 }
 
 int DBLookupComboBox::rowOfKey(const QVariant& key) const {
-  if (key.isNull())
-    return -1;
+  if (key.isNull()) return -1;
   for (int row = 0; row < count(); ++row)
-    if (sameKey(itemData(row), key))
-      return row;
+    if (sameKey(itemData(row), key)) return row;
   return -1;
 }
 
@@ -94,8 +89,7 @@ void DBLookupComboBox::showKeyValue() {
   const QSignalBlocker quiet(this);
   const int row = rowOfKey(keyValue_);
   setCurrentIndex(row);
-  if (row >= 0 && source_ && source_->dataSet())
-    source_->dataSet()->moveTo(row);
+  if (row >= 0 && source_ && source_->dataSet()) source_->dataSet()->moveTo(row);
 }
 
 void DBLookupComboBox::setKeyValue(const QVariant& value) {
@@ -104,8 +98,7 @@ void DBLookupComboBox::setKeyValue(const QVariant& value) {
 }
 
 void DBLookupComboBox::chooseRow(int row) {
-  if (row < 0 || row >= count())
-    return;
+  if (row < 0 || row >= count()) return;
   setKeyValue(itemData(row));
 }
 
@@ -120,29 +113,25 @@ void DBLookupComboBox::setBoxColour(const QColor& colour) {
   setAutoFillBackground(true);
 }
 
-QColor DBLookupComboBox::boxColour() const {
-  return palette().color(QPalette::Active, QPalette::Button);
-}
+QColor DBLookupComboBox::boxColour() const { return palette().color(QPalette::Active, QPalette::Button); }
 
 bool DBLookupComboBox::eventFilter(QObject* watched, QEvent* event) {
   // The drop-down closes by a choice, by Esc, by a click elsewhere or by hidePopup(); every
   // way hides its frame. A click on a row hides the list first and chooses the row right
   // after; close-up handlers must see the choice, so they run once the click is done.
   if (watched == dropDown_ && event->type() == QEvent::Hide)
-    QMetaObject::invokeMethod(this, [this] { emit closeUp(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit closeUp(); }, Qt::QueuedConnection);
   return QComboBox::eventFilter(watched, event);
 }
 
-bool DBLookupComboBox::dropDownIsOpen() const {
-  return dropDown_ && dropDown_->isVisible();
-}
+bool DBLookupComboBox::dropDownIsOpen() const { return dropDown_ && dropDown_->isVisible(); }
 
 void DBLookupComboBox::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
   // Opening the own drop-down (its list takes the focus) or switching to another
   // application is no exit.
-  if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason ||
-      dropDownIsOpen())
+  if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason || dropDownIsOpen())
     return;
   emit exited();
 }

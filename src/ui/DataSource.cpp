@@ -12,13 +12,9 @@ DataSource::~DataSource() {
   if (dataSet_) dataSet_->removeObserver(this);
 }
 
-void DataSource::refresh() {
-  emit dataChanged();
-}
+void DataSource::refresh() { emit dataChanged(); }
 
-void DataSource::queryStateChanged() {
-  emit dataChanged();
-}
+void DataSource::queryStateChanged() { emit dataChanged(); }
 
 void DataSource::queryDestroyed() {
   dataSet_ = nullptr;

@@ -45,17 +45,14 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
   setInputMask(kMask);
   connectGuarded(this, &QLineEdit::textChanged, this, [this](const QString&) { emit dateChanged(); });
 
-  auto* dropDown = addAction(dropDownArrow(this),
-                             QLineEdit::TrailingPosition);
+  auto* dropDown = addAction(dropDownArrow(this), QLineEdit::TrailingPosition);
   dropDown->setObjectName(QStringLiteral("dropDown"));
   connectGuarded(dropDown, &QAction::triggered, this, [this](bool) { showCalendar(); });
-
 }
 
 std::optional<QDate> DateEdit::date() const {
   const QDate d = ShortDateFormat::parse(text());
-  if (!d.isValid())
-    return std::nullopt;
+  if (!d.isValid()) return std::nullopt;
   return d;
 }
 
@@ -74,10 +71,8 @@ QCalendarWidget* DateEdit::ensureCalendar() {
   calendar_->setWindowFlags(Qt::Popup);
   calendar_->setGridVisible(true);
   calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  connectGuarded(calendar_, &QCalendarWidget::activated, this,
-                 [this](QDate d) { takeCalendarChoice(d); });
-  connectGuarded(calendar_, &QCalendarWidget::clicked, this,
-                 [this](QDate d) { takeCalendarChoice(d); });
+  connectGuarded(calendar_, &QCalendarWidget::activated, this, [this](QDate d) { takeCalendarChoice(d); });
+  connectGuarded(calendar_, &QCalendarWidget::clicked, this, [this](QDate d) { takeCalendarChoice(d); });
   return calendar_;
 }
 
@@ -103,8 +98,8 @@ void DateEdit::takeCalendarChoice(QDate date) {
 }
 
 void DateEdit::keyPressEvent(QKeyEvent* event) {
-  const bool opens = event->key() == Qt::Key_F4 ||
-                     (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+  const bool opens =
+      event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
   if (opens) {
     guarded([this] { showCalendar(); });
     return;

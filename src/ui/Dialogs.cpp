@@ -25,9 +25,7 @@ Dialogs* Dialogs::installed() { return replacement(); }
 
 ModalResult Dialogs::showProgress(QDialog* window) { return showModal(window); }
 
-ModalResult Dialogs::printDialog(QPrinter&) {
-  return ModalResult::Cancel;
-}
+ModalResult Dialogs::printDialog(QPrinter&) { return ModalResult::Cancel; }
 
 QString Dialogs::saveFileName(QWidget*, const QString&, const QString&, const QString&) { return {}; }
 

@@ -17,8 +17,7 @@ enum class ModalResult { None = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 class Dialogs {
 public:
   virtual ~Dialogs() = default;
-  virtual ModalResult message(MessageKind kind, const QString& text,
-                              MessageButtons buttons = MessageButtons::Ok) = 0;
+  virtual ModalResult message(MessageKind kind, const QString& text, MessageButtons buttons = MessageButtons::Ok) = 0;
   // Shows a window modally and returns when it closes.
   virtual ModalResult showModal(QDialog* window) = 0;
   // Shows a progress window modally; it closes itself when its work ends. It asks nothing,
@@ -45,8 +44,7 @@ public:
 ModalResult modalResultFromCode(int code);
 
 // Shorthands.
-inline ModalResult ShowMessage(MessageKind k, const QString& t,
-                               MessageButtons b = MessageButtons::Ok) {
+inline ModalResult ShowMessage(MessageKind k, const QString& t, MessageButtons b = MessageButtons::Ok) {
   return Dialogs::current().message(k, t, b);
 }
 

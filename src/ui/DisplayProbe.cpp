@@ -69,8 +69,7 @@ xcb_connection_t* DisplayProbe::connectX11(const QByteArray& display) {
     if (attempt > 0) usleep(kX11RetryPause);
     xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
     if (c && xcb_connection_has_error(c) == 0) {
-      if (xcb_get_input_focus_reply_t* reply =
-              xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+      if (xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
         std::free(reply);
         return c;
       }
@@ -108,22 +107,18 @@ DisplayProbe::Reservation DisplayProbe::reserve() {
     if (platform == "xcb") {
       const QByteArray display = env("DISPLAY");
       if (xcb_connection_t* held = connectX11(display)) return Reservation(held);
-      tried << (display.isEmpty() ? QStringLiteral("DISPLAY não definido")
-                                  : QStringLiteral("a tela X \"%1\" não responde")
-                                        .arg(QString::fromLocal8Bit(display)));
+      tried << (display.isEmpty()
+                    ? QStringLiteral("DISPLAY não definido")
+                    : QStringLiteral("a tela X \"%1\" não responde").arg(QString::fromLocal8Bit(display)));
     } else {
-      const QByteArray display = env("WAYLAND_DISPLAY").isEmpty() ? QByteArray("wayland-0")
-                                                                  : env("WAYLAND_DISPLAY");
+      const QByteArray display = env("WAYLAND_DISPLAY").isEmpty() ? QByteArray("wayland-0") : env("WAYLAND_DISPLAY");
       if (waylandReachable(display)) return {};
-      tried << QStringLiteral("a tela Wayland \"%1\" não responde")
-                   .arg(QString::fromLocal8Bit(display));
+      tried << QStringLiteral("a tela Wayland \"%1\" não responde").arg(QString::fromLocal8Bit(display));
     }
   }
-  return Reservation(
-      QStringLiteral(
-          "Nenhuma tela disponível (%1): a biblioteca não pode abrir suas janelas. Defina "
-          "DISPLAY com uma tela acessível, ou QT_QPA_PLATFORM (por exemplo, offscreen).")
-          .arg(tried.join(QStringLiteral("; "))));
+  return Reservation(QStringLiteral("Nenhuma tela disponível (%1): a biblioteca não pode abrir suas janelas. Defina "
+                                    "DISPLAY com uma tela acessível, ou QT_QPA_PLATFORM (por exemplo, offscreen).")
+                         .arg(tried.join(QStringLiteral("; "))));
 }
 
 }

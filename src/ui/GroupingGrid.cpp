@@ -36,8 +36,7 @@ int columnFromMime(const QMimeData* mime) {
 
 }  // namespace
 
-GroupingGrid::GroupingGrid(QAbstractItemModel* rows, int sortRole, QWidget* parent)
-    : QWidget(parent), rows_(rows) {
+GroupingGrid::GroupingGrid(QAbstractItemModel* rows, int sortRole, QWidget* parent) : QWidget(parent), rows_(rows) {
   sortFilter_ = new ColumnFilterProxyModel(this);
   sortFilter_->setSortRole(sortRole);
   sortFilter_->setSourceModel(rows_);
@@ -77,9 +76,7 @@ GroupingGrid::~GroupingGrid() {
 
 QString GroupingGrid::captionMimeType() { return QString::fromLatin1(kCaptionMime); }
 
-QString GroupingGrid::groupByHint() {
-  return tr("Arraste o cabeçalho de uma coluna para cá para agrupar por ela");
-}
+QString GroupingGrid::groupByHint() { return tr("Arraste o cabeçalho de uma coluna para cá para agrupar por ela"); }
 
 void GroupingGrid::buildGroupByBox() {
   groupByBox_ = new QFrame(this);
@@ -192,9 +189,7 @@ void GroupingGrid::setFooterSummary(int column, std::function<QString(int)> form
   placeUnderSections();
 }
 
-void GroupingGrid::setColumnWidth(int column, int width) {
-  view_->header()->resizeSection(column, width);
-}
+void GroupingGrid::setColumnWidth(int column, int width) { view_->header()->resizeSection(column, width); }
 
 void GroupingGrid::sortByColumn(int column, Qt::SortOrder order) {
   if (column < 0 || column >= rows_->columnCount()) return;
@@ -213,8 +208,10 @@ void GroupingGrid::clearSorting() {
 void GroupingGrid::setFilter(int column, const QString& text) {
   QLineEdit* edit = filterEdit(column);
   if (!edit) return;
-  if (edit->text() != text) edit->setText(text);  // comes back here through textChanged
-  else sortFilter_->setColumnFilter(column, text);
+  if (edit->text() != text)
+    edit->setText(text);  // comes back here through textChanged
+  else
+    sortFilter_->setColumnFilter(column, text);
 }
 
 void GroupingGrid::groupByColumn(int column) {

@@ -47,7 +47,7 @@ public:
   int groupColumn() const;
   int visibleRowCount() const;  // rows left by the filters
 
-  static QString groupByHint();  // the area's text while nothing is grouped
+  static QString groupByHint();      // the area's text while nothing is grouped
   static QString captionMimeType();  // what a caption dragged out of the header carries
 
 protected:

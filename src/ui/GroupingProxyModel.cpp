@@ -119,13 +119,9 @@ int GroupingProxyModel::rowCount(const QModelIndex& parent) const {
   return int(groups_[parent.row()].rows.size());
 }
 
-int GroupingProxyModel::columnCount(const QModelIndex&) const {
-  return source_ ? source_->columnCount() : 0;
-}
+int GroupingProxyModel::columnCount(const QModelIndex&) const { return source_ ? source_->columnCount() : 0; }
 
-bool GroupingProxyModel::hasChildren(const QModelIndex& parent) const {
-  return rowCount(parent) > 0;
-}
+bool GroupingProxyModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
 
 QVariant GroupingProxyModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !source_) return {};

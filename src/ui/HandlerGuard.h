@@ -41,9 +41,8 @@ constexpr bool acceptsLeading(std::index_sequence<I...>) {
 template <std::size_t N, typename F, typename Tuple>
 void callWithLeading(F& f, Tuple& args) {
   if constexpr (acceptsLeading<F, Tuple>(std::make_index_sequence<N>())) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      f(std::get<I>(args)...);
-    }(std::make_index_sequence<N>());
+    [&]<std::size_t... I>(std::index_sequence<I...>) { f(std::get<I>(args)...); }
+    (std::make_index_sequence<N>());
   } else {
     static_assert(N > 0, "the slot accepts none of the signal's arguments");
     if constexpr (N > 0) callWithLeading<N - 1>(f, args);

@@ -11,8 +11,7 @@ class QtDialogs : public Dialogs {
   Q_DECLARE_TR_FUNCTIONS(QtDialogs)
 
 public:
-  ModalResult message(MessageKind kind, const QString& text,
-                      MessageButtons buttons = MessageButtons::Ok) override;
+  ModalResult message(MessageKind kind, const QString& text, MessageButtons buttons = MessageButtons::Ok) override;
   ModalResult showModal(QDialog* window) override;
   // Offers printing to a PDF file named after the document ("Report.pdf") in the user's
   // documents folder.

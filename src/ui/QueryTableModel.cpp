@@ -42,9 +42,7 @@ void QueryTableModel::refresh() {
   endResetModel();
 }
 
-int QueryTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : rows_;
-}
+int QueryTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int QueryTableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(fieldIndex_.size());

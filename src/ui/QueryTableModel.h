@@ -41,7 +41,7 @@ public:
 
   Query* query() const { return query_; }
   void setQuery(Query* query);  // and refresh()
-  void refresh();  // the query was reopened or closed: read its rows afresh
+  void refresh();               // the query was reopened or closed: read its rows afresh
 
   void setTickColumn(int column) { tickColumn_ = column; }  // -1: none
   int tickColumn() const { return tickColumn_; }

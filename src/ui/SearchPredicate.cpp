@@ -66,11 +66,12 @@ QString columnExpression(const QString& column, CaseMode mode) {
   return quoteIdentifier(column);
 }
 
-QString conditionLine(const QString& column, CaseMode mode, const QString& operador,
-                      const QString& typed) {
+QString conditionLine(const QString& column, CaseMode mode, const QString& operador, const QString& typed) {
   QString value = typed;
-  if (mode == CaseMode::Upper) value = upperCase(typed);
-  else if (mode == CaseMode::Lower) value = lowerCase(typed);
+  if (mode == CaseMode::Upper)
+    value = upperCase(typed);
+  else if (mode == CaseMode::Lower)
+    value = lowerCase(typed);
   return QStringLiteral("WHERE ") + columnExpression(column, mode) + u' ' + Predicado(operador, value);
 }
 

@@ -34,17 +34,20 @@ QString columnExpression(const QString& column, CaseMode mode);
 // The whole condition line: WHERE, the column expression, the comparison. Under Upper and
 // Lower the typed value changes case here (upperCase / lowerCase) before it becomes the
 // literal: WHERE Upper("NOME") LIKE '%SÃO%' .
-QString conditionLine(const QString& column, CaseMode mode, const QString& operador,
-                      const QString& typed);
+QString conditionLine(const QString& column, CaseMode mode, const QString& operador, const QString& typed);
 
 // The operators of the search panel, in the order of the lists (the lists show the words
 // in the user's language, context "SearchPredicate").
 inline const char* const kOperators5[] = {QT_TRANSLATE_NOOP("SearchPredicate", "Iniciado"),
                                           QT_TRANSLATE_NOOP("SearchPredicate", "Finalizado"),
-                                          QT_TRANSLATE_NOOP("SearchPredicate", "Contendo"), "=", "<",
-                                          "<=", ">", ">=", "<>"};
-inline const char* const kOperators2[] = {"Contendo", "Iniciado", "Finalizado", "=", "<",
-                                          "<=", ">", ">=", "<>"};
+                                          QT_TRANSLATE_NOOP("SearchPredicate", "Contendo"),
+                                          "=",
+                                          "<",
+                                          "<=",
+                                          ">",
+                                          ">=",
+                                          "<>"};
+inline const char* const kOperators2[] = {"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"};
 
 }  // namespace SearchPredicate
 

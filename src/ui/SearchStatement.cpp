@@ -11,8 +11,7 @@ QStringList wrap(const QString& sql) {
 }
 
 QStringList wrapAliased(const QString& sql) {
-  return {QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "), kWhereMarker,
-          kOrderByMarker};
+  return {QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "), kWhereMarker, kOrderByMarker};
 }
 
 namespace {
@@ -66,16 +65,18 @@ QString toggledOrderByTitle(const QStringList& lines, const QString& column) {
   const qsizetype pw = lower.indexOf(QStringLiteral("where")) + 1;  // 1-based, 0 absent
   const qsizetype po = lower.indexOf(QStringLiteral("order by")) + 1;
   // Characters from..to, 1-based and inclusive; empty when the range is empty.
-  auto chars = [&S](qsizetype from, qsizetype to) {
-    return to >= from ? S.mid(from - 1, to - from + 1) : QString();
-  };
+  auto chars = [&S](qsizetype from, qsizetype to) { return to >= from ? S.mid(from - 1, to - from + 1) : QString(); };
   QString head = S;
-  if (pw > 0) head = S.left(pw - 1);
-  else if (po > 0) head = S.left(po - 1);
+  if (pw > 0)
+    head = S.left(pw - 1);
+  else if (po > 0)
+    head = S.left(po - 1);
   // The keyword and one character after it are skipped; L - 2 leaves out the last CR LF.
   QString condition;
-  if (pw > 0 && po == 0) condition = chars(pw + 6, L - 2);
-  else if (pw > 0 && po > 0) condition = chars(pw + 6, po - 1);
+  if (pw > 0 && po == 0)
+    condition = chars(pw + 6, L - 2);
+  else if (pw > 0 && po > 0)
+    condition = chars(pw + 6, po - 1);
   const QString order = po > 0 ? chars(po + 9, L - 2) : QString();
 
   QString text = head;

@@ -63,17 +63,16 @@ void StatementProgressDialog::setClock(const QElapsedTimer& since) {
 
 QString StatementProgressDialog::elapsedText(qint64 milliseconds) {
   const qint64 s = milliseconds / 1000;
-  const QString clock = s >= 3600 ? QStringLiteral("%1:%2:%3")
-                                        .arg(s / 3600)
-                                        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-                                        .arg(s % 60, 2, 10, QLatin1Char('0'))
-                                  : QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+  const QString clock =
+      s >= 3600 ? QStringLiteral("%1:%2:%3")
+                      .arg(s / 3600)
+                      .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                      .arg(s % 60, 2, 10, QLatin1Char('0'))
+                : QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
   return tr("Tempo decorrido: %1").arg(clock);
 }
 
-QString StatementProgressDialog::cancellingText() {
-  return tr("Cancelando... aguarde a confirmação do servidor.");
-}
+QString StatementProgressDialog::cancellingText() { return tr("Cancelando... aguarde a confirmação do servidor."); }
 
 void StatementProgressDialog::showElapsed() {
   const QString text = elapsedText(since_.elapsed());

@@ -98,9 +98,8 @@ void TF_Erro::connectControls() {
                  [this](bool) { Copiarinformaestcnicas1Click(); });
   connectGuarded(ui_->Fechar1, &QAction::triggered, this, [this](bool) { SpeedButton1Click(); });
   // From the keyboard (the menu key): at the memo, in the viewport's coordinates.
-  connectGuarded(ui_->Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    ui_->PopupMenu1->popup(ui_->Memo1->viewport()->mapToGlobal(at));
-  });
+  connectGuarded(ui_->Memo1, &QWidget::customContextMenuRequested, this,
+                 [this](const QPoint& at) { ui_->PopupMenu1->popup(ui_->Memo1->viewport()->mapToGlobal(at)); });
   // From the mouse: see eventFilter().
   ui_->Memo1->viewport()->installEventFilter(this);
 }
@@ -177,8 +176,8 @@ void TF_Erro::showError(const QString& message) {
 
 QString TF_Erro::lookupFailedMessage(const std::exception& lookupFailure) {
   const auto* database = dynamic_cast<const DatabaseError*>(&lookupFailure);
-  const bool unreachable = (database && database->connectionBroken()) ||
-                           dynamic_cast<const ConnectionUnavailable*>(&lookupFailure);
+  const bool unreachable =
+      (database && database->connectionBroken()) || dynamic_cast<const ConnectionUnavailable*>(&lookupFailure);
   return (unreachable ? tr("O servidor de banco de dados não pôde ser acessado.")
                       : tr("O servidor de banco de dados não informou a mensagem deste erro.")) +
          tr("\nUse \"Copiar informações técnicas\" e envie as informações ao suporte.");
@@ -208,9 +207,7 @@ QString TF_Erro::technicalReport() const {
   return report;
 }
 
-void TF_Erro::Copiarinformaestcnicas1Click() {
-  QGuiApplication::clipboard()->setText(technicalReport());
-}
+void TF_Erro::Copiarinformaestcnicas1Click() { QGuiApplication::clipboard()->setText(technicalReport()); }
 
 void installErrorDialogHook() {
   setExceptionHook([](const std::exception& failure) {

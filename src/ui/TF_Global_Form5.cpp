@@ -41,8 +41,8 @@ void Ui::TF_Global_Form5::setupUi(tarvo::TF_Global_Form5* form) {
   ToolBar1->setMovable(false);
   ToolBar1->setFloatable(false);
   // Buttons sit edge to edge, as the platform's tool bar lays them out.
-  ToolBar1->setStyleSheet(QStringLiteral(
-      "QToolBar#ToolBar1 { background: white; border: 0px; padding: 0px; spacing: 0px; }"));
+  ToolBar1->setStyleSheet(
+      QStringLiteral("QToolBar#ToolBar1 { background: white; border: 0px; padding: 0px; spacing: 0px; }"));
   ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
   ToolBar1->layout()->setSpacing(0);
   WindowStyle::paintWhite(ToolBar1);
@@ -83,9 +83,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent), ui_(std::ma
 
 TF_Global_Form5::~TF_Global_Form5() = default;
 
-void TF_Global_Form5::addToolBarWidget(QWidget* widget) {
-  ui_->ToolBar1->addWidget(widget);
-}
+void TF_Global_Form5::addToolBarWidget(QWidget* widget) { ui_->ToolBar1->addWidget(widget); }
 
 void TF_Global_Form5::setToolBarWidgetVisible(QWidget* widget, bool visible) {
   for (QAction* a : ui_->ToolBar1->actions())
@@ -107,8 +105,7 @@ void TF_Global_Form5::showEvent(QShowEvent* event) {
 
 void TF_Global_Form5::centreOnScreen(QWidget* window) {
   QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (!s)
-    return;
+  if (!s) return;
   QRect frame = window->frameGeometry();
   frame.moveCenter(s->availableGeometry().center());
   window->move(frame.topLeft());

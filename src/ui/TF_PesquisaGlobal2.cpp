@@ -36,13 +36,15 @@ void TF_PesquisaGlobal2::showEvent(QShowEvent* event) {
   placeGridUnderPanel(ui.DBGrid1);
   if (event->spontaneous()) return;
   guarded([this, &ui] {
-    if (ui.Panel1->isVisibleTo(this)) ui.Word_Search->setFocus();
-    else ui.DBGrid1->setFocus();
+    if (ui.Panel1->isVisibleTo(this))
+      ui.Word_Search->setFocus();
+    else
+      ui.DBGrid1->setFocus();
   });
 }
 
-QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField,
-                                  int DefaultOperator, pgStyle Style) {
+QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style) {
   Ui::TPesquisaGlobalBase& ui = baseUi();
   query().close();
   query().setSql(SearchStatement::wrap(SQL));

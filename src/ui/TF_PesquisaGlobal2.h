@@ -11,8 +11,7 @@ class TF_PesquisaGlobal2 : public TPesquisaGlobalBase {
 public:
   explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
 
-  QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                pgStyle Style);
+  QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
 
 protected:
   void B_PesquisaClick();

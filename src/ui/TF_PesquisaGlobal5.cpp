@@ -34,8 +34,8 @@ void TF_PesquisaGlobal5::showEvent(QShowEvent* event) {
   guarded([this] { focusSearchOrGrid(); });
 }
 
-QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
-                                  int DefaultOperator, pgStyle Style, const QString& OrderField) {
+QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style, const QString& OrderField) {
   Ui::TPesquisaGlobalBase& ui = baseUi();
   query().close();
   const QStringList wrapped = SearchStatement::wrap(SQL);

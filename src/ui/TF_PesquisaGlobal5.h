@@ -11,8 +11,8 @@ class TF_PesquisaGlobal5 : public TPesquisaGlobalBase {
 public:
   explicit TF_PesquisaGlobal5(QWidget* parent = nullptr);
 
-  QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                pgStyle Style, const QString& OrderField = QString());
+  QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                const QString& OrderField = QString());
 
 protected:
   void B_LocalizaClick();

@@ -55,12 +55,11 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
   model().setRowColour([this](int row) { return textColour(row); });
   // The grid forgets hidden columns whenever the model is reset (every reopening).
   hideOnReset_ = connect(&model(), &QAbstractItemModel::modelReset, this, [this] { hideActiveColumn(); });
-  connectGuarded(ui_->cxGrid1, &QAbstractItemView::doubleClicked, this,
-                 [this](const QModelIndex& index) {
-                   // A click on the check box itself only ticks.
-                   if (index.column() == model().tickColumn()) return;
-                   cxGrid1DBTableView1DblClick();
-                 });
+  connectGuarded(ui_->cxGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    // A click on the check box itself only ticks.
+    if (index.column() == model().tickColumn()) return;
+    cxGrid1DBTableView1DblClick();
+  });
   InicializarParametros();
   retranslate();
 }
@@ -110,9 +109,7 @@ void TF_PesquisaGlobal5Report::changeEvent(QEvent* event) {
 
 // The base class closes the query while it is destroyed, which resets the model: by then
 // this part of the window is gone.
-TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() {
-  disconnect(hideOnReset_);
-}
+TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() { disconnect(hideOnReset_); }
 
 QTableView* TF_PesquisaGlobal5Report::grid() const { return ui_->cxGrid1; }
 
@@ -141,8 +138,7 @@ void TF_PesquisaGlobal5Report::layoutGrid() {
 
 QColor TF_PesquisaGlobal5Report::textColour(int row) const {
   if (!ui_->pnlAtivo->isVisibleTo(this) || activeColumn_ < 0) return WindowStyle::activeRowText();
-  return query().cellText(row, activeColumn_) == u"1" ? WindowStyle::activeRowText()
-                                                      : WindowStyle::inactiveRowText();
+  return query().cellText(row, activeColumn_) == u"1" ? WindowStyle::activeRowText() : WindowStyle::inactiveRowText();
 }
 
 std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {
@@ -174,11 +170,10 @@ void TF_PesquisaGlobal5Report::prepare() {
   MontarConsulta();
   const int limit = multiple ? kMaxColumnsMultiple : kMaxColumnsSingle;
   if (query().fieldCount() > limit) {
-    ShowMessage(MessageKind::Error,
-                tr("A consulta da pesquisa tem %1 colunas; %2 aceita no máximo %3.")
-                    .arg(query().fieldCount())
-                    .arg(multiple ? tr("a seleção múltipla") : tr("a seleção simples"))
-                    .arg(limit));
+    ShowMessage(MessageKind::Error, tr("A consulta da pesquisa tem %1 colunas; %2 aceita no máximo %3.")
+                                        .arg(query().fieldCount())
+                                        .arg(multiple ? tr("a seleção múltipla") : tr("a seleção simples"))
+                                        .arg(limit));
     Abort();
   }
   // The letters ATIVO in the text (INATIVO, a table name) do not make a flag column.
@@ -241,8 +236,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
   const TParametrosPesquisa& p = parametrosPesquisa;
   const bool activePanel = ui_->pnlAtivo->isVisibleTo(this);
   if (activePanel && !ui_->chkAtivos->isChecked() && !ui_->chkInativos->isChecked()) {
-    ShowMessage(MessageKind::Information,
-                tr("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+    ShowMessage(MessageKind::Information, tr("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
     return;
   }
   {

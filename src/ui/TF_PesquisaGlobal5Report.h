@@ -35,7 +35,7 @@ struct TParametrosPesquisa {
   QVariant ResultField = 1;
   QVariant DefaultField = 2;
   QVariant DefaultOperator = 3;
-  QString nomeCampoAtivo;  // the active-flag column, in capitals (1 active, 0 inactive)
+  QString nomeCampoAtivo;        // the active-flag column, in capitals (1 active, 0 inactive)
   pgStyle Style = pgWordSearch;  // not consulted: the search panel is always offered
   bool utilizaMultiplasSelecao = false;
 };

@@ -23,19 +23,14 @@ constexpr QChar kEnter(13);
 constexpr QChar kNoKey(0);
 constexpr int kSairWidth = 65;
 
-bool isEscape(const QKeyEvent* key) {
-  return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
-}
+bool isEscape(const QKeyEvent* key) { return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier; }
 
 QChar typedCharacter(const QKeyEvent* key) {
-  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-    return kEnter;
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return kEnter;
   return key->text().size() == 1 ? key->text().at(0) : kNoKey;
 }
 
-bool isMemo(const QWidget* w) {
-  return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
-}
+bool isMemo(const QWidget* w) { return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w); }
 
 }  // namespace
 
@@ -45,9 +40,8 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent)
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   resize(kClientWidth, kClientHeight);
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   WindowStyle::setColour(this, QPalette::WindowText, Qt::black);
 
   ui_->setupUi(this);
@@ -61,12 +55,10 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent)
   ApplicationContext::installApplicationEventFilter(this);
 }
 
-TF_Single_Form5::~TF_Single_Form5() {
-  qApp->removeEventFilter(this);
-}
+TF_Single_Form5::~TF_Single_Form5() { qApp->removeEventFilter(this); }
 
-QToolButton* TF_Single_Form5::makeToolButton(const QString& objectName, const QString& caption,
-                                             const QString& hint, int width) {
+QToolButton* TF_Single_Form5::makeToolButton(const QString& objectName, const QString& caption, const QString& hint,
+                                             int width) {
   auto* b = new QToolButton;
   b->setObjectName(objectName);
   b->setText(caption);
@@ -125,32 +117,25 @@ void TF_Single_Form5::FormCreate() {
   QCoreApplication::processEvents();
 }
 
-void TF_Single_Form5::B_SairClick() {
-  close();
-}
+void TF_Single_Form5::B_SairClick() { close(); }
 
-void TF_Single_Form5::Sair1Click() {
-  ui_->B_Sair->click();
-}
+void TF_Single_Form5::Sair1Click() { ui_->B_Sair->click(); }
 
 void TF_Single_Form5::FormKeyPress(QObject* /*Sender*/, QChar& Key) {
-  if (Key != kEnter)
-    return;
+  if (Key != kEnter) return;
   QWidget* active = focusWidget();
   if (auto* grid = qobject_cast<DBGrid*>(active)) {
     selectNextGridColumn(grid);  // the grid still gets its Enter
     return;
   }
-  if (isMemo(active))
-    return;  // the memo inserts its line break
+  if (isMemo(active)) return;  // the memo inserts its line break
   Key = kNoKey;
   focusNextPrevChild(true);  // wraps after the last control
 }
 
 void TF_Single_Form5::selectNextGridColumn(DBGrid* grid) {
   const int count = grid->columnCount();
-  if (count == 0)
-    return;
+  if (count == 0) return;
   const int current = grid->selectedIndex();
   grid->setSelectedIndex(current < 0 || current == count - 1 ? 0 : current + 1);
 }
@@ -186,8 +171,7 @@ bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event) {
     key->accept();
     return true;
   }
-  if (!isFirstReceiverInThisWindow(watched))
-    return false;
+  if (!isFirstReceiverInThisWindow(watched)) return false;
   if (event->type() == QEvent::ShortcutOverride) {
     // No control may claim Esc for itself: Sair1's shortcut takes it first.
     if (isEscape(key)) {
@@ -209,8 +193,7 @@ bool TF_Single_Form5::previewKeyPress(QObject* receiver, QKeyEvent* key) {
     return true;
   }
   QChar typed = typedCharacter(key);
-  if (typed == kNoKey)
-    return false;
+  if (typed == kNoKey) return false;
   FormKeyPress(receiver, typed);
   return typed == kNoKey;
 }

@@ -40,8 +40,7 @@ public:
   void DoCreate();
 
   // A flat, bold, navy text button for ToolBar1, as "&Sair" and the windows' own buttons.
-  static QToolButton* makeToolButton(const QString& objectName, const QString& caption,
-                                     const QString& hint, int width);
+  static QToolButton* makeToolButton(const QString& objectName, const QString& caption, const QString& hint, int width);
   // A tool-bar divider of the given width.
   static QWidget* makeToolBarDivider(const QString& objectName, int width);
 

@@ -30,8 +30,7 @@
 
 namespace tarvo {
 
-TPesquisaGlobalBase::TPesquisaGlobalBase(const QString& objectName, int clientWidth,
-                                         int clientHeight, QWidget* parent)
+TPesquisaGlobalBase::TPesquisaGlobalBase(const QString& objectName, int clientWidth, int clientHeight, QWidget* parent)
     : TF_Global_Form5(parent), ui_(std::make_unique<Ui::TPesquisaGlobalBase>()) {
   setObjectName(objectName);
   setFixedSize(clientWidth, clientHeight);
@@ -94,7 +93,8 @@ void TPesquisaGlobalBase::retranslateBase() {
   // The lists show the operators' words; the statement gets the operators themselves.
   if (ui_->ComboBox2)
     for (int i = 0; i < ui_->ComboBox2->count(); ++i)
-      ui_->ComboBox2->setItemText(i, QCoreApplication::translate("SearchPredicate", ui_->ComboBox2->itemData(i).toByteArray().constData()));
+      ui_->ComboBox2->setItemText(
+          i, QCoreApplication::translate("SearchPredicate", ui_->ComboBox2->itemData(i).toByteArray().constData()));
 }
 
 void TPesquisaGlobalBase::changeEvent(QEvent* event) {
@@ -113,8 +113,8 @@ Query& TPesquisaGlobalBase::query() const {
   return *query_;
 }
 
-QToolButton* TPesquisaGlobalBase::addToolButton(const char* name, const QString& caption,
-                                                const QString& hint, int width) {
+QToolButton* TPesquisaGlobalBase::addToolButton(const char* name, const QString& caption, const QString& hint,
+                                                int width) {
   QToolButton* b = TF_Single_Form5::makeToolButton(QString::fromLatin1(name), caption, hint, width);
   addToolBarWidget(b);
   return b;
@@ -137,7 +137,8 @@ void TPesquisaGlobalBase::B_CancelaClick() { closeWith(2); }
 
 void TPesquisaGlobalBase::closeWith(int code) {
   if (showing_)
-    QMetaObject::invokeMethod(this, [this, code] { done(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, code] { done(code); }, Qt::QueuedConnection);
   else
     done(code);
 }

@@ -52,7 +52,7 @@ struct TPesquisaGlobalBase {
   QRadioButton* RadioMinuscula = nullptr;
   QRadioButton* RadioIdentico = nullptr;
   QToolButton* B_Pesquisa = nullptr;  // on the search panel, where the dialog has it
-  QMenu* PopupMenu2 = nullptr;  // the search text's (or panel's) menu, where the dialog has it
+  QMenu* PopupMenu2 = nullptr;        // the search text's (or panel's) menu, where the dialog has it
   QAction* Localizar1 = nullptr;
   DBGrid* DBGrid1 = nullptr;  // the result grid, where the dialog has one of that name
 
@@ -67,8 +67,7 @@ struct TPesquisaGlobalBase {
 class TPesquisaGlobalBase : public TF_Global_Form5 {
   Q_OBJECT
 public:
-  TPesquisaGlobalBase(const QString& objectName, int clientWidth, int clientHeight,
-                      QWidget* parent = nullptr);
+  TPesquisaGlobalBase(const QString& objectName, int clientWidth, int clientHeight, QWidget* parent = nullptr);
   ~TPesquisaGlobalBase() override;
 
   static QString Predicado(const QString& operador, const QString& valor) {
@@ -129,7 +128,7 @@ protected:
   void addResultGrid();
   // Under the search panel when it shows, else right under the tool bar strip.
   void placeGridUnderPanel(QTableView* grid);
-  void reopen();  // opens the statement and shows the new rows
+  void reopen();               // opens the statement and shows the new rows
   virtual void afterOpen() {}  // QueryAfterOpen
   void closeQuery();
   // Shows the dialog; on OK the current row's ResultField (1-based), and onOk is told that
@@ -143,8 +142,7 @@ protected:
   // The search text when the search panel is offered (Tag 1), else the grid.
   void focusSearchOrGrid();
   QVariant valueAt(int row, int column) const;  // 0-based; index error outside
-  QToolButton* addToolButton(const char* name, const QString& caption, const QString& hint,
-                             int width);
+  QToolButton* addToolButton(const char* name, const QString& caption, const QString& hint, int width);
   static void useBlackText(QWidget* panel);
   void setToolButtonVisible(QToolButton* button, bool visible);
   // The statement rewritten by `change`, then opened anew under the wait cursor.

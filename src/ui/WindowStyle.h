@@ -15,9 +15,9 @@ namespace tarvo {
 // to Liberation Sans where absent) and the palette helpers.
 class WindowStyle {
 public:
-  static QColor navy() { return {0, 0, 128}; }  // captions and messages
+  static QColor navy() { return {0, 0, 128}; }                // captions and messages
   static QColor inactiveBorder() { return {212, 208, 200}; }  // the platform's COLOR_INACTIVEBORDER
-  static QColor selectedRow() { return {10, 36, 106}; }  // the multi-selection grid's current row
+  static QColor selectedRow() { return {10, 36, 106}; }       // the multi-selection grid's current row
   static QColor activeRowText() { return Qt::black; }
   static QColor inactiveRowText() { return Qt::red; }
   static QFont eightPoint(bool bold = false);

@@ -60,8 +60,7 @@ void ChartStructureValidationWorker::waitForAcknowledgement() {
 
 bool ChartStructureValidationWorker::validateStructures() {
   Database* database = Database::byName(QStringLiteral("Data_Base"));
-  if (!database)
-    return false;
+  if (!database) return false;
   using Root = ChartStructureRevalidation::Root;
   ChartStructureRevalidation::Observer observer;
   observer.rootsFound = [this](int total) { emit rootsFound(total); };
@@ -71,7 +70,9 @@ bool ChartStructureValidationWorker::validateStructures() {
     emit rootFailed(message);
     waitForAcknowledgement();
   };
-  observer.rootDone = [this](int done, int total, const Root& root) { emit progress(done, total, root.classification); };
+  observer.rootDone = [this](int done, int total, const Root& root) {
+    emit progress(done, total, root.classification);
+  };
   return !ChartStructureRevalidation(*database).run(companyCode_, observer).stopped;
 }
 

@@ -59,11 +59,9 @@ struct GuiThreadHandOff::Sender::State {
   }
 };
 
-const QEvent::Type GuiThreadHandOff::Sender::State::kWakeUp =
-    static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type GuiThreadHandOff::Sender::State::kWakeUp = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-GuiThreadHandOff::GuiThreadHandOff(QObject* parent)
-    : QObject(parent), state_(std::make_shared<Sender::State>()) {
+GuiThreadHandOff::GuiThreadHandOff(QObject* parent) : QObject(parent), state_(std::make_shared<Sender::State>()) {
   state_->receiver = this;
   state_->guiThread = thread();
   paceTimer_.setSingleShot(true);
@@ -75,8 +73,7 @@ GuiThreadHandOff::~GuiThreadHandOff() { shutDown(); }
 
 bool GuiThreadHandOff::Sender::post(Task task) const {
   std::lock_guard lock(state_->mutex);
-  if (state_->shutDown)
-    return false;
+  if (state_->shutDown) return false;
   state_->enqueue(std::move(task));
   return true;
 }
@@ -88,8 +85,7 @@ bool GuiThreadHandOff::Sender::call(Task task) const {
     return true;
   }
   std::unique_lock lock(state_->mutex);
-  if (state_->shutDown)
-    return false;
+  if (state_->shutDown) return false;
   const std::uint64_t number = state_->enqueue(std::move(task));
   state_->done.wait(lock, [&] { return state_->shutDown || state_->finished >= number; });
   return state_->finished >= number;
@@ -99,8 +95,7 @@ void GuiThreadHandOff::shutDown() {
   std::deque<Sender::State::Queued> dropped;
   {
     std::lock_guard lock(state_->mutex);
-    if (state_->shutDown)
-      return;
+    if (state_->shutDown) return;
     state_->shutDown = true;
     dropped.swap(state_->queue);
   }
@@ -114,8 +109,7 @@ void GuiThreadHandOff::customEvent(QEvent* /*event*/) { wakeUp(); }
 
 void GuiThreadHandOff::wakeUp() {
   try {
-    if (running_)
-      return;  // an earlier task is still running in a nested event loop: it goes on after it
+    if (running_) return;  // an earlier task is still running in a nested event loop: it goes on after it
     if (pace_.count() > 0 && lastRun_.isValid()) {
       const qint64 early = pace_.count() - lastRun_.elapsed();
       if (early > 0) {
@@ -155,8 +149,7 @@ void GuiThreadHandOff::runQueued() {
       state->finished = next.number;
     }
     state->done.notify_all();
-    if (!alive)
-      return;  // a task ended our owner's life; its destructor shut the queue down
+    if (!alive) return;  // a task ended our owner's life; its destructor shut the queue down
   }
   running_ = false;
 }

@@ -7,18 +7,15 @@
 
 namespace tarvo {
 
-InconsistencyViewerWindow::InconsistencyViewerWindow()
-    : form_(CreateForm<TF_ProcessarContabilizacaoInconsistencia>()) {
+InconsistencyViewerWindow::InconsistencyViewerWindow() : form_(CreateForm<TF_ProcessarContabilizacaoInconsistencia>()) {
   F_ProcessarContabilizacaoInconsistencia = form_.get();
 }
 
 InconsistencyViewerWindow::~InconsistencyViewerWindow() {
-  if (F_ProcessarContabilizacaoInconsistencia == form_.get())
-    F_ProcessarContabilizacaoInconsistencia = nullptr;
+  if (F_ProcessarContabilizacaoInconsistencia == form_.get()) F_ProcessarContabilizacaoInconsistencia = nullptr;
 }
 
-void InconsistencyViewerWindow::reload(const QString& empresaContabil,
-                                       const QString& periodoContabil) {
+void InconsistencyViewerWindow::reload(const QString& empresaContabil, const QString& periodoContabil) {
   form_->reopen();
   form_->sEmpresaContabil = empresaContabil;
   form_->sPeriodoContabil = periodoContabil;

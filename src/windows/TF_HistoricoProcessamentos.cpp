@@ -103,8 +103,8 @@ void TF_HistoricoProcessamentos::retranslate() {
   setWindowTitle(tr("Histórico dos processamentos"));
   LabelEmpresa->setText(tr("Empresa: %1").arg(companyText_));
   GridHistorico->setHorizontalHeaderLabels({tr("Nº"), tr("Tipo"), tr("Início"), tr("Usuário"), tr("Estação"),
-                                            tr("Período"), tr("Filial"), tr("Origem"), tr("Resultado"),
-                                            tr("Partidas"), tr("Observação")});
+                                            tr("Período"), tr("Filial"), tr("Origem"), tr("Resultado"), tr("Partidas"),
+                                            tr("Observação")});
   b_desfazer->setText(tr("&Desfazer..."));
   b_fechar->setText(tr("&Fechar"));
   if (!runs_.isEmpty()) reload();
@@ -132,7 +132,8 @@ void TF_HistoricoProcessamentos::reload() {
         QString::number(e.origin, 'f', QLocale::FloatingPointShortest),
         PostingOutcomeTable::label(e.outcome),
         e.entries ? UserLocale::count(*e.entries) : QString(),
-        e.undoneByRun > 0 ? tr("desfeito em %1 por %2").arg(e.undoneAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), e.undoneBy)
+        e.undoneByRun > 0
+            ? tr("desfeito em %1 por %2").arg(e.undoneAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), e.undoneBy)
         : e.undoesRun > 0 ? tr("desfaz o %1: %2").arg(QString::number(e.undoesRun), e.reason)
                           : PostingRunHistoryText::message(e),
     };
@@ -196,8 +197,10 @@ std::unique_ptr<FindingsViewer> TF_HistoricoProcessamentos::createFindingsViewer
 }
 
 void TF_HistoricoProcessamentos::setBusy(bool busy) {
-  if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-  else QApplication::restoreOverrideCursor();
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
 }
 
 std::unique_ptr<StatementWait> TF_HistoricoProcessamentos::statementWait(const QString& activity) {

@@ -51,8 +51,7 @@ constexpr double kAll = 0;
 constexpr const char* kNoCompany =
     "Nenhuma empresa selecionada: a lista de empresas está fechada ou vazia. "
     "Feche a janela e abra-a novamente.";
-constexpr const char* kNoCompanyChosen =
-    "Nenhuma empresa selecionada: escolha uma empresa na lista de empresas.";
+constexpr const char* kNoCompanyChosen = "Nenhuma empresa selecionada: escolha uma empresa na lista de empresas.";
 constexpr const char* kNoBranch =
     "Nenhuma filial selecionada: a lista de filiais está fechada ou vazia. "
     "Feche a janela e abra-a novamente.";
@@ -160,8 +159,7 @@ TF_ProcessarContabilizacao::TF_ProcessarContabilizacao(QWidget* parent)
 }
 
 TF_ProcessarContabilizacao::~TF_ProcessarContabilizacao() {
-  if (F_ProcessarContabilizacao == this)
-    F_ProcessarContabilizacao = nullptr;
+  if (F_ProcessarContabilizacao == this) F_ProcessarContabilizacao = nullptr;
 }
 
 // Every text of the window, in the language of the moment.
@@ -191,8 +189,7 @@ void TF_ProcessarContabilizacao::FormCreate() {
 
 void TF_ProcessarContabilizacao::showEvent(QShowEvent* event) {
   TF_Single_Form5::showEvent(event);
-  if (!event->spontaneous())
-    guarded([this] { FormShow(); });
+  if (!event->spontaneous()) guarded([this] { FormShow(); });
 }
 
 // The data source tells the boxes when the list closes and when it opens again.
@@ -363,8 +360,7 @@ std::unique_ptr<StatementWait> TF_ProcessarContabilizacao::statementWait(const Q
 }
 
 const Query& TF_ProcessarContabilizacao::listWithRows(const Query& list, const char* missingSelection) {
-  if (!list.isOpen() || list.isEmpty())
-    throw SelectionError(missingSelection);
+  if (!list.isOpen() || list.isEmpty()) throw SelectionError(missingSelection);
   return list;
 }
 
@@ -372,8 +368,7 @@ const Query& TF_ProcessarContabilizacao::listWithRows(const Query& list, const c
 // leaves the current row wherever it was (the first row, after opening).
 const Query& TF_ProcessarContabilizacao::chosenCompany() const {
   const Query& list = listWithRows(*Q_Empresa, kNoCompany);
-  if (!ui_->DBLookupComboBox1->hasChoice())
-    throw SelectionError(kNoCompanyChosen);
+  if (!ui_->DBLookupComboBox1->hasChoice()) throw SelectionError(kNoCompanyChosen);
   return list;
 }
 
@@ -387,8 +382,7 @@ QString TF_ProcessarContabilizacao::companyText() const {
 
 double TF_ProcessarContabilizacao::branchKey() const {
   listWithRows(*Q_Filial, kNoBranch);
-  if (!ui_->DBLookupComboBox2->hasChoice())
-    throw SelectionError(kNoBranch);
+  if (!ui_->DBLookupComboBox2->hasChoice()) throw SelectionError(kNoBranch);
   return ui_->DBLookupComboBox2->keyValue().toDouble();
 }
 
@@ -396,12 +390,8 @@ double TF_ProcessarContabilizacao::origin() const {
   return listWithRows(*Q_Origem, kNoOrigin).field(QStringLiteral("ORIGEM")).asFloat();
 }
 
-std::optional<QDate> TF_ProcessarContabilizacao::startDate() const {
-  return ui_->AdrockDateTimeEdit1->date();
-}
+std::optional<QDate> TF_ProcessarContabilizacao::startDate() const { return ui_->AdrockDateTimeEdit1->date(); }
 
-std::optional<QDate> TF_ProcessarContabilizacao::endDate() const {
-  return ui_->AdrockDateTimeEdit2->date();
-}
+std::optional<QDate> TF_ProcessarContabilizacao::endDate() const { return ui_->AdrockDateTimeEdit2->date(); }
 
 }

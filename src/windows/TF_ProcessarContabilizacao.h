@@ -57,11 +57,11 @@ public:
   // The selection, read at the moment it is needed; nothing is cached. A closed or empty
   // list, or a blank company or branch box, raises SelectionError: never 0, which means
   // "all", nor the list's first row.
-  double companyCode() const;                // CODIGO_EMPRESA of Q_Empresa's current row
-  QString companyText() const;               // EMPRESA of Q_Empresa's current row
-  double branchKey() const;                  // key value of the branch box
-  double origin() const;                     // ORIGEM of Q_Origem's current row
-  std::optional<QDate> startDate() const;    // none when the editor is empty
+  double companyCode() const;              // CODIGO_EMPRESA of Q_Empresa's current row
+  QString companyText() const;             // EMPRESA of Q_Empresa's current row
+  double branchKey() const;                // key value of the branch box
+  double origin() const;                   // ORIGEM of Q_Origem's current row
+  std::optional<QDate> startDate() const;  // none when the editor is empty
   std::optional<QDate> endDate() const;
   // The selection as it stands, read once per operation; none while nothing is selected.
   std::optional<PostingSelection> selection() const;

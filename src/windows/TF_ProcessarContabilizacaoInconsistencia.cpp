@@ -99,12 +99,13 @@ const QColor kUnbalancedColour(Qt::red);
 }  // namespace
 
 void Ui::TF_ProcessarContabilizacaoInconsistencia::setupUi(tarvo::TF_ProcessarContabilizacaoInconsistencia* form,
-                                                          DataSource& findings) {
+                                                           DataSource& findings) {
   using Form = tarvo::TF_ProcessarContabilizacaoInconsistencia;
   ToolButton1 = Form::makeToolBarDivider(QStringLiteral("ToolButton1"), kDividerWidth);
   form->addToolBarWidget(ToolButton1);
-  B_Imprime = Form::makeToolButton(QStringLiteral("B_Imprime"), tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("&Imprime"),
-                                   tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Imprimir o relatório"), kImprimeWidth);
+  B_Imprime =
+      Form::makeToolButton(QStringLiteral("B_Imprime"), tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("&Imprime"),
+                           tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Imprimir o relatório"), kImprimeWidth);
   form->addToolBarWidget(B_Imprime);
 
   const QList<GridColumn> columns = gridColumns();
@@ -115,7 +116,8 @@ void Ui::TF_ProcessarContabilizacaoInconsistencia::setupUi(tarvo::TF_ProcessarCo
   for (int c = 0; c < columns.size(); ++c)
     if (columns[c].width > 0) cxGrid1->setColumnWidth(c, columns[c].width);
   cxGrid1->setFooterSummary(0, totalText);
-  ExportarCSV = new QAction(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Exportar para CSV..."), cxGrid1->view());
+  ExportarCSV =
+      new QAction(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Exportar para CSV..."), cxGrid1->view());
   ExportarCSV->setObjectName(QStringLiteral("ExportarCSV"));
   cxGrid1->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
   cxGrid1->view()->addAction(ExportarCSV);
@@ -126,7 +128,7 @@ void Ui::TF_ProcessarContabilizacaoInconsistencia::setupUi(tarvo::TF_ProcessarCo
 }
 
 void Ui::TF_ProcessarContabilizacaoInconsistencia::setupPreviewUi(tarvo::TF_ProcessarContabilizacaoInconsistencia* form,
-                                                                 const PostingPreview& preview) {
+                                                                  const PostingPreview& preview) {
   PageControl = new QTabWidget(form);
   PageControl->setObjectName(QStringLiteral("PageControl"));
   area->removeWidget(cxGrid1);
@@ -146,25 +148,28 @@ void Ui::TF_ProcessarContabilizacaoInconsistencia::setupPreviewUi(tarvo::TF_Proc
     LB_AvisoPrevia->setPalette(red);
     page->addWidget(LB_AvisoPrevia);
   }
-  cxGridPrevia = previewGrid(preview.accounts(), GeneratedEntryTotals::accountColumns(),
-                             QStringLiteral("cxGridPrevia"), TS_Previa);
+  cxGridPrevia = previewGrid(preview.accounts(), GeneratedEntryTotals::accountColumns(), QStringLiteral("cxGridPrevia"),
+                             TS_Previa);
   cxGridPrevia->setFooterSummary(0, [](int rows) {
     return tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Contas:") + UserLocale::count(rows);
   });
-  ExportarPreviaCSV = new QAction(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Exportar para CSV..."), cxGridPrevia->view());
+  ExportarPreviaCSV =
+      new QAction(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Exportar para CSV..."), cxGridPrevia->view());
   ExportarPreviaCSV->setObjectName(QStringLiteral("ExportarPreviaCSV"));
   cxGridPrevia->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
   cxGridPrevia->view()->addAction(ExportarPreviaCSV);
   page->addWidget(cxGridPrevia, 3);
 
   const EntryTotals& totals = preview.totals();
-  LB_TotaisPrevia = new QLabel(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Total do movimento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4")
+  LB_TotaisPrevia = new QLabel(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr(
+                                   "Total do movimento - Débito: %1   Crédito: %2   Saldo: %3   Partidas: %4")
                                    .arg(UserLocale::amount(totals.debit()), UserLocale::amount(totals.credit()),
                                         UserLocale::amount(totals.net()), UserLocale::count(totals.lines)),
                                TS_Previa);
   LB_TotaisPrevia->setObjectName(QStringLiteral("LB_TotaisPrevia"));
   page->addWidget(LB_TotaisPrevia);
-  LB_Desbalanceados = new QLabel(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Lançamentos desbalanceados: %1").arg(UserLocale::count(totals.unbalanced)),
+  LB_Desbalanceados = new QLabel(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Lançamentos desbalanceados: %1")
+                                     .arg(UserLocale::count(totals.unbalanced)),
                                  TS_Previa);
   LB_Desbalanceados->setObjectName(QStringLiteral("LB_Desbalanceados"));
   page->addWidget(LB_Desbalanceados);
@@ -173,9 +178,9 @@ void Ui::TF_ProcessarContabilizacaoInconsistencia::setupPreviewUi(tarvo::TF_Proc
     QPalette red = LB_Desbalanceados->palette();
     red.setColor(QPalette::WindowText, kUnbalancedColour);
     LB_Desbalanceados->setPalette(red);
-    cxGridDesbalanceados = previewGrid(preview.unbalanced(), GeneratedEntryTotals::unbalancedColumns(),
-                                       QStringLiteral("cxGridDesbalanceados"), TS_Previa,
-                                       [](int) { return kUnbalancedColour; });
+    cxGridDesbalanceados =
+        previewGrid(preview.unbalanced(), GeneratedEntryTotals::unbalancedColumns(),
+                    QStringLiteral("cxGridDesbalanceados"), TS_Previa, [](int) { return kUnbalancedColour; });
     page->addWidget(cxGridDesbalanceados, 1);
   }
   if (const std::shared_ptr<const EcdChecks>& checks = preview.ecdChecks()) setupEcdUi(TS_Previa, *page, *checks);
@@ -183,7 +188,8 @@ void Ui::TF_ProcessarContabilizacaoInconsistencia::setupPreviewUi(tarvo::TF_Proc
 }
 
 // The bookkeeping checks under the preview: what a check found, and which entries, in red.
-void Ui::TF_ProcessarContabilizacaoInconsistencia::setupEcdUi(QWidget* tab, QVBoxLayout& page, const EcdChecks& checks) {
+void Ui::TF_ProcessarContabilizacaoInconsistencia::setupEcdUi(QWidget* tab, QVBoxLayout& page,
+                                                              const EcdChecks& checks) {
   LB_PreValidacaoECD = new QLabel(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Pré-validação ECD"), tab);
   LB_PreValidacaoECD->setObjectName(QStringLiteral("LB_PreValidacaoECD"));
   QFont bold = LB_PreValidacaoECD->font();
@@ -195,7 +201,10 @@ void Ui::TF_ProcessarContabilizacaoInconsistencia::setupEcdUi(QWidget* tab, QVBo
   cxGridECD = new QTableWidget(int(list.size()), 4, tab);
   cxGridECD->setObjectName(QStringLiteral("cxGridECD"));
   cxGridECD->setHorizontalHeaderLabels(
-      {tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Regra"), tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Severidade"), tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Lançamentos"), tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Lançamentos encontrados")});
+      {tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Regra"),
+       tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Severidade"),
+       tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Lançamentos"),
+       tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Lançamentos encontrados")});
   cxGridECD->setEditTriggers(QAbstractItemView::NoEditTriggers);
   cxGridECD->verticalHeader()->hide();
   cxGridECD->horizontalHeader()->setStretchLastSection(true);
@@ -286,11 +295,11 @@ void TF_ProcessarContabilizacaoInconsistencia::exportCsv(CsvExport what) {
   const bool previewRows = what == CsvExport::Preview;
   if (previewRows && !preview_) return;
   // The grid may be filtered; the file always takes every row, and says so.
-  const QString caption =
-      previewRows ? tr("Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade")
-                        .arg(UserLocale::count(preview_->accounts().recordCount()))
-                  : tr("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
-                        .arg(UserLocale::count(Q_Inconsistencia->recordCount()));
+  const QString caption = previewRows
+                              ? tr("Exportar para CSV - todas as %1 conta(s) da prévia, sem os filtros da grade")
+                                    .arg(UserLocale::count(preview_->accounts().recordCount()))
+                              : tr("Exportar para CSV - todas as %1 linha(s) da consulta, sem os filtros da grade")
+                                    .arg(UserLocale::count(Q_Inconsistencia->recordCount()));
   const QString fileName = previewRows ? QStringLiteral("PreviaMovimento.csv") : QStringLiteral("Inconsistencias.csv");
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
@@ -300,13 +309,15 @@ void TF_ProcessarContabilizacaoInconsistencia::exportCsv(CsvExport what) {
   int written = 0;
   try {
     const WaitCursor wait;
-    written = previewRows ? PreviewCsvExport::write(*preview_, path) : FindingsCsvExport::write(*Q_Inconsistencia, path);
+    written =
+        previewRows ? PreviewCsvExport::write(*preview_, path) : FindingsCsvExport::write(*Q_Inconsistencia, path);
   } catch (const std::runtime_error& e) {
     ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
     return;
   }
-  ShowMessage(MessageKind::Information,
-              tr("%1 linha(s) exportada(s) para \"%2\".").arg(UserLocale::count(written), QDir::toNativeSeparators(path)));
+  ShowMessage(
+      MessageKind::Information,
+      tr("%1 linha(s) exportada(s) para \"%2\".").arg(UserLocale::count(written), QDir::toNativeSeparators(path)));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {

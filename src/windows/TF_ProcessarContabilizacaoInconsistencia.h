@@ -34,15 +34,15 @@ struct TF_ProcessarContabilizacaoInconsistencia {
 
   // Only with a preview (the simulation's): the findings and the preview as two tabs.
   QTabWidget* PageControl = nullptr;
-  QWidget* TS_Previa = nullptr;            // "Prévia do movimento"
-  QLabel* LB_AvisoPrevia = nullptr;        // why a posting would not commit these figures (none: absent)
-  GroupingGrid* cxGridPrevia = nullptr;    // the totals per account
-  QAction* ExportarPreviaCSV = nullptr;    // its context menu: "Exportar para CSV..."
-  QLabel* LB_TotaisPrevia = nullptr;       // the grand totals, under the grid
-  QLabel* LB_Desbalanceados = nullptr;     // how many journal entries do not balance
+  QWidget* TS_Previa = nullptr;                  // "Prévia do movimento"
+  QLabel* LB_AvisoPrevia = nullptr;              // why a posting would not commit these figures (none: absent)
+  GroupingGrid* cxGridPrevia = nullptr;          // the totals per account
+  QAction* ExportarPreviaCSV = nullptr;          // its context menu: "Exportar para CSV..."
+  QLabel* LB_TotaisPrevia = nullptr;             // the grand totals, under the grid
+  QLabel* LB_Desbalanceados = nullptr;           // how many journal entries do not balance
   GroupingGrid* cxGridDesbalanceados = nullptr;  // those entries, in red (none: hidden)
-  QLabel* LB_PreValidacaoECD = nullptr;    // "Pré-validação ECD" (only with the checks read)
-  QTableWidget* cxGridECD = nullptr;       // one row per check: name, severity, count, entries
+  QLabel* LB_PreValidacaoECD = nullptr;          // "Pré-validação ECD" (only with the checks read)
+  QTableWidget* cxGridECD = nullptr;             // one row per check: name, severity, count, entries
 
   void setupUi(tarvo::TF_ProcessarContabilizacaoInconsistencia* form, DataSource& findings);
   void setupPreviewUi(tarvo::TF_ProcessarContabilizacaoInconsistencia* form, const PostingPreview& preview);

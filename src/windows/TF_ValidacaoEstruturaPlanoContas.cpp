@@ -27,9 +27,7 @@ const QRect kProgressBarGeometry(104, 93, 481, 22);
 // The label and the bar repaint at most once per frame, however fast the roots go.
 constexpr std::chrono::milliseconds kFrame{16};
 
-QString initialCaption() {
-  return TF_ValidacaoEstruturaPlanoContas::tr("Estrutura do Plano de Contas em Validação");
-}
+QString initialCaption() { return TF_ValidacaoEstruturaPlanoContas::tr("Estrutura do Plano de Contas em Validação"); }
 QString startingCaption() {
   return TF_ValidacaoEstruturaPlanoContas::tr("Iniciando o Processo de Validação da Estrutura do Plano de Contas");
 }
@@ -95,7 +93,9 @@ void Ui::TF_ValidacaoEstruturaPlanoContas::placeBottomControls(const QSize& clie
 }
 
 TF_ValidacaoEstruturaPlanoContas::TF_ValidacaoEstruturaPlanoContas(double companyCode, QWidget* parent)
-    : TF_Single_Form5(parent), ui_(std::make_unique<Ui::TF_ValidacaoEstruturaPlanoContas>()), companyCode_(companyCode) {
+    : TF_Single_Form5(parent),
+      ui_(std::make_unique<Ui::TF_ValidacaoEstruturaPlanoContas>()),
+      companyCode_(companyCode) {
   setObjectName(QStringLiteral("F_ValidacaoEstruturaPlanoContas"));
   setWindowTitle(tr("Validação da Estrutura do Plano de Contas"));
   resize(kClientWidth, kClientHeight);
@@ -109,16 +109,14 @@ TF_ValidacaoEstruturaPlanoContas::~TF_ValidacaoEstruturaPlanoContas() {
   // From here on no change of the worker's reaches the window.
   frames_->shutDown();
   stopWorker();
-  if (F_ValidacaoEstruturaPlanoContas == this)
-    F_ValidacaoEstruturaPlanoContas = nullptr;
+  if (F_ValidacaoEstruturaPlanoContas == this) F_ValidacaoEstruturaPlanoContas = nullptr;
 }
 
 // Destroyed before the worker's last signal (its caller did not wait for the closing), the
 // worker stops after the routine call in progress. Waiting for its thread is safe: the worker
 // never waits for this thread, and a stop request ends its own waits.
 void TF_ValidacaoEstruturaPlanoContas::stopWorker() {
-  if (!thread_)
-    return;
+  if (!thread_) return;
   worker_->requestStop();
   thread_->quit();
   thread_->wait();
@@ -133,17 +131,13 @@ void TF_ValidacaoEstruturaPlanoContas::resizeEvent(QResizeEvent* event) {
 
 void TF_ValidacaoEstruturaPlanoContas::showEvent(QShowEvent* event) {
   TF_Single_Form5::showEvent(event);
-  if (!event->spontaneous())
-    guarded([this] { FormShow(); });
+  if (!event->spontaneous()) guarded([this] { FormShow(); });
 }
 
-void TF_ValidacaoEstruturaPlanoContas::FormShow() {
-  ExecutarProcesso();
-}
+void TF_ValidacaoEstruturaPlanoContas::FormShow() { ExecutarProcesso(); }
 
 void TF_ValidacaoEstruturaPlanoContas::ExecutarProcesso() {
-  if (run_ != Run::NotStarted)
-    return;
+  if (run_ != Run::NotStarted) return;
   run_ = Run::Running;
   setCursor(Qt::WaitCursor);
   thread_ = std::make_unique<QThread>();
@@ -152,18 +146,24 @@ void TF_ValidacaoEstruturaPlanoContas::ExecutarProcesso() {
   worker_->moveToThread(thread_.get());
   ChartStructureValidationWorker* worker = worker_.get();
   connect(thread_.get(), &QThread::started, worker, &ChartStructureValidationWorker::run);
-  connect(worker, &ChartStructureValidationWorker::starting, this, [this] { workerStarting(); }, Qt::QueuedConnection);
-  connect(worker, &ChartStructureValidationWorker::rootsFound, this, [this](int total) { workerRootsFound(total); },
-          Qt::QueuedConnection);
-  connect(worker, &ChartStructureValidationWorker::progress, this,
-          [this](int done, int total, const QString& root) { workerProgress(done, total, root); }, Qt::QueuedConnection);
-  connect(worker, &ChartStructureValidationWorker::rootFailed, this,
-          [this](const QString& message) { workerRootFailed(message); }, Qt::QueuedConnection);
-  connect(worker, &ChartStructureValidationWorker::finished, this, [this](bool completed) { workerFinished(completed); },
-          Qt::QueuedConnection);
+  connect(
+      worker, &ChartStructureValidationWorker::starting, this, [this] { workerStarting(); }, Qt::QueuedConnection);
+  connect(
+      worker, &ChartStructureValidationWorker::rootsFound, this, [this](int total) { workerRootsFound(total); },
+      Qt::QueuedConnection);
+  connect(
+      worker, &ChartStructureValidationWorker::progress, this,
+      [this](int done, int total, const QString& root) { workerProgress(done, total, root); }, Qt::QueuedConnection);
+  connect(
+      worker, &ChartStructureValidationWorker::rootFailed, this,
+      [this](const QString& message) { workerRootFailed(message); }, Qt::QueuedConnection);
+  connect(
+      worker, &ChartStructureValidationWorker::finished, this, [this](bool completed) { workerFinished(completed); },
+      Qt::QueuedConnection);
   // The run ends here without a word: nothing of it reaches the error dialog.
-  connect(worker, &ChartStructureValidationWorker::failed, this, [this](const QString&) { workerFinished(false); },
-          Qt::QueuedConnection);
+  connect(
+      worker, &ChartStructureValidationWorker::failed, this, [this](const QString&) { workerFinished(false); },
+      Qt::QueuedConnection);
   thread_->start();
 }
 
@@ -181,8 +181,7 @@ void TF_ValidacaoEstruturaPlanoContas::done(int result) {
 }
 
 void TF_ValidacaoEstruturaPlanoContas::requestStop() {
-  if (stopAsked_)
-    return;
+  if (stopAsked_) return;
   stopAsked_ = true;
   worker_->requestStop();
   ui_->Lbl_ValidacaoPlanoContas->setText(stoppingCaption());
@@ -237,8 +236,7 @@ void TF_ValidacaoEstruturaPlanoContas::workerRootFailed(const QString& message) 
 
 void TF_ValidacaoEstruturaPlanoContas::workerFinished(bool completed) {
   const bool interrupted = !completed && worker_->stopRequested();
-  if (completed)
-    inFrame([] { ShowMessage(MessageKind::Information, ChartStructureRevalidation::completedMessage()); });
+  if (completed) inFrame([] { ShowMessage(MessageKind::Information, ChartStructureRevalidation::completedMessage()); });
   inFrame([this, completed, interrupted] { takeClosing(completed, interrupted); });
 }
 

@@ -12,10 +12,13 @@ using tarvo::test::readCsvWithPython;
 namespace {
 
 TEST(CsvWriter, QuotesOnlyWhatNeedsQuotingAndPythonReadsEveryCellBack) {
-  const QStringList tricky = {
-      QStringLiteral("plain"), QStringLiteral("Padaria São João; filial"), QStringLiteral("diz \"não\""),
-      QStringLiteral("linha 1\nlinha 2\r\nlinha 3"), QString(), QStringLiteral(" espaço "),
-      QStringLiteral("\"")};
+  const QStringList tricky = {QStringLiteral("plain"),
+                              QStringLiteral("Padaria São João; filial"),
+                              QStringLiteral("diz \"não\""),
+                              QStringLiteral("linha 1\nlinha 2\r\nlinha 3"),
+                              QString(),
+                              QStringLiteral(" espaço "),
+                              QStringLiteral("\"")};
   EXPECT_EQ(CsvWriter::quoted(QStringLiteral("plain")), QStringLiteral("plain"));
   EXPECT_EQ(CsvWriter::quoted(QStringLiteral("a;b")), QStringLiteral("\"a;b\""));
   EXPECT_EQ(CsvWriter::quoted(QStringLiteral("diz \"x\"")), QStringLiteral("\"diz \"\"x\"\"\""));
@@ -32,7 +35,9 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsQuotingAndPythonReadsEveryCellBack) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
-  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "A;B\r\n"));
+  EXPECT_TRUE(
+      bytes.startsWith("\xEF\xBB\xBF"
+                       "A;B\r\n"));
   EXPECT_EQ(bytes.count("\xEF\xBB\xBF"), 1);  // the mark only once, before the header
 
   const auto rows = readCsvWithPython(path);

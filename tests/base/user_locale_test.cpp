@@ -84,7 +84,8 @@ TEST(UserLocale, TheAppliedLanguageChoosesTheFormats) {
     translation.apply(kEn);
     EXPECT_EQ(UserLocale::amount(6770), QStringLiteral("6,770.00"));
     EXPECT_EQ(UserLocale::csvDate(QDateTime(QDate(2025, 3, 12), QTime(0, 0))), QStringLiteral("2025-03-12"));
-    EXPECT_EQ(UserLocale::csvDate(QDateTime(QDate(2025, 3, 12), QTime(14, 5, 9))), QStringLiteral("2025-03-12 14:05:09"));
+    EXPECT_EQ(UserLocale::csvDate(QDateTime(QDate(2025, 3, 12), QTime(14, 5, 9))),
+              QStringLiteral("2025-03-12 14:05:09"));
     EXPECT_EQ(UserLocale::locale().monthName(3), QStringLiteral("March"));
     translation.apply(kEs);
     EXPECT_EQ(UserLocale::amount(6770), QStringLiteral("6.770,00"));

@@ -114,79 +114,95 @@ bool containsTokens(const QString& text, const QString& fragment) {
 const std::map<QString, QStringList>& paths() {
   static const std::map<QString, QStringList> p = {
       // a connection of the library's own, then SetEmpresa
-      {"own_connection",
-       {"role", "nls", "set_empresa", "set_empresa"}},
-      {"hand_over",
-       {"hand_over.read", "hand_over.delete"}},
-      {"lookups",
-       {"lookup.nome_empresa", "lookup.empresa_atual", "lookup.data_hora_servidor"}},
+      {"own_connection", {"role", "nls", "set_empresa", "set_empresa"}},
+      {"hand_over", {"hand_over.read", "hand_over.delete"}},
+      {"lookups", {"lookup.nome_empresa", "lookup.empresa_atual", "lookup.data_hora_servidor"}},
       // the fixture sets the session's company, then the window is shown
       {"window_show",
-       {"set_empresa", "window.companies", "window.origins", "lookup.empresa_atual",
-        "window.preselection", "window.branches", "window.coligada"}},
-      {"company_change",
-       {"window.branches", "window.coligada"}},
+       {"set_empresa", "window.companies", "window.origins", "lookup.empresa_atual", "window.preselection",
+        "window.branches", "window.coligada"}},
+      {"company_change", {"window.branches", "window.coligada"}},
       // through the re-validation of one root, no findings left
       {"posting_run",
-       {"scope.acquire", "scope.refusal", "run_record.start", "run_record.id", "check.invalid_accounts",
-        "validation.roots", "validation.clear", "validation.root", "run.count_findings", "check.closing_clear",
-        "check.closing", "run.emptying", "run.generation_commit", "viewer.findings",
-        "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor",
-        "lookup.data_hora_servidor", "viewer.findings", "preview.totals", "run_record.finish",
+       {"scope.acquire",
+        "scope.refusal",
+        "run_record.start",
+        "run_record.id",
+        "check.invalid_accounts",
+        "validation.roots",
+        "validation.clear",
+        "validation.root",
+        "run.count_findings",
+        "check.closing_clear",
+        "check.closing",
+        "run.emptying",
+        "run.generation_commit",
+        "viewer.findings",
+        "lookup.empresa_atual",
+        "lookup.nome_empresa",
+        "lookup.data_hora_servidor",
+        "lookup.data_hora_servidor",
+        "viewer.findings",
+        "preview.totals",
+        "run_record.finish",
         "scope.release"}},
       // stopped by a closing: its finding written, counted and shown
       {"posting_run_closing",
        {"scope.acquire", "scope.refusal", "run_record.start", "run_record.id", "check.invalid_accounts",
         "check.closing_clear", "check.closing", "check.closing_finding", "run.count_findings", "viewer.findings",
-        "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor",
-        "lookup.data_hora_servidor", "viewer.findings", "run_record.finish", "scope.release"}},
+        "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor", "lookup.data_hora_servidor",
+        "viewer.findings", "run_record.finish", "scope.release"}},
       // inside its transaction, always rolled back, with the posting's checks first
       {"simulation",
-       {"scope.acquire", "scope.refusal", "run_record.start", "run_record.id", "viewer.findings",
-        "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor", "lookup.data_hora_servidor",
-        "check.invalid_accounts", "check.closing_clear", "check.closing", "run.emptying", "run.generation", "preview.accounts_origins", "preview.unbalanced",
+       {"scope.acquire",
+        "scope.refusal",
+        "run_record.start",
+        "run_record.id",
+        "viewer.findings",
+        "lookup.empresa_atual",
+        "lookup.nome_empresa",
+        "lookup.data_hora_servidor",
+        "lookup.data_hora_servidor",
+        "check.invalid_accounts",
+        "check.closing_clear",
+        "check.closing",
+        "run.emptying",
+        "run.generation",
+        "preview.accounts_origins",
+        "preview.unbalanced",
         "preview.ecd_checks",
         "viewer.findings",
-        "run_record.finish", "scope.release"}},
+        "run_record.finish",
+        "scope.release"}},
       // the record's count of a run that read no totals (its preview or totals failed)
-      {"run_record_count",
-       {"run_record.count_entries"}},
+      {"run_record_count", {"run_record.count_entries"}},
       // the history of the runs, as tarvo-post --history reads it
-      {"run_history",
-       {"run_record.history"}},
+      {"run_history", {"run_record.history"}},
       // the posting window's history of one company
-      {"company_history",
-       {"run_record.company_history"}},
+      {"company_history", {"run_record.company_history"}},
       // a posting's undo simulated (what it would remove, rolled back), then undone
       {"undo_simulation",
        {"run_record.find", "scope.acquire", "scope.refusal", "run_record.start_undo", "run_record.id",
-        "check.closing_clear", "check.closing", "undo.later_postings", "preview.totals",
-        "preview.accounts_origins", "preview.unbalanced", "undo.remove_entries", "run_record.count_entries",
-        "run_record.finish", "scope.release"}},
+        "check.closing_clear", "check.closing", "undo.later_postings", "preview.totals", "preview.accounts_origins",
+        "preview.unbalanced", "undo.remove_entries", "run_record.count_entries", "run_record.finish", "scope.release"}},
       {"undo",
        {"run_record.find", "scope.acquire", "scope.refusal", "run_record.start_undo", "run_record.id",
-        "check.closing_clear", "check.closing", "undo.later_postings", "preview.totals",
-        "preview.totals", "undo.remove_entries", "run_record.count_entries", "run_record.finish",
-        "scope.release"}},
+        "check.closing_clear", "check.closing", "undo.later_postings", "preview.totals", "preview.totals",
+        "undo.remove_entries", "run_record.count_entries", "run_record.finish", "scope.release"}},
       // a simulation joins the host's open transaction behind its savepoint; the chart's
       // re-validation inside it puts each step behind a savepoint of its own
       {"inside_host_transaction",
        {"savepoint.simulation", "validation.roots", "savepoint.revalidation", "validation.clear",
         "savepoint.revalidation", "validation.root_inside", "savepoint.simulation_undo"}},
-      {"error_message",
-       {"error.message"}},
+      {"error_message", {"error.message"}},
       {"online_branch",
-       {"online.record", "viewer.findings", "lookup.empresa_atual", "lookup.nome_empresa",
-        "lookup.data_hora_servidor", "lookup.data_hora_servidor", "viewer.findings", "online.clear"}},
-      {"search5",
-       {"search5.open", "search5.search", "search5.order", "search5.search_again"}},
-      {"search2",
-       {"search2.open", "search2.search", "search2.order"}},
+       {"online.record", "viewer.findings", "lookup.empresa_atual", "lookup.nome_empresa", "lookup.data_hora_servidor",
+        "lookup.data_hora_servidor", "viewer.findings", "online.clear"}},
+      {"search5", {"search5.open", "search5.search", "search5.order", "search5.search_again"}},
+      {"search2", {"search2.open", "search2.search", "search2.order"}},
       // TF_PesquisaGlobal: shown, searched, two title clicks
-      {"search",
-       {"search.open", "search.open", "search.order_ascending", "search.order_descending"}},
-      {"search5_report",
-       {"search5_report.open", "search5_report.search_on_show", "search5_report.search"}},
+      {"search", {"search.open", "search.open", "search.order_ascending", "search.order_descending"}},
+      {"search5_report", {"search5_report.open", "search5_report.search_on_show", "search5_report.search"}},
   };
   return p;
 }
@@ -218,7 +234,8 @@ void expectPath(const QString& path, const std::vector<StatementLogEntry>& sent)
     const QString expected = it == statements().end() ? QStringLiteral("(no such entry)") : it->second;
     EXPECT_EQ(tokensOf(sentText).join(u' ').toStdString(), tokensOf(expected).join(u' ').toStdString())
         << "statement " << i + 1 << " of the path, [" << name.toStdString() << "]\n--- sent:\n"
-        << sentText.toStdString() << "\n--- expected:\n" << expected.toStdString();
+        << sentText.toStdString() << "\n--- expected:\n"
+        << expected.toStdString();
   }
 }
 
@@ -393,7 +410,8 @@ TEST_F(Contract, SavepointsInsideTheHostsTransaction) {
   // re-validated; undone with the host's transaction.
   {
     Query q(*db);
-    q.setSql({QStringLiteral("update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 960402")});
+    q.setSql({QStringLiteral(
+        "update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 960402")});
     q.execute();
   }
   expectPath(QStringLiteral("inside_host_transaction"), capture([&] {
@@ -442,8 +460,8 @@ TEST_F(Contract, ErrorDialogAndTheOnlinePostingsBranch) {
 
 namespace {
 
-const QString kEmpresas = QStringLiteral(
-    "select codigo_empresa, razao_social, cgc from tarvo_fis.empresa where codigo_empresa <= 6");
+const QString kEmpresas =
+    QStringLiteral("select codigo_empresa, razao_social, cgc from tarvo_fis.empresa where codigo_empresa <= 6");
 
 void typeAndSearch(const QDialog* d, const QString& text) {
   auto* search = child<QLineEdit>(d, "Word_Search");
@@ -485,8 +503,9 @@ TEST_F(Contract, SearchDialogs) {
   }
   {
     TF_PesquisaGlobal dialog;
-    dialog.query().setSql({QStringLiteral("select codigo_empresa, razao_social from tarvo_fis.empresa "
-                                          "where upper(razao_social) like :WordSearch")});
+    dialog.query().setSql(
+        {QStringLiteral("select codigo_empresa, razao_social from tarvo_fis.empresa "
+                        "where upper(razao_social) like :WordSearch")});
     dialog.ResultField = 1;
     dialog.WordSearch = true;
     user.actIn("F_PesquisaGlobal", [&](QDialog*) {
@@ -506,8 +525,9 @@ TEST_F(Contract, SearchDialogs) {
   {
     TF_PesquisaGlobal5Report dialog;
     TParametrosPesquisa& p = dialog.parametrosPesquisa;
-    p.Sql = QStringLiteral("select 0 sel, codigo_conta_contabil, descricao, ativa ativo from tarvo_fis.conta_contabil "
-                           "where codigo_empresa = 1 order by codigo_conta_contabil");
+    p.Sql = QStringLiteral(
+        "select 0 sel, codigo_conta_contabil, descricao, ativa ativo from tarvo_fis.conta_contabil "
+        "where codigo_empresa = 1 order by codigo_conta_contabil");
     p.utilizaMultiplasSelecao = true;
     p.nomeCampoAtivo = QStringLiteral("ATIVO");
     child<QLineEdit>(&dialog, "Word_Search")->setText(QString());

@@ -29,8 +29,9 @@ protected:
 TEST_P(HostEncoding, TextsGoAndComeBackUnchanged) {
   // Read: a literal in the statement, a bound value, and the server's own view of it.
   Query q(db_);
-  q.addLine("select 'ação' literal, :valor bound, length(:valor) chars, "
-            "octet_length(convert_to(:valor, 'UTF8')) utf8_bytes, 'ç' \"Coluna_ç\" from dual");
+  q.addLine(
+      "select 'ação' literal, :valor bound, length(:valor) chars, "
+      "octet_length(convert_to(:valor, 'UTF8')) utf8_bytes, 'ç' \"Coluna_ç\" from dual");
   q.setString("valor", kWord);
   q.open();
   EXPECT_EQ(q.field("literal").asString(), kWord);

@@ -28,9 +28,7 @@ QString emptyDir() {
   return dir.path();
 }
 
-QString companyOfSession(Database& db) {
-  return t::scalar(db, "select TARVO.PKG_TARVO.Get_Empresa EMPRESA from dual");
-}
+QString companyOfSession(Database& db) { return t::scalar(db, "select TARVO.PKG_TARVO.Get_Empresa EMPRESA from dual"); }
 
 // ---- after connect ---------------------------------------------------------------------
 
@@ -68,12 +66,9 @@ TEST_P(DefaultCompanyTable, OwnConnectSetsRoleNlsAndCompany) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterConnect, DefaultCompanyTable,
-                         testing::Values(CompanyRow{"configured", "1", "1"},
-                                         CompanyRow{"absent", nullptr, "1"},
-                                         CompanyRow{"empty", "", "1"},
-                                         CompanyRow{"not_a_number", "abc", "1"},
-                                         CompanyRow{"seven", "7", "7"},
-                                         CompanyRow{"decimal_point", "2.5", "2.5"},
+                         testing::Values(CompanyRow{"configured", "1", "1"}, CompanyRow{"absent", nullptr, "1"},
+                                         CompanyRow{"empty", "", "1"}, CompanyRow{"not_a_number", "abc", "1"},
+                                         CompanyRow{"seven", "7", "7"}, CompanyRow{"decimal_point", "2.5", "2.5"},
                                          CompanyRow{"decimal_comma", "2,5", "2.5"},
                                          CompanyRow{"comma_is_never_a_thousands_separator", "1,000", "1"}),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -100,7 +95,9 @@ TEST(AfterConnect, AFailingStepStopsThereAndTheConnectionStaysOpen) {
   EXPECT_EQ(entries[0].oracleText, "SET ROLE TARVO_USER IDENTIFIED BY ********");
   EXPECT_TRUE(entries[0].outcome.contains("42501"));
   EXPECT_EQ(entries[1].oracleText, "select TARVO.PKG_TARVO.Get_Empresa EMPRESA from dual");
-  EXPECT_EQ(t::scalar(module.Database1, "select coalesce(current_setting('tarvo.codigo_empresa', true), '-') from dual"), "-");
+  EXPECT_EQ(
+      t::scalar(module.Database1, "select coalesce(current_setting('tarvo.codigo_empresa', true), '-') from dual"),
+      "-");
 }
 
 // A role password that is missing, or that would change the role statement, is refused with
@@ -130,7 +127,8 @@ TEST(AfterConnect, AnUnusableRolePasswordIsRefusedBeforeAnyStatement) {
       const QString text = QString::fromUtf8(e.what());
       EXPECT_TRUE(text.startsWith(QStringLiteral("A senha do papel TARVO_USER "))) << e.what();
       EXPECT_TRUE(text.contains(QString::fromUtf8(row.says))) << e.what();
-      EXPECT_TRUE(text.contains(QStringLiteral("TARVO_ROLE_PASSWORD")) && text.contains(QStringLiteral("role_password")));
+      EXPECT_TRUE(text.contains(QStringLiteral("TARVO_ROLE_PASSWORD")) &&
+                  text.contains(QStringLiteral("role_password")));
       const QString password = QString::fromUtf8(row.password).trimmed();
       if (!password.isEmpty()) {
         EXPECT_FALSE(text.contains(password));
@@ -173,13 +171,27 @@ TEST(DataModule, ConfiguredParametersAndDispatcher) {
   s.password = "senha do usuario";
   TDataModule_Library module(emptyDir(), s);
   const ParameterList& p = module.Database1.params();
-  const QStringList expected = {
-      "SERVER NAME=tarvo_servico", "NET PROTOCOL=TNS", "OPEN MODE=READ/WRITE",
-      "SCHEMA CACHE SIZE=8", "LANGDRIVER=BLLT1PT0", "SQLQRYMODE=SERVER",
-      "SQLPASSTHRU MODE=SHARED AUTOCOMMIT", "SCHEMA CACHE TIME=-1", "MAX ROWS=-1",
-      "BATCH COUNT=200", "ENABLE SCHEMA CACHE=FALSE", "SCHEMA CACHE DIR=", "ENABLE BCD=FALSE",
-      "ENABLE INTEGERS=FALSE", "LIST SYNONYMS=NONE", "ROWSET SIZE=20", "BLOBS TO CACHE=6144",
-      "BLOB SIZE=8192", "USER NAME=tarvo_demo", "PASSWORD=senha do usuario", "DEFAULT COMPANY=1"};
+  const QStringList expected = {"SERVER NAME=tarvo_servico",
+                                "NET PROTOCOL=TNS",
+                                "OPEN MODE=READ/WRITE",
+                                "SCHEMA CACHE SIZE=8",
+                                "LANGDRIVER=BLLT1PT0",
+                                "SQLQRYMODE=SERVER",
+                                "SQLPASSTHRU MODE=SHARED AUTOCOMMIT",
+                                "SCHEMA CACHE TIME=-1",
+                                "MAX ROWS=-1",
+                                "BATCH COUNT=200",
+                                "ENABLE SCHEMA CACHE=FALSE",
+                                "SCHEMA CACHE DIR=",
+                                "ENABLE BCD=FALSE",
+                                "ENABLE INTEGERS=FALSE",
+                                "LIST SYNONYMS=NONE",
+                                "ROWSET SIZE=20",
+                                "BLOBS TO CACHE=6144",
+                                "BLOB SIZE=8192",
+                                "USER NAME=tarvo_demo",
+                                "PASSWORD=senha do usuario",
+                                "DEFAULT COMPANY=1"};
   EXPECT_EQ(p.lines(), expected);
   EXPECT_EQ(p.value("server name"), "tarvo_servico");  // looked up without regard to case
   EXPECT_FALSE(module.Database1.connected());
@@ -200,12 +212,13 @@ TEST(Localizer, LoadsTheSecondLanguageOfTheFileNextToTheExecutable) {
   QTemporaryDir dir;
   QFile f(dir.filePath("traducaodevexpress.ini"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("; translations\r\n"
-          "[English]\r\n"
-          "GridNoDataInfoText=<No data to display>\r\n"
-          "[Portugu\xc3\xaas (Brasil)]\r\n"
-          "GridNoDataInfoText=<N\xc3\xa3o h\xc3\xa1 dados para exibir>\r\n"
-          "ReportPage=P\xc3\xa1gina\\nseguinte = 2\r\n");
+  f.write(
+      "; translations\r\n"
+      "[English]\r\n"
+      "GridNoDataInfoText=<No data to display>\r\n"
+      "[Portugu\xc3\xaas (Brasil)]\r\n"
+      "GridNoDataInfoText=<N\xc3\xa3o h\xc3\xa1 dados para exibir>\r\n"
+      "ReportPage=P\xc3\xa1gina\\nseguinte = 2\r\n");
   f.close();
   TDataModule_Library module(dir.path(), demoUser());
   EXPECT_TRUE(module.cxLocalizer.active());

@@ -139,9 +139,7 @@ TEST(DatabaseAdoption, ClosingAnOwnConnectionReallyClosesIt) {
 
 class TransactionTest : public testing::Test {
 protected:
-  void SetUp() override {
-    exec(db, "create temp table mov (a int constraint pk_mov primary key)");
-  }
+  void SetUp() override { exec(db, "create temp table mov (a int constraint pk_mov primary key)"); }
   QString rows() { return t::scalar(db, "select coalesce(string_agg(a::text, ',' order by a), '-') from mov"); }
 
   Database db{"Data_Base"};
@@ -215,7 +213,8 @@ TEST_F(TransactionTest, AFailedBlockInsideATransactionRollsBackOnlyItself) {
 
 TEST_F(TransactionTest, WorkCommittedByTheBlockStaysWhenALaterPieceFails) {
   Query q(db);
-  q.addLine("BEGIN insert into mov values (1); insert into mov values (2); commit; insert into mov values (3); insert into mov values (1); END;");
+  q.addLine(
+      "BEGIN insert into mov values (1); insert into mov values (2); commit; insert into mov values (3); insert into mov values (1); END;");
   EXPECT_THROW(q.execute(), DatabaseError);
   EXPECT_FALSE(db.inTransaction());
   EXPECT_EQ(rows(), "1,2");
@@ -224,8 +223,9 @@ TEST_F(TransactionTest, WorkCommittedByTheBlockStaysWhenALaterPieceFails) {
 TEST_F(TransactionTest, ALoneCallMayCommitInsideTheProcedure) {
   exec(db, "create table if not exists public.data_test_commit (a int)");
   exec(db, "truncate public.data_test_commit");
-  exec(db, "create or replace procedure public.data_test_grava(p numeric) language plpgsql as $$ "
-           "begin insert into public.data_test_commit values (p); commit; end $$");
+  exec(db,
+       "create or replace procedure public.data_test_grava(p numeric) language plpgsql as $$ "
+       "begin insert into public.data_test_commit values (p); commit; end $$");
   Query q(db);
   q.addLine("BEGIN public.data_test_grava(:p); END;");
   q.setFloat("p", 8);

@@ -28,8 +28,9 @@ void write(const QString& path, const QByteArray& bytes, mode_t mode) {
   ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
-const QByteArray kWithPasswords = "; as the manual shows it\n[database]\nserver=tarvo\nuser=tarvo_demo\n"
-                                  "password=SENHA1\nrole_password=PAPEL1\n";
+const QByteArray kWithPasswords =
+    "; as the manual shows it\n[database]\nserver=tarvo\nuser=tarvo_demo\n"
+    "password=SENHA1\nrole_password=PAPEL1\n";
 const QByteArray kWithoutPasswords = "[database]\nserver=tarvo\nuser=tarvo_demo\n";
 
 class Settings : public testing::Test {
@@ -84,10 +85,14 @@ TEST_F(Settings, AFileOthersCanUseOrThatIsNoSettingsFileIsRefusedNamingIt) {
   const auto make = [&](const char* label) -> QString {
     const QString p = path(label);
     const std::string l = label;
-    if (l == "group-readable") write(p, kWithPasswords, 0640);
-    else if (l == "world-writable") write(p, kWithPasswords, 0666);
-    else if (l == "group-writable-without-passwords") write(p, kWithoutPasswords, 0620);
-    else if (l == "conninfo-password-readable") write(p, "[database]\nserver=host=h password=SENHA1\n", 0644);
+    if (l == "group-readable")
+      write(p, kWithPasswords, 0640);
+    else if (l == "world-writable")
+      write(p, kWithPasswords, 0666);
+    else if (l == "group-writable-without-passwords")
+      write(p, kWithoutPasswords, 0620);
+    else if (l == "conninfo-password-readable")
+      write(p, "[database]\nserver=host=h password=SENHA1\n", 0644);
     else if (l == "owned-by-another") {
       write(p, kWithPasswords, 0600);
       EXPECT_EQ(chown(QFile::encodeName(p).constData(), nobody(), gid_t(-1)), 0);
@@ -96,14 +101,26 @@ TEST_F(Settings, AFileOthersCanUseOrThatIsNoSettingsFileIsRefusedNamingIt) {
       EXPECT_EQ(chown(QFile::encodeName(p + ".target").constData(), nobody(), gid_t(-1)), 0);
       EXPECT_TRUE(QFile::link(p + ".target", p));
     } else if (l == "missing") {
-    } else if (l == "missing-folder") return p + "/settings.ini";
-    else if (l == "empty") write(p, "", 0600);
-    else if (l == "binary") write(p, QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10), 0600);
-    else if (l == "text-without-keys") write(p, "hello world\nthis is not ini\n", 0600);
-    else if (l == "no-database-section") write(p, "[outra]\nserver=x\n", 0600);
-    else if (l == "folder") EXPECT_TRUE(QDir().mkpath(p));
-    else if (l == "fifo") EXPECT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0);
-    else if (l == "device") return QStringLiteral("/dev/null");
+    } else if (l == "missing-folder")
+      return p + "/settings.ini";
+    else if (l == "empty")
+      write(p, "", 0600);
+    else if (l == "binary")
+      write(p,
+            QByteArray("\x7f"
+                       "ELF\x02\x01\x01\0\0\0",
+                       10),
+            0600);
+    else if (l == "text-without-keys")
+      write(p, "hello world\nthis is not ini\n", 0600);
+    else if (l == "no-database-section")
+      write(p, "[outra]\nserver=x\n", 0600);
+    else if (l == "folder")
+      EXPECT_TRUE(QDir().mkpath(p));
+    else if (l == "fifo")
+      EXPECT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+    else if (l == "device")
+      return QStringLiteral("/dev/null");
     return p;
   };
   for (const Hostile& h :
@@ -112,13 +129,12 @@ TEST_F(Settings, AFileOthersCanUseOrThatIsNoSettingsFileIsRefusedNamingIt) {
         Hostile{"group-writable-without-passwords", "pode ser alterado por outros usuários (permissões 0620)"},
         Hostile{"conninfo-password-readable", "pode ser lido por outros usuários (permissões 0644)"},
         Hostile{"owned-by-another", "pertence a outro usuário"},
-        Hostile{"link-to-another-users-file", "pertence a outro usuário"},
-        Hostile{"missing", "não pode ser lido"}, Hostile{"missing-folder", "não pode ser lido"},
-        Hostile{"empty", "não é um arquivo de configurações"}, Hostile{"binary", "não é um arquivo de configurações"},
+        Hostile{"link-to-another-users-file", "pertence a outro usuário"}, Hostile{"missing", "não pode ser lido"},
+        Hostile{"missing-folder", "não pode ser lido"}, Hostile{"empty", "não é um arquivo de configurações"},
+        Hostile{"binary", "não é um arquivo de configurações"},
         Hostile{"text-without-keys", "não é um arquivo de configurações"},
-        Hostile{"no-database-section", "não é um arquivo de configurações"},
-        Hostile{"folder", "é uma pasta"}, Hostile{"fifo", "não é um arquivo comum"},
-        Hostile{"device", "não é um arquivo comum"}}) {
+        Hostile{"no-database-section", "não é um arquivo de configurações"}, Hostile{"folder", "é uma pasta"},
+        Hostile{"fifo", "não é um arquivo comum"}, Hostile{"device", "não é um arquivo comum"}}) {
     SCOPED_TRACE(h.label);
     const QString p = make(h.label);
     const DeploymentSettings s = loadFrom(p);
@@ -141,13 +157,13 @@ TEST(RolePassword, FollowsOraclesRulesForAnUnquotedPasswordAndNeverTellsIt) {
   };
   const std::string thirty(30, 'A');
   const std::string thirtyOne(31, 'B');
-  for (const Row& row : {Row{"A", nullptr}, Row{"a9_$#", nullptr}, Row{thirty.c_str(), nullptr},
-                         Row{"SELECTED", nullptr}, Row{"9SENHA", "começar com uma letra"},
-                         Row{"_SENHA", "começar com uma letra"}, Row{"$SENHA", "começar com uma letra"},
-                         Row{thirtyOne.c_str(), "no máximo 30 caracteres"},
-                         Row{"SELECT", "palavra reservada"}, Row{"identified", "palavra reservada"},
-                         Row{"Varchar2", "palavra reservada"}, Row{"rownum", "palavra reservada"},
-                         Row{"SEN HA", "só pode ter letras"}, Row{"", "não está configurada"}}) {
+  for (const Row& row :
+       {Row{"A", nullptr}, Row{"a9_$#", nullptr}, Row{thirty.c_str(), nullptr}, Row{"SELECTED", nullptr},
+        Row{"9SENHA", "começar com uma letra"}, Row{"_SENHA", "começar com uma letra"},
+        Row{"$SENHA", "começar com uma letra"}, Row{thirtyOne.c_str(), "no máximo 30 caracteres"},
+        Row{"SELECT", "palavra reservada"}, Row{"identified", "palavra reservada"},
+        Row{"Varchar2", "palavra reservada"}, Row{"rownum", "palavra reservada"}, Row{"SEN HA", "só pode ter letras"},
+        Row{"", "não está configurada"}}) {
     SCOPED_TRACE(row.password);
     const QString password = QString::fromUtf8(row.password);
     if (!row.says) {

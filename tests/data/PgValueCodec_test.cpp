@@ -35,20 +35,19 @@ TEST_P(TimestampTable, ReadsOnlyTheGivenBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, TimestampTable,
-    testing::Values(TimestampCase{"2026-03-01", true, "2026-03-01 00:00:00.000"},
-                    TimestampCase{"2026-03-01 1", false, nullptr},
-                    TimestampCase{"2026-03-01 10", false, nullptr},          // 13 bytes
-                    TimestampCase{"2026-03-01 10:3", false, nullptr},
-                    TimestampCase{"2026-03-01 10:30", false, nullptr},       // 16 bytes
-                    TimestampCase{"2026-03-01 10:30:4", false, nullptr},
-                    TimestampCase{"2026-03-01 10:30:45", true, "2026-03-01 10:30:45.000"},
-                    TimestampCase{"2026-03-01 10:30:45.", true, "2026-03-01 10:30:45.000"},
-                    TimestampCase{"2026-03-01 10:30:45.12", true, "2026-03-01 10:30:45.120"},
-                    TimestampCase{"2026-03-01 10:30:45+0", true, "2026-03-01 10:30:45.000"},
-                    TimestampCase{"2026-03-01X10:30:45", false, nullptr},
-                    TimestampCase{"2026-03-0", false, nullptr}));
+INSTANTIATE_TEST_SUITE_P(Lengths, TimestampTable,
+                         testing::Values(TimestampCase{"2026-03-01", true, "2026-03-01 00:00:00.000"},
+                                         TimestampCase{"2026-03-01 1", false, nullptr},
+                                         TimestampCase{"2026-03-01 10", false, nullptr},  // 13 bytes
+                                         TimestampCase{"2026-03-01 10:3", false, nullptr},
+                                         TimestampCase{"2026-03-01 10:30", false, nullptr},  // 16 bytes
+                                         TimestampCase{"2026-03-01 10:30:4", false, nullptr},
+                                         TimestampCase{"2026-03-01 10:30:45", true, "2026-03-01 10:30:45.000"},
+                                         TimestampCase{"2026-03-01 10:30:45.", true, "2026-03-01 10:30:45.000"},
+                                         TimestampCase{"2026-03-01 10:30:45.12", true, "2026-03-01 10:30:45.120"},
+                                         TimestampCase{"2026-03-01 10:30:45+0", true, "2026-03-01 10:30:45.000"},
+                                         TimestampCase{"2026-03-01X10:30:45", false, nullptr},
+                                         TimestampCase{"2026-03-0", false, nullptr}));
 
 // A timestamp without zone is the local wall-clock time: its offset is the zone's at that
 // hour, also when the cells jump between hours on both sides of a summer-time change (the
@@ -72,8 +71,10 @@ TEST(LocalTimestamps, TakeTheZonesOffsetAtTheirHourInAnyOrder) {
     offsets.insert(read.offsetFromUtc());
   }
   EXPECT_EQ(offsets, (QSet<int>{-3 * 3600, -2 * 3600}));  // the zone was really in force
-  if (savedZone.isNull()) qunsetenv("TZ");
-  else qputenv("TZ", savedZone);
+  if (savedZone.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", savedZone);
   tzset();
 }
 

@@ -39,7 +39,8 @@ void PrintTo(const BindRow& row, std::ostream* os) { *os << row.label; }
 const std::vector<BindRow> kBindRows = {
     {"float", [](Query& q) { q.setFloat("v", 1234.5); }, "numeric", "1234.5"},
     {"float_tenth", [](Query& q) { q.setFloat("v", 0.1); }, "numeric", "0.1"},
-    {"float_seventeen_digits", [](Query& q) { q.setFloat("v", 0.30000000000000004); }, "numeric", "0.30000000000000004"},
+    {"float_seventeen_digits", [](Query& q) { q.setFloat("v", 0.30000000000000004); }, "numeric",
+     "0.30000000000000004"},
     {"float_large", [](Query& q) { q.setFloat("v", 1e20); }, "numeric", "100000000000000000000"},
     {"float_negative_small", [](Query& q) { q.setFloat("v", -0.000123); }, "numeric", "-0.000123"},
     {"integer_beyond_double", [](Query& q) { q.setInteger("v", 9007199254740993LL); }, "bigint", "9007199254740993"},
@@ -224,16 +225,11 @@ TEST_F(QueryTest, EverySpellingOfANameFindsTheSameColumn) {
   };
   const QString descricao = QStringLiteral("descrição");
   const Spelling spellings[] = {
-      {"qstring", descricao, 0},
-      {"utf8", "descrição", 0},
-      {"utf8_capitals", "DESCRIÇÃO", 0},
-      {"latin1", QLatin1StringView("descri\xe7\xe3o"), 0},
-      {"utf16", u"Descrição", 0},
-      {"ascii_look_alike", "DESCRICAO", -1},
-      {"utf8_ascii", "CODIGO", 1},
-      {"latin1_ascii", QLatin1StringView("Codigo"), 1},
-      {"utf8_mixed", "aÇÃO", 2},
-      {"prefix", "descriçã", -1},
+      {"qstring", descricao, 0},         {"utf8", "descrição", 0},
+      {"utf8_capitals", "DESCRIÇÃO", 0}, {"latin1", QLatin1StringView("descri\xe7\xe3o"), 0},
+      {"utf16", u"Descrição", 0},        {"ascii_look_alike", "DESCRICAO", -1},
+      {"utf8_ascii", "CODIGO", 1},       {"latin1_ascii", QLatin1StringView("Codigo"), 1},
+      {"utf8_mixed", "aÇÃO", 2},         {"prefix", "descriçã", -1},
       {"longer", "descriçãox", -1},
   };
   for (const Spelling& s : spellings) {
@@ -407,13 +403,15 @@ TEST_P(ErrorTable, CarriesTheServerMessageAndSqlstate) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Server, ErrorTable,
-                         testing::Values(ErrorRow{"syntax", "selec 1 from dual", "42601"},
-                                         ErrorRow{"unknown_table", "select * from nao_existe", "42P01"},
-                                         ErrorRow{"division", "select 1/0 from dual", "22012"},
-                                         ErrorRow{"unique", "insert into unico values (1)", "23505"},
-                                         ErrorRow{"raised_by_a_block", "BEGIN insert into unico values (2); insert into unico values (1); END;", "23505"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Server, ErrorTable,
+    testing::Values(ErrorRow{"syntax", "selec 1 from dual", "42601"},
+                    ErrorRow{"unknown_table", "select * from nao_existe", "42P01"},
+                    ErrorRow{"division", "select 1/0 from dual", "22012"},
+                    ErrorRow{"unique", "insert into unico values (1)", "23505"},
+                    ErrorRow{"raised_by_a_block",
+                             "BEGIN insert into unico values (2); insert into unico values (1); END;", "23505"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(QueryTest, ConstraintViolationNamesTheConstraintAndDetail) {
   exec("create temp table unico2 (a int constraint pk_unico2 primary key)");

@@ -24,23 +24,24 @@ TEST_P(Masked, HidesEveryPasswordAndKeepsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Masked,
-    testing::Values(
-        Row{"conninfo", "host=h password=SEGREDO dbname=d", "host=h password=******** dbname=d"},
-        Row{"spaces around =", "host=h password = SEGREDO", "host=h password = ********"},
-        Row{"quoted with blank", "host=h password='SEG REDO' port=5", "host=h password=******** port=5"},
-        Row{"quoted with escaped quote", "password='SEG\\'REDO' x=1", "password=******** x=1"},
-        Row{"unterminated quote", "password='SEG REDO\nsecond line", "password=********"},
-        Row{"capitals", "PASSWORD=SEGREDO", "PASSWORD=********"},
-        Row{"sslpassword", "sslpassword=SEGREDO", "sslpassword=********"},
-        Row{"environment", "TARVO_DB_PASSWORD=SEGREDO", "TARVO_DB_PASSWORD=********"},
-        Row{"uri", "postgresql://u:SEGREDO@h/db", "postgresql://u:********@h/db"},
-        Row{"uri quoted in a message", "invalid: \"postgresql://u:SEGREDO@[::1/db\"", "invalid: \"postgresql://u:********@[::1/db\""},
-        Row{"uri password with @ and /", "postgres://u:SE@G/RE@h:5/db", "postgres://u:********@h:5/db"},
-        Row{"uri query", "postgresql://h/db?user=u&password=SEGREDO&port=5", "postgresql://h/db?user=u&password=********&port=5"},
-        Row{"role statement", "SET ROLE R IDENTIFIED BY SEGREDO", "SET ROLE R IDENTIFIED BY ********"},
-        Row{"no secret", "connection to server on socket \"/tmp/x/.s.PGSQL.5432\" failed: No such file",
-            "connection to server on socket \"/tmp/x/.s.PGSQL.5432\" failed: No such file"},
-        Row{"uri without password", "postgresql://u@h:5432/db", "postgresql://u@h:5432/db"}));
+    testing::Values(Row{"conninfo", "host=h password=SEGREDO dbname=d", "host=h password=******** dbname=d"},
+                    Row{"spaces around =", "host=h password = SEGREDO", "host=h password = ********"},
+                    Row{"quoted with blank", "host=h password='SEG REDO' port=5", "host=h password=******** port=5"},
+                    Row{"quoted with escaped quote", "password='SEG\\'REDO' x=1", "password=******** x=1"},
+                    Row{"unterminated quote", "password='SEG REDO\nsecond line", "password=********"},
+                    Row{"capitals", "PASSWORD=SEGREDO", "PASSWORD=********"},
+                    Row{"sslpassword", "sslpassword=SEGREDO", "sslpassword=********"},
+                    Row{"environment", "TARVO_DB_PASSWORD=SEGREDO", "TARVO_DB_PASSWORD=********"},
+                    Row{"uri", "postgresql://u:SEGREDO@h/db", "postgresql://u:********@h/db"},
+                    Row{"uri quoted in a message", "invalid: \"postgresql://u:SEGREDO@[::1/db\"",
+                        "invalid: \"postgresql://u:********@[::1/db\""},
+                    Row{"uri password with @ and /", "postgres://u:SE@G/RE@h:5/db", "postgres://u:********@h:5/db"},
+                    Row{"uri query", "postgresql://h/db?user=u&password=SEGREDO&port=5",
+                        "postgresql://h/db?user=u&password=********&port=5"},
+                    Row{"role statement", "SET ROLE R IDENTIFIED BY SEGREDO", "SET ROLE R IDENTIFIED BY ********"},
+                    Row{"no secret", "connection to server on socket \"/tmp/x/.s.PGSQL.5432\" failed: No such file",
+                        "connection to server on socket \"/tmp/x/.s.PGSQL.5432\" failed: No such file"},
+                    Row{"uri without password", "postgresql://u@h:5432/db", "postgresql://u@h:5432/db"}));
 
 // The pieces libpq quotes without their keyword: known from the connection string.
 TEST(SecretMask, SecretsOfAConnectionStringAreMaskedWhereLibpqQuotesThemAlone) {

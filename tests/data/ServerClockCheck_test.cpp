@@ -30,12 +30,9 @@ TEST_P(ServerClock, ThreeHoursEitherWayPassAndOneSecondMoreDoesNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Skews, ServerClock,
-    testing::Values(SkewCase{"same_time", kNoon, 0, false},
-                    SkewCase{"ahead_exactly_3h", kNoon, k3h, false},
-                    SkewCase{"behind_exactly_3h", kNoon, -k3h, false},
-                    SkewCase{"ahead_3h_1s", kNoon, k3h + 1, true},
-                    SkewCase{"behind_3h_1s", kNoon, -(k3h + 1), true},
-                    SkewCase{"ahead_2h59", kNoon, k3h - 60, false},
+    testing::Values(SkewCase{"same_time", kNoon, 0, false}, SkewCase{"ahead_exactly_3h", kNoon, k3h, false},
+                    SkewCase{"behind_exactly_3h", kNoon, -k3h, false}, SkewCase{"ahead_3h_1s", kNoon, k3h + 1, true},
+                    SkewCase{"behind_3h_1s", kNoon, -(k3h + 1), true}, SkewCase{"ahead_2h59", kNoon, k3h - 60, false},
                     SkewCase{"behind_3h01", kNoon, -(k3h + 60), true},
                     SkewCase{"ahead_exactly_3h_across_midnight_and_month", kNearMidnight, k3h, false},
                     SkewCase{"ahead_3h_1s_across_midnight_and_month", kNearMidnight, k3h + 1, true}),

@@ -42,14 +42,12 @@ TEST(StatementLogFile, AppendsEveryStatementWithoutSecretsReadableByItsOwnerOnly
   const QString log = QString::fromUtf8(f.readAll());
   EXPECT_TRUE(log.contains("select :codigo x, :nota n\n  from dual\n")) << log.toStdString();
   EXPECT_TRUE(log.contains(":CODIGO=12.5 (float)")) << log.toStdString();
-  EXPECT_TRUE(log.contains("--   :NOTA='linha 1\n--  | linha 2\n--  | linha 3' (string)\n"))
-      << log.toStdString();
+  EXPECT_TRUE(log.contains("--   :NOTA='linha 1\n--  | linha 2\n--  | linha 3' (string)\n")) << log.toStdString();
   EXPECT_TRUE(log.contains("1 rows"));
   EXPECT_EQ(log.count("SET ROLE NO_SUCH_ROLE IDENTIFIED BY ********\n"), secrets.size()) << log.toStdString();
   for (const char* piece : {"SEGREDO", "REDO", "SEG"})
     EXPECT_FALSE(log.contains(piece)) << piece << "\n" << log.toStdString();
-  EXPECT_EQ(log.count(QRegularExpression("^-- \\d{4}-", QRegularExpression::MultilineOption)),
-            1 + secrets.size());
+  EXPECT_EQ(log.count(QRegularExpression("^-- \\d{4}-", QRegularExpression::MultilineOption)), 1 + secrets.size());
   // The server's error has more than one line: each continues under the entry's marker,
   // so the only unmarked lines are the statements themselves.
   EXPECT_EQ(log.count(QRegularExpression("^--  \\| SQLSTATE: \\w{5}$", QRegularExpression::MultilineOption)),
@@ -133,7 +131,8 @@ TEST(StatementLogFile, AHostileTargetIsNeverWrittenNorChangedAndIsToldOnce) {
     StatementLog::instance().setFile(row.path);
     for (int i = 0; i < 3; ++i) StatementLog::instance().record(entry());  // returns: nothing blocks
     ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
-    EXPECT_TRUE(warnings[0].startsWith("O log de instruções (TARVO_SQL_LOG) não está sendo gravado: \"" + row.path + "\""))
+    EXPECT_TRUE(
+        warnings[0].startsWith("O log de instruções (TARVO_SQL_LOG) não está sendo gravado: \"" + row.path + "\""))
         << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].contains(QString::fromUtf8(row.says))) << warnings[0].toStdString();
   }

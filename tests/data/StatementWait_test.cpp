@@ -128,8 +128,9 @@ TEST_F(StatementWaitTest, ACancelledPieceUndoesTheWholeBlock) {
     };
     {
       StatementWaitScope scope(db, &w);
-      EXPECT_THROW(exec(db, "BEGIN\n insert into espera values (1);\n insert into espera select 2 from pg_sleep(30);\n"
-                            " insert into espera values (3);\nEND;"),
+      EXPECT_THROW(exec(db,
+                        "BEGIN\n insert into espera values (1);\n insert into espera select 2 from pg_sleep(30);\n"
+                        " insert into espera values (3);\nEND;"),
                    StatementCancelled);
     }
     if (c.hostTransaction) {
@@ -146,15 +147,17 @@ TEST_F(StatementWaitTest, ACancelAskedBeforeTheStatementMeansItIsNeverSent) {
   wait.cancelAsked = true;
   StatementWaitScope scope(db, &wait);
   EXPECT_THROW(exec(db, "insert into espera values (1)"), StatementCancelled);
-  EXPECT_THROW(exec(db, "BEGIN\n insert into espera values (2);\n insert into espera values (3);\nEND;"), StatementCancelled);
+  EXPECT_THROW(exec(db, "BEGIN\n insert into espera values (2);\n insert into espera values (3);\nEND;"),
+               StatementCancelled);
   EXPECT_EQ(wait.waits, 0);
   wait.cancelAsked = false;
   EXPECT_EQ(rows(), 0);
 }
 
 TEST_F(StatementWaitTest, ACancelAfterABlocksLastPieceButBeforeItsCommitUndoesTheBlock) {
-  for (const char* block : {"BEGIN\n insert into espera values (1);\n insert into espera select 2 from pg_sleep(0.3);\nEND;",
-                            "BEGIN\n insert into espera values (1);\n insert into espera select 2 from pg_sleep(0.3);\n commit;\nEND;"}) {
+  for (const char* block :
+       {"BEGIN\n insert into espera values (1);\n insert into espera select 2 from pg_sleep(0.3);\nEND;",
+        "BEGIN\n insert into espera values (1);\n insert into espera select 2 from pg_sleep(0.3);\n commit;\nEND;"}) {
     SCOPED_TRACE(block);
     ScriptedWait w;
     w.onWait = [&](StatementInFlight& s) {
@@ -187,7 +190,7 @@ TEST_F(StatementWaitTest, ACancelThatArrivesAfterTheStatementEndedChangesNothing
     EXPECT_NO_THROW(exec(db, "insert into espera select 1 from pg_sleep(0.3)"));
   }
   EXPECT_TRUE(wait.cancelAsked);
-  EXPECT_EQ(rows(), 1);  // committed: a cancel never undoes what the server already did
+  EXPECT_EQ(rows(), 1);                       // committed: a cancel never undoes what the server already did
   EXPECT_EQ(t::scalar(db, "select 5"), "5");  // and the late cancel hits no later statement
 }
 
@@ -213,7 +216,8 @@ TEST_F(StatementWaitTest, AStatementAttemptedWhileOneIsInFlightIsRefusedBeforeIt
     EXPECT_EQ(t::scalar(db, "select 8 from pg_sleep(0.3)"), "8");
   }
   ASSERT_EQ(refusals.size(), 2);
-  EXPECT_TRUE(refusals[0].contains(QStringLiteral("está ocupada com outra instrução em andamento"))) << refusals[0].toStdString();
+  EXPECT_TRUE(refusals[0].contains(QStringLiteral("está ocupada com outra instrução em andamento")))
+      << refusals[0].toStdString();
   EXPECT_FALSE(db.statementInFlight());
   EXPECT_EQ(rows(), 0);
   EXPECT_EQ(PQtransactionStatus(db.handle()), PQTRANS_IDLE);

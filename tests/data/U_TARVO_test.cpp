@@ -80,7 +80,8 @@ TEST_F(LookupTest, EachLookupSendsItsExactStatement) {
     QStringList values;  // bound values as the log shows them
   };
   const std::vector<Case> cases = {
-      {"NomeEmpresa", [] { NomeEmpresa(1); },
+      {"NomeEmpresa",
+       [] { NomeEmpresa(1); },
        "select RAZAO_SOCIAL NOME from TARVO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa",
        {QStringLiteral("EMPRESA=1 (float)")}},  // parameter names are case-blind, logged upper-case
       {"NomeEmpresa for all companies", [] { NomeEmpresa(0); }, "", {}},
@@ -121,14 +122,17 @@ void PrintTo(const HandOverCase& row, std::ostream* os) { *os << row.label; }
 
 const std::vector<HandOverCase> kHandOver = {
     {"no_rows", {}, ""},
-    {"in_position_order", {{"*BDE*DEFAULT COMPANY", "7", 2}, {"*BDE*LANGUAGE", "2", 1}},
+    {"in_position_order",
+     {{"*BDE*DEFAULT COMPANY", "7", 2}, {"*BDE*LANGUAGE", "2", 1}},
      "LANGUAGE=2\r\nDEFAULT COMPANY=7\r\n"},
     {"prefix_twice", {{"*BDE*A*BDE*B", "x", 1}}, "AB=x\r\n"},
     {"equals_in_value", {{"*BDE*SERVER NAME", "host=a port=5", 1}}, "SERVER NAME=host=a port=5\r\n"},
     {"line_break_in_value", {{"*BDE*X", "a\r\nb", 1}}, "X=a\r\nb\r\n"},
     {"same_name_twice", {{"*BDE*X", "second", 2}, {"*BDE*X", "first", 1}}, "X=first\r\nX=second\r\n"},
     {"null_value", {{"*BDE*X", nullptr, 1}}, "X=\r\n"},
-    {"other_rows_left_alone", {{"OUTRO", "v", 1}, {"x*BDE*Y", "v", 2}, {"*bde*Z", "v", 3}, {"*BDE*K", "w", 4}}, "K=w\r\n"},
+    {"other_rows_left_alone",
+     {{"OUTRO", "v", 1}, {"x*BDE*Y", "v", 2}, {"*bde*Z", "v", 3}, {"*BDE*K", "w", 4}},
+     "K=w\r\n"},
 };
 
 class HandOverTable : public LookupTest, public testing::WithParamInterface<HandOverCase> {};
@@ -138,8 +142,10 @@ TEST_P(HandOverTable, ReadsAndDeletesTheRows) {
   ins.addLine("insert into tarvo.tarvo_session (name, c_value, n_value) values (:n, :c, :p)");
   for (const SessionRow& r : GetParam().rows) {
     ins.setString("n", r.name);
-    if (r.value) ins.setString("c", r.value);
-    else ins.setNull("c", tarvo::ParamType::String);
+    if (r.value)
+      ins.setString("c", r.value);
+    else
+      ins.setNull("c", tarvo::ParamType::String);
     ins.setFloat("p", r.position);
     ins.execute();
   }
@@ -157,8 +163,10 @@ INSTANTIATE_TEST_SUITE_P(LeParametrosSessao, HandOverTable, testing::ValuesIn(kH
 TEST_F(LookupTest, TheFirstOfTwoLinesWinsAndLineBreaksSplitParameters) {
   Query ins(db);
   ins.addLine("insert into tarvo.tarvo_session (name, c_value, n_value) values (:n, :c, :p)");
-  const std::vector<SessionRow> rows = {{"*BDE*LANGUAGE", "3", 2}, {"*BDE*language", "x", 9},
-                                        {"*BDE*LANGUAGE", "2", 1}, {"*BDE*NOTE", "a\r\nDEFAULT COMPANY=9", 3}};
+  const std::vector<SessionRow> rows = {{"*BDE*LANGUAGE", "3", 2},
+                                        {"*BDE*language", "x", 9},
+                                        {"*BDE*LANGUAGE", "2", 1},
+                                        {"*BDE*NOTE", "a\r\nDEFAULT COMPANY=9", 3}};
   for (const SessionRow& r : rows) {
     ins.setString("n", r.name);
     ins.setString("c", r.value);

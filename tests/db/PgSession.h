@@ -29,8 +29,7 @@ class PgSession {
 public:
   enum class As { ErpUser, Owner };
 
-  explicit PgSession(As as = As::ErpUser)
-      : conn_(connectRaw(as == As::ErpUser ? "tarvo_demo" : "tarvo")) {
+  explicit PgSession(As as = As::ErpUser) : conn_(connectRaw(as == As::ErpUser ? "tarvo_demo" : "tarvo")) {
     if (as == As::ErpUser) exec("SET ROLE TARVO_USER");
   }
 
@@ -64,7 +63,10 @@ public:
   }
 
   // The failure's primary message and SQLSTATE, or nothing when the statement succeeds.
-  struct Failure { std::string message; std::string sqlstate; };
+  struct Failure {
+    std::string message;
+    std::string sqlstate;
+  };
   std::optional<Failure> failureOf(const std::string& sql, const std::vector<Param>& params = {}) {
     PGresult* r = execute(sql, params);
     std::optional<Failure> f;
@@ -79,7 +81,9 @@ public:
   }
 
 private:
-  struct ResultCloser { void operator()(PGresult* r) const { PQclear(r); } };
+  struct ResultCloser {
+    void operator()(PGresult* r) const { PQclear(r); }
+  };
   using Result = std::unique_ptr<PGresult, ResultCloser>;
 
   PGresult* execute(const std::string& sql, const std::vector<Param>& params) {
@@ -89,8 +93,8 @@ private:
       values.push_back(p.null ? nullptr : p.value.c_str());
       types.push_back(p.type);
     }
-    return PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(params.size()), types.data(),
-                        values.data(), nullptr, nullptr, 0);
+    return PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(params.size()), types.data(), values.data(), nullptr,
+                        nullptr, 0);
   }
 
   Result run(const std::string& sql, const std::vector<Param>& params) {

@@ -88,7 +88,10 @@ TEST(ConsultasErp, CompanyListHoldsPermittedCompaniesThatAreNoPlainBranch) {
                                       " 03-Indústria Coligada Norte S.A."}));
 }
 
-struct Filiais { const char* empresa; std::vector<Row> linhas; };
+struct Filiais {
+  const char* empresa;
+  std::vector<Row> linhas;
+};
 void PrintTo(const Filiais& f, std::ostream* os) { *os << "empresa " << f.empresa; }
 class ListaDeFiliais : public ::testing::TestWithParam<Filiais> {};
 
@@ -102,8 +105,10 @@ TEST_P(ListaDeFiliais, BranchListOfTheCompany) {
 INSTANTIATE_TEST_SUITE_P(
     Demo, ListaDeFiliais,
     ::testing::Values(
-        Filiais{"1", {{"2", "( 02) Comercial Tarvo Filial Centro", "1"}, {"1", "<Matriz>", "1"}, {"0", "<Todas>", "1"}}},
-        Filiais{"3", {{"4", "( 04) Indústria Coligada Norte S.A.", "0"}, {"1", "<Matriz>", "1"}, {"0", "<Todas>", "1"}}},
+        Filiais{"1",
+                {{"2", "( 02) Comercial Tarvo Filial Centro", "1"}, {"1", "<Matriz>", "1"}, {"0", "<Todas>", "1"}}},
+        Filiais{"3",
+                {{"4", "( 04) Indústria Coligada Norte S.A.", "0"}, {"1", "<Matriz>", "1"}, {"0", "<Todas>", "1"}}},
         Filiais{"2", {{"1", "<Matriz>", "1"}, {"0", "<Todas>", "1"}}}));
 
 TEST(ConsultasErp, CostOriginIsOfferedOnlyWithCostAccountingOn) {
@@ -130,7 +135,11 @@ TEST(ConsultasErp, PreselectionPrefersTheOwnerOfAPlainBranch) {
   EXPECT_EQ(db.scalar(kPreselecao, {Param::number("77")}), "<none>");
 }
 
-struct Periodo { const char* inicio; const char* fim; std::vector<std::string> bloqueios; };
+struct Periodo {
+  const char* inicio;
+  const char* fim;
+  std::vector<std::string> bloqueios;
+};
 void PrintTo(const Periodo& p, std::ostream* os) { *os << p.inicio << " a " << p.fim; }
 class VerificaEncerramento : public ::testing::TestWithParam<Periodo> {};
 
@@ -141,21 +150,21 @@ TEST_P(VerificaEncerramento, ClosingQueryFindsTheBlockingFiscalYears) {
             GetParam().bloqueios);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Demo, VerificaEncerramento,
-    ::testing::Values(Periodo{"2023-06-01", "2023-06-30 00:00:00", {"2023"}},
-                      Periodo{"2023-12-31", "2023-12-31 00:00:00", {"2023"}},
-                      Periodo{"2024-01-01", "2024-12-31 00:00:00", {}},
-                      Periodo{"2025-03-01", "2025-03-31 00:00:00", {}},
-                      Periodo{"2022-12-01", "2023-01-01 00:00:00", {"2023"}}));
+INSTANTIATE_TEST_SUITE_P(Demo, VerificaEncerramento,
+                         ::testing::Values(Periodo{"2023-06-01", "2023-06-30 00:00:00", {"2023"}},
+                                           Periodo{"2023-12-31", "2023-12-31 00:00:00", {"2023"}},
+                                           Periodo{"2024-01-01", "2024-12-31 00:00:00", {}},
+                                           Periodo{"2025-03-01", "2025-03-31 00:00:00", {}},
+                                           Periodo{"2022-12-01", "2023-01-01 00:00:00", {"2023"}}));
 
 TEST(ConsultasErp, ClosingFindingRowIsWrittenAsTheCheckWritesIt) {
   PgSession db;
   db.exec("BEGIN");
-  db.exec("insert into tarvo_fis.inconsistencia_contabilizacao (codigo_empresa, chave, especie, "
-          "documento, data, descricao_erro, id_integracao_contabil) values ($1, null--v_chave\n, "
-          "null--v_especie\n, $2, trunc(sysdate()), $3, null--v_id\n)",
-          {Param::number("1"), Param::text("2023"), Param::text("Existe um processamento")});
+  db.exec(
+      "insert into tarvo_fis.inconsistencia_contabilizacao (codigo_empresa, chave, especie, "
+      "documento, data, descricao_erro, id_integracao_contabil) values ($1, null--v_chave\n, "
+      "null--v_especie\n, $2, trunc(sysdate()), $3, null--v_id\n)",
+      {Param::number("1"), Param::text("2023"), Param::text("Existe um processamento")});
   EXPECT_EQ(db.rows("select count(i.codigo_empresa)qtde from tarvo_fis.inconsistencia_contabilizacao i"),
             (std::vector<Row>{{"1"}}));
   EXPECT_EQ(db.scalar("select data = trunc(sysdate()) from tarvo_fis.inconsistencia_contabilizacao"), "t");
@@ -164,15 +173,15 @@ TEST(ConsultasErp, ClosingFindingRowIsWrittenAsTheCheckWritesIt) {
 
 TEST(ConsultasErp, AssociatedCompanyCheck) {
   PgSession db;
-  const char* sql = " select /*6033*/ 1 from tarvo_fis.filial \n  where codigo_empresa_filial = $1 \n    and coligada = 1 ";
+  const char* sql =
+      " select /*6033*/ 1 from tarvo_fis.filial \n  where codigo_empresa_filial = $1 \n    and coligada = 1 ";
   EXPECT_EQ(db.rows(sql, {Param::number("3")}).size(), 1u);
   EXPECT_TRUE(db.rows(sql, {Param::number("5")}).empty());
 }
 
 TEST(ConsultasErp, CompanyNameKeepsLowerCaseAccentedLetters) {
   PgSession db;
-  EXPECT_EQ(db.scalar("select RAZAO_SOCIAL NOME from TARVO_FIS.EMPRESA WHERE Codigo_Empresa=$1",
-                      {Param::number("2")}),
+  EXPECT_EQ(db.scalar("select RAZAO_SOCIAL NOME from TARVO_FIS.EMPRESA WHERE Codigo_Empresa=$1", {Param::number("2")}),
             "Padaria São João ltda");
 }
 
@@ -187,8 +196,9 @@ TEST(ConsultasErp, SessionCompanyIsNullUntilSetAndThenHoldsTheCode) {
 
 TEST(ConsultasErp, HandOverRowsAreReadInOrderAndDeleted) {
   PgSession db;
-  db.exec("insert into tarvo.tarvo_session (name, c_value, n_value) values "
-          "('*BDE*LANGUAGE', '2', 2), ('*BDE*DEFAULT COMPANY', '3', 1), ('OUTRA', 'x', 0)");
+  db.exec(
+      "insert into tarvo.tarvo_session (name, c_value, n_value) values "
+      "('*BDE*LANGUAGE', '2', 2), ('*BDE*DEFAULT COMPANY', '3', 1), ('OUTRA', 'x', 0)");
   EXPECT_EQ(db.column("select name from tarvo.tarvo_session where name like '*BDE*%' order by n_value"),
             (std::vector<std::string>{"*BDE*DEFAULT COMPANY", "*BDE*LANGUAGE"}));
   db.exec("delete from tarvo.tarvo_session where name like '*BDE*%'");
@@ -199,7 +209,10 @@ TEST(ConsultasErp, HandOverRowsAreReadInOrderAndDeleted) {
 // Oracle's functions as the stand-in answers them, beside the result Oracle's SQL Language
 // Reference documents. $1 is the number 5 and $2 the number 0, bound as numeric. "<erro>":
 // Oracle raises an error.
-struct Compat { const char* expressao; const char* oracle; };
+struct Compat {
+  const char* expressao;
+  const char* oracle;
+};
 void PrintTo(const Compat& c, std::ostream* os) { *os << c.expressao << " (Oracle: " << c.oracle << ")"; }
 class FuncoesCompat : public ::testing::TestWithParam<Compat> {};
 
@@ -233,13 +246,13 @@ INSTANTIATE_TEST_SUITE_P(
         // a substring_length less than 1 gives null; floating-point arguments are converted to
         // integers; a zero-length result (a start past the end) is null.
         Compat{"substr('1.1.01', 1, 3)", "1.1"}, Compat{"substr('1.1.01', 3)", "1.01"},
-        Compat{"substr('abc', 0, 2)", "ab"}, Compat{"substr('abc', -2, 1)", "b"},
-        Compat{"substr('abc', -2)", "bc"}, Compat{"substr('abc', 1, -1)", "<null>"},
-        Compat{"substr('abc', 1, 0)", "<null>"}, Compat{"substr('abc', 4, 1)", "<null>"},
-        Compat{"substr('abc', 5)", "<null>"}, Compat{"substr('abc', -5, 2)", "<null>"},
-        Compat{"substr('abc', 1.9, 1.9)", "a"}, Compat{"substr('abc', $1 - 4, $1 - 3)", "ab"},
-        Compat{"substr('abc', $2, $1)", "abc"}, Compat{"substr(null::text, 1, 2)", "<null>"},
-        Compat{"substr('abc', 2, null::numeric)", "<null>"}, Compat{"substr('abc'::varchar, $1 - 3)", "bc"},
+        Compat{"substr('abc', 0, 2)", "ab"}, Compat{"substr('abc', -2, 1)", "b"}, Compat{"substr('abc', -2)", "bc"},
+        Compat{"substr('abc', 1, -1)", "<null>"}, Compat{"substr('abc', 1, 0)", "<null>"},
+        Compat{"substr('abc', 4, 1)", "<null>"}, Compat{"substr('abc', 5)", "<null>"},
+        Compat{"substr('abc', -5, 2)", "<null>"}, Compat{"substr('abc', 1.9, 1.9)", "a"},
+        Compat{"substr('abc', $1 - 4, $1 - 3)", "ab"}, Compat{"substr('abc', $2, $1)", "abc"},
+        Compat{"substr(null::text, 1, 2)", "<null>"}, Compat{"substr('abc', 2, null::numeric)", "<null>"},
+        Compat{"substr('abc'::varchar, $1 - 3)", "bc"},
         // INSTR: the position of the occurrence-th match, 0 without one; a negative position
         // searches backward from there; each compared substring begins one character beside
         // the previous one (matches may overlap); occurrence must be positive; position 0
@@ -251,12 +264,14 @@ INSTANTIATE_TEST_SUITE_P(
         Compat{"instr('a.b', '.', $1 - 3)", "2"}, Compat{"instr('abc', '')", "<null>"},
         Compat{"instr('', 'a')", "<null>"}, Compat{"instr('abc', 'b', 1, 0)", "<erro>"},
         // The root query's cut of a classification (the first levels, else the classification).
-        Compat{"nvl(substr('1.1.01.001',1,(instr('1.1.01.001','.',-(regexp_count('1.1.01.001', '\\.'))))-1),'1.1.01.001')", "1.1.01"},
+        Compat{
+            "nvl(substr('1.1.01.001',1,(instr('1.1.01.001','.',-(regexp_count('1.1.01.001', '\\.'))))-1),'1.1.01.001')",
+            "1.1.01"},
         Compat{"nvl(substr('4',1,(instr('4','.',-(regexp_count('4', '\\.'))))-1),'4')", "4"},
         Compat{"nvl(substr('.5',1,(instr('.5','.',-(regexp_count('.5', '\\.'))))-1),'.5')", ".5"},
         // TO_CHAR and TO_DATE with the masks of our statements and routines; TRUNC of a date.
-        Compat{"to_char($1, '09')", " 05"}, Compat{"to_char(1, '00')", " 01"},
-        Compat{"to_char(-5, '09')", "-05"}, Compat{"to_char($1, 'FM9999999999999900')", "05"},
+        Compat{"to_char($1, '09')", " 05"}, Compat{"to_char(1, '00')", " 01"}, Compat{"to_char(-5, '09')", "-05"},
+        Compat{"to_char($1, 'FM9999999999999900')", "05"},
         Compat{"to_char(1234.5, 'FM999,999,999,999,990.00')", "1,234.50"},
         Compat{"to_char(0, 'FM999,999,999,999,990.00')", "0.00"},
         Compat{"to_char(timestamp '2025-03-10 14:05:09', 'DD/MM/YYYY')", "10/03/2025"},

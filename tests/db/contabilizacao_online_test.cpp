@@ -32,8 +32,9 @@ TEST_F(ContabilizacaoOnline, AFailureCarriesTheMarkerAndItsFindingsSurviveTheRol
   EXPECT_TRUE(chavesGravadas().empty());
   db.exec(kGrava);
   EXPECT_EQ(db.rows("select chave::text, descricao_erro from tarvo_fis.inconsistencia_contabilizacao"),
-            (std::vector<tarvo::test::Row>{{"1005", "Não existe regra contábil para a origem 9 - "
-                                                    "Integração Externa e a operação 12 - Integração - título."}}));
+            (std::vector<tarvo::test::Row>{{"1005",
+                                            "Não existe regra contábil para a origem 9 - "
+                                            "Integração Externa e a operação 12 - Integração - título."}}));
 }
 
 TEST_F(ContabilizacaoOnline, InsideAnOpenTransactionTheFindingsSurviveItsRollbackToo) {

@@ -29,7 +29,10 @@ const char* kRaizDe =
     "select case when (regexp_count(c, '\\.')+1) >2 then "
     "nvl(substr(c,1,(instr(c,'.',-(REGEXP_COUNT(c, '\\.'))))-1),c) else c end from (select $1::text c) t";
 
-struct Raiz { const char* classificacao; const char* raiz; };
+struct Raiz {
+  const char* classificacao;
+  const char* raiz;
+};
 
 class RaizDaClassificacao : public ::testing::TestWithParam<Raiz> {};
 
@@ -39,9 +42,8 @@ TEST_P(RaizDaClassificacao, RootExpressionCutsAsOracleDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Expressoes, RaizDaClassificacao,
-                         ::testing::Values(Raiz{"1.1.01.001", "1.1.01"}, Raiz{"1.1.1.1", "1.1"},
-                                           Raiz{"1.1.01", "1.1"}, Raiz{"1.2.01", "1.2"},
-                                           Raiz{"2.1", "2.1"}, Raiz{"3", "3"},
+                         ::testing::Values(Raiz{"1.1.01.001", "1.1.01"}, Raiz{"1.1.1.1", "1.1"}, Raiz{"1.1.01", "1.1"},
+                                           Raiz{"1.2.01", "1.2"}, Raiz{"2.1", "2.1"}, Raiz{"3", "3"},
                                            Raiz{"1.1.001.0001", "1.1.001"}));
 
 class EstruturaPlanoContas : public ::testing::Test {
@@ -53,17 +55,22 @@ protected:
             {Param::number(empresa), Param::text(raiz)});
   }
   std::string valida(const std::string& conta) {
-    return db.scalar("select estrutura_valida::text from tarvo_fis.conta_contabil "
-                     "where codigo_conta_contabil = " + conta);
+    return db.scalar(
+        "select estrutura_valida::text from tarvo_fis.conta_contabil "
+        "where codigo_conta_contabil = " +
+        conta);
   }
   PgSession db;
 };
 
 TEST_F(EstruturaPlanoContas, RootQueryGroupsTheInvalidActiveAccountsByRootDescending) {
-  EXPECT_EQ(db.rows(kRaizes, {Param::number("2")}),
-            (std::vector<Row>{{"2", "4", "1", "7"}, {"2", "3.1.01", "1", "7"}, {"2", "2.1", "1", "7"},
-                              {"2", "1.2.01", "1", "7"}, {"2", "1.2", "1", "7"},
-                              {"2", "1.1.01", "1", "7"}, {"2", "1.1", "1", "7"}}));
+  EXPECT_EQ(db.rows(kRaizes, {Param::number("2")}), (std::vector<Row>{{"2", "4", "1", "7"},
+                                                                      {"2", "3.1.01", "1", "7"},
+                                                                      {"2", "2.1", "1", "7"},
+                                                                      {"2", "1.2.01", "1", "7"},
+                                                                      {"2", "1.2", "1", "7"},
+                                                                      {"2", "1.1.01", "1", "7"},
+                                                                      {"2", "1.1", "1", "7"}}));
   EXPECT_EQ(db.rows(kRaizes, {Param::number("1")}),
             (std::vector<Row>{{"1", "2.1", "1", "2"}, {"1", "1.1.01", "1", "2"}}));
 }
@@ -85,18 +92,19 @@ TEST_F(EstruturaPlanoContas, SoundAccountsBecomeValidAndNothingIsRecorded) {
 
 TEST_F(EstruturaPlanoContas, WhatStaysInvalidIsRecordedOncePerAccountWithItsReason) {
   for (const char* raiz : {"4", "3.1.01", "2.1", "1.2.01", "1.2", "1.1.01", "1.1"}) atualiza("2", raiz);
-  EXPECT_EQ(db.rows("select chave::text, especie, documento, descricao_erro "
-                    "from tarvo_fis.inconsistencia_contabilizacao order by chave"),
-            (std::vector<Row>{
-                {"205", "PLANO DE CONTAS", "1.1.1.1",
-                 "Conta 1.1.1.1 - Caixa da Loja: conta superior 1.1.1 não cadastrada no plano de contas."},
-                {"213", "PLANO DE CONTAS", "3.1.01.001",
-                 "Conta 3.1.01.001 - Venda de Pães: nível 3 informado não corresponde à classificação 3.1.01.001, que tem 4 nível(is)."},
-                {"215", "PLANO DE CONTAS", "1.2.01",
-                 "Conta 1.2.01 - IMOBILIZADO: conta superior 1.2 está inativa."},
-                {"218", "PLANO DE CONTAS", "4",
-                 "Conta 4 - DESPESAS: nível 2 informado não corresponde à classificação 4, que tem 1 nível(is)."}}));
-  EXPECT_EQ(db.scalar("select count(*) from tarvo_fis.inconsistencia_contabilizacao where data = trunc(sysdate())"), "4");
+  EXPECT_EQ(
+      db.rows("select chave::text, especie, documento, descricao_erro "
+              "from tarvo_fis.inconsistencia_contabilizacao order by chave"),
+      (std::vector<Row>{
+          {"205", "PLANO DE CONTAS", "1.1.1.1",
+           "Conta 1.1.1.1 - Caixa da Loja: conta superior 1.1.1 não cadastrada no plano de contas."},
+          {"213", "PLANO DE CONTAS", "3.1.01.001",
+           "Conta 3.1.01.001 - Venda de Pães: nível 3 informado não corresponde à classificação 3.1.01.001, que tem 4 nível(is)."},
+          {"215", "PLANO DE CONTAS", "1.2.01", "Conta 1.2.01 - IMOBILIZADO: conta superior 1.2 está inativa."},
+          {"218", "PLANO DE CONTAS", "4",
+           "Conta 4 - DESPESAS: nível 2 informado não corresponde à classificação 4, que tem 1 nível(is)."}}));
+  EXPECT_EQ(db.scalar("select count(*) from tarvo_fis.inconsistencia_contabilizacao where data = trunc(sysdate())"),
+            "4");
   for (const char* conta : {"204", "207", "216"}) EXPECT_EQ(valida(conta), "1") << conta;
   for (const char* conta : {"205", "213", "215", "218"}) EXPECT_EQ(valida(conta), "0") << conta;
 }
@@ -119,8 +127,9 @@ TEST_F(EstruturaPlanoContas, AnAccountThatBreaksIsMarkedInvalid) {
 }
 
 TEST_F(EstruturaPlanoContas, AFixedParentLetsTheChildValidate) {
-  db.exec("insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, "
-          "descricao, nivel, estrutura_valida, ativa) values (299, 2, '1.1.1', 'CAIXAS', 3, 1, 1)");
+  db.exec(
+      "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, "
+      "descricao, nivel, estrutura_valida, ativa) values (299, 2, '1.1.1', 'CAIXAS', 3, 1, 1)");
   atualiza("2", "1.1");
   EXPECT_EQ(valida("205"), "1");
 }

@@ -8,18 +8,17 @@ using tarvo::test::PgSession;
 
 namespace {
 
-const char* kGera =
-    "CALL tarvo_fis.pkg_contabilizacao$gera_contabilizacao($1, $2, $3, $4, $5)";
+const char* kGera = "CALL tarvo_fis.pkg_contabilizacao$gera_contabilizacao($1, $2, $3, $4, $5)";
 
 class GeraContabilizacao : public ::testing::Test {
 protected:
   void SetUp() override { db.exec("BEGIN"); }
   void TearDown() override { db.exec("ROLLBACK"); }
 
-  void gera(const std::string& empresa, const std::string& filial, const std::string& inicio,
-            const std::string& fim, const std::string& origem) {
-    db.exec(kGera, {Param::number(empresa), Param::number(filial), Param::date(inicio),
-                    Param::timestamp(fim), Param::number(origem)});
+  void gera(const std::string& empresa, const std::string& filial, const std::string& inicio, const std::string& fim,
+            const std::string& origem) {
+    db.exec(kGera, {Param::number(empresa), Param::number(filial), Param::date(inicio), Param::timestamp(fim),
+                    Param::number(origem)});
   }
   std::vector<std::string> chavesInconsistentes() {
     return db.column("select chave::text from tarvo_fis.inconsistencia_contabilizacao order by chave");
@@ -55,15 +54,19 @@ TEST_F(GeraContabilizacao, EveryPostedDocumentIsBalancedAndEveryLineIsPosted) {
 
 TEST_F(GeraContabilizacao, EachUnpostableDocumentBecomesOneFindingWithItsReason) {
   gera("1", "0", "2025-03-01", "2025-03-31 00:00:00", "0");
-  struct Caso { const char* chave; const char* especie; const char* documento; const char* data;
-                const char* descricao; };
+  struct Caso {
+    const char* chave;
+    const char* especie;
+    const char* documento;
+    const char* data;
+    const char* descricao;
+  };
   const std::vector<Caso> casos = {
       {"1002", "NF-e", "000102", "2025-03-15 00:00:00",
        "Documento desbalanceado: débitos de 500,00 e créditos de 450,00."},
       {"1005", "INT", "900001", "2025-03-18 00:00:00",
        "Não existe regra contábil para a origem 9 - Integração Externa e a operação 12 - Integração - título."},
-      {"1006", "REQ", "000007", "2025-03-22 00:00:00",
-       "Conta contábil 4.1.01.003 - Material de Consumo está inativa."},
+      {"1006", "REQ", "000007", "2025-03-22 00:00:00", "Conta contábil 4.1.01.003 - Material de Consumo está inativa."},
       {"1007", "ENC", "2024", "2025-03-31 00:00:00",
        "Conta contábil de crédito 999 da regra da origem 99 e operação 10 não está cadastrada no plano de contas."},
       {"1008", "LCM", "000001", "2025-03-25 00:00:00",
@@ -71,13 +74,14 @@ TEST_F(GeraContabilizacao, EachUnpostableDocumentBecomesOneFindingWithItsReason)
       {"2003", "INT", "910001", "2025-03-12 00:00:00",
        "Não existe regra contábil para a origem 9 - Integração Externa e a operação 12 - Integração - título."},
   };
-  auto linhas = db.rows("select chave::text, especie, documento, data::text, descricao_erro, "
-                        "codigo_empresa::text from tarvo_fis.inconsistencia_contabilizacao order by chave");
+  auto linhas = db.rows(
+      "select chave::text, especie, documento, data::text, descricao_erro, "
+      "codigo_empresa::text from tarvo_fis.inconsistencia_contabilizacao order by chave");
   ASSERT_EQ(linhas.size(), casos.size());
   for (size_t i = 0; i < casos.size(); ++i) {
     SCOPED_TRACE(casos[i].chave);
-    EXPECT_EQ(linhas[i], (tarvo::test::Row{casos[i].chave, casos[i].especie, casos[i].documento,
-                                           casos[i].data, casos[i].descricao, "1"}));
+    EXPECT_EQ(linhas[i], (tarvo::test::Row{casos[i].chave, casos[i].especie, casos[i].documento, casos[i].data,
+                                           casos[i].descricao, "1"}));
   }
 }
 
@@ -149,19 +153,20 @@ TEST_P(SelecaoDaGeracao, PostsAndReportsExactlyTheSelectedDocuments) {
 INSTANTIATE_TEST_SUITE_P(
     Demo, SelecaoDaGeracao,
     ::testing::Values(
-        Selecao{"todas_filiais_todas_origens", "1", "0", "0",
+        Selecao{"todas_filiais_todas_origens",
+                "1",
+                "0",
+                "0",
                 {"1001", "1003", "1004", "1009", "2001", "2002", "3001", "3002"},
                 {"1002", "1005", "1006", "1007", "1008", "2003"}},
-        Selecao{"matriz", "1", "1", "0", {"1001", "1003", "1004", "1009"},
-                {"1002", "1005", "1006", "1007", "1008"}},
+        Selecao{"matriz", "1", "1", "0", {"1001", "1003", "1004", "1009"}, {"1002", "1005", "1006", "1007", "1008"}},
         Selecao{"filial_1", "1", "2", "0", {"2001", "2002"}, {"2003"}},
         Selecao{"filial_2", "1", "3", "0", {"3001", "3002"}, {}},
         Selecao{"origem_vendas", "1", "0", "1", {"1001", "2001", "3001"}, {"1002"}},
         Selecao{"origem_integracao_na_matriz", "1", "1", "9", {}, {"1005"}},
         Selecao{"origem_custos", "1", "0", "15", {"1009"}, {}},
         Selecao{"coligada_pela_sua_entrada", "3", "4", "0", {"4001"}, {"4002"}},
-        Selecao{"todas_empresas_vendas", "0", "0", "1", {"1001", "2001", "3001", "4001"},
-                {"1002", "5001", "6001"}}),
+        Selecao{"todas_empresas_vendas", "0", "0", "1", {"1001", "2001", "3001", "4001"}, {"1002", "5001", "6001"}}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(GeraContabilizacao, PeriodCountsWholeDaysAndEqualEndsAreValid) {

@@ -12,10 +12,13 @@ const char* kLookup = "select tarvo.pkg_erro$mensagem_erro($1) mensagem from dua
 
 const std::string kGenerica =
     "Ocorreu um erro inesperado.\nUse \"Copiar informações técnicas\" e envie as informações ao suporte.";
-const std::string kConexao =
-    "A conexão com o banco de dados foi perdida.\nFeche o sistema e entre novamente.";
+const std::string kConexao = "A conexão com o banco de dados foi perdida.\nFeche o sistema e entre novamente.";
 
-struct Caso { const char* nome; std::string erro; std::string mensagem; };
+struct Caso {
+  const char* nome;
+  std::string erro;
+  std::string mensagem;
+};
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nome; }
 
 class MensagemErro : public ::testing::TestWithParam<Caso> {};
@@ -31,14 +34,15 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"ctb_online", "Falha: CTB_ONLINE: o documento de chave 1005 não foi contabilizado\nSQLSTATE: P0001",
              "A contabilização on-line encontrou inconsistências.\nConsulte as inconsistências da "
              "contabilização e corrija-as antes de continuar."},
-        Caso{"conexao_perdida", "server closed the connection unexpectedly\nA conexão com o servidor foi perdida.\nSQLSTATE: 08006", kConexao},
+        Caso{"conexao_perdida",
+             "server closed the connection unexpectedly\nA conexão com o servidor foi perdida.\nSQLSTATE: 08006",
+             kConexao},
         Caso{"conexao_oracle", "ORA-03113: end-of-file on communication channel", kConexao},
         Caso{"constraint_classificacao",
              "duplicate key value violates unique constraint \"uk_conta_contabil_classificacao\"\n"
              "DETAIL: Key (codigo_empresa, classificacao)=(1, 1.1) already exists.\nSQLSTATE: 23505",
              "Já existe uma conta contábil com esta classificação nesta empresa."},
-        Caso{"constraint_pk_empresa",
-             "duplicate key value violates unique constraint \"pk_empresa\"\nSQLSTATE: 23505",
+        Caso{"constraint_pk_empresa", "duplicate key value violates unique constraint \"pk_empresa\"\nSQLSTATE: 23505",
              "Já existe uma empresa cadastrada com este código."},
         Caso{"outra_constraint_unica",
              "duplicate key value violates unique constraint \"pk_empresas_permitidas\"\nSQLSTATE: 23505",
@@ -72,11 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
              "Documento de chave 77 não encontrado no movimento."},
         Caso{"erro_de_rotina_oracle", "ORA-20001: Período bloqueado para a filial\nORA-06512: at line 1",
              "Período bloqueado para a filial"},
-        Caso{"selecao_de_lista_fechada",
-             "Nenhuma empresa selecionada: a lista de empresas está fechada ou vazia. Feche a janela e abra-a novamente.",
-             "Nenhuma empresa selecionada: a lista de empresas está fechada ou vazia. Feche a janela e abra-a novamente."},
-        Caso{"desconhecido", "something odd happened\nSQLSTATE: XX000", kGenerica},
-        Caso{"vazio", "", kGenerica},
+        Caso{
+            "selecao_de_lista_fechada",
+            "Nenhuma empresa selecionada: a lista de empresas está fechada ou vazia. Feche a janela e abra-a novamente.",
+            "Nenhuma empresa selecionada: a lista de empresas está fechada ou vazia. Feche a janela e abra-a novamente."},
+        Caso{"desconhecido", "something odd happened\nSQLSTATE: XX000", kGenerica}, Caso{"vazio", "", kGenerica},
         Caso{"marcador_em_minusculas", "ctb_online\nSQLSTATE: XX000", kGenerica}),
     [](const auto& info) { return std::string(info.param.nome); });
 
@@ -87,8 +91,9 @@ TEST(MensagemErroNula, ANullTextGetsTheGenericMessage) {
 
 TEST(MensagemErroReal, TheServersOwnFailureTextIsMapped) {
   PgSession db;
-  auto falha = db.failureOf("insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, "
-                            "classificacao, descricao, nivel) values (999001, 1, '1.1', 'Repetida', 2)");
+  auto falha = db.failureOf(
+      "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, "
+      "classificacao, descricao, nivel) values (999001, 1, '1.1', 'Repetida', 2)");
   ASSERT_TRUE(falha.has_value());
   EXPECT_EQ(db.scalar(kLookup, {Param::text(falha->message + "\nSQLSTATE: " + falha->sqlstate)}),
             "Já existe uma conta contábil com esta classificação nesta empresa.");

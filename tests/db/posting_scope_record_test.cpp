@@ -80,17 +80,17 @@ TEST_P(ScopeOverlap, ASecondSessionIsRefusedExactlyWhenCompanyAndPeriodOverlap) 
   EXPECT_NE(answer.find(" às "), std::string::npos) << answer;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScopeOverlap,
-    ::testing::Values(Overlap{"same_period", kCompany, "2025-03-01", "2025-03-31", true},
-                      Overlap{"inside", kCompany, "2025-03-10", "2025-03-10", true},
-                      Overlap{"ends_on_its_first_day", kCompany, "2025-02-01", "2025-03-01", true},
-                      Overlap{"starts_on_its_last_day", kCompany, "2025-03-31", "2025-04-30", true},
-                      Overlap{"covers_it", kCompany, "2024-01-01", "2026-12-31", true},
-                      Overlap{"day_before", kCompany, "2025-02-01", "2025-02-28", false},
-                      Overlap{"day_after", kCompany, "2025-04-01", "2025-04-30", false},
-                      Overlap{"other_company", kOtherCompany, "2025-03-01", "2025-03-31", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ScopeOverlap,
+                         ::testing::Values(Overlap{"same_period", kCompany, "2025-03-01", "2025-03-31", true},
+                                           Overlap{"inside", kCompany, "2025-03-10", "2025-03-10", true},
+                                           Overlap{"ends_on_its_first_day", kCompany, "2025-02-01", "2025-03-01", true},
+                                           Overlap{"starts_on_its_last_day", kCompany, "2025-03-31", "2025-04-30",
+                                                   true},
+                                           Overlap{"covers_it", kCompany, "2024-01-01", "2026-12-31", true},
+                                           Overlap{"day_before", kCompany, "2025-02-01", "2025-02-28", false},
+                                           Overlap{"day_after", kCompany, "2025-04-01", "2025-04-30", false},
+                                           Overlap{"other_company", kOtherCompany, "2025-03-01", "2025-03-31", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PostingScope, TheSameSessionTakesItsScopeAgainAndReleaseFreesIt) {
   ASSERT_EQ(acquire(a, kCompany, "2025-03-01", "2025-03-31"), "<null>");
@@ -115,7 +115,8 @@ TEST_F(PostingScope, TwoSessionsAtOnceExactlyOneGetsTheScope) {
     std::thread tb(race, std::ref(b), std::ref(answerB));
     ta.join();
     tb.join();
-    EXPECT_EQ((answerA == "<null>") + (answerB == "<null>"), 1) << "round " << round << ": " << answerA << " | " << answerB;
+    EXPECT_EQ((answerA == "<null>") + (answerB == "<null>"), 1)
+        << "round " << round << ": " << answerA << " | " << answerB;
     release(a);
     release(b);
   }
@@ -127,7 +128,9 @@ TEST_F(PostingScope, AHolderKilledWithPgTerminateBackendFreesTheScopeAtOnce) {
   ASSERT_NE(acquire(b, kCompany, "2025-03-01", "2025-03-31"), "<null>");
   PgSession owner(PgSession::As::Owner);
   // Waits (at most 5 s) until the backend has gone.
-  ASSERT_EQ(owner.scalar("select pg_terminate_backend($1::integer, 5000)", {Param::number(std::to_string(holder->backendPid()))}), "t");
+  ASSERT_EQ(owner.scalar("select pg_terminate_backend($1::integer, 5000)",
+                         {Param::number(std::to_string(holder->backendPid()))}),
+            "t");
   const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(acquire(b, kCompany, "2025-03-01", "2025-03-31"), "<null>");
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
@@ -140,7 +143,8 @@ TEST_F(PostingScope, AClosedConnectionFreesTheScope) {
   holder.reset();
   PgSession owner(PgSession::As::Owner);
   for (int i = 0; i < 100 && owner.scalar("select count(*) from pg_stat_activity where pid = $1",
-                                          {Param::number(std::to_string(pid))}) != "0"; ++i)
+                                          {Param::number(std::to_string(pid))}) != "0";
+       ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(acquire(b, kCompany, "2025-03-01", "2025-03-31"), "<null>");
 }
@@ -196,18 +200,20 @@ std::string startRun(PgSession& s, const std::string& kind = "posting") {
 }
 
 void finishRun(PgSession& s, const std::string& id, const std::string& outcome, const std::string& kind = "posting") {
-  s.exec("call tarvo_ctb.pkg_posting_run$finish_run($1, $2, 18, 6, 1500, 'msg', $3, 'teste', 'estacao-teste', "
-         "9401, 0, $4, $5, 0)",
-         {Param::number(id), Param::text(outcome), Param::text(kind), Param::date("2025-03-01"),
-          Param::timestamp("2025-03-31")});
+  s.exec(
+      "call tarvo_ctb.pkg_posting_run$finish_run($1, $2, 18, 6, 1500, 'msg', $3, 'teste', 'estacao-teste', "
+      "9401, 0, $4, $5, 0)",
+      {Param::number(id), Param::text(outcome), Param::text(kind), Param::date("2025-03-01"),
+       Param::timestamp("2025-03-31")});
 }
 
 std::vector<std::string> historyOf(PgSession& s, const std::string& id) {
-  auto rows = s.rows("select outcome, kind, db_user, workstation, entries, findings, duration_ms, message, "
-                     "to_char(data_inicial, 'DD/MM/YYYY'), to_char(data_final, 'DD/MM/YYYY'), "
-                     "(finished_at is not null)::text "
-                     "from tarvo_ctb.posting_run_history where id_run = $1",
-                     {Param::number(id)});
+  auto rows = s.rows(
+      "select outcome, kind, db_user, workstation, entries, findings, duration_ms, message, "
+      "to_char(data_inicial, 'DD/MM/YYYY'), to_char(data_final, 'DD/MM/YYYY'), "
+      "(finished_at is not null)::text "
+      "from tarvo_ctb.posting_run_history where id_run = $1",
+      {Param::number(id)});
   return rows.empty() ? std::vector<std::string>{} : rows.front();
 }
 
@@ -221,7 +227,8 @@ TEST(PostingRunRecord, AFinishedRunShowsWhoWhatAndHowItEnded) {
   // Finished once; a second finish is refused.
   EXPECT_TRUE(s.failureOf("call tarvo_ctb.pkg_posting_run$finish_run(" + id +
                           ", 'posted', 1, 1, 1, null, 'posting', 'teste', 'x', 9401, 0, date '2025-03-01', "
-                          "timestamp '2025-03-31', 0)").has_value());
+                          "timestamp '2025-03-31', 0)")
+                  .has_value());
   EXPECT_EQ(historyOf(s, id).at(0), "failed");
 }
 
@@ -276,8 +283,9 @@ TEST(PostingRunRecord, EntriesAreCountedWithTheGenerationsSelectionRules) {
   // Company 1, March 2025 of the demo data: 18 entries once posted; head office (key 1) only 12.
   s.exec("call tarvo_fis.pkg_contabilizacao$gera_contabilizacao(1, 0, date '2025-03-01', timestamp '2025-03-31', 0)");
   auto count = [&](const char* branch, const char* origin) {
-    return s.scalar("select tarvo_ctb.pkg_posting_run$count_entries(1, $1, date '2025-03-01', timestamp '2025-03-31 18:00', $2)",
-                    {Param::number(branch), Param::number(origin)});
+    return s.scalar(
+        "select tarvo_ctb.pkg_posting_run$count_entries(1, $1, date '2025-03-01', timestamp '2025-03-31 18:00', $2)",
+        {Param::number(branch), Param::number(origin)});
   };
   const std::string all = count("0", "0");
   const std::string headOffice = count("1", "0");
@@ -285,8 +293,7 @@ TEST(PostingRunRecord, EntriesAreCountedWithTheGenerationsSelectionRules) {
   const std::string sales = count("0", "1");
   EXPECT_EQ(all, s.scalar("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 1 "
                           "and data >= '2025-03-01' and data < '2025-04-01'"));
-  EXPECT_EQ(std::stoi(headOffice) + std::stoi(branch2) +
-                std::stoi(count("3", "0")) + std::stoi(count("4", "0")),
+  EXPECT_EQ(std::stoi(headOffice) + std::stoi(branch2) + std::stoi(count("3", "0")) + std::stoi(count("4", "0")),
             std::stoi(all));
   EXPECT_EQ(sales, s.scalar("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 1 "
                             "and id_origem = 1 and data >= '2025-03-01' and data < '2025-04-01'"));
@@ -301,10 +308,11 @@ namespace {
 // The undo's seam: one company and a whole period, never a stand-in for "everything".
 TEST(PostingUndoSeam, RemoveEntriesRefusesEveryCompanyAndAMissingPeriod) {
   PgSession s;
-  for (const char* call : {"call tarvo_ctb.pkg_posting_undo$remove_entries(0, 0, date '2025-03-01', timestamp '2025-03-31', 0)",
-                           "call tarvo_ctb.pkg_posting_undo$remove_entries(-1, 0, date '2025-03-01', timestamp '2025-03-31', 0)",
-                           "call tarvo_ctb.pkg_posting_undo$remove_entries(9401, 0, null, timestamp '2025-03-31', 0)",
-                           "call tarvo_ctb.pkg_posting_undo$remove_entries(9401, null, date '2025-03-01', timestamp '2025-03-31', 0)"}) {
+  for (const char* call :
+       {"call tarvo_ctb.pkg_posting_undo$remove_entries(0, 0, date '2025-03-01', timestamp '2025-03-31', 0)",
+        "call tarvo_ctb.pkg_posting_undo$remove_entries(-1, 0, date '2025-03-01', timestamp '2025-03-31', 0)",
+        "call tarvo_ctb.pkg_posting_undo$remove_entries(9401, 0, null, timestamp '2025-03-31', 0)",
+        "call tarvo_ctb.pkg_posting_undo$remove_entries(9401, null, date '2025-03-01', timestamp '2025-03-31', 0)"}) {
     SCOPED_TRACE(call);
     const auto failure = s.failureOf(call);
     ASSERT_TRUE(failure.has_value());
@@ -329,16 +337,18 @@ TEST(PostingUndoSeam, AnUndoRecordTakesTheRunsSelectionAndARunIsUndoneOnce) {
                      {Param::number(first)}),
             "undo/9401/31/03/2025/" + posted + "/motivo do teste");
   finishRun(s, first, "undone", "undo");
-  EXPECT_EQ(s.scalar("select undone_by_run from tarvo_ctb.posting_run_history where id_run = $1", {Param::number(posted)}),
-            first);
+  EXPECT_EQ(
+      s.scalar("select undone_by_run from tarvo_ctb.posting_run_history where id_run = $1", {Param::number(posted)}),
+      first);
   const std::string second = startUndo();
   const auto failure = s.failureOf("call tarvo_ctb.pkg_posting_run$finish_run(" + second +
                                    ", 'undone', 0, 0, 1, null, 'undo', 'teste', 'estacao-teste', 9401, 0, "
                                    "date '2025-03-01', timestamp '2025-03-31', 0)");
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->sqlstate, "23505");
-  EXPECT_TRUE(s.failureOf("call tarvo_ctb.pkg_posting_run$start_undo('teste', 'estacao-teste', 999999999999, 'sem run')")
-                  .has_value());
+  EXPECT_TRUE(
+      s.failureOf("call tarvo_ctb.pkg_posting_run$start_undo('teste', 'estacao-teste', 999999999999, 'sem run')")
+          .has_value());
 }
 
 }  // namespace

@@ -22,9 +22,7 @@ void PrintTo(const TabelaPrivada& t, std::ostream* os) { *os << t.nome; }
 
 class SessaoPrivada : public ::testing::TestWithParam<TabelaPrivada> {
 protected:
-  void insere(PgSession& s, const std::string& marca) {
-    s.exec(GetParam().insere, {Param::text(marca)});
-  }
+  void insere(PgSession& s, const std::string& marca) { s.exec(GetParam().insere, {Param::text(marca)}); }
   std::vector<std::string> marcas(PgSession& s) {
     return s.column(std::string("select ") + GetParam().marca + " from " + GetParam().view + " order by 1");
   }
@@ -69,7 +67,8 @@ TEST_P(SessaoPrivada, RowsOfAnEndedSessionAreRemovedByTheNextWriter) {
   }
   // the backend leaves the activity list shortly after the client disconnects
   for (int i = 0; i < 100 && dono.scalar("select count(*) from pg_stat_activity where pid = " +
-                                         std::to_string(pidEncerrada)) != "0"; ++i)
+                                         std::to_string(pidEncerrada)) != "0";
+       ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   PgSession seguinte;
   insere(seguinte, "nova");
@@ -83,23 +82,25 @@ TEST_P(SessaoPrivada, ALaterSessionWithTheSamePidDoesNotInheritRows) {
   PgSession a;
   insere(a, "a1");
   // a row stamped with this pid but another start time belongs to an earlier session
-  dono.exec(std::string("update ") + GetParam().base + " set sessao_inicio = sessao_inicio - interval '1 hour' "
-            "where sessao_pid = " + std::to_string(a.backendPid()));
+  dono.exec(std::string("update ") + GetParam().base +
+            " set sessao_inicio = sessao_inicio - interval '1 hour' "
+            "where sessao_pid = " +
+            std::to_string(a.backendPid()));
   EXPECT_TRUE(marcas(a).empty());
   dono.exec(std::string("delete from ") + GetParam().base + " where sessao_pid = " + std::to_string(a.backendPid()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tabelas, SessaoPrivada,
-    ::testing::Values(
-        TabelaPrivada{"tarvo_session", "tarvo.tarvo_session", "tarvo.tarvo_session_dados",
-                      "insert into tarvo.tarvo_session (name, c_value, n_value) values ($1, 'v', 1)", "name"},
-        TabelaPrivada{"inconsistencia_contabilizacao", "tarvo_fis.inconsistencia_contabilizacao",
-                      "tarvo_fis.inconsistencia_contabilizacao_dados",
-                      "insert into tarvo_fis.inconsistencia_contabilizacao (codigo_empresa, chave, "
-                      "especie, documento, data, descricao_erro) values (1, 1, 'NF-e', $1, "
-                      "localtimestamp(0), 'teste')",
-                      "documento"}),
+    ::testing::Values(TabelaPrivada{"tarvo_session", "tarvo.tarvo_session", "tarvo.tarvo_session_dados",
+                                    "insert into tarvo.tarvo_session (name, c_value, n_value) values ($1, 'v', 1)",
+                                    "name"},
+                      TabelaPrivada{"inconsistencia_contabilizacao", "tarvo_fis.inconsistencia_contabilizacao",
+                                    "tarvo_fis.inconsistencia_contabilizacao_dados",
+                                    "insert into tarvo_fis.inconsistencia_contabilizacao (codigo_empresa, chave, "
+                                    "especie, documento, data, descricao_erro) values (1, 1, 'NF-e', $1, "
+                                    "localtimestamp(0), 'teste')",
+                                    "documento"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(PapelTarvoUser, TheDemoUserHasRightsOnlyAfterSetRole) {

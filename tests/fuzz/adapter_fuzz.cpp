@@ -64,15 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(!malformed || open + 1 == tokens.end(), "only the last token runs to the end", text);
   for (const SqlToken& t : tokens) {
     if (t.unterminated) continue;
-    if (t.kind == K::String) check(t.text.size() >= 2 && t.text.endsWith(u'\''), "a closed literal ends with its quote", text);
-    if (t.kind == K::QuotedName) check(t.text.size() >= 2 && t.text.endsWith(u'"'), "a closed name ends with its quote", text);
-    if (t.kind == K::BlockComment) check(t.text.size() >= 4 && t.text.endsWith(u"*/"), "a closed comment ends with */", text);
+    if (t.kind == K::String)
+      check(t.text.size() >= 2 && t.text.endsWith(u'\''), "a closed literal ends with its quote", text);
+    if (t.kind == K::QuotedName)
+      check(t.text.size() >= 2 && t.text.endsWith(u'"'), "a closed name ends with its quote", text);
+    if (t.kind == K::BlockComment)
+      check(t.text.size() >= 4 && t.text.endsWith(u"*/"), "a closed comment ends with */", text);
   }
   const AdaptedBatch asSent = DialectAdapter(DialectAdapter::Dialect::Oracle).adapt(text);
   check(asSent.statements.size() == 1 && asSent.statements[0].text == text, "Oracle gets the text unchanged", text);
   // A role password and all that follows it are dropped on purpose.
-  if (std::any_of(tokens.begin(), tokens.end(), [](const SqlToken& t) { return t.isWord("IDENTIFIED"); }))
-    return 0;
+  if (std::any_of(tokens.begin(), tokens.end(), [](const SqlToken& t) { return t.isWord("IDENTIFIED"); })) return 0;
   AdaptedBatch batch;
   bool refused = false;
   try {

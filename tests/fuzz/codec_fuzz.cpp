@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString input = QString::fromLatin1(s, len);
 
   const QDate date = PgValueCodec::parseDate(s, len);
-  if (date.isValid())
-    check(date.toString(Qt::ISODate) == input.left(10), "a date reads as it was written", input);
+  if (date.isValid()) check(date.toString(Qt::ISODate) == input.left(10), "a date reads as it was written", input);
   const QDateTime timestamp = PgValueCodec::parseTimestamp(s, len);
   if (timestamp.isValid()) check(len >= 10, "a date-time has at least a date", input);
   double d = 0;

@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.origin = in.raw<double>();
     e.startDate = QDate::fromJulianDay(in.raw<qint32>());
     e.endDate = QDate::fromJulianDay(in.raw<qint32>());
-    e.outcome = in.oneOf({"posted", "simulated", "stopped", "cancelled", "refused", "failed", "running",
-                          "interrupted", "unbalanced"});
+    e.outcome = in.oneOf(
+        {"posted", "simulated", "stopped", "cancelled", "refused", "failed", "running", "interrupted", "unbalanced"});
     e.entries = in.maybe<qint64>();
     e.findings = in.maybe<qint64>();
     e.durationMs = in.maybe<qint64>();

@@ -79,8 +79,7 @@ QStringList expectedSkeleton(const std::optional<Condition>& condition, bool ord
     if (t.significant()) out << t.text;
   if (condition) {
     const QString function = functionOf(condition->mode);
-    const bool like = condition->op == u"Contendo" || condition->op == u"Iniciado" ||
-                      condition->op == u"Finalizado";
+    const bool like = condition->op == u"Contendo" || condition->op == u"Iniciado" || condition->op == u"Finalizado";
     out << QStringLiteral("WHERE");
     appendWrapped(out, function, kNameMark);
     out << (like ? QStringLiteral("LIKE") : condition->op) << kLiteralMark;
@@ -151,7 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString rest = record.mid(2);
     if (kind % 2 == 0) {
       const qsizetype sep = rest.indexOf(QChar(0x1f));
-      Condition c{sep < 0 ? QStringLiteral("NOME") : rest.left(sep), {}, sep < 0 ? rest : rest.mid(sep + 1),
+      Condition c{sep < 0 ? QStringLiteral("NOME") : rest.left(sep),
+                  {},
+                  sep < 0 ? rest : rest.mid(sep + 1),
                   SP::CaseMode(choice % 3)};
       c.op = QString::fromLatin1(SP::kOperators5[(choice / 3) % std::size(SP::kOperators5)]);
       SearchStatement::replaceCondition(lines, SP::conditionLine(c.column, c.mode, c.op, c.typed));

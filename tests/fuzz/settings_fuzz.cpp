@@ -16,8 +16,8 @@ namespace {
 
 bool plain(const QString& s) {
   for (QChar c : s)
-    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-          c == u'$' || c == u'#'))
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' ||
+          c == u'#'))
       return false;
   return !s.isEmpty();
 }
@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromStdString(e.what());
     check(text == QStringLiteral("A senha do papel TARVO_USER não está configurada. ") + kWhere ||
               text == QStringLiteral("A senha do papel TARVO_USER só pode ter letras sem acento, algarismos e "
-                                     "os caracteres _ $ #. ") + kWhere,
+                                     "os caracteres _ $ #. ") +
+                          kWhere,
           "a refusal is one of the fixed texts (never the value)", text);
     check(!plain(s.rolePassword) || s.rolePassword.trimmed().isEmpty(), "a plain password is never refused",
           s.rolePassword);

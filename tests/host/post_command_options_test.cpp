@@ -13,9 +13,9 @@ std::optional<PostCommandOptions> parse(const QStringList& args, QString* error 
 }
 
 TEST(PostCommandOptions, AFullSelectionInBothDateStyles) {
-  const auto o = parse({"--company", "1", "--branch=2", "--from", "01/03/2025", "--to=2025-03-31", "--origin", "9",
-                        "--simulate", "--findings-pdf", "a.pdf", "--findings-csv", "a.csv", "--json", "--conninfo",
-                        "host=/tmp dbname=x"});
+  const auto o =
+      parse({"--company", "1", "--branch=2", "--from", "01/03/2025", "--to=2025-03-31", "--origin", "9", "--simulate",
+             "--findings-pdf", "a.pdf", "--findings-csv", "a.csv", "--json", "--conninfo", "host=/tmp dbname=x"});
   ASSERT_TRUE(o);
   EXPECT_EQ(o->action, PostCommandOptions::Action::Run);
   EXPECT_EQ(o->company, 1);
@@ -41,8 +41,8 @@ TEST(PostCommandOptions, DefaultsAreTheWindowsBranchAllOriginsAndAPostingRun) {
 }
 
 TEST(PostCommandOptions, ASwitchGivenTwiceMeansTheSame) {
-  const auto o = parse({"--company", "3", "--json", "--simulate", "--from", "2025-03-01", "--to", "2025-03-01", "--json",
-                        "--simulate"});
+  const auto o = parse(
+      {"--company", "3", "--json", "--simulate", "--from", "2025-03-01", "--to", "2025-03-01", "--json", "--simulate"});
   ASSERT_TRUE(o);
   EXPECT_TRUE(o->json);
   EXPECT_TRUE(o->simulate);
@@ -147,40 +147,52 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"missing_value_last", QStringList{"--company", "1"} + kPeriod + QStringList{"--origin"},
             "Falta o valor de --origin."},
         Bad{"no_period", {"--company", "1"}, "Informe o período (--from e --to)."},
-        Bad{"february_31", {"--company", "1", "--from", "31/02/2025", "--to", "31/03/2025"},
+        Bad{"february_31",
+            {"--company", "1", "--from", "31/02/2025", "--to", "31/03/2025"},
             "Data inválida para --from: \"31/02/2025\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
-        Bad{"american_date", {"--company", "1", "--from", "03/31/2025", "--to", "31/03/2025"},
+        Bad{"american_date",
+            {"--company", "1", "--from", "03/31/2025", "--to", "31/03/2025"},
             "Data inválida para --from: \"03/31/2025\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
-        Bad{"date_newline", {"--company", "1", "--from", "01/03/2025\n", "--to", "31/03/2025"},
+        Bad{"date_newline",
+            {"--company", "1", "--from", "01/03/2025\n", "--to", "31/03/2025"},
             "Data inválida para --from: \"01/03/2025\n\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
-        Bad{"iso_date_newline", {"--company", "1", "--from", "2025-03-01", "--to", "2025-03-31\n"},
+        Bad{"iso_date_newline",
+            {"--company", "1", "--from", "2025-03-01", "--to", "2025-03-31\n"},
             "Data inválida para --to: \"2025-03-31\n\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
-        Bad{"short_year", {"--company", "1", "--from", "01/03/25", "--to", "31/03/2025"},
+        Bad{"short_year",
+            {"--company", "1", "--from", "01/03/25", "--to", "31/03/2025"},
             "Data inválida para --from: \"01/03/25\" (use dd/mm/aaaa ou aaaa-mm-dd)."},
-        Bad{"past_what_the_database_holds", {"--company", "1", "--from", "01/12/9999", "--to", "31/12/9999"},
+        Bad{"past_what_the_database_holds",
+            {"--company", "1", "--from", "01/12/9999", "--to", "31/12/9999"},
             "Data fora do intervalo para --to: \"31/12/9999\" (até 30/12/9999)."},
-        Bad{"past_it_in_iso", {"--company", "1", "--from", "9999-12-31", "--to", "9999-12-31"},
+        Bad{"past_it_in_iso",
+            {"--company", "1", "--from", "9999-12-31", "--to", "9999-12-31"},
             "Data fora do intervalo para --from: \"9999-12-31\" (até 30/12/9999)."},
-        Bad{"end_before_start", {"--company", "1", "--from", "2025-03-31", "--to", "2025-03-01"},
+        Bad{"end_before_start",
+            {"--company", "1", "--from", "2025-03-31", "--to", "2025-03-01"},
             "Período inicial não pode ser maior que o final !"},
         Bad{"unknown_option", QStringList{"--company", "1", "--force"} + kPeriod,
             "Opção desconhecida: \"--force\". Use --help para ver as opções."},
-        Bad{"history_with_selection", {"--history", "3", "--company", "1"},
+        Bad{"history_with_selection",
+            {"--history", "3", "--company", "1"},
             "--history não se combina com as opções de processamento."},
         Bad{"history_zero", {"--history", "0"}, "Valor fora do intervalo para --history: 0 (de 1 a 10000)."},
         Bad{"same_file", QStringList{"--company", "1", "--findings-pdf", "x", "--findings-csv", "x"} + kPeriod,
             "--findings-pdf e --findings-csv não podem ser o mesmo arquivo."},
         Bad{"preview_without_simulation", QStringList{"--company", "1", "--preview-csv", "p.csv"} + kPeriod,
             "--preview-csv só se usa com --simulate ou --refuse-unbalanced."},
-        Bad{"preview_same_file", QStringList{"--company", "1", "--simulate", "--preview-csv", "x", "--findings-csv", "x"} + kPeriod,
+        Bad{"preview_same_file",
+            QStringList{"--company", "1", "--simulate", "--preview-csv", "x", "--findings-csv", "x"} + kPeriod,
             "--preview-csv não pode ser o mesmo arquivo das inconsistências."},
         Bad{"simulate_and_refuse", QStringList{"--company", "1", "--simulate", "--refuse-unbalanced"} + kPeriod,
             "--simulate e --refuse-unbalanced não se combinam."},
         Bad{"quiet_and_progress", QStringList{"--company", "1", "--quiet", "--progress"} + kPeriod,
             "--quiet e --progress não se combinam."},
-        Bad{"history_with_quiet", {"--history", "3", "--quiet"},
+        Bad{"history_with_quiet",
+            {"--history", "3", "--quiet"},
             "--history não se combina com as opções de processamento."},
-        Bad{"history_with_refuse", {"--history", "3", "--refuse-unbalanced"},
+        Bad{"history_with_refuse",
+            {"--history", "3", "--refuse-unbalanced"},
             "--history não se combina com as opções de processamento."}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -54,12 +54,12 @@ TEST_P(TarvoPostLanguage, TheHelpIsInTheLanguageAskedFor) {
 INSTANTIATE_TEST_SUITE_P(
     Choices, TarvoPostLanguage,
     testing::Values(
-        LanguageCase{"nothing", {}, {}, "Uso:"},
-        LanguageCase{"C", {}, {{"LANG", "C.UTF-8"}}, "Uso:"},
+        LanguageCase{"nothing", {}, {}, "Uso:"}, LanguageCase{"C", {}, {{"LANG", "C.UTF-8"}}, "Uso:"},
         LanguageCase{"pt_BR", {}, {{"LANG", "pt_BR.UTF-8"}}, "Uso:"},
         LanguageCase{"LANG es", {}, {{"LANG", "es_AR.UTF-8"}}, "Uso:"},
         LanguageCase{"LANG en", {}, {{"LANG", "en_US.UTF-8"}}, "Usage:"},
-        LanguageCase{"LC_MESSAGES before LANG", {}, {{"LANG", "pt_BR.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}}, "Usage:"},
+        LanguageCase{
+            "LC_MESSAGES before LANG", {}, {{"LANG", "pt_BR.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}}, "Usage:"},
         LanguageCase{"LC_ALL before both", {}, {{"LC_MESSAGES", "en_GB.UTF-8"}, {"LC_ALL", "pt_BR.UTF-8"}}, "Uso:"},
         LanguageCase{"option 3", {"--language", "3"}, {}, "Usage:"},
         LanguageCase{"option wins over LANG", {"--language=1"}, {{"LANG", "en_US.UTF-8"}}, "Uso:"},

@@ -27,9 +27,9 @@ QString serverLog() { return QFileInfo(qEnvironmentVariable("PGHOST")).absoluteP
 
 struct Source {
   const char* label;
-  QStringList args;                 // after the selection
+  QStringList args;  // after the selection
   std::vector<std::pair<const char*, QString>> env;
-  QByteArray settings;              // written 0600 and named by TARVO_SETTINGS when not empty
+  QByteArray settings;  // written 0600 and named by TARVO_SETTINGS when not empty
   int exitCode;
 };
 
@@ -46,14 +46,27 @@ TEST_F(TarvoPostSecrets, NoSecretSourceReachesAnyOutputChannel) {
   const std::vector<Source> sources = {
       {"role password", {}, {}, {}, 0},
       {"role password refused", {}, {{"TARVO_ROLE_PASSWORD", "9SEGREDOPAPEL"}}, {}, 1},
-      {"settings password", {}, {}, "[database]\nuser=tarvo_demo\npassword=SEGREDOINI\nrole_password=" + role.toUtf8() + "\n", 0},
+      {"settings password",
+       {},
+       {},
+       "[database]\nuser=tarvo_demo\npassword=SEGREDOINI\nrole_password=" + role.toUtf8() + "\n",
+       0},
       {"settings conninfo password",
        {},
        {},
-       "[database]\nserver=postgresql://tarvo_demo:SEGREDOURI@/tarvo?host=" + sock.toUtf8() + "\nrole_password=" + role.toUtf8() + "\n",
+       "[database]\nserver=postgresql://tarvo_demo:SEGREDOURI@/tarvo?host=" + sock.toUtf8() +
+           "\nrole_password=" + role.toUtf8() + "\n",
        0},
-      {"settings malformed uri", {}, {}, "[database]\nserver=postgresql://tarvo_demo:SEGREDO%zzINI@/tarvo\nrole_password=" + role.toUtf8() + "\n", 1},
-      {"conninfo password", {"--conninfo", "host=" + sock + " dbname=tarvo user=tarvo_demo password=SEGREDOCONN"}, {}, {}, 0},
+      {"settings malformed uri",
+       {},
+       {},
+       "[database]\nserver=postgresql://tarvo_demo:SEGREDO%zzINI@/tarvo\nrole_password=" + role.toUtf8() + "\n",
+       1},
+      {"conninfo password",
+       {"--conninfo", "host=" + sock + " dbname=tarvo user=tarvo_demo password=SEGREDOCONN"},
+       {},
+       {},
+       0},
       {"conninfo quoted password", {"--conninfo", "host=/nonexistent dbname=tarvo password='SEGREDO CONN'"}, {}, {}, 1},
       {"malformed uri", {"--conninfo", "postgresql://tarvo_demo:SEGREDO%zzURI@localhost/tarvo"}, {}, {}, 1},
       {"uri without its @", {"--conninfo", "postgresql://tarvo_demo:SEGREDOPORTA"}, {}, {}, 1},
@@ -82,8 +95,9 @@ TEST_F(TarvoPostSecrets, NoSecretSourceReachesAnyOutputChannel) {
     const qint64 serverLogBefore = QFileInfo(serverLog()).size();
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(TARVO_POST_EXE, QStringList{"--company", "3", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate",
-                                        "--json"} + source.args);
+    p.start(TARVO_POST_EXE,
+            QStringList{"--company", "3", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate", "--json"} +
+                source.args);
     ASSERT_TRUE(p.waitForFinished(60000));
     const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
     EXPECT_EQ(p.exitCode(), source.exitCode) << err.toStdString();
@@ -92,16 +106,20 @@ TEST_F(TarvoPostSecrets, NoSecretSourceReachesAnyOutputChannel) {
     history.start(TARVO_POST_EXE, {"--history", "20", "--json"});
     ASSERT_TRUE(history.waitForFinished(60000));
     auto c = connectRaw();
-    const std::string rows = scalarRaw(
-        c.get(), "select coalesce(string_agg(coalesce(message, '') || ' ' || coalesce(technical, ''), ' '), '') "
-                 "from tarvo_ctb.posting_run");
+    const std::string rows =
+        scalarRaw(c.get(),
+                  "select coalesce(string_agg(coalesce(message, '') || ' ' || coalesce(technical, ''), ' '), '') "
+                  "from tarvo_ctb.posting_run");
     QFile server(serverLog());
     QByteArray serverText;
     if (server.open(QIODevice::ReadOnly) && server.seek(serverLogBefore)) serverText = server.readAll();
     const std::vector<std::pair<const char*, QByteArray>> channels = {
-        {"stderr", err}, {"--json", out}, {"statement log", contents(log)},
+        {"stderr", err},
+        {"--json", out},
+        {"statement log", contents(log)},
         {"history", history.readAllStandardOutput() + history.readAllStandardError()},
-        {"history rows", QByteArray::fromStdString(rows)}, {"server log", serverText}};
+        {"history rows", QByteArray::fromStdString(rows)},
+        {"server log", serverText}};
     for (const auto& [channel, text] : channels) {
       EXPECT_FALSE(text.contains("SEGREDO")) << channel << ":\n" << text.toStdString();
       EXPECT_FALSE(text.contains(kRolePassword)) << channel << ":\n" << text.toStdString();
@@ -143,8 +161,8 @@ TEST_F(TarvoPostSecrets, ALinkPlantedInASharedFolderIsRefusedAndNewFilesFollowTh
     QProcess p;
     p.setProcessEnvironment(env);
     p.setChildProcessModifier([] { ::umask(027); });
-    p.start(TARVO_POST_EXE, {"--company", "3", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate",
-                             "--preview-csv", target});
+    p.start(TARVO_POST_EXE,
+            {"--company", "3", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate", "--preview-csv", target});
     EXPECT_TRUE(p.waitForFinished(60000));
     return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
   };

@@ -152,7 +152,8 @@ protected:
   // The entries of the company, their ids and contents.
   std::string entries(const char* company) {
     return query(std::string("select count(*) || ':' || coalesce(md5(string_agg(l::text, '|' order by l::text)), '') "
-                             "from tarvo_fis.lancamento_contabil l where codigo_empresa = ") + company);
+                             "from tarvo_fis.lancamento_contabil l where codigo_empresa = ") +
+                 company);
   }
 
   static inline PgConnPtr fixtureLock_;
@@ -161,8 +162,9 @@ protected:
 
 TEST_F(TarvoPostSignals, ASignalMidGenerationCancelsItRecordsCancelledAndExitsWithItsCode) {
   // Entries posted earlier: a generation replaces them, a cancelled one leaves them alone.
-  execRaw(observer_.get(), "call tarvo_fis.pkg_contabilizacao$gera_contabilizacao(9701, 0, date '2025-03-01', "
-                           "timestamp '2025-03-31', 0)");
+  execRaw(observer_.get(),
+          "call tarvo_fis.pkg_contabilizacao$gera_contabilizacao(9701, 0, date '2025-03-01', "
+          "timestamp '2025-03-31', 0)");
   const std::string before = entries("9701");
   ASSERT_EQ(before.substr(0, 2), "2:");
   struct Case {
@@ -184,7 +186,8 @@ TEST_F(TarvoPostSignals, ASignalMidGenerationCancelsItRecordsCancelledAndExitsWi
     EXPECT_TRUE(o.err.contains(QString::fromLatin1(c.name) + QStringLiteral(" recebido: cancelando o processamento")))
         << o.err.toStdString();
     // The signal by name, never "the user": a scheduler sent it.
-    const QString notice = QStringLiteral("Processamento cancelado pelo sinal %1. Nada foi contabilizado.").arg(QLatin1String(c.name));
+    const QString notice =
+        QStringLiteral("Processamento cancelado pelo sinal %1. Nada foi contabilizado.").arg(QLatin1String(c.name));
     EXPECT_TRUE(o.err.contains(QStringLiteral("tarvo-post: ") + notice)) << o.err.toStdString();
     EXPECT_FALSE(o.err.contains(QStringLiteral("usuário"))) << o.err.toStdString();
     EXPECT_EQ(o.json.value("outcome").toString(), "cancelled");
@@ -224,8 +227,8 @@ TEST_F(TarvoPostSignals, AStatementTimeOutReadsAsATimeLimitNotAsACancel) {
   const Outcome o = finish(p);
   EXPECT_EQ(o.exitCode, 1) << o.err.toStdString();
   EXPECT_EQ(o.json.value("outcome").toString(), "failed");
-  const QString said = QStringLiteral(
-      "tempo limite do servidor esgotado (statement_timeout): o servidor interrompeu a instrução");
+  const QString said =
+      QStringLiteral("tempo limite do servidor esgotado (statement_timeout): o servidor interrompeu a instrução");
   EXPECT_EQ(o.json.value("message").toString(), said);
   EXPECT_TRUE(o.err.contains(QStringLiteral("tarvo-post: ") + said)) << o.err.toStdString();
   EXPECT_FALSE(o.err.contains(QStringLiteral("cancelad"))) << o.err.toStdString();
@@ -268,7 +271,8 @@ TEST_F(TarvoPostSignals, ASignalAfterTheCommitKeepsThePostingsTotalsAndLineCount
 
   EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
   EXPECT_EQ(o.json.value("outcome").toString(), "posted");
-  EXPECT_TRUE(o.err.contains(QStringLiteral("SIGTERM recebido quando não havia mais o que cancelar"))) << o.err.toStdString();
+  EXPECT_TRUE(o.err.contains(QStringLiteral("SIGTERM recebido quando não havia mais o que cancelar")))
+      << o.err.toStdString();
   EXPECT_EQ(o.json.value("entry_lines").toInt(), 2);
   EXPECT_EQ(o.json.value("journal_entries").toInt(), 1);
   EXPECT_DOUBLE_EQ(o.json.value("totals").toObject().value("debit").toDouble(), 80.0);

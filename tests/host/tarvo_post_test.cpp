@@ -150,7 +150,8 @@ QString accountsOf(const QJsonObject& preview) {
   QStringList accounts;
   for (const QJsonValue& a : preview.value("accounts").toArray()) {
     const QJsonObject o = a.toObject();
-    accounts << QStringLiteral("%1:%2:%3").arg(o.value("account").toInteger())
+    accounts << QStringLiteral("%1:%2:%3")
+                    .arg(o.value("account").toInteger())
                     .arg(o.value("debit").toDouble(), 0, 'f', 2)
                     .arg(o.value("credit").toDouble(), 0, 'f', 2);
   }
@@ -210,8 +211,9 @@ protected:
   }
 
   static QStringList selection(const char* company, const char* from = "01/03/2025", const char* to = "2025-03-31") {
-    return {QStringLiteral("--company"), QString::fromLatin1(company), QStringLiteral("--from"), QString::fromLatin1(from),
-            QStringLiteral("--to"), QString::fromLatin1(to), QStringLiteral("--json")};
+    return {QStringLiteral("--company"), QString::fromLatin1(company), QStringLiteral("--from"),
+            QString::fromLatin1(from),   QStringLiteral("--to"),       QString::fromLatin1(to),
+            QStringLiteral("--json")};
   }
 
   static std::string committed(const std::string& sql) {
@@ -220,8 +222,10 @@ protected:
   }
 
   static std::string recordOutcome(double runId) {
-    return committed("select outcome || '/' || coalesce(entries::text, '-') || '/' || coalesce(findings::text, '-') "
-                     "from tarvo_ctb.posting_run_history where id_run = " + std::to_string(qint64(runId)));
+    return committed(
+        "select outcome || '/' || coalesce(entries::text, '-') || '/' || coalesce(findings::text, '-') "
+        "from tarvo_ctb.posting_run_history where id_run = " +
+        std::to_string(qint64(runId)));
   }
 
   // A checksum of every ERP table's rows of this test's companies (our own record aside).
@@ -245,8 +249,9 @@ TEST_F(TarvoPost, SimulateWritesTheFindingsAndLeavesTheDatabaseAsItWas) {
   const QString csv = dir.filePath(QStringLiteral("achados.csv"));
   const QString pdf = dir.filePath(QStringLiteral("achados.pdf"));
   const std::string before = checksum();
-  const Outcome o = run(selection("9501") << QStringLiteral("--simulate") << QStringLiteral("--progress")
-                                          << QStringLiteral("--findings-csv") << csv << QStringLiteral("--findings-pdf") << pdf);
+  const Outcome o =
+      run(selection("9501") << QStringLiteral("--simulate") << QStringLiteral("--progress")
+                            << QStringLiteral("--findings-csv") << csv << QStringLiteral("--findings-pdf") << pdf);
   EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
   EXPECT_EQ(checksum(), before);
   EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9501"), "0");
@@ -294,18 +299,31 @@ TEST_F(TarvoPost, TheLinesTheCsvAndTheReportFollowTheLanguage) {
     const char* notInReport;
     const char* reportTitle;
   } cases[] = {
-      {"1", "Prévia do movimento: débito 100,00, crédito 100,00,", "Resultado: simulado, 2 linha(s) de lançamento, 2 inconsistência(s)",
-       "Empresa|Data|Chave|Espécie|Documento|Descrição", "15/03/2025",
-       {"Empresa:", "Período:", "Data", "Chave", "Descrição", "Emissão:"}, "Inconsistencias",
+      {"1",
+       "Prévia do movimento: débito 100,00, crédito 100,00,",
+       "Resultado: simulado, 2 linha(s) de lançamento, 2 inconsistência(s)",
+       "Empresa|Data|Chave|Espécie|Documento|Descrição",
+       "15/03/2025",
+       {"Empresa:", "Período:", "Data", "Chave", "Descrição", "Emissão:"},
+       "Inconsistencias",
        "Relação Inconsistências Contabilização - 9501-TESTE POST GERA - 01/03/2025 a 31/03/2025"},
-      {"2", "Vista previa del movimiento: débito 100,00, crédito 100,00,", "Resultado: simulado, 2 línea(s) de asiento, 2 inconsistencia(s)",
-       "Empresa|Fecha|Clave|Especie|Documento|Descripción", "2025-03-15",
-       {"Inconsistencias de la Contabilización", "Empresa:", "Período:", "Fecha", "Clave", "Descripción", "Emisión:",
-        "Pág.:"},
-       "Relação", "Inconsistencias de la Contabilización - 9501-TESTE POST GERA - 01/03/2025 a 31/03/2025"},
-      {"3", "Movement preview: debit 100.00, credit 100.00,", "Outcome: simulated, 2 entry line(s), 2 inconsistency(ies)",
-       "Company|Date|Key|Type|Document|Description", "2025-03-15", {"Company:", "Period:", "Date", "Key", "Description"},
-       "Relação", "Posting Inconsistencies - 9501-TESTE POST GERA - 01/03/2025 to 31/03/2025"},
+      {"2",
+       "Vista previa del movimiento: débito 100,00, crédito 100,00,",
+       "Resultado: simulado, 2 línea(s) de asiento, 2 inconsistencia(s)",
+       "Empresa|Fecha|Clave|Especie|Documento|Descripción",
+       "2025-03-15",
+       {"Inconsistencias de la Contabilización", "Empresa:", "Período:", "Fecha", "Clave", "Descripción",
+        "Emisión:", "Pág.:"},
+       "Relação",
+       "Inconsistencias de la Contabilización - 9501-TESTE POST GERA - 01/03/2025 a 31/03/2025"},
+      {"3",
+       "Movement preview: debit 100.00, credit 100.00,",
+       "Outcome: simulated, 2 entry line(s), 2 inconsistency(ies)",
+       "Company|Date|Key|Type|Document|Description",
+       "2025-03-15",
+       {"Company:", "Period:", "Date", "Key", "Description"},
+       "Relação",
+       "Posting Inconsistencies - 9501-TESTE POST GERA - 01/03/2025 to 31/03/2025"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
@@ -396,7 +414,8 @@ TEST_F(TarvoPost, APostingRunCommitsAndIsRecordedAsPosted) {
   args.removeAll(QStringLiteral("--json"));
   const Outcome text = run(args);
   ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-  EXPECT_EQ(text.out, QStringLiteral("Resultado: processado, 1 lançamento(s), 2 linha(s) de lançamento, 2 inconsistência(s)\n"));
+  EXPECT_EQ(text.out,
+            QStringLiteral("Resultado: processado, 1 lançamento(s), 2 linha(s) de lançamento, 2 inconsistência(s)\n"));
   execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9501");
 }
 
@@ -409,18 +428,19 @@ TEST_F(TarvoPost, ThePreviewPredictsAPostingWhoseReValidationChangesTheChart) {
   const Outcome s = run(selection("9505") << QStringLiteral("--simulate"));
   ASSERT_EQ(s.exitCode, 0) << s.err.toStdString();
   EXPECT_EQ(checksum(), before);
-  EXPECT_EQ(committed("select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 950502"), "0");
+  EXPECT_EQ(committed("select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 950502"),
+            "0");
   const QJsonObject preview = s.json.value("preview").toObject();
   const QString fromPreview = accountsOf(preview);
 
   const Outcome p = run(selection("9505"));
   ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
-  const QString byHand = QString::fromStdString(committed(
-      "select string_agg(codigo_conta_contabil || ':' || to_char(d, 'FM999990.00') || ':' || "
-      "to_char(c, 'FM999990.00'), ',' order by codigo_conta_contabil) from ("
-      " select codigo_conta_contabil, sum(case when natureza = 'D' then valor else 0 end) d,"
-      " sum(case when natureza = 'C' then valor else 0 end) c from tarvo_fis.lancamento_contabil"
-      " where codigo_empresa = 9505 group by codigo_conta_contabil) t"));
+  const QString byHand = QString::fromStdString(
+      committed("select string_agg(codigo_conta_contabil || ':' || to_char(d, 'FM999990.00') || ':' || "
+                "to_char(c, 'FM999990.00'), ',' order by codigo_conta_contabil) from ("
+                " select codigo_conta_contabil, sum(case when natureza = 'D' then valor else 0 end) d,"
+                " sum(case when natureza = 'C' then valor else 0 end) c from tarvo_fis.lancamento_contabil"
+                " where codigo_empresa = 9505 group by codigo_conta_contabil) t"));
   EXPECT_EQ(byHand, QStringLiteral("950502:40.00:0.00,950504:0.00:40.00"));
   EXPECT_EQ(fromPreview, byHand);
   EXPECT_EQ(preview.value("lines").toInteger(), p.json.value("entry_lines").toInteger());
@@ -456,12 +476,12 @@ TEST_F(TarvoPost, ThePreviewEqualsTheEntriesARealPostingCommits) {
             QString::fromStdString(committed("select count(*) from tarvo_fis.lancamento_contabil " + company)));
   // Per account: code, debit, credit as the hand-written grouping gives them.
   const QString fromPreview = accountsOf(preview);
-  const QString byHand = QString::fromStdString(committed(
-      "select string_agg(codigo_conta_contabil || ':' || to_char(d, 'FM999990.00') || ':' || "
-      "to_char(c, 'FM999990.00'), ',' order by codigo_conta_contabil) from ("
-      " select codigo_conta_contabil, sum(case when natureza = 'D' then valor else 0 end) d,"
-      " sum(case when natureza = 'C' then valor else 0 end) c from tarvo_fis.lancamento_contabil " + company +
-      " group by codigo_conta_contabil) t"));
+  const QString byHand = QString::fromStdString(
+      committed("select string_agg(codigo_conta_contabil || ':' || to_char(d, 'FM999990.00') || ':' || "
+                "to_char(c, 'FM999990.00'), ',' order by codigo_conta_contabil) from ("
+                " select codigo_conta_contabil, sum(case when natureza = 'D' then valor else 0 end) d,"
+                " sum(case when natureza = 'C' then valor else 0 end) c from tarvo_fis.lancamento_contabil " +
+                company + " group by codigo_conta_contabil) t"));
   EXPECT_EQ(fromPreview, byHand);
   // The posting's own summary and record: the same totals, read after its commit.
   const QJsonObject totals = p.json.value("totals").toObject();
@@ -469,7 +489,8 @@ TEST_F(TarvoPost, ThePreviewEqualsTheEntriesARealPostingCommits) {
   EXPECT_DOUBLE_EQ(totals.value("credit").toDouble(), sum("C"));
   EXPECT_EQ(committed("select to_char(debit, 'FM999990.00') || '/' || to_char(credit, 'FM999990.00') || '/' || "
                       "unbalanced from tarvo_ctb.posting_run_history "
-                      "where id_run = " + std::to_string(qint64(p.json.value("run_id").toDouble()))),
+                      "where id_run = " +
+                      std::to_string(qint64(p.json.value("run_id").toDouble()))),
             QStringLiteral("%1/%2/0").arg(sum("D"), 0, 'f', 2).arg(sum("C"), 0, 'f', 2).toStdString());
   // The CSV: a heading and one row per account, amounts with a decimal comma.
   const auto rows = readCsvWithPython(csv);
@@ -489,7 +510,8 @@ TEST_F(TarvoPost, ThePreviewEqualsTheEntriesARealPostingCommits) {
   }
   EXPECT_TRUE(found);
   const Outcome text = run({QStringLiteral("--history"), QStringLiteral("50")});
-  EXPECT_TRUE(text.out.contains(QStringLiteral("débito 100,00 crédito 100,00 desbalanceados 0"))) << text.out.toStdString();
+  EXPECT_TRUE(text.out.contains(QStringLiteral("débito 100,00 crédito 100,00 desbalanceados 0")))
+      << text.out.toStdString();
   execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9501");
 }
 
@@ -507,8 +529,9 @@ TEST_F(TarvoPost, RefuseEcdErrorsPostsOnlyWhatTheBookkeepingChecksAccept) {
     QStringList entries;
     for (const QJsonValue& e : c.value("entries").toArray()) entries << QString::number(e.toInteger());
     if (c.value("count").toInteger() > 0)
-      found << QStringLiteral("%1/%2/%3/%4").arg(c.value("check").toString(), c.value("severity").toString(),
-                                                 QString::number(c.value("count").toInteger()), entries.join(u','));
+      found << QStringLiteral("%1/%2/%3/%4")
+                   .arg(c.value("check").toString(), c.value("severity").toString(),
+                        QString::number(c.value("count").toInteger()), entries.join(u','));
   }
   EXPECT_EQ(found.join(u';').toStdString(), "no_referential_mapping/error/1/950001");
 
@@ -520,10 +543,12 @@ TEST_F(TarvoPost, RefuseEcdErrorsPostsOnlyWhatTheBookkeepingChecksAccept) {
   EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9501"), "0");
   const std::string runId = std::to_string(qint64(refused.json.value("run_id").toDouble()));
   EXPECT_EQ(committed("select kind || '/' || outcome || '/' || message from tarvo_ctb.posting_run_history "
-                      "where id_run = " + runId),
+                      "where id_run = " +
+                      runId),
             "posting/refused/" + message.toStdString());
 
-  execRaw(connectRaw().get(), "insert into tarvo_ctb.referential_mapping values (9501, 950102, '1.01'), (9501, 950104, '3.01')");
+  execRaw(connectRaw().get(),
+          "insert into tarvo_ctb.referential_mapping values (9501, 950102, '1.01'), (9501, 950104, '3.01')");
   const Outcome posted = run(selection("9501") << QStringLiteral("--refuse-ecd-errors"));
   EXPECT_EQ(posted.exitCode, 0) << posted.err.toStdString();
   EXPECT_EQ(posted.json.value("outcome").toString(), "posted");
@@ -542,7 +567,8 @@ TEST_F(TarvoPost, RefuseUnbalancedPostsOnlyABalancedMovement) {
   EXPECT_DOUBLE_EQ(s.json.value("preview").toObject().value("debit").toDouble(), 95.5);
   EXPECT_DOUBLE_EQ(s.json.value("preview").toObject().value("credit").toDouble(), 94.5);
 
-  const Outcome refused = run(selection("9506") << QStringLiteral("--refuse-unbalanced") << QStringLiteral("--progress"));
+  const Outcome refused =
+      run(selection("9506") << QStringLiteral("--refuse-unbalanced") << QStringLiteral("--progress"));
   EXPECT_EQ(refused.exitCode, 3) << refused.err.toStdString();
   EXPECT_EQ(refused.json.value("outcome").toString(), "unbalanced");
   EXPECT_TRUE(refused.err.contains(QStringLiteral("1 lançamento(s) desbalanceado(s)"))) << refused.err.toStdString();
@@ -551,7 +577,8 @@ TEST_F(TarvoPost, RefuseUnbalancedPostsOnlyABalancedMovement) {
   // One guarded posting, refused inside its own transaction and recorded so.
   const std::string runId = std::to_string(qint64(refused.json.value("run_id").toDouble()));
   EXPECT_EQ(committed("select kind || '/' || outcome || '/' || message || '/' || unbalanced "
-                      "from tarvo_ctb.posting_run_history where id_run = " + runId),
+                      "from tarvo_ctb.posting_run_history where id_run = " +
+                      runId),
             "posting/refused/não processado: lançamentos desbalanceados/1");
   EXPECT_EQ(committed("select count(*) from tarvo_ctb.posting_run where codigo_empresa = 9506 and id_run > " +
                       std::to_string(qint64(s.json.value("run_id").toDouble()))),
@@ -601,8 +628,10 @@ TEST_F(TarvoPost, RefuseUnbalancedStillRefusesAfterTheStructureRevalidation) {
                                           << QStringLiteral("--preview-csv") << preview);
   EXPECT_EQ(o.exitCode, 3) << o.err.toStdString();
   EXPECT_EQ(o.json.value("outcome").toString(), "unbalanced");
-  EXPECT_TRUE(o.err.contains(QStringLiteral("tarvo-post: Validando a estrutura do plano de contas..."))) << o.err.toStdString();
-  EXPECT_EQ(committed("select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 950702"), "1");
+  EXPECT_TRUE(o.err.contains(QStringLiteral("tarvo-post: Validando a estrutura do plano de contas...")))
+      << o.err.toStdString();
+  EXPECT_EQ(committed("select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 950702"),
+            "1");
   EXPECT_EQ(committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9507"), "0");
   EXPECT_EQ(committed("select outcome || '/' || message from tarvo_ctb.posting_run_history where id_run = " +
                       std::to_string(qint64(o.json.value("run_id").toDouble()))),
@@ -610,7 +639,8 @@ TEST_F(TarvoPost, RefuseUnbalancedStillRefusesAfterTheStructureRevalidation) {
   // Nothing was posted, so there is no preview to write: said, and the file is not made.
   EXPECT_EQ(o.json.value("file_errors").toArray().size(), 1) << o.out.toStdString();
   EXPECT_FALSE(QFileInfo::exists(preview));
-  execRaw(connectRaw().get(), "update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 950702");
+  execRaw(connectRaw().get(),
+          "update tarvo_fis.conta_contabil set estrutura_valida = 0 where codigo_conta_contabil = 950702");
 }
 
 // A summary that does not reach stdout fails the command, the run staying recorded; a closed
@@ -633,14 +663,16 @@ TEST_F(TarvoPost, AnOutputThatCannotBeWrittenFailsTheCommandAndNothingWritesInto
     QProcess p;
     p.setProcessEnvironment(environment());
     const QString script = QStringLiteral("exec \"$@\" ") + QString::fromLatin1(c.redirection);
-    p.start(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), script, dir.filePath(QStringLiteral("saida")),
-                                              QStringLiteral(TARVO_POST_EXE)}
-                                      << selection("9501") << QStringLiteral("--simulate"));
+    p.start(
+        QStringLiteral("sh"),
+        QStringList{QStringLiteral("-c"), script, dir.filePath(QStringLiteral("saida")), QStringLiteral(TARVO_POST_EXE)}
+            << selection("9501") << QStringLiteral("--simulate"));
     ASSERT_TRUE(p.waitForStarted(10000));
     const Outcome o = finish(p);
     EXPECT_EQ(o.exitCode, c.exitCode) << o.err.toStdString();
     EXPECT_EQ(committed("select string_agg(outcome, ',') from tarvo_ctb.posting_run where codigo_empresa = 9501 "
-                        "and id_run > " + last),
+                        "and id_run > " +
+                        last),
               "simulated");
   }
   QFile out(dir.filePath(QStringLiteral("saida.out")));
@@ -657,7 +689,8 @@ TEST_F(TarvoPost, OneFileGivenTwiceInAnotherSpellingOrThroughALinkIsRefused) {
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
   existing.close();
   ASSERT_EQ(::link(QFile::encodeName(existing.fileName()).constData(),
-                   QFile::encodeName(dir.filePath(QStringLiteral("duro.csv"))).constData()), 0);
+                   QFile::encodeName(dir.filePath(QStringLiteral("duro.csv"))).constData()),
+            0);
   const struct {
     const char* first;
     QString a;
@@ -718,9 +751,10 @@ TEST_F(TarvoPost, AFailingGenerationExitsOneWithTheDatabasesMessageAndIsRecorded
   const double runId = o.json.value("run_id").toDouble();
   ASSERT_GT(runId, 0) << o.out.toStdString();
   EXPECT_EQ(recordOutcome(runId), "failed/-/-");
-  EXPECT_EQ(committed("select message || '|' || technical from tarvo_ctb.posting_run_history where id_run = " +
-                      std::to_string(qint64(runId))),
-            "Lançamento contábil recusado pelo servidor de teste.|" + o.json.value("technical").toString().toStdString());
+  EXPECT_EQ(
+      committed("select message || '|' || technical from tarvo_ctb.posting_run_history where id_run = " +
+                std::to_string(qint64(runId))),
+      "Lançamento contábil recusado pelo servidor de teste.|" + o.json.value("technical").toString().toStdString());
 }
 
 // Accounts marked invalid are re-validated before the run, root by root in descending order,
@@ -755,11 +789,13 @@ TEST_F(TarvoPost, AccountsMarkedInvalidAreRevalidatedFirstAndThoseThatStayInvali
   const QString csv = dir.filePath(QStringLiteral("estrutura.csv"));
   o = run(selection("9505") << QStringLiteral("--progress") << QStringLiteral("--findings-csv") << csv);
   EXPECT_EQ(o.exitCode, 3) << o.err.toStdString();
-  EXPECT_TRUE(o.err.contains(starts + QStringLiteral("tarvo-post: 1/3 (33%) 3.1\n"
-                                                     "tarvo-post: Erro ao executar procedimento de atualização: "
-                                                     "Conta 1.9 recusada pelo servidor de teste.\nSQLSTATE: P0001\n"
-                                                     "tarvo-post: 2/3 (66%) 1.9\n"
-                                                     "tarvo-post: 3/3 (100%) 1.1\n") + ends))
+  EXPECT_TRUE(o.err.contains(starts +
+                             QStringLiteral("tarvo-post: 1/3 (33%) 3.1\n"
+                                            "tarvo-post: Erro ao executar procedimento de atualização: "
+                                            "Conta 1.9 recusada pelo servidor de teste.\nSQLSTATE: P0001\n"
+                                            "tarvo-post: 2/3 (66%) 1.9\n"
+                                            "tarvo-post: 3/3 (100%) 1.1\n") +
+                             ends))
       << o.err.toStdString();
   EXPECT_EQ(validity(950502), "1");
   EXPECT_EQ(validity(950505), "0");
@@ -770,7 +806,8 @@ TEST_F(TarvoPost, AccountsMarkedInvalidAreRevalidatedFirstAndThoseThatStayInvali
   const auto rows = readCsvWithPython(csv);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].mid(2, 3).join(u'|'), QStringLiteral("950505|PLANO DE CONTAS|3.1.1.1"));
-  EXPECT_EQ(rows[1][5], QStringLiteral("Conta 3.1.1.1 - ANALITICA: conta superior 3.1.1 não cadastrada no plano de contas."));
+  EXPECT_EQ(rows[1][5],
+            QStringLiteral("Conta 3.1.1.1 - ANALITICA: conta superior 3.1.1 não cadastrada no plano de contas."));
 }
 
 TEST_F(TarvoPost, BadArgumentsAndSelectionsAreRefusedWithExitTwoAndTouchNothing) {
@@ -780,10 +817,12 @@ TEST_F(TarvoPost, BadArgumentsAndSelectionsAreRefusedWithExitTwoAndTouchNothing)
     const char* message;
   };
   const Case cases[] = {
-      {{"--company", "9501", "--from", "31/03/2025", "--to", "01/03/2025"}, "Período inicial não pode ser maior que o final !"},
+      {{"--company", "9501", "--from", "31/03/2025", "--to", "01/03/2025"},
+       "Período inicial não pode ser maior que o final !"},
       {{"--company", "9599", "--from", "01/03/2025", "--to", "31/03/2025"}, "A empresa 9599 não existe"},
       {{"--company", "7", "--from", "01/03/2025", "--to", "31/03/2025"}, "A empresa 07 não existe"},
-      {{"--company", "9501", "--branch", "7", "--from", "01/03/2025", "--to", "31/03/2025"}, "Filial 7 inválida para a empresa 9501"},
+      {{"--company", "9501", "--branch", "7", "--from", "01/03/2025", "--to", "31/03/2025"},
+       "Filial 7 inválida para a empresa 9501"},
       {{"--company", "9501", "--origin", "77", "--from", "01/03/2025", "--to", "31/03/2025"}, "Origem 77 inválida"},
       // The demo's company 3 is an associated company of 1: the window locks its branch box to
       // the company's own entry (key 4), so neither the head office nor "all" may be asked for.
@@ -806,7 +845,8 @@ TEST_F(TarvoPost, BadArgumentsAndSelectionsAreRefusedWithExitTwoAndTouchNothing)
   EXPECT_EQ(own.exitCode, 0) << own.err.toStdString();
   EXPECT_EQ(own.json.value("branch").toDouble(), 4);
   EXPECT_EQ(own.json.value("outcome").toString(), "simulated");
-  const Outcome plain = run({"--company", "9501", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate", "--json"});
+  const Outcome plain =
+      run({"--company", "9501", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate", "--json"});
   EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
   EXPECT_EQ(plain.json.value("branch").toDouble(), 0);
   const Outcome help = run({QStringLiteral("--help")});
@@ -817,14 +857,16 @@ TEST_F(TarvoPost, BadArgumentsAndSelectionsAreRefusedWithExitTwoAndTouchNothing)
 TEST_F(TarvoPost, AHeldScopeRefusesTheRunWithExitTwoAndSaysWhoHoldsIt) {
   PgConnPtr holder = connectRaw("tarvo_demo");
   execRaw(holder.get(), "set role tarvo_user");
-  execRaw(holder.get(), "call tarvo_ctb.pkg_posting_scope$acquire(9501, date '2025-03-15', "
-                        "timestamp '2025-04-15', 'estacao-vizinha')");
+  execRaw(holder.get(),
+          "call tarvo_ctb.pkg_posting_scope$acquire(9501, date '2025-03-15', "
+          "timestamp '2025-04-15', 'estacao-vizinha')");
   ASSERT_EQ(scalarRaw(holder.get(), "select coalesce(tarvo_ctb.pkg_posting_scope$refusal(), 'livre')"), "livre");
   const std::string before = checksum();
   const Outcome o = run(selection("9501") << QStringLiteral("--simulate"));
   EXPECT_EQ(o.exitCode, 2);
   EXPECT_EQ(o.json.value("outcome").toString(), "refused");
-  EXPECT_TRUE(o.json.value("message").toString().contains(QStringLiteral("iniciado por tarvo_demo na estação estacao-vizinha em ")))
+  EXPECT_TRUE(o.json.value("message").toString().contains(
+      QStringLiteral("iniciado por tarvo_demo na estação estacao-vizinha em ")))
       << o.out.toStdString();
   EXPECT_TRUE(o.err.contains(QStringLiteral("Já existe um processamento em andamento para a empresa 9501")));
   EXPECT_EQ(checksum(), before);
@@ -855,8 +897,9 @@ TEST_F(TarvoPost, AKilledClientsRunIsNeverRecordedAsPosted) {
   // Wait until its generation is under way (its run is recorded as running), then kill it.
   std::string running;
   for (int i = 0; i < 200 && running.empty(); ++i) {
-    running = committed("select session_pid from tarvo_ctb.posting_run_history where codigo_empresa = 9504 "
-                        "and outcome = 'running'");
+    running = committed(
+        "select session_pid from tarvo_ctb.posting_run_history where codigo_empresa = 9504 "
+        "and outcome = 'running'");
     if (running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_FALSE(running.empty());
@@ -865,8 +908,9 @@ TEST_F(TarvoPost, AKilledClientsRunIsNeverRecordedAsPosted) {
   // The backend ends once it notices its client is gone (at the latest after the slow insert).
   for (int i = 0; i < 300 && committed("select count(*) from pg_stat_activity where pid = " + running) != "0"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const std::string outcome = committed("select outcome from tarvo_ctb.posting_run_history where session_pid = " + running +
-                                        " and codigo_empresa = 9504 order by id_run desc limit 1");
+  const std::string outcome =
+      committed("select outcome from tarvo_ctb.posting_run_history where session_pid = " + running +
+                " and codigo_empresa = 9504 order by id_run desc limit 1");
   EXPECT_TRUE(outcome == "interrupted" || outcome == "failed" || outcome.empty()) << outcome;
   execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9504");
 }
@@ -946,24 +990,29 @@ protected:
 };
 
 TEST_F(TarvoPostHistory, EveryRunIsOneLineAndAFailureShowsItsDerivedMessageFirst) {
-  const std::string failed = insertRun("posting", "failed", "A conexão com o banco de dados foi perdida.\nFeche o sistema.",
-                                       "server closed the connection unexpectedly\nSQLSTATE: 08006");
+  const std::string failed =
+      insertRun("posting", "failed", "A conexão com o banco de dados foi perdida.\nFeche o sistema.",
+                "server closed the connection unexpectedly\nSQLSTATE: 08006");
   const std::string old = insertRun("simulation", "simulated", "primeira linha\r\nsegunda linha");
   const Outcome text = run({QStringLiteral("--history"), QStringLiteral("500")});
   ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
   static const QRegularExpression runLine(QStringLiteral("^\\d+  \\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}  "));
   for (const QString& line : text.out.split(u'\n', Qt::SkipEmptyParts))
     EXPECT_TRUE(runLine.match(line).hasMatch()) << "not a run of its own: " << line.toStdString();
-  EXPECT_TRUE(lineOf(text, failed).endsWith(QStringLiteral(
-      "  A conexão com o banco de dados foi perdida. / Feche o sistema. -- server closed the connection unexpectedly / "
-      "SQLSTATE: 08006")))
+  EXPECT_TRUE(
+      lineOf(text, failed)
+          .endsWith(QStringLiteral(
+              "  A conexão com o banco de dados foi perdida. / Feche o sistema. -- server closed the connection unexpectedly / "
+              "SQLSTATE: 08006")))
       << lineOf(text, failed).toStdString();
   EXPECT_TRUE(lineOf(text, old).endsWith(QStringLiteral("  primeira linha / segunda linha")));
 
   const Outcome json = run({QStringLiteral("--history"), QStringLiteral("500"), QStringLiteral("--json")});
   const QJsonObject entry = entryOf(json, failed);
-  EXPECT_EQ(entry.value("message").toString(), QStringLiteral("A conexão com o banco de dados foi perdida.\nFeche o sistema."));
-  EXPECT_EQ(entry.value("technical").toString(), QStringLiteral("server closed the connection unexpectedly\nSQLSTATE: 08006"));
+  EXPECT_EQ(entry.value("message").toString(),
+            QStringLiteral("A conexão com o banco de dados foi perdida.\nFeche o sistema."));
+  EXPECT_EQ(entry.value("technical").toString(),
+            QStringLiteral("server closed the connection unexpectedly\nSQLSTATE: 08006"));
   EXPECT_TRUE(entry.value("work_ms").isNull());  // recorded before the work time was kept
 }
 
@@ -972,10 +1021,13 @@ TEST_F(TarvoPostHistory, APostingWhoseSessionDiedReadsAsAnUnknownOutcomeWithHowT
   const std::string simulation = insertRun("simulation", "running", "");
   const Outcome text = run({QStringLiteral("--history"), QStringLiteral("500")});
   ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-  EXPECT_TRUE(lineOf(text, posting).contains(QStringLiteral(
-      "resultado desconhecido: a sessão terminou durante o processamento; confira os lançamentos do período")))
+  EXPECT_TRUE(
+      lineOf(text, posting)
+          .contains(QStringLiteral(
+              "resultado desconhecido: a sessão terminou durante o processamento; confira os lançamentos do período")))
       << lineOf(text, posting).toStdString();
-  EXPECT_TRUE(lineOf(text, simulation).contains(QStringLiteral("a sessão terminou durante a simulação; nada foi gravado")))
+  EXPECT_TRUE(
+      lineOf(text, simulation).contains(QStringLiteral("a sessão terminou durante a simulação; nada foi gravado")))
       << lineOf(text, simulation).toStdString();
   const Outcome json = run({QStringLiteral("--history"), QStringLiteral("500"), QStringLiteral("--json")});
   const QJsonObject entry = entryOf(json, posting);
@@ -991,8 +1043,10 @@ TEST_F(TarvoPost, FindingsTargetsThatAreNotRegularFilesAreRefusedBeforeAnythingR
   QStringList targets{fifo};
   // A device node, as a job run by root may be pointed at (the numbers of /dev/full).
   const QString device = dir.filePath(QStringLiteral("full"));
-  if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0) targets << device;
-  else EXPECT_NE(::geteuid(), 0u) << "root cannot make a device node";
+  if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0)
+    targets << device;
+  else
+    EXPECT_NE(::geteuid(), 0u) << "root cannot make a device node";
   for (const QString& target : targets) {
     for (const char* option : {"--findings-csv", "--findings-pdf"}) {
       SCOPED_TRACE(std::string(option) + " " + target.toStdString());
@@ -1043,7 +1097,8 @@ TEST_F(TarvoPost, OnAFullDiskThePostingStaysPostedTheFilesAreUntouchedAndTheComm
   EXPECT_TRUE(fileErrors[1].toString().contains(mount + "/a.pdf"));
   // The system's words through Qt's own Portuguese (LANGUAGE 1 under C.UTF-8).
   for (const QJsonValue& e : fileErrors)
-    EXPECT_TRUE(e.toString().contains(QString::fromUtf8("Não há mais espaço no dispositivo"))) << e.toString().toStdString();
+    EXPECT_TRUE(e.toString().contains(QString::fromUtf8("Não há mais espaço no dispositivo")))
+        << e.toString().toStdString();
   EXPECT_FALSE(o.err.contains(QStringLiteral("gravadas em CSV"))) << o.err.toStdString();
   EXPECT_FALSE(o.err.contains(QStringLiteral("gravado em PDF"))) << o.err.toStdString();
   // The old files as they were, nothing left beside them; the posting committed and recorded.
@@ -1078,13 +1133,15 @@ TEST_F(TarvoPost, WithoutTheReportsFontsNoPdfIsWrittenAndNothingRuns) {
   QProcessEnvironment env = environment();
   env.insert(QStringLiteral("FONTCONFIG_FILE"), config.fileName());
   p.setProcessEnvironment(env);
-  p.start(QStringLiteral(TARVO_POST_EXE), selection("9501") << QStringLiteral("--simulate") << QStringLiteral("--findings-pdf") << pdf);
+  p.start(QStringLiteral(TARVO_POST_EXE),
+          selection("9501") << QStringLiteral("--simulate") << QStringLiteral("--findings-pdf") << pdf);
   ASSERT_TRUE(p.waitForStarted(10000));
   const Outcome o = finish(p);
   EXPECT_EQ(o.exitCode, 1) << o.err.toStdString();
   EXPECT_EQ(o.json.value("outcome").toString(), "failed");
   const QString message = o.json.value("message").toString();
-  EXPECT_TRUE(message.contains(QStringLiteral("\"Arial\"")) && message.contains(QStringLiteral("\"Liberation Sans\"")) &&
+  EXPECT_TRUE(message.contains(QStringLiteral("\"Arial\"")) &&
+              message.contains(QStringLiteral("\"Liberation Sans\"")) &&
               message.contains(QStringLiteral("fonts-liberation")))
       << message.toStdString();
   EXPECT_TRUE(o.err.contains(message)) << o.err.toStdString();
@@ -1130,9 +1187,11 @@ TEST_F(TarvoPost, RunLikeCronItWritesNothingToStderrButItsOwnLines) {
   cron.insert(QStringLiteral("HOME"), QDir::homePath());
   cron.insert(QStringLiteral("LOGNAME"), QStringLiteral("root"));
   cron.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QLatin1String(kRolePassword));  // set in the crontab
-  const QString conninfo = QStringLiteral("host=%1 dbname=tarvo user=tarvo_demo").arg(QString::fromLocal8Bit(qgetenv("PGHOST")));
+  const QString conninfo =
+      QStringLiteral("host=%1 dbname=tarvo user=tarvo_demo").arg(QString::fromLocal8Bit(qgetenv("PGHOST")));
   QTemporaryDir dir;
-  const QString stop = QStringLiteral("tarvo-post: Existe um encerramento do exercício EX2023 no período; nada foi gerado.\n");
+  const QString stop =
+      QStringLiteral("tarvo-post: Existe um encerramento do exercício EX2023 no período; nada foi gerado.\n");
   const struct {
     const char* name;
     QStringList args;
@@ -1143,17 +1202,38 @@ TEST_F(TarvoPost, RunLikeCronItWritesNothingToStderrButItsOwnLines) {
       {"history", {"--history", "3", "--conninfo", conninfo}, 0, {}, -1},
       // No terminal, no --progress: a run that succeeds says nothing on stderr.
       {"simulation with both files",
-       selection("9501") << "--simulate" << "--conninfo" << conninfo << "--findings-csv" << dir.filePath("a.csv")
-                         << "--findings-pdf" << dir.filePath("a.pdf"),
-       0, {}, 1},
-      {"text summary", {"--company", "9501", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate", "--conninfo", conninfo}, 0, {}, 2},
+       selection("9501") << "--simulate"
+                         << "--conninfo" << conninfo << "--findings-csv" << dir.filePath("a.csv") << "--findings-pdf"
+                         << dir.filePath("a.pdf"),
+       0,
+       {},
+       1},
+      {"text summary",
+       {"--company", "9501", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate", "--conninfo", conninfo},
+       0,
+       {},
+       2},
       // One that stops says why, and nothing of its progress.
       {"stopped by a closing", selection("9502", "01/06/2023", "30/06/2023") << "--conninfo" << conninfo, 3, stop, 1},
       // --quiet: the errors and the --json line alone; no text summary.
-      {"quiet", {"--company", "9501", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate", "--quiet", "--conninfo", conninfo}, 0, {}, 0},
-      {"quiet with json", selection("9501") << "--simulate" << "--quiet" << "--conninfo" << conninfo, 0, {}, 1},
+      {"quiet",
+       {"--company", "9501", "--from", "01/03/2025", "--to", "31/03/2025", "--simulate", "--quiet", "--conninfo",
+        conninfo},
+       0,
+       {},
+       0},
+      {"quiet with json",
+       selection("9501") << "--simulate"
+                         << "--quiet"
+                         << "--conninfo" << conninfo,
+       0,
+       {},
+       1},
       {"quiet and stopped",
-       {"--company", "9502", "--from", "01/06/2023", "--to", "30/06/2023", "--quiet", "--conninfo", conninfo}, 3, stop, 0},
+       {"--company", "9502", "--from", "01/06/2023", "--to", "30/06/2023", "--quiet", "--conninfo", conninfo},
+       3,
+       stop,
+       0},
   };
   for (const auto& r : runs) {
     SCOPED_TRACE(r.name);
@@ -1171,7 +1251,9 @@ TEST_F(TarvoPost, RunLikeCronItWritesNothingToStderrButItsOwnLines) {
   // --progress under cron: the steps as plain lines.
   QProcess p;
   p.setProcessEnvironment(cron);
-  p.start(QStringLiteral(TARVO_POST_EXE), selection("9501") << "--simulate" << "--progress" << "--conninfo" << conninfo);
+  p.start(QStringLiteral(TARVO_POST_EXE), selection("9501") << "--simulate"
+                                                            << "--progress"
+                                                            << "--conninfo" << conninfo);
   ASSERT_TRUE(p.waitForStarted(10000));
   const Outcome o = finish(p);
   EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();

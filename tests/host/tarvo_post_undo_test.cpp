@@ -102,7 +102,8 @@ protected:
     o.out = QString::fromUtf8(p.readAllStandardOutput());
     o.err = QString::fromUtf8(p.readAllStandardError());
     const QStringList lines = o.out.split(u'\n', Qt::SkipEmptyParts);
-    if (lines.size() == 1 && lines.front().startsWith(u'{')) o.json = QJsonDocument::fromJson(lines.front().toUtf8()).object();
+    if (lines.size() == 1 && lines.front().startsWith(u'{'))
+      o.json = QJsonDocument::fromJson(lines.front().toUtf8()).object();
     return o;
   }
 
@@ -114,7 +115,7 @@ protected:
 
   static QStringList period(int company, const char* from = "2025-03-01", const char* to = "2025-03-31") {
     return {QStringLiteral("--company"), QString::number(company), QStringLiteral("--from"), QString::fromLatin1(from),
-            QStringLiteral("--to"), QString::fromLatin1(to), QStringLiteral("--json")};
+            QStringLiteral("--to"),      QString::fromLatin1(to),  QStringLiteral("--json")};
   }
 
   // Posts and answers the run's id.
@@ -134,18 +135,21 @@ protected:
 
   // Every entry line of this test's companies.
   static std::string checksum() {
-    return committed("select coalesce(md5(string_agg(t::text, '|' order by t.id_lancamento_contabil)), 'vazio') "
-                     "from tarvo_fis.lancamento_contabil t where codigo_empresa between 9800 and 9899");
+    return committed(
+        "select coalesce(md5(string_agg(t::text, '|' order by t.id_lancamento_contabil)), 'vazio') "
+        "from tarvo_fis.lancamento_contabil t where codigo_empresa between 9800 and 9899");
   }
 
   static std::string lines(int company) {
-    return committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = " + std::to_string(company));
+    return committed("select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = " +
+                     std::to_string(company));
   }
 
   static std::string record(qint64 runId) {
-    return committed("select kind || '/' || outcome || '/' || coalesce(undoes_run::text, '-') || '/' || "
-                     "coalesce(entries::text, '-') from tarvo_ctb.posting_run_history where id_run = " +
-                     std::to_string(runId));
+    return committed(
+        "select kind || '/' || outcome || '/' || coalesce(undoes_run::text, '-') || '/' || "
+        "coalesce(entries::text, '-') from tarvo_ctb.posting_run_history where id_run = " +
+        std::to_string(runId));
   }
 
   static QJsonObject historyEntry(qint64 runId) {
@@ -169,8 +173,8 @@ TEST_F(TarvoPostUndo, AnUndoRemovesWhatThePostingWroteIsLinkedInTheHistoryAndIsN
 
   // The simulation says what it would remove and removes nothing.
   const std::string afterPosting = checksum();
-  const Outcome s = run({QStringLiteral("--undo"), QString::number(posted), QStringLiteral("--simulate"),
-                         QStringLiteral("--json")});
+  const Outcome s =
+      run({QStringLiteral("--undo"), QString::number(posted), QStringLiteral("--simulate"), QStringLiteral("--json")});
   ASSERT_EQ(s.exitCode, 0) << s.err.toStdString();
   EXPECT_EQ(s.json.value("outcome").toString(), "simulated");
   EXPECT_EQ(s.json.value("entries").toInt(), 4);
@@ -206,7 +210,8 @@ TEST_F(TarvoPostUndo, AnUndoRemovesWhatThePostingWroteIsLinkedInTheHistoryAndIsN
   bool shown = false;
   for (const QString& line : text.out.split(u'\n'))
     if (line.startsWith(QString::number(posted) + QStringLiteral("  ")))
-      shown = line.contains(QStringLiteral("desfeito em ")) && line.contains(QStringLiteral(" por tarvo_demo (desfazimento %1)").arg(undoId));
+      shown = line.contains(QStringLiteral("desfeito em ")) &&
+              line.contains(QStringLiteral(" por tarvo_demo (desfazimento %1)").arg(undoId));
   EXPECT_TRUE(shown) << text.out.toStdString();
 
   // Undone once: a second undo is refused and recorded so.
@@ -238,8 +243,9 @@ TEST_F(TarvoPostUndo, EveryRefusalLeavesTheEntriesAsTheyWere) {
           "and chave = 980401;");
   PgConnPtr holder = connectRaw("tarvo_demo");
   execRaw(holder.get(), "set role tarvo_user");
-  execRaw(holder.get(), "call tarvo_ctb.pkg_posting_scope$acquire(9805, date '2025-03-30', "
-                        "timestamp '2025-04-02', 'estacao-vizinha')");
+  execRaw(holder.get(),
+          "call tarvo_ctb.pkg_posting_scope$acquire(9805, date '2025-03-30', "
+          "timestamp '2025-04-02', 'estacao-vizinha')");
 
   struct Case {
     qint64 run;
@@ -266,8 +272,10 @@ TEST_F(TarvoPostUndo, EveryRefusalLeavesTheEntriesAsTheyWere) {
     EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.says))) << o.err.toStdString();
     EXPECT_EQ(checksum(), before);
     const qint64 id = qint64(o.json.value("run_id").toDouble());
-    if (*c.recorded) EXPECT_EQ(record(id), std::string("undo/") + c.recorded + "/" + std::to_string(c.run) + "/-");
-    else EXPECT_EQ(id, 0);
+    if (*c.recorded)
+      EXPECT_EQ(record(id), std::string("undo/") + c.recorded + "/" + std::to_string(c.run) + "/-");
+    else
+      EXPECT_EQ(id, 0);
   }
   EXPECT_EQ(lines(9803), "4");
 
@@ -315,8 +323,9 @@ TEST_F(TarvoPostUndo, ACancelOrALostConnectionDuringTheRemovalLeavesEveryEntryIn
   const auto removing = [] {
     std::string pid;
     for (int i = 0; i < 400 && pid.empty(); ++i) {
-      pid = committed("select pid from pg_stat_activity where pid <> pg_backend_pid() and state = 'active' "
-                      "and query like '%pkg_posting_undo$remove_entries%'");
+      pid = committed(
+          "select pid from pg_stat_activity where pid <> pg_backend_pid() and state = 'active' "
+          "and query like '%pkg_posting_undo$remove_entries%'");
       if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return pid;

@@ -9,8 +9,8 @@
 
 namespace tarvo::test {
 
-Ran runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-               const QString& workDir, int timeoutMs) {
+Ran runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env, const QString& workDir,
+               int timeoutMs) {
   Ran r;
   QProcess p;
   p.setProcessEnvironment(env);

@@ -23,7 +23,9 @@ const QString kPgCluster = QString::fromUtf8(kSourceDir) + QStringLiteral("/scri
 // A folder only root may enter, like root's home where a clone usually sits.
 struct PrivateFolder {
   QTemporaryDir dir;
-  PrivateFolder() { QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
+  PrivateFolder() {
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
 };
 
 Ran pgcluster(const QStringList& args, const QString& workDir) {
@@ -119,19 +121,22 @@ TEST(FirstSteps, ReadmeShellBlocksRunAsWritten) {
     QProcessEnvironment env = bareEnvironment();
     env.insert(QStringLiteral("PATH"), loginPath());
     env.insert(QStringLiteral("HOME"), tmp.path());
-    const Ran run = runProgram(QStringLiteral("/bin/bash"),
-                               {QStringLiteral("-e"), QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"), script},
-                               env, checkout.dir.path(), 120000);
+    const Ran run = runProgram(
+        QStringLiteral("/bin/bash"),
+        {QStringLiteral("-e"), QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"), script}, env,
+        checkout.dir.path(), 120000);
     runProgram(kPgCluster, {QStringLiteral("stop"), cluster}, env, QStringLiteral("/"));
     EXPECT_EQ(run.exitCode, 0) << script.toStdString() << "\nstdout:\n"
-                               << run.out.toStdString() << "\nstderr:\n" << run.err.toStdString();
+                               << run.out.toStdString() << "\nstderr:\n"
+                               << run.err.toStdString();
     ++ran;
   }
   EXPECT_GT(ran, 0) << "the README has no shell block outside the quick start";
 }
 
 TEST(FirstSteps, ReadmeNamesWhereTheBuildPutsTheCommand) {
-  const QString place = QStringLiteral("build/") + QDir(QString::fromUtf8(kBinaryDir)).relativeFilePath(QStringLiteral(TARVO_POST_EXE));
+  const QString place =
+      QStringLiteral("build/") + QDir(QString::fromUtf8(kBinaryDir)).relativeFilePath(QStringLiteral(TARVO_POST_EXE));
   EXPECT_TRUE(readmeText().contains(place)) << place.toStdString();
 }
 
@@ -139,7 +144,8 @@ TEST(FirstSteps, RootStartsAndStopsAClusterFromAFolderTheServersUserCannotEnter)
   if (geteuid() != 0) GTEST_SKIP() << "only root hands the server to the user postgres";
   PrivateFolder clone;
   QTemporaryDir parent;  // reachable by everyone, as /tmp is
-  QFile::setPermissions(parent.path(), QFile::permissions(parent.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+  QFile::setPermissions(parent.path(),
+                        QFile::permissions(parent.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
   const QString cluster = parent.filePath(QStringLiteral("cluster"));
 
   const Ran start = pgcluster({QStringLiteral("start"), cluster, QStringLiteral("none")}, clone.dir.path());

@@ -59,23 +59,26 @@ QHash<QString, QString> controlFields(const QString& text) {
 // Whether the installed packages of this machine satisfy one alternative of a Depends
 // item, "name" or "name (op version)".
 bool satisfiedHere(const QString& alternative) {
-  static const QRegularExpression item(QStringLiteral("^([a-z0-9.+-]+)(?::\\w+)?(?:\\s*\\((<<|<=|=|>=|>>)\\s*([^)]+)\\))?$"));
+  static const QRegularExpression item(
+      QStringLiteral("^([a-z0-9.+-]+)(?::\\w+)?(?:\\s*\\((<<|<=|=|>=|>>)\\s*([^)]+)\\))?$"));
   const auto m = item.match(alternative.trimmed());
   if (!m.hasMatch()) return false;
-  const Ran query = runProgram(QStringLiteral("dpkg-query"),
-                               {QStringLiteral("-W"), QStringLiteral("-f=${db:Status-Abbrev}|${Version}"), m.captured(1)},
-                               bareEnvironment());
+  const Ran query = runProgram(
+      QStringLiteral("dpkg-query"),
+      {QStringLiteral("-W"), QStringLiteral("-f=${db:Status-Abbrev}|${Version}"), m.captured(1)}, bareEnvironment());
   const QStringList statusVersion = query.out.split(u'|');
-  if (query.exitCode != 0 || statusVersion.size() != 2 || !statusVersion[0].startsWith(QLatin1String("ii"))) return false;
+  if (query.exitCode != 0 || statusVersion.size() != 2 || !statusVersion[0].startsWith(QLatin1String("ii")))
+    return false;
   if (m.captured(2).isEmpty()) return true;
   static const QHash<QString, QString> operators = {{QStringLiteral("<<"), QStringLiteral("lt")},
                                                     {QStringLiteral("<="), QStringLiteral("le")},
                                                     {QStringLiteral("="), QStringLiteral("eq")},
                                                     {QStringLiteral(">="), QStringLiteral("ge")},
                                                     {QStringLiteral(">>"), QStringLiteral("gt")}};
-  return runProgram(QStringLiteral("dpkg"),
-                    {QStringLiteral("--compare-versions"), statusVersion[1], operators.value(m.captured(2)), m.captured(3)},
-                    bareEnvironment())
+  return runProgram(
+             QStringLiteral("dpkg"),
+             {QStringLiteral("--compare-versions"), statusVersion[1], operators.value(m.captured(2)), m.captured(3)},
+             bareEnvironment())
              .exitCode == 0;
 }
 
@@ -104,7 +107,8 @@ protected:
       const Ran package = runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Package")},
                                      bareEnvironment());
       debs_[package.out.trimmed()] = deb;
-      const Ran unpack = runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root_->path()}, bareEnvironment());
+      const Ran unpack =
+          runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root_->path()}, bareEnvironment());
       if (unpack.exitCode != 0) setupError_ = "dpkg-deb -x failed: " + unpack.err.toStdString();
     }
     QStringList names = debs_.keys();
@@ -127,8 +131,8 @@ protected:
   static QSet<QString> contents(const QString& package) {
     QSet<QString> files;
     QProcess tar;
-    tar.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("dpkg-deb --fsys-tarfile \"$0\" | tar -t"),
-                                     debs_.value(package)});
+    tar.start(QStringLiteral("sh"),
+              {QStringLiteral("-c"), QStringLiteral("dpkg-deb --fsys-tarfile \"$0\" | tar -t"), debs_.value(package)});
     tar.waitForFinished(60000);
     for (QString line : QString::fromUtf8(tar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
       if (line.startsWith(QLatin1String("./"))) line = line.mid(2);
@@ -147,7 +151,8 @@ protected:
   // A scheduler's environment plus where the test cluster is, as the ERP's user.
   static QProcessEnvironment clusterEnvironment() {
     QProcessEnvironment env = bareEnvironment();
-    for (const char* name : {"PGHOST", "PGPORT", "PGDATABASE"}) env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    for (const char* name : {"PGHOST", "PGPORT", "PGDATABASE"})
+      env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
     env.insert(QStringLiteral("PGUSER"), QStringLiteral("tarvo_demo"));
     env.insert(QStringLiteral("TARVO_ROLE_PASSWORD"), QLatin1String(tarvo::test::kRolePassword));
     return env;
@@ -165,17 +170,20 @@ TEST_F(InstalledPackage, ControlFieldsNameEveryRuntimeDependencyAndThisMachineHa
     QString package, section;
     QStringList needed;  // computed from the binaries by dpkg-shlibdeps, and what they load without linking it
   } packages[] = {
-      {kLibraryPackage, QStringLiteral("libs"),
+      {kLibraryPackage,
+       QStringLiteral("libs"),
        {"libc6", "libstdc++6", "libpq5", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
         "fonts-liberation", "qt6-translations-l10n"}},
       {kDevPackage, QStringLiteral("libdevel"), {kLibraryPackage}},
-      {kPostPackage, QStringLiteral("misc"),
+      {kPostPackage,
+       QStringLiteral("misc"),
        {"libc6", "libstdc++6", "libpq5", "libqt6core6", "libqt6gui6", "fonts-liberation", "qt6-translations-l10n",
         "systemd-standalone-sysusers", "systemd-standalone-tmpfiles"}},
   };
   for (const auto& p : packages) {
     SCOPED_TRACE(p.package.toStdString());
-    const Ran info = runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), debs_.value(p.package)}, bareEnvironment());
+    const Ran info =
+        runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), debs_.value(p.package)}, bareEnvironment());
     ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
     const auto fields = controlFields(info.out);
     EXPECT_EQ(fields.value(QStringLiteral("Package")), p.package);
@@ -195,13 +203,14 @@ TEST_F(InstalledPackage, ControlFieldsNameEveryRuntimeDependencyAndThisMachineHa
       EXPECT_TRUE(satisfied) << "not installed here: " << item.trimmed().toStdString();
     }
     for (const QString& needed : p.needed)
-      EXPECT_TRUE(names.contains(needed)) << needed.toStdString() << " missing from Depends: "
-                                          << fields.value(QStringLiteral("Depends")).toStdString();
+      EXPECT_TRUE(names.contains(needed))
+          << needed.toStdString() << " missing from Depends: " << fields.value(QStringLiteral("Depends")).toStdString();
   }
   // The header and link belong to exactly this build of the library.
-  const auto dev = controlFields(runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), debs_.value(kDevPackage)},
-                                            bareEnvironment()).out);
-  EXPECT_TRUE(dev.value(QStringLiteral("Depends")).contains(kLibraryPackage + exactly)) << dev.value(QStringLiteral("Depends")).toStdString();
+  const auto dev = controlFields(
+      runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), debs_.value(kDevPackage)}, bareEnvironment()).out);
+  EXPECT_TRUE(dev.value(QStringLiteral("Depends")).contains(kLibraryPackage + exactly))
+      << dev.value(QStringLiteral("Depends")).toStdString();
 }
 
 // The library's package runs ldconfig through dpkg's trigger and has no maintainer script;
@@ -213,7 +222,8 @@ TEST_F(InstalledPackage, ControlMembersAndDocumentsOfEveryPackage) {
   EXPECT_EQ(fileBytes(control.filePath(QStringLiteral("triggers"))), QByteArray("activate-noawait ldconfig\n"));
   for (const char* script : {"preinst", "postinst", "prerm", "postrm"})
     EXPECT_FALSE(QFileInfo::exists(control.filePath(QLatin1String(script)))) << script;
-  EXPECT_TRUE(fileBytes(control.filePath(QStringLiteral("shlibs"))).startsWith(("libtarvoctb " TARVO_SOVERSION " " + kLibraryPackage).toUtf8()));
+  EXPECT_TRUE(fileBytes(control.filePath(QStringLiteral("shlibs")))
+                  .startsWith(("libtarvoctb " TARVO_SOVERSION " " + kLibraryPackage).toUtf8()));
 
   for (const QString& package : {kLibraryPackage, kDevPackage, kPostPackage}) {
     SCOPED_TRACE(package.toStdString());
@@ -223,10 +233,12 @@ TEST_F(InstalledPackage, ControlMembersAndDocumentsOfEveryPackage) {
     EXPECT_TRUE(files.contains(doc + QStringLiteral("/changelog.gz")));
     EXPECT_TRUE(fileBytes(root_->path() + u'/' + doc + QStringLiteral("/copyright"))
                     .startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
-    const Ran changelog = runProgram(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("zcat \"$0\" | head -1"),
-                                                            root_->path() + u'/' + doc + QStringLiteral("/changelog.gz")},
+    const Ran changelog = runProgram(QStringLiteral("sh"),
+                                     {QStringLiteral("-c"), QStringLiteral("zcat \"$0\" | head -1"),
+                                      root_->path() + u'/' + doc + QStringLiteral("/changelog.gz")},
                                      bareEnvironment());
-    EXPECT_TRUE(changelog.out.startsWith(QStringLiteral("tarvo-ctb (" TARVO_VERSION ") "))) << changelog.out.toStdString();
+    EXPECT_TRUE(changelog.out.startsWith(QStringLiteral("tarvo-ctb (" TARVO_VERSION ") ")))
+        << changelog.out.toStdString();
   }
 }
 
@@ -270,7 +282,8 @@ TEST_F(InstalledPackage, FilesAreInTheStandardPlacesAndTheirPackages) {
   for (const QString& file : held.value(kLibraryPackage)) {
     const QFileInfo info(root_->path() + u'/' + file);
     if (info.isDir() && !info.isSymLink()) continue;
-    EXPECT_TRUE(file.startsWith(QStringLiteral("usr/") + lib) || file.startsWith(QStringLiteral("usr/share/doc/") + kLibraryPackage + u'/'))
+    EXPECT_TRUE(file.startsWith(QStringLiteral("usr/") + lib) ||
+                file.startsWith(QStringLiteral("usr/share/doc/") + kLibraryPackage + u'/'))
         << file.toStdString();
   }
   EXPECT_TRUE(fileBytes(installed(QStringLiteral("include/tarvoctb.h"))) ==
@@ -296,8 +309,8 @@ TEST_F(InstalledPackage, LibraryCarriesItsSonameAndExportsOnlyTheExportsMap) {
   ASSERT_EQ(dynamic.exitCode, 0) << dynamic.err.toStdString();
   EXPECT_TRUE(dynamic.out.contains(QStringLiteral("Library soname: [%1]").arg(kSoName))) << dynamic.out.toStdString();
 
-  const Ran symbols = runProgram(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), library},
-                                 bareEnvironment());
+  const Ran symbols = runProgram(QStringLiteral("nm"),
+                                 {QStringLiteral("-D"), QStringLiteral("--defined-only"), library}, bareEnvironment());
   ASSERT_EQ(symbols.exitCode, 0) << symbols.err.toStdString();
   QStringList defined;
   for (const QString& line : symbols.out.split(u'\n', Qt::SkipEmptyParts)) defined << line.section(u' ', 2, 2);
@@ -336,17 +349,19 @@ TEST_F(InstalledPackage, InstalledCommandGivesTheHelpOfTheBuiltOne) {
 TEST_F(InstalledPackage, InstalledCommandSimulatesAgainstTheDatabase) {
   // The posting test programs share the demo database: one at a time.
   const PgConnPtr serial = holdDemoDatabase();
-  const std::string entries = "select count(*) || '/' || coalesce(sum(valor), 0) from tarvo_fis.lancamento_contabil "
-                              "where codigo_empresa = 3";
+  const std::string entries =
+      "select count(*) || '/' || coalesce(sum(valor), 0) from tarvo_fis.lancamento_contabil "
+      "where codigo_empresa = 3";
   const std::string before = scalarRaw(connectRaw().get(), entries);
 
   QTemporaryDir out;
   const QString pdf = out.filePath(QStringLiteral("inconsistencias.pdf"));
-  const Ran run = runProgram(command(),
-                             {QStringLiteral("--company"), QStringLiteral("3"), QStringLiteral("--from"),
-                              QStringLiteral("01/03/2025"), QStringLiteral("--to"), QStringLiteral("31/03/2025"),
-                              QStringLiteral("--simulate"), QStringLiteral("--json"), QStringLiteral("--findings-pdf"), pdf},
-                             clusterEnvironment());
+  const Ran run =
+      runProgram(command(),
+                 {QStringLiteral("--company"), QStringLiteral("3"), QStringLiteral("--from"),
+                  QStringLiteral("01/03/2025"), QStringLiteral("--to"), QStringLiteral("31/03/2025"),
+                  QStringLiteral("--simulate"), QStringLiteral("--json"), QStringLiteral("--findings-pdf"), pdf},
+                 clusterEnvironment());
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   QJsonParseError error;
   const QJsonObject summary = QJsonDocument::fromJson(run.out.trimmed().toUtf8(), &error).object();
@@ -357,8 +372,10 @@ TEST_F(InstalledPackage, InstalledCommandSimulatesAgainstTheDatabase) {
   // What the database now holds: the simulation recorded as such, and nothing posted.
   const qint64 runId = qint64(summary.value(QStringLiteral("run_id")).toDouble());
   ASSERT_GT(runId, 0);
-  EXPECT_EQ(scalarRaw(connectRaw().get(), "select outcome || '/' || entries || '/' || findings "
-                                          "from tarvo_ctb.posting_run_history where id_run = " + std::to_string(runId)),
+  EXPECT_EQ(scalarRaw(connectRaw().get(),
+                      "select outcome || '/' || entries || '/' || findings "
+                      "from tarvo_ctb.posting_run_history where id_run = " +
+                          std::to_string(runId)),
             "simulated/" + std::to_string(summary.value(QStringLiteral("entries")).toInt()) + "/" +
                 std::to_string(summary.value(QStringLiteral("findings")).toInt()));
   EXPECT_EQ(scalarRaw(connectRaw().get(), entries), before);
@@ -408,15 +425,19 @@ TEST_F(InstalledPackage, InstalledDatabaseScriptsLoadIntoAnEmptyDatabase) {
   QProcessEnvironment env = clusterEnvironment();
   env.insert(QStringLiteral("PGUSER"), QStringLiteral("tarvo"));
   env.insert(QStringLiteral("PGDATABASE"), QString::fromStdString(name));
-  const Ran install = runProgram(installed(QStringLiteral("share/tarvo-ctb/db/install")), {QStringLiteral("none")}, env);
+  const Ran install =
+      runProgram(installed(QStringLiteral("share/tarvo-ctb/db/install")), {QStringLiteral("none")}, env);
   ASSERT_EQ(install.exitCode, 0) << install.err.toStdString();
 
   PgConnPtr fresh(PQconnectdb((connectionString() + " dbname=" + name).c_str()));
   ASSERT_EQ(PQstatus(fresh.get()), CONNECTION_OK);
-  EXPECT_EQ(scalarRaw(fresh.get(), "select count(*) from pg_namespace where nspname in ('tarvo', 'tarvo_fis', 'tarvo_ctb', 'compat')"),
-            "4");
-  EXPECT_EQ(scalarRaw(fresh.get(), "select to_regprocedure('tarvo_fis.pkg_contabilizacao$gera_contabilizacao"
-                                   "(numeric, numeric, date, timestamp, numeric)') is not null"),
+  EXPECT_EQ(
+      scalarRaw(fresh.get(),
+                "select count(*) from pg_namespace where nspname in ('tarvo', 'tarvo_fis', 'tarvo_ctb', 'compat')"),
+      "4");
+  EXPECT_EQ(scalarRaw(fresh.get(),
+                      "select to_regprocedure('tarvo_fis.pkg_contabilizacao$gera_contabilizacao"
+                      "(numeric, numeric, date, timestamp, numeric)') is not null"),
             "t");
 }
 
@@ -424,7 +445,8 @@ TEST_F(InstalledPackage, ManualPageIsFoundByNameAndNamesInstalledFiles) {
   QProcessEnvironment env = bareEnvironment();
   env.insert(QStringLiteral("MANPATH"), installed(QStringLiteral("share/man")));
   const Ran where = runProgram(QStringLiteral("man"), {QStringLiteral("-w"), QStringLiteral("tarvo-post")}, env);
-  EXPECT_EQ(where.out.trimmed(), installed(QStringLiteral("share/man/man1/tarvo-post.1.gz"))) << where.err.toStdString();
+  EXPECT_EQ(where.out.trimmed(), installed(QStringLiteral("share/man/man1/tarvo-post.1.gz")))
+      << where.err.toStdString();
 
   const Ran page = renderManualPage(QStringLiteral("tarvo-post"), env);
   ASSERT_EQ(page.exitCode, 0) << page.err.toStdString();
@@ -450,8 +472,8 @@ TEST_F(InstalledPackage, BinariesAreHardened) {
     EXPECT_TRUE(dynamic.out.contains(QRegularExpression(QStringLiteral("\\(FLAGS_1\\)\\s+Flags:.*\\bNOW\\b"))))
         << dynamic.out.toStdString();
   }
-  const Ran symbols = runProgram(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--undefined-only"), command()},
-                                 bareEnvironment());
+  const Ran symbols = runProgram(
+      QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--undefined-only"), command()}, bareEnvironment());
   EXPECT_TRUE(symbols.out.contains(QRegularExpression(QStringLiteral("__\\w+_chk@")))) << symbols.out.toStdString();
 }
 
@@ -463,7 +485,8 @@ TEST_F(InstalledPackage, PostinstCreatesTheUserAndFoldersTheSchedulingExamplesUs
     if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
   QTemporaryDir root, control;
   ASSERT_TRUE(runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), debs_.value(kPostPackage), root.path()},
-                         bareEnvironment()).exitCode == 0);
+                         bareEnvironment())
+                  .exitCode == 0);
   ASSERT_TRUE(controlInto(kPostPackage, control.path()));
   ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("etc")));
   QProcessEnvironment env = bareEnvironment();
@@ -500,15 +523,17 @@ TEST_F(InstalledPackage, PostinstCreatesTheUserAndFoldersTheSchedulingExamplesUs
   const QString examples = root.filePath(QStringLiteral("usr/share/doc/tarvo-post/examples/"));
   const QStringList cronFiles = QDir(examples + QStringLiteral("cron.d")).entryList(QDir::Files);
   ASSERT_FALSE(cronFiles.isEmpty());
-  const Ran listed = runProgram(QStringLiteral("run-parts"), {QStringLiteral("--list"), examples + QStringLiteral("cron.d")},
-                                bareEnvironment());
+  const Ran listed = runProgram(QStringLiteral("run-parts"),
+                                {QStringLiteral("--list"), examples + QStringLiteral("cron.d")}, bareEnvironment());
   for (const QString& name : cronFiles) {
     SCOPED_TRACE(name.toStdString());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]+$")).match(name).hasMatch());
-    EXPECT_TRUE(listed.out.split(u'\n').contains(examples + QStringLiteral("cron.d/") + name)) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.split(u'\n').contains(examples + QStringLiteral("cron.d/") + name))
+        << listed.out.toStdString();
     // Every job runs as the user the package made, and writes into its folders.
     for (const QString& line : QString::fromUtf8(fileBytes(examples + QStringLiteral("cron.d/") + name)).split(u'\n')) {
-      if (line.isEmpty() || line.startsWith(u'#') || line.contains(QRegularExpression(QStringLiteral("^\\w+=")))) continue;
+      if (line.isEmpty() || line.startsWith(u'#') || line.contains(QRegularExpression(QStringLiteral("^\\w+="))))
+        continue;
       EXPECT_EQ(line.simplified().section(u' ', 5, 5), QStringLiteral("tarvo")) << line.toStdString();
       const auto paths = QRegularExpression(QStringLiteral("(/var/(?:lib|log)/[^/ ]+)/")).globalMatch(line);
       int written = 0;
@@ -525,8 +550,10 @@ TEST_F(InstalledPackage, PostinstCreatesTheUserAndFoldersTheSchedulingExamplesUs
 TEST_F(InstalledPackage, InstalledCommandNamesItsVersionTheLibrarysSonameQtAndLibpq) {
   const Ran version = runProgram(command(), {QStringLiteral("--version")}, bareEnvironment());
   ASSERT_EQ(version.exitCode, 0) << version.err.toStdString();
-  const Ran soname = runProgram(QStringLiteral("readelf"), {QStringLiteral("-d"), libraryDir() + u'/' + kLibraryFile}, bareEnvironment());
-  const QString installedSoname = QRegularExpression(QStringLiteral("Library soname: \\[([^]]+)\\]")).match(soname.out).captured(1);
+  const Ran soname = runProgram(QStringLiteral("readelf"), {QStringLiteral("-d"), libraryDir() + u'/' + kLibraryFile},
+                                bareEnvironment());
+  const QString installedSoname =
+      QRegularExpression(QStringLiteral("Library soname: \\[([^]]+)\\]")).match(soname.out).captured(1);
   ASSERT_FALSE(installedSoname.isEmpty()) << soname.out.toStdString();
   // This test links the same Qt and libpq of the machine as the command.
   const int libpq = PQlibVersion();
@@ -543,8 +570,9 @@ TEST_F(InstalledPackage, SystemdExamplesPassSystemdsVerification) {
   QProcessEnvironment env = bareEnvironment();
   env.insert(QStringLiteral("MANPATH"), installed(QStringLiteral("share/man")));  // Documentation=man:tarvo-post(1)
   const QString examples = installed(QStringLiteral("share/doc/tarvo-post/examples/"));
-  const Ran verify = runProgram(analyze, {QStringLiteral("verify"), examples + QStringLiteral("tarvo-post.service"),
-                                          examples + QStringLiteral("tarvo-post.timer")},
+  const Ran verify = runProgram(analyze,
+                                {QStringLiteral("verify"), examples + QStringLiteral("tarvo-post.service"),
+                                 examples + QStringLiteral("tarvo-post.timer")},
                                 env);
   EXPECT_EQ(verify.exitCode, 0) << verify.err.toStdString();
   EXPECT_EQ(verify.err + verify.out, QString());

@@ -66,8 +66,9 @@ QStringList exitCodes(const QStringList& lines) {
 // The commands of the help's example: from its first "tarvo-post" line to the end.
 QStringList helpExample() {
   const QStringList lines = helpSection(helpText(), QStringLiteral("Exemplo"));
-  const auto first = std::find_if(lines.begin(), lines.end(),
-                                  [](const QString& l) { return l.trimmed().startsWith(QLatin1String("tarvo-post ")); });
+  const auto first = std::find_if(lines.begin(), lines.end(), [](const QString& l) {
+    return l.trimmed().startsWith(QLatin1String("tarvo-post "));
+  });
   if (first == lines.end()) return {};
   return {QStringList(first, lines.end()).join(u'\n')};
 }
@@ -94,7 +95,8 @@ QStringList cronExample() {
   static const QRegularExpression lonePercent(QStringLiteral("(?<!\\\\)%"));
   QStringList commands;
   for (const QString& line : fileText(kExamples + QStringLiteral("cron.d/tarvo-post")).split(u'\n')) {
-    if (line.isEmpty() || line.startsWith(u'#') || line.contains(QRegularExpression(QStringLiteral("^\\w+=")))) continue;
+    if (line.isEmpty() || line.startsWith(u'#') || line.contains(QRegularExpression(QStringLiteral("^\\w+="))))
+      continue;
     const auto m = job.match(line);
     EXPECT_TRUE(m.hasMatch()) << line.toStdString();
     QString command = m.captured(1);

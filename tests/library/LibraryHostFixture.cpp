@@ -39,11 +39,9 @@ bool LibraryHostFixture::libraryStillMapped() const {
   return h != nullptr;
 }
 
-void LibraryHostFixture::writeHandOver(
-    const std::vector<std::pair<std::string, std::string>>& rows) {
+void LibraryHostFixture::writeHandOver(const std::vector<std::pair<std::string, std::string>>& rows) {
   int position = 1;
-  for (const auto& [name, value] : rows)
-    insertSessionRow(host_.get(), "*BDE*" + name, value, position++);
+  for (const auto& [name, value] : rows) insertSessionRow(host_.get(), "*BDE*" + name, value, position++);
 }
 
 void LibraryHostFixture::shiftServerClock(int minutes) {

@@ -48,8 +48,9 @@ TEST_P(HandOver, BuildsTheParameterListFromTheRows) {
   for (const Row& r : c.rows) insert(r);
   // Rows of another session are invisible and untouched.
   PgConnPtr other = connectRaw("tarvo");
-  execRaw(other.get(), "insert into tarvo.tarvo_session (name, c_value, n_value) "
-                       "values ('*BDE*LANGUAGE', '3', 0)");
+  execRaw(other.get(),
+          "insert into tarvo.tarvo_session (name, c_value, n_value) "
+          "values ('*BDE*LANGUAGE', '3', 0)");
 
   HandOverConnection(*module_, host_.get());
 
@@ -59,13 +60,11 @@ TEST_P(HandOver, BuildsTheParameterListFromTheRows) {
   EXPECT_EQ(db.params().lines(), c.expectedLines);
   EXPECT_EQ(module_->siLangDispatcher_Main.activeLanguage(), c.expectedLanguage);
   for (const auto& [name, value] : c.lookups)
-    EXPECT_EQ(db.params().value(name).value_or(QStringLiteral("<absent>")), value)
-        << name.toStdString();
+    EXPECT_EQ(db.params().value(name).value_or(QStringLiteral("<absent>")), value) << name.toStdString();
   // Only the hand-over rows are taken; anything else the host stored stays.
   int foreign = 0;
   for (const Row& r : c.rows) foreign += r.name.rfind("*BDE*", 0) == 0 ? 0 : 1;
-  EXPECT_EQ(scalarRaw(host_.get(), "select count(*) from tarvo.tarvo_session"),
-            std::to_string(foreign));
+  EXPECT_EQ(scalarRaw(host_.get(), "select count(*) from tarvo.tarvo_session"), std::to_string(foreign));
   EXPECT_EQ(scalarRaw(other.get(), "select count(*) from tarvo.tarvo_session"), "1");
 }
 
@@ -76,27 +75,36 @@ INSTANTIATE_TEST_SUITE_P(
         HandOverCase{"prefix twice", {{"*BDE*A*BDE*B", "x", 1}}, {"AB=x"}, 1, {{"ab", "x"}}},
         HandOverCase{"equals inside the value",
                      {{"*BDE*SERVER NAME", "host=a port=5", 1}},
-                     {"SERVER NAME=host=a port=5"}, 1, {{"server name", "host=a port=5"}}},
-        HandOverCase{"line break inside the value",
-                     {{"*BDE*X", "one\r\nY=two", 1}}, {"X=one", "Y=two"}, 1, {{"Y", "two"}}},
+                     {"SERVER NAME=host=a port=5"},
+                     1,
+                     {{"server name", "host=a port=5"}}},
+        HandOverCase{
+            "line break inside the value", {{"*BDE*X", "one\r\nY=two", 1}}, {"X=one", "Y=two"}, 1, {{"Y", "two"}}},
         HandOverCase{"two rows of one name, lower position wins",
                      {{"*BDE*DEFAULT COMPANY", "7", 2}, {"*BDE*DEFAULT COMPANY", "3", 1}},
-                     {"DEFAULT COMPANY=3", "DEFAULT COMPANY=7"}, 1, {{"DEFAULT COMPANY", "3"}}},
+                     {"DEFAULT COMPANY=3", "DEFAULT COMPANY=7"},
+                     1,
+                     {{"DEFAULT COMPANY", "3"}}},
         HandOverCase{"language 2", {{"*BDE*LANGUAGE", "2", 1}}, {"LANGUAGE=2"}, 2, {}},
         HandOverCase{"language not a number", {{"*BDE*LANGUAGE", "pt", 1}}, {"LANGUAGE=pt"}, 1, {}},
         HandOverCase{"rows without the prefix are not ours",
-                     {{"LANGUAGE", "2", 1}, {"*BDE*USER NAME", "u", 2}}, {"USER NAME=u"}, 1, {}}),
+                     {{"LANGUAGE", "2", 1}, {"*BDE*USER NAME", "u", 2}},
+                     {"USER NAME=u"},
+                     1,
+                     {}}),
     [](const auto& info) {
       std::string n = info.param.title;
-      for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
     });
 
 TEST(HandOverAgain, WithoutNewRowsEmptiesTheListAndFallsBackToLanguage1) {
   PgConnPtr host = connectRaw("tarvo");
   execRaw(host.get(), "delete from tarvo.tarvo_session");
-  execRaw(host.get(), "insert into tarvo.tarvo_session (name, c_value, n_value) "
-                      "values ('*BDE*LANGUAGE', '3', 1)");
+  execRaw(host.get(),
+          "insert into tarvo.tarvo_session (name, c_value, n_value) "
+          "values ('*BDE*LANGUAGE', '3', 1)");
   TDataModule_Library module;
   HandOverConnection(module, host.get());
   ASSERT_EQ(module.siLangDispatcher_Main.activeLanguage(), 3);

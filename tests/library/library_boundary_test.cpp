@@ -16,8 +16,7 @@
 namespace tarvo::test {
 namespace {
 
-const std::string kWrongThread =
-    "A biblioteca só pode ser chamada pela thread da interface gráfica do programa.";
+const std::string kWrongThread = "A biblioteca só pode ser chamada pela thread da interface gráfica do programa.";
 
 // Every posting window alive, shown or hidden.
 int postingWindows() {

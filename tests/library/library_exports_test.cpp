@@ -15,8 +15,7 @@ namespace tarvo::test {
 namespace {
 
 const QString kPostingWindow = QStringLiteral("tarvo::TF_ProcessarContabilizacao");
-const QString kClockWarning =
-    QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+const QString kClockWarning = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
 
 int visiblePostingWindows() {
   int n = 0;
@@ -69,10 +68,8 @@ TEST_P(ClockCheck, ModalOpeningIsGuardedByTheServerClock) {
 
 INSTANTIATE_TEST_SUITE_P(Skews, ClockCheck,
                          ::testing::Values(ClockCase{179, true, true}, ClockCase{-179, true, true},
-                                           ClockCase{181, true, false},
-                                           ClockCase{-181, true, false},
-                                           ClockCase{181, false, true},
-                                           ClockCase{-181, false, true}));
+                                           ClockCase{181, true, false}, ClockCase{-181, true, false},
+                                           ClockCase{181, false, true}, ClockCase{-181, false, true}));
 
 TEST_F(LibraryExports, TwoNonModalCallsLeaveTwoWindowsOpen) {
   ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
@@ -147,13 +144,11 @@ TEST_F(LibraryWithoutHandOver, OpensItsOwnConnectionWithTheAfterConnectSteps) {
   const QString text = QString::fromUtf8(log.readAll());
   const int role = text.indexOf(QStringLiteral("SET ROLE TARVO_USER IDENTIFIED BY"));
   const int nls = text.indexOf(QStringLiteral("BEGIN TARVO.SET_NLS_PARAMETERS; END;"));
-  const int company =
-      text.indexOf(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"));
+  const int company = text.indexOf(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"));
   EXPECT_GE(role, 0) << text.toStdString();
   EXPECT_LT(role, nls);
   EXPECT_LT(nls, company);
-  EXPECT_FALSE(text.contains(QLatin1String(tarvo::test::kRolePassword)))
-      << "the role password never reaches the log";
+  EXPECT_FALSE(text.contains(QLatin1String(tarvo::test::kRolePassword))) << "the role password never reaches the log";
 }
 
 // One statement of the log: its text and its bound values ("name=value (type)").

@@ -24,25 +24,48 @@ void PrintTo(const LanguageCase& c, std::ostream* os) { *os << "LANGUAGE " << (c
 
 // (object name, property) of the texts compared, after the title.
 const std::pair<const char*, const char*> kControls[] = {
-    {"b_processar", "text"}, {"b_processar", "toolTip"}, {"b_inconsitencia", "text"},
-    {"b_inconsitencia", "toolTip"}, {"Label1", "text"}, {"Label2", "text"},
-    {"Label21", "text"}, {"Label3", "text"}, {"B_Sair", "text"}, {"B_Sair", "toolTip"},
+    {"b_processar", "text"}, {"b_processar", "toolTip"}, {"b_inconsitencia", "text"}, {"b_inconsitencia", "toolTip"},
+    {"Label1", "text"},      {"Label2", "text"},         {"Label21", "text"},         {"Label3", "text"},
+    {"B_Sair", "text"},      {"B_Sair", "toolTip"},
 };
 
-const QStringList kPortuguese = {"Processar Contabilização", "&Processar", "Processar a contabilização",
-                                 "&Inconsistências", "Verificar inconsistências", "Empresa", "Filial",
-                                 "Período", "Origem", "&Sair", "Fechar a tela"};
-const QStringList kSpanish = {"Procesar Contabilización", "&Procesar", "Procesar la contabilización",
-                              "&Inconsistencias", "Verificar inconsistencias", "Empresa", "Sucursal",
-                              "Período", "Origen", "&Salir", "Cerrar la pantalla"};
-const QStringList kEnglish = {"Process Postings", "&Process", "Process the postings", "&Inconsistencies",
-                              "Check inconsistencies", "Company", "Branch", "Period", "Origin", "E&xit",
+const QStringList kPortuguese = {"Processar Contabilização",
+                                 "&Processar",
+                                 "Processar a contabilização",
+                                 "&Inconsistências",
+                                 "Verificar inconsistências",
+                                 "Empresa",
+                                 "Filial",
+                                 "Período",
+                                 "Origem",
+                                 "&Sair",
+                                 "Fechar a tela"};
+const QStringList kSpanish = {"Procesar Contabilización",
+                              "&Procesar",
+                              "Procesar la contabilización",
+                              "&Inconsistencias",
+                              "Verificar inconsistencias",
+                              "Empresa",
+                              "Sucursal",
+                              "Período",
+                              "Origen",
+                              "&Salir",
+                              "Cerrar la pantalla"};
+const QStringList kEnglish = {"Process Postings",
+                              "&Process",
+                              "Process the postings",
+                              "&Inconsistencies",
+                              "Check inconsistencies",
+                              "Company",
+                              "Branch",
+                              "Period",
+                              "Origin",
+                              "E&xit",
                               "Close the window"};
 
 QWidget* postingWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && QLatin1String(w->metaObject()->className()) == "tarvo::TF_ProcessarContabilizacao")
-      return w;
+    if (w->isVisible() && QLatin1String(w->metaObject()->className()) == "tarvo::TF_ProcessarContabilizacao") return w;
   return nullptr;
 }
 
@@ -68,12 +91,13 @@ TEST_P(LibraryLanguage, ThePostingWindowReadsInTheHandedOverLanguage) {
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), c.qtYes) << "Qt's own texts";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, LibraryLanguage,
-    testing::Values(LanguageCase{nullptr, kPortuguese, "&Sim"}, LanguageCase{"1", kPortuguese, "&Sim"},
-                    LanguageCase{"2", kSpanish, QString::fromUtf8("&Sí")}, LanguageCase{"3", kEnglish, "&Yes"},
-                    // Not a language the library knows: the texts as they are.
-                    LanguageCase{"7", kPortuguese, "&Sim"}));
+INSTANTIATE_TEST_SUITE_P(Languages, LibraryLanguage,
+                         testing::Values(LanguageCase{nullptr, kPortuguese, "&Sim"},
+                                         LanguageCase{"1", kPortuguese, "&Sim"},
+                                         LanguageCase{"2", kSpanish, QString::fromUtf8("&Sí")},
+                                         LanguageCase{"3", kEnglish, "&Yes"},
+                                         // Not a language the library knows: the texts as they are.
+                                         LanguageCase{"7", kPortuguese, "&Sim"}));
 
 using LibraryLanguageChange = LibraryHostFixture;
 

@@ -101,12 +101,11 @@ TEST_P(LibraryReentry, CallsFromTheHostsTimerAreRefusedUntilTheLoopReturns) {
   ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loops, LibraryReentry,
-    ::testing::Values(ReentryCase{"ModalWindow", Loop::ModalWindow, "mostrando uma janela modal"},
-                      ReentryCase{"MessageBox", Loop::MessageBox, "mostrando uma mensagem"},
-                      ReentryCase{"RunEventLoop", Loop::RunEventLoop, "processando eventos"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loops, LibraryReentry,
+                         ::testing::Values(ReentryCase{"ModalWindow", Loop::ModalWindow, "mostrando uma janela modal"},
+                                           ReentryCase{"MessageBox", Loop::MessageBox, "mostrando uma mensagem"},
+                                           ReentryCase{"RunEventLoop", Loop::RunEventLoop, "processando eventos"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }
 }

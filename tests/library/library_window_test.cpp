@@ -37,13 +37,10 @@ QWidget* postingWindow() {
   return nullptr;
 }
 
-QComboBox* box(QWidget* window, const char* name) {
-  return window->findChild<QComboBox*>(QString::fromLatin1(name));
-}
+QComboBox* box(QWidget* window, const char* name) { return window->findChild<QComboBox*>(QString::fromLatin1(name)); }
 
 class LibraryWindow : public LoggedLibraryHostFixture {
 protected:
-
   QString logText() const {
     QFile log(logPath_);
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
@@ -56,7 +53,6 @@ protected:
     box(window, "DBLookupComboBox1")->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(box(window, "DBLookupComboBox1"), Qt::Key_Tab);
   }
-
 };
 
 TEST_F(LibraryWindow, ARepeatedDBSyncEmptiesTheListsOfAnOpenWindowAndNothingReadsThemAsAll) {
@@ -177,7 +173,7 @@ void cutLibrarysOwnConnection(PGconn* host) {
   ASSERT_NE(fds, nullptr);
   while (dirent* entry = readdir(fds)) {
     const int fd = atoi(entry->d_name);
-    struct stat st{};
+    struct stat st {};
     if (fd == hostFd || fd == dirfd(fds) || fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
     if (peerOf(fd) != server) continue;
     shutdown(fd, SHUT_RDWR);
@@ -269,8 +265,8 @@ TEST_P(FailingHandler, ReachesTheErrorDialogWithOrWithoutDBSync) {
     PgConnPtr other = connectRaw();
     const QByteArray text = technical.toUtf8();
     const char* values[] = {text.constData()};
-    PGresult* r = PQexecParams(other.get(), "select tarvo.pkg_erro$mensagem_erro($1)", 1, nullptr, values,
-                               nullptr, nullptr, 0);
+    PGresult* r =
+        PQexecParams(other.get(), "select tarvo.pkg_erro$mensagem_erro($1)", 1, nullptr, values, nullptr, nullptr, 0);
     ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
     const QString derived = QString::fromUtf8(PQgetvalue(r, 0, 0));
     PQclear(r);
@@ -280,18 +276,18 @@ TEST_P(FailingHandler, ReachesTheErrorDialogWithOrWithoutDBSync) {
     EXPECT_TRUE(seen.memo.startsWith(QStringLiteral("O servidor de banco de dados não pôde ser acessado.")))
         << seen.memo.toStdString();
     // The library's sentence, then libpq's own words, then the state.
-    EXPECT_TRUE(technical.startsWith(QStringLiteral("A conexão com o servidor de banco de dados foi perdida.\nDETAIL: ")))
+    EXPECT_TRUE(
+        technical.startsWith(QStringLiteral("A conexão com o servidor de banco de dados foi perdida.\nDETAIL: ")))
         << technical.toStdString();
     EXPECT_TRUE(technical.endsWith(QStringLiteral("SQLSTATE: 08006"))) << technical.toStdString();
   }
   EXPECT_TRUE(window->isVisible()) << "the window stays open";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Connections, FailingHandler,
-    ::testing::Values(FailureCase{"HostConnectionLostAfterDBSync", Failure::HostConnectionLost},
-                      FailureCase{"OwnConnectionLostWithoutDBSync", Failure::OwnConnectionLost},
-                      FailureCase{"OwnSessionReadOnlyWithoutDBSync", Failure::OwnSessionReadOnly}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Connections, FailingHandler,
+                         ::testing::Values(FailureCase{"HostConnectionLostAfterDBSync", Failure::HostConnectionLost},
+                                           FailureCase{"OwnConnectionLostWithoutDBSync", Failure::OwnConnectionLost},
+                                           FailureCase{"OwnSessionReadOnlyWithoutDBSync", Failure::OwnSessionReadOnly}),
+                         [](const auto& info) { return std::string(info.param.name); });
 }
 }

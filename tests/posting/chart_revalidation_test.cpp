@@ -24,14 +24,18 @@ protected:
   void SetUp() override {
     lock_ = holdDemoDatabase();
     raw_ = connectRaw();
-    marks_ = scalarRaw(raw_.get(), "select string_agg(codigo_conta_contabil || ':' || estrutura_valida, ',' "
-                                   "order by codigo_conta_contabil) from tarvo_fis.conta_contabil "
-                                   "where codigo_empresa = 2");
+    marks_ = scalarRaw(raw_.get(),
+                       "select string_agg(codigo_conta_contabil || ':' || estrutura_valida, ',' "
+                       "order by codigo_conta_contabil) from tarvo_fis.conta_contabil "
+                       "where codigo_empresa = 2");
   }
   void TearDown() override {
-    execRaw(raw_.get(), "update tarvo_fis.conta_contabil c set estrutura_valida = split_part(m, ':', 2)::numeric "
-                        "from unnest(string_to_array('" + marks_ + "', ',')) m "
-                        "where c.codigo_conta_contabil = split_part(m, ':', 1)::numeric");
+    execRaw(raw_.get(),
+            "update tarvo_fis.conta_contabil c set estrutura_valida = split_part(m, ':', 2)::numeric "
+            "from unnest(string_to_array('" +
+                marks_ +
+                "', ',')) m "
+                "where c.codigo_conta_contabil = split_part(m, ':', 1)::numeric");
   }
 
   QStringList column(const QString& sql) {
@@ -78,9 +82,10 @@ TEST_F(ChartRevalidationTest, EveryRootOfTheDemoChartIsRevalidatedTheTopLevelOne
             QStringList{QStringLiteral("Conta 4 - DESPESAS: nível 2 informado não corresponde à "
                                        "classificação 4, que tem 1 nível(is).")});
   // What stays invalid is the root query's answer the next time.
-  EXPECT_EQ(scalarRaw(raw_.get(), "select string_agg(classificacao, ' ' order by classificacao) "
-                                  "from tarvo_fis.conta_contabil where codigo_empresa = 2 "
-                                  "and estrutura_valida = 0 and ativa = 1"),
+  EXPECT_EQ(scalarRaw(raw_.get(),
+                      "select string_agg(classificacao, ' ' order by classificacao) "
+                      "from tarvo_fis.conta_contabil where codigo_empresa = 2 "
+                      "and estrutura_valida = 0 and ativa = 1"),
             "1.1.1.1 1.2.01 3.1.01.001 4");
 }
 

@@ -20,7 +20,7 @@ struct CodeCase {
 
 TEST(CompanyCode, AtLeastTwoDigitsInTheLibraryAndInTheDatabase) {
   Database db;
-  const CodeCase cases[] = {{1, "01"},    {2, "02"},     {10, "10"},           {99, "99"},
+  const CodeCase cases[] = {{1, "01"},    {2, "02"},      {10, "10"},     {99, "99"},
                             {900, "900"}, {1234, "1234"}, {9101, "9101"}, {123456789012, "123456789012"}};
   for (const CodeCase& c : cases) {
     SCOPED_TRACE(c.text);

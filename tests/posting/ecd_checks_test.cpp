@@ -148,13 +148,14 @@ protected:
 
   static int committedLines() {
     auto c = connectRaw();
-    return std::stoi(scalarRaw(c.get(), "select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9481"));
+    return std::stoi(
+        scalarRaw(c.get(), "select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9481"));
   }
 
   static std::string recorded(qint64 runId, const char* column) {
     auto c = connectRaw();
-    return scalarRaw(c.get(), std::string("select ") + column + " from tarvo_ctb.posting_run where id_run = " +
-                                  std::to_string(runId));
+    return scalarRaw(c.get(), std::string("select ") + column +
+                                  " from tarvo_ctb.posting_run where id_run = " + std::to_string(runId));
   }
 
   static inline std::unique_ptr<DemoFixture> fixture_;
@@ -169,7 +170,7 @@ TEST_F(EcdChecksTest, EachPlantedCaseIsFoundByItsCheckAndByNoOther) {
   const Planted cases[] = {
       {"unbalanced", QDate(2025, 3, 12), QDate(2025, 3, 12), 948108},
       {"multiple_debits_and_credits", QDate(2025, 3, 6), QDate(2025, 3, 6), 948104},
-      {"synthetic_or_inactive_account", QDate(2025, 3, 3), QDate(2025, 3, 3), 948101},  // synthetic
+      {"synthetic_or_inactive_account", QDate(2025, 3, 3), QDate(2025, 3, 3), 948101},    // synthetic
       {"synthetic_or_inactive_account", QDate(2025, 3, 11), QDate(2025, 3, 11), 948107},  // inactive
       {"no_referential_mapping", QDate(2025, 3, 4), QDate(2025, 3, 4), 948102},
       {"duplicate_entry_number", QDate(2025, 3, 7), QDate(2025, 3, 10), 948105},
@@ -213,7 +214,8 @@ TEST_F(EcdChecksTest, TheMonthCountsEachCaseOnceWithItsSeverity) {
   ASSERT_TRUE(r.ecdChecks);
   QStringList seen;
   for (const EcdChecks::Check& c : r.ecdChecks->checks())
-    seen << QStringLiteral("%1 %2 %3").arg(QLatin1String(c.name), QLatin1String(EcdChecks::severityName(c.severity)))
+    seen << QStringLiteral("%1 %2 %3")
+                .arg(QLatin1String(c.name), QLatin1String(EcdChecks::severityName(c.severity)))
                 .arg(c.count);
   EXPECT_EQ(seen.join(u';').toStdString(),
             "unbalanced error 1;multiple_debits_and_credits warning 1;synthetic_or_inactive_account error 2;"

@@ -38,8 +38,10 @@ protected:
               QStringLiteral("(codigo_empresa, chave, especie, documento, data, descricao_erro)"),
               QStringLiteral("values (:e, :c, :s, :d, :dt, :m)")});
     q.setFloat(QStringLiteral("e"), company);
-    if (key.isNull()) q.setNull(QStringLiteral("c"), ParamType::Float);
-    else q.setFloat(QStringLiteral("c"), key.toDouble());
+    if (key.isNull())
+      q.setNull(QStringLiteral("c"), ParamType::Float);
+    else
+      q.setFloat(QStringLiteral("c"), key.toDouble());
     q.setString(QStringLiteral("s"), species);
     q.setString(QStringLiteral("d"), document);
     q.setDateTime(QStringLiteral("dt"), QDateTime(date, QTime(0, 0)));
@@ -68,9 +70,9 @@ TEST_F(FindingsCsvExportTest, EveryRowWithTheWholeDescriptionInTheViewersOrder) 
 
   const auto rows = readCsvWithPython(path);
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0], (QStringList{QStringLiteral("Empresa"), QStringLiteral("Data"), QStringLiteral("Chave"),
-                                  QStringLiteral("Espécie"), QStringLiteral("Documento"),
-                                  QStringLiteral("Descrição")}));
+  EXPECT_EQ(rows[0],
+            (QStringList{QStringLiteral("Empresa"), QStringLiteral("Data"), QStringLiteral("Chave"),
+                         QStringLiteral("Espécie"), QStringLiteral("Documento"), QStringLiteral("Descrição")}));
   EXPECT_EQ(rows[1], (QStringList{QStringLiteral("1"), QStringLiteral("02/03/2025"), QString(), QString(),
                                   QStringLiteral("2023"), longText}));
   EXPECT_EQ(rows[2], (QStringList{QStringLiteral("1"), QStringLiteral("10/03/2025"), QStringLiteral("1002"),
@@ -93,9 +95,9 @@ TEST_F(FindingsCsvExportTest, TextCellsAreNeutralisedNumbersAndDatesAreNot) {
   ASSERT_EQ(FindingsCsvExport::write(findings, path), 1);
   const auto rows = readCsvWithPython(path);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[1], (QStringList{QStringLiteral("-1"), QStringLiteral("10/03/2025"), QStringLiteral("-7"),
-                                  QStringLiteral("'=1+1"), QStringLiteral("'-5"),
-                                  QStringLiteral("'@SOMA(A1:A9) e mais")}));
+  EXPECT_EQ(rows[1],
+            (QStringList{QStringLiteral("-1"), QStringLiteral("10/03/2025"), QStringLiteral("-7"),
+                         QStringLiteral("'=1+1"), QStringLiteral("'-5"), QStringLiteral("'@SOMA(A1:A9) e mais")}));
 }
 
 TEST_F(FindingsCsvExportTest, AnEmptyTableGivesTheHeaderAloneAndAnUnwritablePathAClearError) {

@@ -36,19 +36,17 @@ TEST_P(PeriodTable, GivesTheProblemAndItsText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeriodTable,
-    testing::Values(PeriodCase{"month", kMarch1, kMarch31, PostingPeriod::Problem::None, ""},
-                    PeriodCase{"one_day", kMarch1, kMarch1, PostingPeriod::Problem::None, ""},
-                    PeriodCase{"no_start", std::nullopt, kMarch31, PostingPeriod::Problem::Missing, kMissing},
-                    PeriodCase{"no_end", kMarch1, std::nullopt, PostingPeriod::Problem::Missing, kMissing},
-                    PeriodCase{"neither", std::nullopt, std::nullopt, PostingPeriod::Problem::Missing, kMissing},
-                    PeriodCase{"invalid_start", QDate(), kMarch31, PostingPeriod::Problem::Missing, kMissing},
-                    // A missing date is told before the order, whatever the other one is.
-                    PeriodCase{"invalid_end_before_start", kMarch31, QDate(2025, 2, 30),
-                               PostingPeriod::Problem::Missing, kMissing},
-                    PeriodCase{"end_before_start", kMarch31, kMarch1, PostingPeriod::Problem::StartAfterEnd,
-                               kStartAfterEnd},
-                    PeriodCase{"a_day_before", kMarch1.addDays(1), kMarch1, PostingPeriod::Problem::StartAfterEnd,
-                               kStartAfterEnd}),
+    testing::Values(
+        PeriodCase{"month", kMarch1, kMarch31, PostingPeriod::Problem::None, ""},
+        PeriodCase{"one_day", kMarch1, kMarch1, PostingPeriod::Problem::None, ""},
+        PeriodCase{"no_start", std::nullopt, kMarch31, PostingPeriod::Problem::Missing, kMissing},
+        PeriodCase{"no_end", kMarch1, std::nullopt, PostingPeriod::Problem::Missing, kMissing},
+        PeriodCase{"neither", std::nullopt, std::nullopt, PostingPeriod::Problem::Missing, kMissing},
+        PeriodCase{"invalid_start", QDate(), kMarch31, PostingPeriod::Problem::Missing, kMissing},
+        // A missing date is told before the order, whatever the other one is.
+        PeriodCase{"invalid_end_before_start", kMarch31, QDate(2025, 2, 30), PostingPeriod::Problem::Missing, kMissing},
+        PeriodCase{"end_before_start", kMarch31, kMarch1, PostingPeriod::Problem::StartAfterEnd, kStartAfterEnd},
+        PeriodCase{"a_day_before", kMarch1.addDays(1), kMarch1, PostingPeriod::Problem::StartAfterEnd, kStartAfterEnd}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }

@@ -119,21 +119,22 @@ protected:
   // Entry lines committed for the company, read on a connection of its own.
   static int committedLines() {
     auto c = connectRaw();
-    return std::stoi(scalarRaw(c.get(), "select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9471"));
+    return std::stoi(
+        scalarRaw(c.get(), "select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = 9471"));
   }
 
   // Every entry line of a company, on a session's own view of it.
   static std::string entriesChecksum(PGconn* conn, double company) {
-    return scalarRaw(conn, "select coalesce(md5(string_agg(concat_ws('|', chave, codigo_conta_contabil, natureza, valor, "
-                           "data), ',' order by chave, codigo_conta_contabil, natureza)), 'none') "
-                           "from tarvo_fis.lancamento_contabil where codigo_empresa = " +
-                               std::to_string(int(company)));
+    return scalarRaw(conn,
+                     "select coalesce(md5(string_agg(concat_ws('|', chave, codigo_conta_contabil, natureza, valor, "
+                     "data), ',' order by chave, codigo_conta_contabil, natureza)), 'none') "
+                     "from tarvo_fis.lancamento_contabil where codigo_empresa = " +
+                         std::to_string(int(company)));
   }
 
   static std::string recordedOutcome(qint64 runId) {
     auto c = connectRaw();
-    return scalarRaw(c.get(), "select outcome from tarvo_ctb.posting_run where id_run = " +
-                                  std::to_string(runId));
+    return scalarRaw(c.get(), "select outcome from tarvo_ctb.posting_run where id_run = " + std::to_string(runId));
   }
 
   static inline std::unique_ptr<DemoFixture> fixture_;
@@ -254,8 +255,9 @@ TEST_F(PostingPipelineTest, ASimulationPredictsAPostingWhoseReValidationChangesT
   EXPECT_TRUE(r.preview->caveat().isEmpty()) << r.preview->caveat().toStdString();
   EXPECT_EQ(host.validations, 0);  // the simulation asks the host for nothing more
   auto c = connectRaw();
-  EXPECT_EQ(scalarRaw(c.get(), "select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 947202"),
-            "0");
+  EXPECT_EQ(
+      scalarRaw(c.get(), "select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 947202"),
+      "0");
 
   const PostingPipeline::Result posted = p.post(s);
   ASSERT_EQ(posted.outcome, PostingPipeline::Outcome::Posted);
@@ -269,8 +271,9 @@ TEST_F(PostingPipelineTest, ASimulationPredictsAPostingWhoseReValidationChangesT
 // that a posting would not commit it.
 TEST_F(PostingPipelineTest, ASimulationSaysWhenAPostingWouldStopFirst) {
   auto c = connectRaw();
-  execRaw(c.get(), "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, "
-                   "descricao, nivel, estrutura_valida, ativa) values (947299, 9472, '9.9.9', 'ORFA', 3, 0, 1)");
+  execRaw(c.get(),
+          "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, "
+          "descricao, nivel, estrutura_valida, ativa) values (947299, 9472, '9.9.9', 'ORFA', 3, 0, 1)");
   PostingSelection s = march();
   s.companyCode = kRevalidated;
   PostingPipeline p = pipeline();
@@ -279,8 +282,9 @@ TEST_F(PostingPipelineTest, ASimulationSaysWhenAPostingWouldStopFirst) {
   ASSERT_EQ(r.outcome, PostingPipeline::Outcome::Simulated);
   ASSERT_TRUE(r.preview);
   EXPECT_TRUE(r.preview->caveat().contains(QStringLiteral("continua inválida"))) << r.preview->caveat().toStdString();
-  EXPECT_EQ(scalarRaw(c.get(), "select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 947202"),
-            "0");
+  EXPECT_EQ(
+      scalarRaw(c.get(), "select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 947202"),
+      "0");
   EXPECT_EQ(entriesChecksum(c.get(), kRevalidated), "none");
 }
 

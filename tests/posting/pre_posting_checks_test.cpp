@@ -155,9 +155,8 @@ TEST_F(PrePostingChecksTest, OnlyActiveAccountsMarkedInvalidCount) {
       test::execRaw(raw.get(),
                     "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, "
                     "classificacao, descricao, nivel, estrutura_valida, ativa) values (" +
-                        std::to_string(++code) + ", " + std::to_string(int(a.company)) + ", '" +
-                        a.classification + "', 'CONTA', 1, " + std::to_string(a.valid) + ", " +
-                        std::to_string(a.active) + ")");
+                        std::to_string(++code) + ", " + std::to_string(int(a.company)) + ", '" + a.classification +
+                        "', 'CONTA', 1, " + std::to_string(a.valid) + ", " + std::to_string(a.active) + ")");
     EXPECT_EQ(checks.ExisteContaEstruturaInvalida(kCompany), c.expected);
   }
 }
@@ -201,43 +200,84 @@ std::vector<ClosingCase> closingCases() {
   return {
       {"no closing", {y2030}, {}, d(2030, 3, 1), d(2030, 3, 31), {}},
       {"closing inside the period", {y2030}, {{930101, "2030-03-15"}}, d(2030, 3, 1), d(2030, 3, 31), {"2030"}},
-      {"closing inside the period, cancelled", {y2030}, {{930101, "2030-03-15", "2030-04-01"}},
-       d(2030, 3, 1), d(2030, 3, 31), {}},
-      {"closing of an overlapping year, dated after the period", {y2030}, {{930101, "2030-12-31"}},
-       d(2030, 3, 1), d(2030, 3, 31), {"2030"}},
-      {"cancelled closing of an overlapping year", {y2030}, {{930101, "2030-12-31", "2031-01-10"}},
-       d(2030, 3, 1), d(2030, 3, 31), {}},
-      {"closed year ending on the start date", {y2030}, {{930101, "2030-12-31"}},
-       d(2030, 12, 31), d(2031, 1, 31), {"2030"}},
-      {"closed year starting on the end date", {y2031}, {{930102, "2031-12-31"}},
-       d(2030, 12, 1), d(2031, 1, 1), {"2031"}},
-      {"closed year ending the day before the period", {y2030}, {{930101, "2030-12-31"}},
-       d(2031, 1, 1), d(2031, 1, 31), {}},
-      {"closing dated outside its own year, outside the period", {y2030}, {{930101, "2032-01-05"}},
-       d(2030, 3, 1), d(2030, 3, 31), {}},
-      {"closing of a year that does not overlap, dated inside the period", {y2030},
-       {{930101, "2031-02-10"}}, d(2031, 2, 1), d(2031, 2, 28), {"2030"}},
-      {"another company's closed year", {{930103, "2030-O", "2030-01-01", "2030-12-31", kOther}},
-       {{930103, "2030-03-15"}}, d(2030, 3, 1), d(2030, 3, 31), {}},
-      {"two closed years overlapping the period", {y2030, y2031},
-       {{930101, "2030-12-31"}, {930102, "2031-12-31"}}, d(2030, 12, 1), d(2031, 1, 31), {"2030", "2031"}},
+      {"closing inside the period, cancelled",
+       {y2030},
+       {{930101, "2030-03-15", "2030-04-01"}},
+       d(2030, 3, 1),
+       d(2030, 3, 31),
+       {}},
+      {"closing of an overlapping year, dated after the period",
+       {y2030},
+       {{930101, "2030-12-31"}},
+       d(2030, 3, 1),
+       d(2030, 3, 31),
+       {"2030"}},
+      {"cancelled closing of an overlapping year",
+       {y2030},
+       {{930101, "2030-12-31", "2031-01-10"}},
+       d(2030, 3, 1),
+       d(2030, 3, 31),
+       {}},
+      {"closed year ending on the start date",
+       {y2030},
+       {{930101, "2030-12-31"}},
+       d(2030, 12, 31),
+       d(2031, 1, 31),
+       {"2030"}},
+      {"closed year starting on the end date",
+       {y2031},
+       {{930102, "2031-12-31"}},
+       d(2030, 12, 1),
+       d(2031, 1, 1),
+       {"2031"}},
+      {"closed year ending the day before the period",
+       {y2030},
+       {{930101, "2030-12-31"}},
+       d(2031, 1, 1),
+       d(2031, 1, 31),
+       {}},
+      {"closing dated outside its own year, outside the period",
+       {y2030},
+       {{930101, "2032-01-05"}},
+       d(2030, 3, 1),
+       d(2030, 3, 31),
+       {}},
+      {"closing of a year that does not overlap, dated inside the period",
+       {y2030},
+       {{930101, "2031-02-10"}},
+       d(2031, 2, 1),
+       d(2031, 2, 28),
+       {"2030"}},
+      {"another company's closed year",
+       {{930103, "2030-O", "2030-01-01", "2030-12-31", kOther}},
+       {{930103, "2030-03-15"}},
+       d(2030, 3, 1),
+       d(2030, 3, 31),
+       {}},
+      {"two closed years overlapping the period",
+       {y2030, y2031},
+       {{930101, "2030-12-31"}, {930102, "2031-12-31"}},
+       d(2030, 12, 1),
+       d(2031, 1, 31),
+       {"2030", "2031"}},
       {"one day, the closing's own day", {y2030}, {{930101, "2030-06-30"}}, d(2030, 6, 30), d(2030, 6, 30), {"2030"}},
   };
 }
 
 void insertClosings(PGconn* raw, const ClosingCase& c) {
   for (const FiscalYear& y : c.years)
-    test::execRaw(raw, "insert into tarvo_fis.configuracao_exercicio (id_configuracao_exercicio, "
-                       "identificador, data_inicio, data_final, situacao, codigo_empresa) values (" +
-                           std::to_string(y.id) + ", '" + y.identifier + "', '" + y.start + "', '" +
-                           y.end + "', 'E', " + std::to_string(int(y.company)) + ")");
+    test::execRaw(raw,
+                  "insert into tarvo_fis.configuracao_exercicio (id_configuracao_exercicio, "
+                  "identificador, data_inicio, data_final, situacao, codigo_empresa) values (" +
+                      std::to_string(y.id) + ", '" + y.identifier + "', '" + y.start + "', '" + y.end + "', 'E', " +
+                      std::to_string(int(y.company)) + ")");
   int id = 930200;
   for (const Closing& cl : c.closings)
-    test::execRaw(raw, "insert into tarvo_fis.encerramento_exercicio (id_encerramento_exercicio, "
-                       "id_configuracao_exercicio, data_base, data_cancelamento) values (" +
-                           std::to_string(++id) + ", " + std::to_string(cl.fiscalYear) + ", '" +
-                           cl.dated + "', " +
-                           (cl.cancelled ? "'" + std::string(cl.cancelled) + "'" : std::string("null")) + ")");
+    test::execRaw(raw,
+                  "insert into tarvo_fis.encerramento_exercicio (id_encerramento_exercicio, "
+                  "id_configuracao_exercicio, data_base, data_cancelamento) values (" +
+                      std::to_string(++id) + ", " + std::to_string(cl.fiscalYear) + ", '" + cl.dated + "', " +
+                      (cl.cancelled ? "'" + std::string(cl.cancelled) + "'" : std::string("null")) + ")");
 }
 
 TEST_F(PrePostingChecksTest, ClosingsBlockInsideThePeriodOrThroughAnOverlappingClosedYear) {
@@ -251,9 +291,9 @@ TEST_F(PrePostingChecksTest, ClosingsBlockInsideThePeriodOrThroughAnOverlappingC
     const bool blocked = checks.VerificaEncerramentoExercicio(kCompany, c.from, c.to);
 
     EXPECT_EQ(blocked, !c.blockedBy.empty());
-    const auto rows = rowsOf(QStringLiteral(
-        "select codigo_empresa, chave, especie, documento, descricao_erro, id_integracao_contabil "
-        "from tarvo_fis.inconsistencia_contabilizacao"));
+    const auto rows = rowsOf(
+        QStringLiteral("select codigo_empresa, chave, especie, documento, descricao_erro, id_integracao_contabil "
+                       "from tarvo_fis.inconsistencia_contabilizacao"));
     if (c.blockedBy.empty()) {
       EXPECT_TRUE(rows.empty()) << "the table keeps " << rows.size() << " rows";
       continue;
@@ -273,20 +313,19 @@ TEST_F(PrePostingChecksTest, ClosingsBlockInsideThePeriodOrThroughAnOverlappingC
 TEST_F(PrePostingChecksTest, TheFindingIsDatedByTheServersClock) {
   insertClosings(raw.get(), closingCases()[1]);
   // The server's clock, for this session only, half an hour past the next midnight.
-  const int minutes = std::stoi(test::scalarRaw(
-      raw.get(), "select (ceil(extract(epoch from date_trunc('day', localtimestamp) + "
-                 "interval '1 day' - localtimestamp) / 60) + 30)::int"));
+  const int minutes = std::stoi(test::scalarRaw(raw.get(),
+                                                "select (ceil(extract(epoch from date_trunc('day', localtimestamp) + "
+                                                "interval '1 day' - localtimestamp) / 60) + 30)::int"));
   run(QStringLiteral("BEGIN tarvo.desloca_sysdate(%1); END;").arg(minutes));
   const QDate serverDay = QDate::fromString(
-      rowsOf(QStringLiteral("select to_char(trunc(sysdate), 'YYYY-MM-DD') from dual")).front().front(),
-      Qt::ISODate);
+      rowsOf(QStringLiteral("select to_char(trunc(sysdate), 'YYYY-MM-DD') from dual")).front().front(), Qt::ISODate);
   ASSERT_TRUE(serverDay.isValid());
   ASSERT_NE(serverDay, QDate::currentDate());
 
   ASSERT_TRUE(checks.VerificaEncerramentoExercicio(kCompany, d(2030, 3, 1), d(2030, 3, 31)));
 
-  const auto rows = rowsOf(QStringLiteral(
-      "select to_char(data, 'YYYY-MM-DD HH24:MI:SS') from tarvo_fis.inconsistencia_contabilizacao"));
+  const auto rows = rowsOf(
+      QStringLiteral("select to_char(data, 'YYYY-MM-DD HH24:MI:SS') from tarvo_fis.inconsistencia_contabilizacao"));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows.front().front(), serverDay.toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
 }

@@ -147,7 +147,8 @@ TEST_F(FindingsFiles, ADeviceThatFillsUpPartWayFailsTheWriteWithItsReason) {
         writer.toDevice(*findings_, full);
         ADD_FAILURE() << "no error although only " << room << " bytes went out";
       } catch (const std::runtime_error& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("sem espaço no dispositivo de teste"))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("sem espaço no dispositivo de teste")))
+            << e.what();
       }
       EXPECT_LE(full.written.size(), room);
     }
@@ -195,10 +196,11 @@ TEST_F(FindingsFiles, BothTablesLeaveTheirQueryOnItsFirstRowWhateverTheDeviceDid
   FullDevice out(1 << 24);
   TableCsvExport::write(accounts, GeneratedEntryTotals::accountColumns(), out);
   // Bytes as the source spells them (UTF-8), after the byte-order mark.
-  EXPECT_TRUE(out.written.startsWith("\xEF\xBB\xBF"
-                                     "Conta;Classificação;Descrição;Débito;Crédito;Saldo\r\n"
-                                     "970001;1.1;'=CONTA 1;1000,50;0,25;1000,25\r\n"
-                                     "970002;1.2;'=CONTA 2;2001,00;0,25;2000,75\r\n"))
+  EXPECT_TRUE(
+      out.written.startsWith("\xEF\xBB\xBF"
+                             "Conta;Classificação;Descrição;Débito;Crédito;Saldo\r\n"
+                             "970001;1.1;'=CONTA 1;1000,50;0,25;1000,25\r\n"
+                             "970002;1.2;'=CONTA 2;2001,00;0,25;2000,75\r\n"))
       << out.written.left(200).toStdString();
 }
 
@@ -217,7 +219,8 @@ TEST_F(FindingsFiles, ARegularTargetIsReplacedWholeAndNothingIsLeftBesideIt) {
     const QByteArray bytes = file.readAll();
     EXPECT_LT(bytes.size(), 1 << 20);
     EXPECT_FALSE(bytes.contains("vvvv"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"achados"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"achados"});
   }
 }
 

@@ -16,8 +16,7 @@ ModalWindowDriver::ModalWindowDriver() {
 
 ModalWindowDriver::~ModalWindowDriver() {
   for (const Step& s : steps_)
-    ADD_FAILURE() << "expected " << (s.isMessage ? "message" : "window") << " never came: "
-                  << s.expected.toStdString();
+    ADD_FAILURE() << "expected " << (s.isMessage ? "message" : "window") << " never came: " << s.expected.toStdString();
 }
 
 void ModalWindowDriver::expectMessage(const QString& text, const QString& button) {
@@ -28,8 +27,7 @@ void ModalWindowDriver::expectMessageStartingWith(const QString& head, const QSt
   steps_.push_back({true, head, button, {}, true});
 }
 
-void ModalWindowDriver::expectWindow(const QString& className,
-                                     std::function<void(QWidget*)> act) {
+void ModalWindowDriver::expectWindow(const QString& className, std::function<void(QWidget*)> act) {
   steps_.push_back({false, className, {}, std::move(act)});
 }
 
@@ -52,8 +50,7 @@ void ModalWindowDriver::handle(QWidget* modal) {
   if (progress && (steps_.empty() || steps_.front().isMessage || steps_.front().expected != what)) return;
   seen_ << (box ? QStringLiteral("message: ") : QStringLiteral("window: ")) + what;
   if (steps_.empty() || steps_.front().isMessage != (box != nullptr) ||
-      (steps_.front().headOnly ? !what.startsWith(steps_.front().expected)
-                               : steps_.front().expected != what)) {
+      (steps_.front().headOnly ? !what.startsWith(steps_.front().expected) : steps_.front().expected != what)) {
     ADD_FAILURE() << "unscripted " << (box ? "message" : "window") << ": " << what.toStdString();
     closeUnscripted(modal);
     return;
@@ -77,8 +74,10 @@ void ModalWindowDriver::handle(QWidget* modal) {
 
 void ModalWindowDriver::closeUnscripted(QWidget* modal) {
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-    if (box->escapeButton()) box->escapeButton()->click();
-    else box->reject();
+    if (box->escapeButton())
+      box->escapeButton()->click();
+    else
+      box->reject();
   } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
     dialog->reject();
   } else {

@@ -32,8 +32,8 @@ QString pdfInfo(const QString& pdf, const QString& key) { return info(pdf, key);
 int pdfPageCount(const QString& pdf) { return info(pdf, QStringLiteral("Pages")).toInt(); }
 
 QSizeF pdfPageSizePoints(const QString& pdf) {
-  const auto m = QRegularExpression(QStringLiteral("([0-9.]+) x ([0-9.]+) pts"))
-                     .match(info(pdf, QStringLiteral("Page size")));
+  const auto m =
+      QRegularExpression(QStringLiteral("([0-9.]+) x ([0-9.]+) pts")).match(info(pdf, QStringLiteral("Page size")));
   return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
@@ -46,8 +46,8 @@ QString pdfText(const QString& pdf, int firstPage, int lastPage) {
 }
 
 QList<PdfWord> pdfWords(const QString& pdf) {
-  const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                                        QStringLiteral("-")});
+  const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                                         QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
   static const QRegularExpression tag(QStringLiteral(
       "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
   QList<PdfWord> words;
@@ -69,9 +69,9 @@ QList<PdfWord> pdfWords(const QString& pdf) {
 }
 
 QString pdfToPng(const QString& pdf, int page, const QString& pngBase, int dpi) {
-  run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                                   QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                   QString::number(page), QStringLiteral("-singlefile"), pdf, pngBase});
+  run(QStringLiteral("pdftoppm"),
+      {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+       QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), pdf, pngBase});
   const QString png = pngBase + QStringLiteral(".png");
   return QFileInfo::exists(png) ? png : QString();
 }

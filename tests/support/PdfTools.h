@@ -9,8 +9,8 @@ namespace tarvo::test {
 // Poppler's command line tools over a PDF file written by a test. Each fails the test
 // (and returns an empty value) when the tool fails.
 int pdfPageCount(const QString& pdf);
-QString pdfInfo(const QString& pdf, const QString& key);  // pdfinfo's line "key: ...", e.g. "Title"
-QSizeF pdfPageSizePoints(const QString& pdf);                          // of the first page
+QString pdfInfo(const QString& pdf, const QString& key);                   // pdfinfo's line "key: ...", e.g. "Title"
+QSizeF pdfPageSizePoints(const QString& pdf);                              // of the first page
 QString pdfText(const QString& pdf, int firstPage = 0, int lastPage = 0);  // -layout; 0: all
 // Every word with its box in points from the page's top left corner (pdftotext -bbox).
 struct PdfWord {

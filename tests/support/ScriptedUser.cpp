@@ -15,8 +15,7 @@ namespace {
 std::string str(const QString& s) { return s.toStdString(); }
 
 QString windowName(const QDialog* window) {
-  return window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                        : window->objectName();
+  return window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : window->objectName();
 }
 
 const char* resultName(ModalResult r) {
@@ -41,40 +40,45 @@ ScriptedUser::~ScriptedUser() {
 
 ScriptedUser& ScriptedUser::answer(MessageKind kind, const QString& text, ModalResult reply) {
   const QString description = kindName(kind) + QStringLiteral(" message \"") + text + '"';
-  return answerIf(description,
-                  [kind, text](MessageKind k, const QString& t) { return k == kind && t == text; },
-                  reply);
+  return answerIf(
+      description, [kind, text](MessageKind k, const QString& t) { return k == kind && t == text; }, reply);
 }
 
-ScriptedUser& ScriptedUser::answerIf(const QString& description, MessagePredicate accepts,
-                                     ModalResult reply) {
+ScriptedUser& ScriptedUser::answerIf(const QString& description, MessagePredicate accepts, ModalResult reply) {
   Step step{Step::What::Message, description, std::move(accepts), reply, {}, {}, {}, {}};
   steps_.push_back(std::move(step));
   return *this;
 }
 
 ScriptedUser& ScriptedUser::actIn(const QString& window, WindowAction action) {
-  Step step{Step::What::Window, QStringLiteral("modal window ") + window, {}, ModalResult::None,
-            window, std::move(action), {}, {}};
+  Step step{Step::What::Window,
+            QStringLiteral("modal window ") + window,
+            {},
+            ModalResult::None,
+            window,
+            std::move(action),
+            {},
+            {}};
   steps_.push_back(std::move(step));
   return *this;
 }
 
 ScriptedUser& ScriptedUser::answerPrintDialog(PrintAction action) {
-  Step step{Step::What::PrintDialog, QStringLiteral("print dialog"), {}, ModalResult::None, {}, {}, std::move(action), {}};
+  Step step{
+      Step::What::PrintDialog, QStringLiteral("print dialog"), {}, ModalResult::None, {}, {}, std::move(action), {}};
   steps_.push_back(std::move(step));
   return *this;
 }
 
 ScriptedUser& ScriptedUser::answerSaveFile(SaveFileAction action) {
-  Step step{Step::What::SaveFileDialog, QStringLiteral("save-file dialog"), {}, ModalResult::None, {}, {}, {}, std::move(action)};
+  Step step{Step::What::SaveFileDialog, QStringLiteral("save-file dialog"), {}, ModalResult::None, {}, {}, {},
+            std::move(action)};
   steps_.push_back(std::move(step));
   return *this;
 }
 
 void ScriptedUser::verify() {
-  for (const Step& step : steps_)
-    ADD_FAILURE() << "Scripted step never happened: " << str(step.description);
+  for (const Step& step : steps_) ADD_FAILURE() << "Scripted step never happened: " << str(step.description);
   steps_.clear();
 }
 
@@ -102,9 +106,7 @@ QString ScriptedUser::kindName(MessageKind kind) {
   return QStringLiteral("?");
 }
 
-bool ScriptedUser::nextStepIs(Step::What what) const {
-  return !steps_.empty() && steps_.front().what == what;
-}
+bool ScriptedUser::nextStepIs(Step::What what) const { return !steps_.empty() && steps_.front().what == what; }
 
 ModalResult ScriptedUser::safeAnswer(MessageButtons buttons) {
   return buttons == MessageButtons::YesNo ? ModalResult::No : ModalResult::Ok;
@@ -126,20 +128,19 @@ ModalResult ScriptedUser::message(MessageKind kind, const QString& text, Message
     if (replyFits(step.reply, buttons))
       reply = step.reply;
     else
-      ADD_FAILURE() << "Scripted reply " << resultName(step.reply)
-                    << " is not a button of the message box \"" << str(text) << '"';
+      ADD_FAILURE() << "Scripted reply " << resultName(step.reply) << " is not a button of the message box \""
+                    << str(text) << '"';
   } else {
-    ADD_FAILURE() << "Unscripted " << str(kindName(kind)) << " message box: \"" << str(text)
-                  << "\"" << (steps_.empty() ? std::string(" (script finished)")
-                                             : " (expected " + str(steps_.front().description) + ")");
+    ADD_FAILURE() << "Unscripted " << str(kindName(kind)) << " message box: \"" << str(text) << "\""
+                  << (steps_.empty() ? std::string(" (script finished)")
+                                     : " (expected " + str(steps_.front().description) + ")");
   }
   shown_[index].result = reply;
   return reply;
 }
 
 bool ScriptedUser::windowMatches(const QDialog* window, const QString& expected) {
-  return window->objectName() == expected ||
-         QString::fromLatin1(window->metaObject()->className()) == expected ||
+  return window->objectName() == expected || QString::fromLatin1(window->metaObject()->className()) == expected ||
          window->inherits(expected.toLatin1().constData());
 }
 
@@ -175,7 +176,8 @@ ModalResult ScriptedUser::showProgress(QDialog* window) {
 }
 
 int ScriptedUser::progressWindows() const {
-  return int(std::count_if(shown_.begin(), shown_.end(), [](const Shown& s) { return s.what == Shown::What::Progress; }));
+  return int(
+      std::count_if(shown_.begin(), shown_.end(), [](const Shown& s) { return s.what == Shown::What::Progress; }));
 }
 
 ModalResult ScriptedUser::printDialog(QPrinter& printer) {
@@ -206,8 +208,7 @@ ModalResult ScriptedUser::printDialog(QPrinter& printer) {
   return result;
 }
 
-QString ScriptedUser::saveFileName(QWidget*, const QString& caption, const QString& proposedPath,
-                                   const QString&) {
+QString ScriptedUser::saveFileName(QWidget*, const QString& caption, const QString& proposedPath, const QString&) {
   const size_t index = shown_.size();
   shown_.push_back({Shown::What::SaveFileDialog, MessageKind::Plain, MessageButtons::Ok, caption,
                     QStringLiteral("QFileDialog"), ModalResult::Cancel, false});
@@ -241,8 +242,7 @@ ModalResult ScriptedUser::runScripted(QDialog* window, const Step& step) {
     // A user acts in the active window: focus and shortcuts depend on it.
     if (!window->isActiveWindow()) {
       window->activateWindow();
-      if (!QTest::qWaitForWindowActive(window, 2000))
-        ADD_FAILURE() << "The window " << name << " never became active";
+      if (!QTest::qWaitForWindowActive(window, 2000)) ADD_FAILURE() << "The window " << name << " never became active";
     }
     try {
       step.action(window);
@@ -266,8 +266,8 @@ ModalResult ScriptedUser::runScripted(QDialog* window, const Step& step) {
 }
 
 ModalResult ScriptedUser::runUnscripted(QDialog* window) {
-  ADD_FAILURE() << "Unscripted modal window: " << str(windowName(window)) << " ("
-                << window->metaObject()->className() << ")"
+  ADD_FAILURE() << "Unscripted modal window: " << str(windowName(window)) << " (" << window->metaObject()->className()
+                << ")"
                 << (steps_.empty() ? std::string(" (script finished)")
                                    : " (expected " + str(steps_.front().description) + ")");
   QTimer cancel;

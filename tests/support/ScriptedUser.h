@@ -33,8 +33,8 @@ public:
     enum class What { Message, Window, PrintDialog, SaveFileDialog, Progress } what;
     MessageKind kind = MessageKind::Plain;  // messages
     MessageButtons buttons = MessageButtons::Ok;
-    QString text;                           // the message, or the window's objectName
-    QString className;                      // windows
+    QString text;       // the message, or the window's objectName
+    QString className;  // windows
     ModalResult result = ModalResult::None;
     bool scripted = false;
   };
@@ -65,8 +65,7 @@ public:
   QStringList windows() const;   // objectNames (or class names) of every modal window
   int progressWindows() const;   // progress windows that came and went by themselves
 
-  ModalResult message(MessageKind kind, const QString& text,
-                      MessageButtons buttons = MessageButtons::Ok) override;
+  ModalResult message(MessageKind kind, const QString& text, MessageButtons buttons = MessageButtons::Ok) override;
   ModalResult showModal(QDialog* window) override;
   // A progress window the script acts in (actIn) is a scripted window; any other one is
   // recorded and left to close by itself when its work ends.

@@ -37,12 +37,10 @@ void execRaw(PGconn* conn, const std::string& sql) {
   const auto st = PQresultStatus(r);
   std::string err = PQresultErrorMessage(r);
   PQclear(r);
-  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-    throw std::runtime_error(err + " [" + sql + "]");
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throw std::runtime_error(err + " [" + sql + "]");
 }
 
-void insertSessionRow(PGconn* conn, const std::string& name, const std::string& value,
-                      int position) {
+void insertSessionRow(PGconn* conn, const std::string& name, const std::string& value, int position) {
   const std::string pos = std::to_string(position);
   const char* values[] = {name.c_str(), value.c_str(), pos.c_str()};
   PGresult* r = PQexecParams(conn,
@@ -81,8 +79,9 @@ DemoFixture::DemoFixture(const char* fixture, const char* removal) : removal_(re
 
 UnbalancedEntry::UnbalancedEntry(const std::string& name, int company, int chave) : name_(name) {
   auto c = connectRaw();
-  execRaw(c.get(), "create or replace function public." + name_ +
-                       "() returns trigger language plpgsql as $$ begin new.valor := new.valor - 1; return new; end $$");
+  execRaw(c.get(),
+          "create or replace function public." + name_ +
+              "() returns trigger language plpgsql as $$ begin new.valor := new.valor - 1; return new; end $$");
   execRaw(c.get(), "create trigger " + name_ + " before insert on tarvo_fis.lancamento_contabil for each row " +
                        "when (new.codigo_empresa = " + std::to_string(company) + " and new.chave = " +
                        std::to_string(chave) + " and new.natureza = 'C') execute function public." + name_ + "()");

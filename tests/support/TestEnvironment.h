@@ -17,7 +17,9 @@ void prepareEnvironment();
 std::string connectionString(const std::string& user = "tarvo");
 
 struct PgConnCloser {
-  void operator()(PGconn* c) const { if (c) PQfinish(c); }
+  void operator()(PGconn* c) const {
+    if (c) PQfinish(c);
+  }
 };
 using PgConnPtr = std::unique_ptr<PGconn, PgConnCloser>;
 
@@ -61,8 +63,7 @@ private:
 // Runs SQL on a raw connection; throws std::runtime_error with the server's message on failure.
 void execRaw(PGconn* conn, const std::string& sql);
 // Writes one row of the session table (the host's hand-over), values bound as parameters.
-void insertSessionRow(PGconn* conn, const std::string& name, const std::string& value,
-                      int position);
+void insertSessionRow(PGconn* conn, const std::string& name, const std::string& value, int position);
 
 // Runs a query and returns the first column of the first row as text ("" for no row or null).
 std::string scalarRaw(PGconn* conn, const std::string& sql);

@@ -21,8 +21,8 @@ template <typename T = QWidget>
 T* child(const QObject* window, const char* name) {
   T* found = window->findChild<T*>(QString::fromUtf8(name));
   if (!found) {
-    const std::string message = std::string("no ") + T::staticMetaObject.className() + " named \"" + name +
-                                "\" in " + window->objectName().toStdString();
+    const std::string message = std::string("no ") + T::staticMetaObject.className() + " named \"" + name + "\" in " +
+                                window->objectName().toStdString();
     throw std::logic_error(message);
   }
   return found;

@@ -85,8 +85,10 @@ private:
         add(w, QStringLiteral("column%1").arg(c), view->model()->headerData(c, Qt::Horizontal).toString());
     for (QAction* a : w->actions()) action(a);
     for (QObject* child : w->children()) {
-      if (auto* a = qobject_cast<QAction*>(child)) action(a);
-      else if (auto* cw = qobject_cast<QWidget*>(child)) widget(cw);
+      if (auto* a = qobject_cast<QAction*>(child))
+        action(a);
+      else if (auto* cw = qobject_cast<QWidget*>(child))
+        widget(cw);
     }
   }
 
@@ -98,9 +100,7 @@ private:
 
 }  // namespace
 
-QList<ShownText> shownTexts(QWidget* window, const QStringList& dataWidgets) {
-  return Walk(window, dataWidgets).run();
-}
+QList<ShownText> shownTexts(QWidget* window, const QStringList& dataWidgets) { return Walk(window, dataWidgets).run(); }
 
 LinguistFile::LinguistFile(const QString& path) {
   QFile file(path);
@@ -109,8 +109,10 @@ LinguistFile::LinguistFile(const QString& path) {
   QString source;
   while (!xml.atEnd()) {
     if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-    if (xml.name() == u"source") source = xml.readElementText();
-    else if (xml.name() == u"translation") messages_.append({source, xml.readElementText()});
+    if (xml.name() == u"source")
+      source = xml.readElementText();
+    else if (xml.name() == u"translation")
+      messages_.append({source, xml.readElementText()});
   }
 }
 
@@ -130,9 +132,9 @@ std::optional<QString> LinguistFile::translationOf(const QString& portuguese) co
       at = match.capturedEnd();
     }
     pattern += QRegularExpression::escape(source.mid(at));
-    const auto m = QRegularExpression(QRegularExpression::anchoredPattern(pattern),
-                                      QRegularExpression::DotMatchesEverythingOption)
-                       .match(portuguese);
+    const auto m =
+        QRegularExpression(QRegularExpression::anchoredPattern(pattern), QRegularExpression::DotMatchesEverythingOption)
+            .match(portuguese);
     if (!m.hasMatch()) continue;
     // %10 before %1, so that one never eats the start of the other.
     QList<int> order(numbers.size());

@@ -23,8 +23,8 @@ XvfbServer::XvfbServer() {
     return;
   }
   const std::string fd = std::to_string(ready[1]);
-  const char* const argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
-                              "-screen", "0", "800x600x24", nullptr};
+  const char* const argv[] = {"Xvfb",    "-displayfd", fd.c_str(),   "-nolisten", "tcp",
+                              "-screen", "0",          "800x600x24", nullptr};
   const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ == 0) {

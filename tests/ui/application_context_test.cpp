@@ -141,8 +141,7 @@ TEST(ApplicationContext, MapsMissingWindowsFontsToLiberationSans) {
     SCOPED_TRACE(family.toStdString());
     EXPECT_TRUE(context.mappedFonts().contains(family));
     // A system that has the family keeps it; the substitute serves only where it is missing.
-    const QString expected =
-        QFontDatabase::hasFamily(family) ? family : FontMapping::replacementFamily();
+    const QString expected = QFontDatabase::hasFamily(family) ? family : FontMapping::replacementFamily();
     EXPECT_EQ(QFontInfo(QFont(family, 8)).family(), expected);
   }
 }
@@ -194,15 +193,11 @@ TEST_P(ApplicationContextDates, ConvertBothWaysInDayMonthYear) {
 INSTANTIATE_TEST_SUITE_P(Dates, ApplicationContextDates,
                          testing::Values(DateCase{"05/03/2024", QDate(2024, 3, 5)},
                                          DateCase{"31/12/1999", QDate(1999, 12, 31)},
-                                         DateCase{"29/02/2024", QDate(2024, 2, 29)},
-                                         DateCase{"29/02/2023", QDate()},
-                                         DateCase{"2024-03-05", QDate()},
-                                         DateCase{"03/13/2024", QDate()},
+                                         DateCase{"29/02/2024", QDate(2024, 2, 29)}, DateCase{"29/02/2023", QDate()},
+                                         DateCase{"2024-03-05", QDate()}, DateCase{"03/13/2024", QDate()},
                                          DateCase{"", QDate()}));
 
-TEST(ApplicationContext, InvalidDateFormatsAsEmptyText) {
-  EXPECT_EQ(ShortDateFormat::format(QDate()), QString());
-}
+TEST(ApplicationContext, InvalidDateFormatsAsEmptyText) { EXPECT_EQ(ShortDateFormat::format(QDate()), QString()); }
 
 struct DisplayCase {
   const char* name;

@@ -43,8 +43,7 @@ protected:
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::KeyPress) {
       const int k = static_cast<QKeyEvent*>(e)->key();
-      if (k == Qt::Key_Return || k == Qt::Key_Enter)
-        ++enters;
+      if (k == Qt::Key_Return || k == Qt::Key_Enter) ++enters;
     }
     return false;
   }
@@ -58,8 +57,7 @@ public:
 
 protected:
   bool event(QEvent* e) override {
-    if (e->type() == QEvent::ShortcutOverride &&
-        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
       e->accept();
       return true;
     }
@@ -94,8 +92,7 @@ public:
     memo = add(new QPlainTextEdit(this), "memo");
     greedy = add(new EscClaimingEdit(this), "greedy");
     last = add(new QLineEdit(this), "last");
-    for (QWidget* w : controls())
-      recorders[w] = std::make_unique<EnterRecorder>(w);
+    for (QWidget* w : controls()) recorders[w] = std::make_unique<EnterRecorder>(w);
   }
   std::vector<QWidget*> controls() const { return {edit, combo, grid, otherGrid, memo, greedy, last}; }
 
@@ -126,8 +123,7 @@ private:
   W* add(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(10, 40 + 55 * count_++, 400, 50);
-    if (last_)
-      QWidget::setTabOrder(last_, w);
+    if (last_) QWidget::setTabOrder(last_, w);
     last_ = w;
     return w;
   }
@@ -173,7 +169,8 @@ TEST(BaseFormTemplates, SingleFormHasSairAtTheLeftOfTheToolBar) {
   EXPECT_EQ(test::child<QToolButton>(f, "B_Sair")->text(), QStringLiteral("&Sair"));
   EXPECT_EQ(test::child<QToolButton>(f, "B_Sair")->toolTip(), QStringLiteral("Fechar a tela"));
   EXPECT_EQ(test::child<QToolButton>(f, "B_Sair")->size(), QSize(65, 26));
-  EXPECT_EQ(test::child<QFrame>(f, "Panel_Separator_1")->geometry(), QRect(0, test::child<QToolButton>(f, "B_Sair")->y(), 1, 26));
+  EXPECT_EQ(test::child<QFrame>(f, "Panel_Separator_1")->geometry(),
+            QRect(0, test::child<QToolButton>(f, "B_Sair")->y(), 1, 26));
   EXPECT_EQ(test::child<QToolButton>(f, "B_Sair")->x(), 1);
   EXPECT_TRUE(test::child<QToolButton>(f, "B_Sair")->font().bold());
   EXPECT_EQ(test::child<QToolButton>(f, "B_Sair")->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
@@ -249,11 +246,9 @@ struct EnterCase {
 
 TEST_F(BaseFormsTest, EnterMovesToTheNextControlOrIsLeftToTheControl) {
   const std::vector<EnterCase> cases = {
-      {"edit", "combo", false},
-      {"combo", "grid", false},
-      {"otherGrid", "memo", false},  // only the plain data grid is special
-      {"memo", "memo", true},
-      {"last", "edit", false},  // wraps to the first control
+      {"edit", "combo", false},     {"combo", "grid", false},
+      {"otherGrid", "memo", false},                           // only the plain data grid is special
+      {"memo", "memo", true},       {"last", "edit", false},  // wraps to the first control
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from);
@@ -365,9 +360,12 @@ class SearchDialogIcons : public testing::TestWithParam<StyleIconCase> {};
 TEST_P(SearchDialogIcons, ButtonDrawsTheStylesIcon) {
   std::unique_ptr<QDialog> dialog;
   const std::string kind = GetParam().dialog;
-  if (kind == "Report") dialog = std::make_unique<TF_PesquisaGlobal5Report>();
-  else if (kind == "Pesquisa2") dialog = std::make_unique<TF_PesquisaGlobal2>();
-  else dialog = std::make_unique<TF_PesquisaGlobal>();
+  if (kind == "Report")
+    dialog = std::make_unique<TF_PesquisaGlobal5Report>();
+  else if (kind == "Pesquisa2")
+    dialog = std::make_unique<TF_PesquisaGlobal2>();
+  else
+    dialog = std::make_unique<TF_PesquisaGlobal>();
   auto* button = dialog->findChild<QToolButton*>(QString::fromLatin1(GetParam().button));
   ASSERT_NE(button, nullptr);
   ASSERT_FALSE(button->icon().isNull());
@@ -377,13 +375,12 @@ TEST_P(SearchDialogIcons, ButtonDrawsTheStylesIcon) {
   EXPECT_EQ(button->icon().pixmap(QSize(32, 32)).toImage(), expected.pixmap(QSize(32, 32)).toImage());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, SearchDialogIcons,
-    testing::Values(StyleIconCase{"Pesquisa2", "B_Pesquisa", QStyle::SP_FileDialogContentsView},
-                    StyleIconCase{"Pesquisa", "B_Pesquisa", QStyle::SP_FileDialogContentsView},
-                    StyleIconCase{"Report", "b_SelecionarTodos", QStyle::SP_DialogYesButton},
-                    StyleIconCase{"Report", "b_DesmarcarTodos", QStyle::SP_DialogNoButton},
-                    StyleIconCase{"Report", "b_InverterSelecao", QStyle::SP_BrowserReload}),
-    [](const auto& info) { return std::string(info.param.dialog) + "_" + info.param.button; });
+INSTANTIATE_TEST_SUITE_P(Buttons, SearchDialogIcons,
+                         testing::Values(StyleIconCase{"Pesquisa2", "B_Pesquisa", QStyle::SP_FileDialogContentsView},
+                                         StyleIconCase{"Pesquisa", "B_Pesquisa", QStyle::SP_FileDialogContentsView},
+                                         StyleIconCase{"Report", "b_SelecionarTodos", QStyle::SP_DialogYesButton},
+                                         StyleIconCase{"Report", "b_DesmarcarTodos", QStyle::SP_DialogNoButton},
+                                         StyleIconCase{"Report", "b_InverterSelecao", QStyle::SP_BrowserReload}),
+                         [](const auto& info) { return std::string(info.param.dialog) + "_" + info.param.button; });
 
 }  // namespace

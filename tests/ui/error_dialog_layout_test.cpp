@@ -74,7 +74,8 @@ TEST(ErrorDialogLayout, OkButtonIsAFlatBoldNavyHandButtonThatNeverTakesFocus) {
   EXPECT_EQ(test::child<QToolButton>(&dialog, "SpeedButton1")->focusPolicy(), Qt::NoFocus);
   EXPECT_TRUE(test::child<QToolButton>(&dialog, "SpeedButton1")->font().bold());
   EXPECT_EQ(test::child<QToolButton>(&dialog, "SpeedButton1")->font().pointSize(), 8);
-  EXPECT_EQ(test::child<QToolButton>(&dialog, "SpeedButton1")->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
+  EXPECT_EQ(test::child<QToolButton>(&dialog, "SpeedButton1")->palette().color(QPalette::ButtonText),
+            QColor(0, 0, 128));
 }
 
 TEST(ErrorDialogLayout, MemoIsReadOnlyWrappedNavyWithoutFrameOrScrollBars) {
@@ -122,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ErrorDialogLineBreaks,
                                          LineBreakCase{"crlf_kept", "a\r\nb", "a\r\nb"},
                                          LineBreakCase{"lone_cr", "a\rb", "a\r\nb"},
                                          LineBreakCase{"mixed", "a\r\n\nb\rc", "a\r\n\r\nb\r\nc"},
-                                         LineBreakCase{"trailing", "a\n", "a\r\n"},
-                                         LineBreakCase{"none", "abc", "abc"},
+                                         LineBreakCase{"trailing", "a\n", "a\r\n"}, LineBreakCase{"none", "abc", "abc"},
                                          LineBreakCase{"empty", "", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -144,21 +144,20 @@ TEST_P(ErrorDialogFrameArt, HasTheGivenColours) {
       << "at " << GetParam().at.x() << "," << GetParam().at.y();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pixels, ErrorDialogFrameArt,
-    testing::Values(PixelCase{"top_edge", {200, 0}, QColor(147, 201, 255)},
-                    PixelCase{"top_edge_inner_row", {200, 3}, QColor(147, 201, 255)},
-                    PixelCase{"left_edge", {0, 100}, QColor(147, 201, 255)},
-                    PixelCase{"left_edge_inner_column", {3, 100}, QColor(147, 201, 255)},
-                    PixelCase{"right_edge", {478, 100}, QColor(0, 49, 98)},
-                    PixelCase{"right_edge_inner_column", {475, 100}, QColor(0, 49, 98)},
-                    PixelCase{"bottom_edge", {300, 208}, QColor(0, 49, 98)},
-                    PixelCase{"bottom_edge_inner_row", {300, 205}, QColor(0, 49, 98)},
-                    PixelCase{"band_left", {4, 150}, QColor(0, 128, 255)},
-                    PixelCase{"band_right", {151, 150}, QColor(0, 128, 255)},
-                    PixelCase{"white_right_of_band", {152, 150}, QColor(Qt::white)},
-                    PixelCase{"white_body", {400, 100}, QColor(Qt::white)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pixels, ErrorDialogFrameArt,
+                         testing::Values(PixelCase{"top_edge", {200, 0}, QColor(147, 201, 255)},
+                                         PixelCase{"top_edge_inner_row", {200, 3}, QColor(147, 201, 255)},
+                                         PixelCase{"left_edge", {0, 100}, QColor(147, 201, 255)},
+                                         PixelCase{"left_edge_inner_column", {3, 100}, QColor(147, 201, 255)},
+                                         PixelCase{"right_edge", {478, 100}, QColor(0, 49, 98)},
+                                         PixelCase{"right_edge_inner_column", {475, 100}, QColor(0, 49, 98)},
+                                         PixelCase{"bottom_edge", {300, 208}, QColor(0, 49, 98)},
+                                         PixelCase{"bottom_edge_inner_row", {300, 205}, QColor(0, 49, 98)},
+                                         PixelCase{"band_left", {4, 150}, QColor(0, 128, 255)},
+                                         PixelCase{"band_right", {151, 150}, QColor(0, 128, 255)},
+                                         PixelCase{"white_right_of_band", {152, 150}, QColor(Qt::white)},
+                                         PixelCase{"white_body", {400, 100}, QColor(Qt::white)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // "TARVO" in white near the top of the band: white pixels there, none low in the band.
 TEST(ErrorDialogFrameArt, BandCarriesWhiteLettersNearItsTop) {
@@ -179,10 +178,10 @@ TEST(ErrorDialogDiscArt, NavyDiscWithWhiteExclamationOnTransparency) {
   ASSERT_EQ(disc.size(), QSize(48, 49));
   EXPECT_EQ(qAlpha(disc.pixel(0, 0)), 0);
   EXPECT_EQ(qAlpha(disc.pixel(47, 48)), 0);
-  EXPECT_EQ(QColor(disc.pixel(8, 24)), QColor(0, 0, 128));    // the disc left of the mark
-  EXPECT_EQ(QColor(disc.pixel(24, 20)), QColor(Qt::white));   // the bar
-  EXPECT_EQ(QColor(disc.pixel(24, 33)), QColor(0, 0, 128));   // the gap
-  EXPECT_EQ(QColor(disc.pixel(24, 38)), QColor(Qt::white));   // the dot
+  EXPECT_EQ(QColor(disc.pixel(8, 24)), QColor(0, 0, 128));   // the disc left of the mark
+  EXPECT_EQ(QColor(disc.pixel(24, 20)), QColor(Qt::white));  // the bar
+  EXPECT_EQ(QColor(disc.pixel(24, 33)), QColor(0, 0, 128));  // the gap
+  EXPECT_EQ(QColor(disc.pixel(24, 38)), QColor(Qt::white));  // the dot
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ QString databaseMessageFor(const QString& failure) {
   auto conn = tarvo::test::connectRaw();
   const QByteArray text = failure.toUtf8();
   const char* values[] = {text.constData()};
-  PGresult* r = PQexecParams(conn.get(), "select tarvo.pkg_erro$mensagem_erro($1::text)", 1,
-                             nullptr, values, nullptr, nullptr, 0);
+  PGresult* r = PQexecParams(conn.get(), "select tarvo.pkg_erro$mensagem_erro($1::text)", 1, nullptr, values, nullptr,
+                             nullptr, 0);
   EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
   QString message = PQgetisnull(r, 0, 0) ? QString() : QString::fromUtf8(PQgetvalue(r, 0, 0));
   PQclear(r);
@@ -49,8 +49,8 @@ QStringList lines(const QString& text) { return text.split(QStringLiteral("\r\n"
 // What the user saw while the dialog was up.
 struct SeenDialog {
   bool shown = false;
-  QString memoPlain;   // as the memo shows it
-  QString memoText;    // the CR LF form
+  QString memoPlain;  // as the memo shows it
+  QString memoText;   // the CR LF form
   QString technical;
   bool memoHasFocus = false;
 };
@@ -71,15 +71,15 @@ protected:
   }
 
   // Scripts the user: look at the dialog, optionally act, then press "&OK".
-  void expectDialog(ScriptedUser& user, SeenDialog& seen,
-                    std::function<void(TF_Erro*)> alsoDo = {}) {
+  void expectDialog(ScriptedUser& user, SeenDialog& seen, std::function<void(TF_Erro*)> alsoDo = {}) {
     user.actIn("F_Erro", [&seen, alsoDo](QDialog* w) {
       auto* d = static_cast<TF_Erro*>(w);
       seen.shown = true;
       seen.memoPlain = test::child<QPlainTextEdit>(d, "Memo1")->toPlainText();
       seen.memoText = d->memoText();
       seen.technical = d->sMensagemTecnica;
-      seen.memoHasFocus = QApplication::focusWidget() == test::child<QPlainTextEdit>(d, "Memo1") || test::child<QPlainTextEdit>(d, "Memo1")->hasFocus();
+      seen.memoHasFocus = QApplication::focusWidget() == test::child<QPlainTextEdit>(d, "Memo1") ||
+                          test::child<QPlainTextEdit>(d, "Memo1")->hasFocus();
       if (alsoDo) alsoDo(d);
       test::child<QToolButton>(d, "SpeedButton1")->click();
     });
@@ -118,15 +118,14 @@ TEST_P(ErrorDialogLookup, ShowsTheDatabasesMessageAndKeepsTheTechnicalOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ErrorDialogLookup,
-    testing::Values(
-        LookupCase{"constraint_by_name",
-                   "duplicate key value violates unique constraint \"pk_empresa\"\n"
-                   "DETAIL: Key (codigo_empresa)=(1) already exists.\nSQLSTATE: 23505"},
-        LookupCase{"raised_by_a_routine", "A empresa informada não possui filiais.\nSQLSTATE: P0001"},
-        LookupCase{"class_of_failure", "division by zero\nSQLSTATE: 22012"},
-        LookupCase{"two_line_message", "server closed the connection unexpectedly\nSQLSTATE: 08006"},
-        LookupCase{"unknown_failure", "Falha sem código nenhum"},
-        LookupCase{"oracle_code", "ORA-00001: unique constraint (TARVO.PK_EMPRESA) violated"}),
+    testing::Values(LookupCase{"constraint_by_name",
+                               "duplicate key value violates unique constraint \"pk_empresa\"\n"
+                               "DETAIL: Key (codigo_empresa)=(1) already exists.\nSQLSTATE: 23505"},
+                    LookupCase{"raised_by_a_routine", "A empresa informada não possui filiais.\nSQLSTATE: P0001"},
+                    LookupCase{"class_of_failure", "division by zero\nSQLSTATE: 22012"},
+                    LookupCase{"two_line_message", "server closed the connection unexpectedly\nSQLSTATE: 08006"},
+                    LookupCase{"unknown_failure", "Falha sem código nenhum"},
+                    LookupCase{"oracle_code", "ORA-00001: unique constraint (TARVO.PK_EMPRESA) violated"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ErrorDialog, LookupRunsTheExactStatementWithTheWholeMessageBound) {
@@ -147,8 +146,9 @@ TEST_F(ErrorDialog, LookupRunsTheExactStatementWithTheWholeMessageBound) {
 
 TEST_F(ErrorDialog, ClipboardReportHoldsBothMessagesLineByLine) {
   // A multi-line message from the database and a one-line technical text.
-  const QString failure = QStringLiteral("update or delete on table \"empresa\" violates foreign key "
-                                         "constraint \"fk_movimento_empresa\" SQLSTATE: 23503");
+  const QString failure = QStringLiteral(
+      "update or delete on table \"empresa\" violates foreign key "
+      "constraint \"fk_movimento_empresa\" SQLSTATE: 23503");
   const QStringList displayed = lines(TF_Erro::normaliseLineBreaks(databaseMessageFor(failure)));
   ASSERT_GE(displayed.size(), 2) << "the fixture needs a message of several lines";
   ScriptedUser user;
@@ -214,8 +214,7 @@ class ErrorDialogMarker : public ErrorDialog, public testing::WithParamInterface
 TEST_P(ErrorDialogMarker, OnlyTheExactCaseMarkerLeavesTheErrorBranch) {
   const auto& c = GetParam();
   QStringList branchSaw;
-  if (c.branchInstalled)
-    dialog_->setInconsistencyBranch([&](const QString& m) { branchSaw << m; });
+  if (c.branchInstalled) dialog_->setInconsistencyBranch([&](const QString& m) { branchSaw << m; });
   ScriptedUser user;
   SeenDialog seen;
   if (!c.expectBranch) expectDialog(user, seen);
@@ -233,13 +232,12 @@ TEST_P(ErrorDialogMarker, OnlyTheExactCaseMarkerLeavesTheErrorBranch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ErrorDialogMarker,
-    testing::Values(
-        MarkerCase{"marker_in_the_middle", "ORA-20001: CTB_ONLINE inconsistências", true, true},
-        MarkerCase{"marker_alone", "CTB_ONLINE", true, true},
-        MarkerCase{"lower_case", "ORA-20001: ctb_online inconsistências", true, false},
-        MarkerCase{"mixed_case", "Ctb_Online", true, false},
-        // Until the posting layer installs its branch, the marker is shown as an error.
-        MarkerCase{"no_branch_installed", "ORA-20001: CTB_ONLINE", false, false}),
+    testing::Values(MarkerCase{"marker_in_the_middle", "ORA-20001: CTB_ONLINE inconsistências", true, true},
+                    MarkerCase{"marker_alone", "CTB_ONLINE", true, true},
+                    MarkerCase{"lower_case", "ORA-20001: ctb_online inconsistências", true, false},
+                    MarkerCase{"mixed_case", "Ctb_Online", true, false},
+                    // Until the posting layer installs its branch, the marker is shown as an error.
+                    MarkerCase{"no_branch_installed", "ORA-20001: CTB_ONLINE", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ErrorDialog, SilentAbortShowsNothingAndLooksNothingUp) {
@@ -292,13 +290,13 @@ struct LookupFailureCase {
 
 void PrintTo(const LookupFailureCase& c, std::ostream* os) { *os << c.name; }
 
-class ErrorDialogLookupFails : public ErrorDialog,
-                               public testing::WithParamInterface<LookupFailureCase> {};
+class ErrorDialogLookupFails : public ErrorDialog, public testing::WithParamInterface<LookupFailureCase> {};
 
 TEST_P(ErrorDialogLookupFails, ShowsAShortSentenceAndKeepsTheWholeTechnicalMessage) {
   GetParam().breakIt(conn_.get(), db_);
-  const QString failure = QStringLiteral("insert or update on table \"filial\" violates foreign "
-                                         "key constraint \"fk_filial_empresa\"\nSQLSTATE: 23503");
+  const QString failure = QStringLiteral(
+      "insert or update on table \"filial\" violates foreign "
+      "key constraint \"fk_filial_empresa\"\nSQLSTATE: 23503");
   ScriptedUser user;
   SeenDialog seen;
   expectDialog(user, seen);
@@ -310,32 +308,31 @@ TEST_P(ErrorDialogLookupFails, ShowsAShortSentenceAndKeepsTheWholeTechnicalMessa
                          QStringLiteral("Use \"Copiar informações técnicas\" e envie as informações ao suporte.")}));
   // Two short lines fit the memo, which has no scroll bars.
   const QFontMetrics metrics(test::child<QPlainTextEdit>(dialog_.get(), "Memo1")->font());
-  const QRect needed = metrics.boundingRect(QRect(0, 0, test::child<QPlainTextEdit>(dialog_.get(), "Memo1")->width(), 1000),
-                                            Qt::TextWordWrap, seen.memoPlain);
+  const QRect needed =
+      metrics.boundingRect(QRect(0, 0, test::child<QPlainTextEdit>(dialog_.get(), "Memo1")->width(), 1000),
+                           Qt::TextWordWrap, seen.memoPlain);
   EXPECT_LE(needed.height(), test::child<QPlainTextEdit>(dialog_.get(), "Memo1")->height());
   EXPECT_TRUE(dialog_->technicalReport().endsWith(failure + QStringLiteral("\r\n")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ErrorDialogLookupFails,
-    testing::Values(
-        LookupFailureCase{"connection_lost",
-                          [](PGconn* c, std::unique_ptr<Database>&) {
-                            auto admin = tarvo::test::connectRaw();
-                            tarvo::test::execRaw(
-                                admin.get(), "select pg_terminate_backend(" +
-                                                 std::to_string(PQbackendPID(c)) + ")");
-                          },
-                          "O servidor de banco de dados não pôde ser acessado."},
-        LookupFailureCase{"transaction_aborted",
-                          [](PGconn* c, std::unique_ptr<Database>&) {
-                            tarvo::test::execRaw(c, "begin");
-                            EXPECT_ANY_THROW(tarvo::test::execRaw(c, "select 1/0"));
-                          },
-                          "O servidor de banco de dados não informou a mensagem deste erro."},
-        LookupFailureCase{"no_connection_named_Data_Base",
-                          [](PGconn*, std::unique_ptr<Database>& db) { db.reset(); },
-                          "O servidor de banco de dados não pôde ser acessado."}),
+    testing::Values(LookupFailureCase{"connection_lost",
+                                      [](PGconn* c, std::unique_ptr<Database>&) {
+                                        auto admin = tarvo::test::connectRaw();
+                                        tarvo::test::execRaw(admin.get(), "select pg_terminate_backend(" +
+                                                                              std::to_string(PQbackendPID(c)) + ")");
+                                      },
+                                      "O servidor de banco de dados não pôde ser acessado."},
+                    LookupFailureCase{"transaction_aborted",
+                                      [](PGconn* c, std::unique_ptr<Database>&) {
+                                        tarvo::test::execRaw(c, "begin");
+                                        EXPECT_ANY_THROW(tarvo::test::execRaw(c, "select 1/0"));
+                                      },
+                                      "O servidor de banco de dados não informou a mensagem deste erro."},
+                    LookupFailureCase{"no_connection_named_Data_Base",
+                                      [](PGconn*, std::unique_ptr<Database>& db) { db.reset(); },
+                                      "O servidor de banco de dados não pôde ser acessado."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CloseCase {
@@ -365,10 +362,14 @@ TEST_P(ErrorDialogClose, ClosesWithOk) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, ErrorDialogClose,
     testing::Values(
-        CloseCase{"ok_button", [](TF_Erro* d) { QTest::mouseClick(test::child<QToolButton>(d, "SpeedButton1"), Qt::LeftButton); }},
-        CloseCase{"enter_in_memo", [](TF_Erro* d) { QTest::keyClick(test::child<QPlainTextEdit>(d, "Memo1"), Qt::Key_Return); }},
+        CloseCase{"ok_button",
+                  [](TF_Erro* d) { QTest::mouseClick(test::child<QToolButton>(d, "SpeedButton1"), Qt::LeftButton); }},
+        CloseCase{"enter_in_memo",
+                  [](TF_Erro* d) { QTest::keyClick(test::child<QPlainTextEdit>(d, "Memo1"), Qt::Key_Return); }},
         CloseCase{"keypad_enter_in_memo",
-                  [](TF_Erro* d) { QTest::keyClick(test::child<QPlainTextEdit>(d, "Memo1"), Qt::Key_Enter, Qt::KeypadModifier); }},
+                  [](TF_Erro* d) {
+                    QTest::keyClick(test::child<QPlainTextEdit>(d, "Memo1"), Qt::Key_Enter, Qt::KeypadModifier);
+                  }},
         CloseCase{"fechar_menu_item", [](TF_Erro* d) { test::child<QAction>(d, "Fechar1")->trigger(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -140,8 +140,7 @@ TEST(GroupingProxyModel, GroupRowsCountWithThousandsSeparators) {
   GroupingProxyModel grouped(kSortRole);
   grouped.setSourceModel(&model);
   grouped.setGroupColumn(0);
-  EXPECT_EQ(column(&grouped, 0),
-            QStringList({"Espécie: CT (999)", "Espécie: NF (1.500)", "Espécie: RPA (12.345)"}));
+  EXPECT_EQ(column(&grouped, 0), QStringList({"Espécie: CT (999)", "Espécie: NF (1.500)", "Espécie: RPA (12.345)"}));
 }
 
 TEST_F(GroupingGridTest, CaptionMenuGroupsSortsAndUngroups) {
@@ -193,8 +192,10 @@ TEST_P(ColumnFilterProxySteps, ShowTheRowsInOrder) {
   proxy.setSourceModel(model.get());
   int step = 0;
   for (const ProxyStep& s : GetParam().steps) {
-    if (s.kind == ProxyStep::Sort) proxy.sort(s.column, s.order);
-    else proxy.setColumnFilter(s.column, QString::fromUtf8(s.filter));
+    if (s.kind == ProxyStep::Sort)
+      proxy.sort(s.column, s.order);
+    else
+      proxy.setColumnFilter(s.column, QString::fromUtf8(s.filter));
     EXPECT_EQ(column(&proxy, 1), s.shown) << "step " << step;
     ++step;
   }
@@ -203,33 +204,32 @@ TEST_P(ColumnFilterProxySteps, ShowTheRowsInOrder) {
 constexpr auto kAsc = Qt::AscendingOrder;
 constexpr auto kDesc = Qt::DescendingOrder;
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, ColumnFilterProxySteps,
-    testing::Values(
-        // A second sort keeps the first one's order among equal values, both ways.
-        ProxyCase{"StableOverTheOrderShown",
-                  {{ProxyStep::Sort, 1, kDesc, "", {"100", "30", "10", "7", "2"}},
-                   {ProxyStep::Sort, 0, kAsc, "", {"30", "100", "2", "10", "7"}},
-                   {ProxyStep::Sort, 0, kDesc, "", {"10", "7", "100", "2", "30"}}}},
-        ProxyCase{"BackToTheSourceOrder",
-                  {{ProxyStep::Sort, 1, kAsc, "", {"2", "7", "10", "30", "100"}},
-                   {ProxyStep::Sort, -1, kAsc, "", {"10", "2", "7", "30", "100"}}}},
-        // Filters keep the order shown, and the rows they let back in return to their
-        // sorted places.
-        ProxyCase{"FiltersKeepTheSortedOrder",
-                  {{ProxyStep::Sort, 1, kDesc, "", {"100", "30", "10", "7", "2"}},
-                   {ProxyStep::Filter, 0, kAsc, "t", {"100", "2"}},
-                   {ProxyStep::Filter, 0, kAsc, "", {"100", "30", "10", "7", "2"}}}},
-        ProxyCase{"SortingWhileFilteredSortsTheHiddenRowsToo",
-                  {{ProxyStep::Filter, 0, kAsc, "nf", {"10", "7"}},
-                   {ProxyStep::Sort, 1, kAsc, "", {"7", "10"}},
-                   {ProxyStep::Filter, 0, kAsc, "", {"2", "7", "10", "30", "100"}}}},
-        ProxyCase{"FiltersCombineAndMatchWithoutCase",
-                  {{ProxyStep::Filter, 0, kAsc, "AÇ", {"30"}},
-                   {ProxyStep::Filter, 1, kAsc, "3", {"30"}},
-                   {ProxyStep::Filter, 1, kAsc, "1", {}},
-                   {ProxyStep::Filter, 0, kAsc, "", {"10", "100"}}}}),
-    [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, ColumnFilterProxySteps,
+                         testing::Values(
+                             // A second sort keeps the first one's order among equal values, both ways.
+                             ProxyCase{"StableOverTheOrderShown",
+                                       {{ProxyStep::Sort, 1, kDesc, "", {"100", "30", "10", "7", "2"}},
+                                        {ProxyStep::Sort, 0, kAsc, "", {"30", "100", "2", "10", "7"}},
+                                        {ProxyStep::Sort, 0, kDesc, "", {"10", "7", "100", "2", "30"}}}},
+                             ProxyCase{"BackToTheSourceOrder",
+                                       {{ProxyStep::Sort, 1, kAsc, "", {"2", "7", "10", "30", "100"}},
+                                        {ProxyStep::Sort, -1, kAsc, "", {"10", "2", "7", "30", "100"}}}},
+                             // Filters keep the order shown, and the rows they let back in return to their
+                             // sorted places.
+                             ProxyCase{"FiltersKeepTheSortedOrder",
+                                       {{ProxyStep::Sort, 1, kDesc, "", {"100", "30", "10", "7", "2"}},
+                                        {ProxyStep::Filter, 0, kAsc, "t", {"100", "2"}},
+                                        {ProxyStep::Filter, 0, kAsc, "", {"100", "30", "10", "7", "2"}}}},
+                             ProxyCase{"SortingWhileFilteredSortsTheHiddenRowsToo",
+                                       {{ProxyStep::Filter, 0, kAsc, "nf", {"10", "7"}},
+                                        {ProxyStep::Sort, 1, kAsc, "", {"7", "10"}},
+                                        {ProxyStep::Filter, 0, kAsc, "", {"2", "7", "10", "30", "100"}}}},
+                             ProxyCase{"FiltersCombineAndMatchWithoutCase",
+                                       {{ProxyStep::Filter, 0, kAsc, "AÇ", {"30"}},
+                                        {ProxyStep::Filter, 1, kAsc, "3", {"30"}},
+                                        {ProxyStep::Filter, 1, kAsc, "1", {}},
+                                        {ProxyStep::Filter, 0, kAsc, "", {"10", "100"}}}}),
+                         [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
 
 // Sorted and filtered, every row shown maps to its source row and back; a hidden row maps
 // to nothing; the captions stay when no row is left; a reset of the source brings its own

@@ -35,8 +35,7 @@ TEST_P(HandlerGuardRouting, RoutesTheFailure) {
   const RoutingCase& c = GetParam();
   HookReset reset;
   QStringList hookSaw;
-  if (c.hookInstalled)
-    setExceptionHook([&](const std::exception& e) { hookSaw << QString::fromUtf8(e.what()); });
+  if (c.hookInstalled) setExceptionHook([&](const std::exception& e) { hookSaw << QString::fromUtf8(e.what()); });
   ScriptedUser user;
   for (const QString& text : c.expectedErrorBoxes) user.answer(MessageKind::Error, text);
 
@@ -49,14 +48,20 @@ TEST_P(HandlerGuardRouting, RoutesTheFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandlerGuardRouting,
     testing::Values(
-        RoutingCase{"runtime_error_to_hook", [] { throw std::runtime_error("falhou a consulta"); },
-                    true, {"falhou a consulta"}, {}},
-        RoutingCase{"utf8_text_kept", [] { throw std::logic_error("não há conexão"); }, true,
-                    {QStringLiteral("não há conexão")}, {}},
+        RoutingCase{"runtime_error_to_hook",
+                    [] { throw std::runtime_error("falhou a consulta"); },
+                    true,
+                    {"falhou a consulta"},
+                    {}},
+        RoutingCase{"utf8_text_kept",
+                    [] { throw std::logic_error("não há conexão"); },
+                    true,
+                    {QStringLiteral("não há conexão")},
+                    {}},
         RoutingCase{"silent_abort_swallowed_with_hook", [] { Abort(); }, true, {}, {}},
         RoutingCase{"silent_abort_swallowed_without_hook", [] { Abort(); }, false, {}, {}},
-        RoutingCase{"no_hook_plain_error_box", [] { throw std::runtime_error("sem gancho"); },
-                    false, {}, {"sem gancho"}},
+        RoutingCase{
+            "no_hook_plain_error_box", [] { throw std::runtime_error("sem gancho"); }, false, {}, {"sem gancho"}},
         RoutingCase{"foreign_exception_to_hook", [] { throw 42; }, true, {"Erro desconhecido."}, {}},
         RoutingCase{"no_failure_nothing_shown", [] {}, true, {}, {}}),
     [](const testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
@@ -138,8 +143,7 @@ TEST(HandlerGuard, GuardedSlotReceivesTheSignalArguments) {
   HookReset reset;
   QObject sender;
   QString received;
-  connectGuarded(&sender, &QObject::objectNameChanged, &sender,
-                 [&](const QString& name) { received = name; });
+  connectGuarded(&sender, &QObject::objectNameChanged, &sender, [&](const QString& name) { received = name; });
   sender.setObjectName("Q_Empresa");
   EXPECT_EQ(received, "Q_Empresa");
 }

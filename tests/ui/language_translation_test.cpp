@@ -17,19 +17,21 @@ TEST(Languages, FromTheLocaleOfTheEnvironment) {
     const char* locale;
     int language;
   } cases[] = {
-      {"es_ES.UTF-8", 2}, {"es_AR", 2}, {"es", 2}, {"ES_mx.utf8", 2}, {"en_US.UTF-8", 3}, {"en_GB@euro", 3},
-      {"en", 3},          {"pt_BR.UTF-8", 1}, {"C.UTF-8", 1}, {"C", 1}, {"POSIX", 1}, {"", 1}, {"eng", 1},
-      {"de_DE.UTF-8", 1},
+      {"es_ES.UTF-8", 2}, {"es_AR", 2}, {"es", 2},          {"ES_mx.utf8", 2},  {"en_US.UTF-8", 3},
+      {"en_GB@euro", 3},  {"en", 3},    {"pt_BR.UTF-8", 1}, {"C.UTF-8", 1},     {"C", 1},
+      {"POSIX", 1},       {"", 1},      {"eng", 1},         {"de_DE.UTF-8", 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(Languages::fromLocaleName(QString::fromLatin1(c.locale)), c.language) << c.locale;
-  for (const auto& [given, used] : std::initializer_list<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 1}, {-2, 1}})
+  for (const auto& c : cases)
+    EXPECT_EQ(Languages::fromLocaleName(QString::fromLatin1(c.locale)), c.language) << c.locale;
+  for (const auto& [given, used] :
+       std::initializer_list<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 1}, {-2, 1}})
     EXPECT_EQ(Languages::normalised(given), used) << given;
 }
 
 struct TranslationCase {
   int language;
-  bool own;         // our file loaded
-  bool qt;          // Qt's file loaded
+  bool own;          // our file loaded
+  bool qt;           // Qt's file loaded
   const char* ours;  // the posting window's title
   const char* qts;   // Qt's "&Yes"
 };
@@ -40,7 +42,9 @@ class LanguageTranslationTest : public testing::TestWithParam<TranslationCase> {
 
 TEST_P(LanguageTranslationTest, InstallsOursAndQtsAndTakesThemAwayAgain) {
   const TranslationCase& c = GetParam();
-  const auto title = [] { return QCoreApplication::translate("tarvo::TF_ProcessarContabilizacao", "Processar Contabilização"); };
+  const auto title = [] {
+    return QCoreApplication::translate("tarvo::TF_ProcessarContabilizacao", "Processar Contabilização");
+  };
   const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
   {
     LanguageTranslation translation;

@@ -98,24 +98,71 @@ TEST_P(QtDialogsMessage, ShowsPortugueseButtonsAndReturnsTheAnswer) {
   EXPECT_EQ(sortedSeen, sortedExpected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QtDialogsMessage,
-    testing::Values(
-        BoxCase{"yes", MessageKind::Warning, MessageButtons::YesNo, "Sim", 0, ModalResult::Yes,
-                QMessageBox::Warning, "Aviso", {"Sim", QStringLiteral("Não")}},
-        BoxCase{"no", MessageKind::Information, MessageButtons::YesNo, "Não", 0, ModalResult::No,
-                QMessageBox::Information, "Informação", {"Sim", QStringLiteral("Não")}},
-        BoxCase{"escape_is_no", MessageKind::Warning, MessageButtons::YesNo, "", Qt::Key_Escape,
-                ModalResult::No, QMessageBox::Warning, "Aviso", {"Sim", QStringLiteral("Não")}},
-        BoxCase{"enter_is_yes", MessageKind::Warning, MessageButtons::YesNo, "", Qt::Key_Return,
-                ModalResult::Yes, QMessageBox::Warning, "Aviso", {"Sim", QStringLiteral("Não")}},
-        BoxCase{"error_ok", MessageKind::Error, MessageButtons::Ok, "OK", 0, ModalResult::Ok,
-                QMessageBox::Critical, "Erro", {"OK"}},
-        BoxCase{"plain_ok_no_icon", MessageKind::Plain, MessageButtons::Ok, "OK", 0,
-                ModalResult::Ok, QMessageBox::NoIcon, "Tarvo", {"OK"}},
-        BoxCase{"ok_escape", MessageKind::Information, MessageButtons::Ok, "", Qt::Key_Escape,
-                ModalResult::Ok, QMessageBox::Information, "Informação", {"OK"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, QtDialogsMessage,
+                         testing::Values(BoxCase{"yes",
+                                                 MessageKind::Warning,
+                                                 MessageButtons::YesNo,
+                                                 "Sim",
+                                                 0,
+                                                 ModalResult::Yes,
+                                                 QMessageBox::Warning,
+                                                 "Aviso",
+                                                 {"Sim", QStringLiteral("Não")}},
+                                         BoxCase{"no",
+                                                 MessageKind::Information,
+                                                 MessageButtons::YesNo,
+                                                 "Não",
+                                                 0,
+                                                 ModalResult::No,
+                                                 QMessageBox::Information,
+                                                 "Informação",
+                                                 {"Sim", QStringLiteral("Não")}},
+                                         BoxCase{"escape_is_no",
+                                                 MessageKind::Warning,
+                                                 MessageButtons::YesNo,
+                                                 "",
+                                                 Qt::Key_Escape,
+                                                 ModalResult::No,
+                                                 QMessageBox::Warning,
+                                                 "Aviso",
+                                                 {"Sim", QStringLiteral("Não")}},
+                                         BoxCase{"enter_is_yes",
+                                                 MessageKind::Warning,
+                                                 MessageButtons::YesNo,
+                                                 "",
+                                                 Qt::Key_Return,
+                                                 ModalResult::Yes,
+                                                 QMessageBox::Warning,
+                                                 "Aviso",
+                                                 {"Sim", QStringLiteral("Não")}},
+                                         BoxCase{"error_ok",
+                                                 MessageKind::Error,
+                                                 MessageButtons::Ok,
+                                                 "OK",
+                                                 0,
+                                                 ModalResult::Ok,
+                                                 QMessageBox::Critical,
+                                                 "Erro",
+                                                 {"OK"}},
+                                         BoxCase{"plain_ok_no_icon",
+                                                 MessageKind::Plain,
+                                                 MessageButtons::Ok,
+                                                 "OK",
+                                                 0,
+                                                 ModalResult::Ok,
+                                                 QMessageBox::NoIcon,
+                                                 "Tarvo",
+                                                 {"OK"}},
+                                         BoxCase{"ok_escape",
+                                                 MessageKind::Information,
+                                                 MessageButtons::Ok,
+                                                 "",
+                                                 Qt::Key_Escape,
+                                                 ModalResult::Ok,
+                                                 QMessageBox::Information,
+                                                 "Informação",
+                                                 {"OK"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ModalCodeCase {
   const char* name;
@@ -140,14 +187,12 @@ TEST_P(QtDialogsShowModal, MapsTheWindowsResult) {
   EXPECT_FALSE(window.testAttribute(Qt::WA_QuitOnClose));
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, QtDialogsShowModal,
-                         testing::Values(ModalCodeCase{"accept", 1, ModalResult::Ok},
-                                         ModalCodeCase{"reject", 0, ModalResult::Cancel},
-                                         ModalCodeCase{"cancel", 2, ModalResult::Cancel},
-                                         ModalCodeCase{"yes", 6, ModalResult::Yes},
-                                         ModalCodeCase{"no", 7, ModalResult::No},
-                                         ModalCodeCase{"other", 42, ModalResult::None}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, QtDialogsShowModal,
+    testing::Values(ModalCodeCase{"accept", 1, ModalResult::Ok}, ModalCodeCase{"reject", 0, ModalResult::Cancel},
+                    ModalCodeCase{"cancel", 2, ModalResult::Cancel}, ModalCodeCase{"yes", 6, ModalResult::Yes},
+                    ModalCodeCase{"no", 7, ModalResult::No}, ModalCodeCase{"other", 42, ModalResult::None}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QtDialogs, InstallingNullRestoresTheProductionService) {
   struct Fake : Dialogs {
@@ -184,8 +229,10 @@ TEST(QtDialogs, PrintDialogProposesThePdfFileInTheDocumentsFolder) {
       poll.stop();
       proposed = file->text();
       title = dialog->windowTitle();
-      if (accept) dialog->accept();
-      else dialog->reject();
+      if (accept)
+        dialog->accept();
+      else
+        dialog->reject();
     });
     poll.start(20);
     const ModalResult result = Dialogs::current().printDialog(printer);

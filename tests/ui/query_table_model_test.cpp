@@ -32,7 +32,8 @@ protected:
     q.execute();
   }
   std::string selInDatabase() {
-    return tarvo::test::scalarRaw(conn_.get(), "select string_agg(coalesce(sel::text, '-'), ',' order by nome) from marca");
+    return tarvo::test::scalarRaw(conn_.get(),
+                                  "select string_agg(coalesce(sel::text, '-'), ',' order by nome) from marca");
   }
   static std::vector<bool> ticks(const QueryTableModel& m) {
     std::vector<bool> out;
@@ -50,7 +51,7 @@ TEST_F(QueryTableModelTest, TicksStartFromTheQueryAndStayInTheModel) {
   StatementLog::instance().startCapture();
   model.setTicked(0, true);
   EXPECT_TRUE(model.setData(model.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
-  model.setTicked(7, true);  // no such row: nothing
+  model.setTicked(7, true);                                                         // no such row: nothing
   EXPECT_FALSE(model.setData(model.index(2, 1), Qt::Checked, Qt::CheckStateRole));  // not the tick column
   EXPECT_TRUE(StatementLog::instance().takeCaptured().empty());
   EXPECT_EQ(ticks(model), (std::vector<bool>{true, false, false}));

@@ -47,8 +47,8 @@ TEST(ScriptedUser, AnswersScriptedMessagesInOrderAndRecordsThem) {
   ScriptedUser user;
   user.answer(MessageKind::Warning, "Confirma?", ModalResult::Yes)
       .answer(MessageKind::Information, "Pronto.")
-      .answerIf("any error", [](MessageKind k, const QString&) { return k == MessageKind::Error; },
-                ModalResult::Ok);
+      .answerIf(
+          "any error", [](MessageKind k, const QString&) { return k == MessageKind::Error; }, ModalResult::Ok);
   EXPECT_EQ(ShowMessage(MessageKind::Warning, "Confirma?", MessageButtons::YesNo), ModalResult::Yes);
   EXPECT_EQ(ShowMessage(MessageKind::Information, "Pronto."), ModalResult::Ok);
   EXPECT_EQ(ShowMessage(MessageKind::Error, "qualquer texto"), ModalResult::Ok);
@@ -100,8 +100,7 @@ TEST_P(ScriptedUserUnscripted, FailsTheTestAndAnswersSafely) {
             std::string::npos)
       << failures[0];
   if (c.scriptSomethingElse) {
-    EXPECT_NE(failures[1].find("never happened: error message \"outra coisa\""), std::string::npos)
-        << failures[1];
+    EXPECT_NE(failures[1].find("never happened: error message \"outra coisa\""), std::string::npos) << failures[1];
   }
   EXPECT_EQ(reply, c.safeAnswer);
 }
@@ -115,18 +114,17 @@ TEST(ScriptedUser, UnscriptedQuestionFailsTheTest) {
       "Unscripted warning message box: \"Deseja continuar?\"");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScriptedUserUnscripted,
-    testing::Values(
-        UnscriptedMessageCase{"question_gets_no", MessageKind::Warning, "Apagar tudo?",
-                              MessageButtons::YesNo, ModalResult::No, false},
-        UnscriptedMessageCase{"ok_box_gets_ok", MessageKind::Information, "Aviso qualquer",
-                              MessageButtons::Ok, ModalResult::Ok, false},
-        UnscriptedMessageCase{"wrong_text", MessageKind::Error, "texto diferente",
-                              MessageButtons::Ok, ModalResult::Ok, true},
-        UnscriptedMessageCase{"wrong_kind", MessageKind::Warning, "outra coisa",
-                              MessageButtons::Ok, ModalResult::Ok, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptedUserUnscripted,
+                         testing::Values(UnscriptedMessageCase{"question_gets_no", MessageKind::Warning, "Apagar tudo?",
+                                                               MessageButtons::YesNo, ModalResult::No, false},
+                                         UnscriptedMessageCase{"ok_box_gets_ok", MessageKind::Information,
+                                                               "Aviso qualquer", MessageButtons::Ok, ModalResult::Ok,
+                                                               false},
+                                         UnscriptedMessageCase{"wrong_text", MessageKind::Error, "texto diferente",
+                                                               MessageButtons::Ok, ModalResult::Ok, true},
+                                         UnscriptedMessageCase{"wrong_kind", MessageKind::Warning, "outra coisa",
+                                                               MessageButtons::Ok, ModalResult::Ok, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScriptedUser, PrintDialogIsAnsweredByTheScriptAndRecorded) {
   ScriptedUser user;
@@ -240,10 +238,10 @@ TEST(ScriptedUser, MessagesAskedInsideAWindowFollowTheScriptOrder) {
   QDialog window;
   window.setObjectName("F_Pergunta");
   ScriptedUser user;
-  user.actIn("F_Pergunta", [](QDialog* w) {
-        if (ShowMessage(MessageKind::Warning, "Sair?", MessageButtons::YesNo) == ModalResult::Yes)
-          w->accept();
-      })
+  user.actIn("F_Pergunta",
+             [](QDialog* w) {
+               if (ShowMessage(MessageKind::Warning, "Sair?", MessageButtons::YesNo) == ModalResult::Yes) w->accept();
+             })
       .answer(MessageKind::Warning, "Sair?", ModalResult::Yes);
   EXPECT_EQ(Dialogs::current().showModal(&window), ModalResult::Ok);
   EXPECT_TRUE(user.finished());

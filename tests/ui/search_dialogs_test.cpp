@@ -35,8 +35,8 @@ namespace {
 Query& shown(const QDialog& dialog) { return tarvo::test::gridQuery(child<DBGrid>(&dialog, "DBGrid1")); }
 QueryTableModel& rowsOf(const QDialog& dialog) { return tarvo::test::gridRows(child<DBGrid>(&dialog, "DBGrid1")); }
 
-const QString kEmpresas = QStringLiteral(
-    "select codigo_empresa, razao_social, cgc from tarvo_fis.empresa where codigo_empresa <= 6");
+const QString kEmpresas =
+    QStringLiteral("select codigo_empresa, razao_social, cgc from tarvo_fis.empresa where codigo_empresa <= 6");
 
 QStringList wrapped(const QStringList& tail) {
   QStringList lines{"SELECT * FROM (", kEmpresas, ")"};
@@ -102,7 +102,7 @@ struct SearchCase {
   const char* radio;  // RadioMaiuscula, RadioMinuscula, RadioIdentico
   const char* op;
   const char* text;
-  int rows;           // rows after the search; 1 closes the dialog
+  int rows;  // rows after the search; 1 closes the dialog
 };
 
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
@@ -134,18 +134,17 @@ TEST_P(Pesquisa5Search, FindsWhatTheDatabaseHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Pesquisa5Search,
-    testing::Values(
-        SearchCase{"maiusculas_acentos", "RadioMaiuscula", "Contendo", "são joão", 1},
-        SearchCase{"minusculas_acentos", "RadioMinuscula", "Contendo", "INDústria", 1},
-        SearchCase{"maiusculas_iniciado", "RadioMaiuscula", "Iniciado", "comercial", 3},
-        SearchCase{"identico_caixa_errada", "RadioIdentico", "Iniciado", "comercial", 0},
-        SearchCase{"identico", "RadioIdentico", "Contendo", "Ltda", 2},
-        SearchCase{"aspa_simples", "RadioIdentico", "Contendo", "'", 0},
-        SearchCase{"vazio_contendo_todas", "RadioMaiuscula", "Contendo", "", 6},
-        SearchCase{"vazio_igual_nenhuma", "RadioMaiuscula", "=", "", 0},
-        SearchCase{"percent_curinga", "RadioIdentico", "Iniciado", "Comercial%Centro", 1},
-        SearchCase{"underscore_curinga", "RadioIdentico", "Finalizado", "_orto", 1},
-        SearchCase{"maior", "RadioIdentico", ">", "D", 3}),
+    testing::Values(SearchCase{"maiusculas_acentos", "RadioMaiuscula", "Contendo", "são joão", 1},
+                    SearchCase{"minusculas_acentos", "RadioMinuscula", "Contendo", "INDústria", 1},
+                    SearchCase{"maiusculas_iniciado", "RadioMaiuscula", "Iniciado", "comercial", 3},
+                    SearchCase{"identico_caixa_errada", "RadioIdentico", "Iniciado", "comercial", 0},
+                    SearchCase{"identico", "RadioIdentico", "Contendo", "Ltda", 2},
+                    SearchCase{"aspa_simples", "RadioIdentico", "Contendo", "'", 0},
+                    SearchCase{"vazio_contendo_todas", "RadioMaiuscula", "Contendo", "", 6},
+                    SearchCase{"vazio_igual_nenhuma", "RadioMaiuscula", "=", "", 0},
+                    SearchCase{"percent_curinga", "RadioIdentico", "Iniciado", "Comercial%Centro", 1},
+                    SearchCase{"underscore_curinga", "RadioIdentico", "Finalizado", "_orto", 1},
+                    SearchCase{"maior", "RadioIdentico", ">", "D", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a search finds where the stand-in's own rules differ from Oracle's: a backslash is an
@@ -165,7 +164,8 @@ class Pesquisa2Finds : public SearchDialogs, public testing::WithParamInterface<
 
 TEST_P(Pesquisa2Finds, WhatOracleWouldFind) {
   const FindCase& c = GetParam();
-  tarvo::test::execRaw(conn_.get(),
+  tarvo::test::execRaw(
+      conn_.get(),
       "create temp table busca_texto (nome text); "
       "insert into busca_texto values ('C:\\temp\\'), ('C%'), ('50%'), ('a\\'), ('SÃO PAULO'), ('São Paulo'), "
       "('Ação'), ('AÇÃO')");
@@ -193,14 +193,13 @@ TEST_P(Pesquisa2Finds, WhatOracleWouldFind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Pesquisa2Finds,
-    testing::Values(
-        FindCase{"barra_no_inicio", "RadioIdentico", "Iniciado", "C:\\", "C:\\temp\\"},
-        FindCase{"barra_no_fim", "RadioIdentico", "Finalizado", "a\\", "a\\"},
-        FindCase{"barra_e_porcento", "RadioIdentico", "Contendo", "\\%", "C:\\temp\\|a\\"},
-        FindCase{"barra_antes_do_fim", "RadioIdentico", "Finalizado", "p\\", "C:\\temp\\"},
-        FindCase{"maiusculas_sao", "RadioMaiuscula", "Contendo", "são", "SÃO PAULO|São Paulo"},
-        FindCase{"minusculas_sao", "RadioMinuscula", "Iniciado", "SÃO", "SÃO PAULO|São Paulo"},
-        FindCase{"maiusculas_igual", "RadioMaiuscula", "=", "ação", "AÇÃO|Ação"}),
+    testing::Values(FindCase{"barra_no_inicio", "RadioIdentico", "Iniciado", "C:\\", "C:\\temp\\"},
+                    FindCase{"barra_no_fim", "RadioIdentico", "Finalizado", "a\\", "a\\"},
+                    FindCase{"barra_e_porcento", "RadioIdentico", "Contendo", "\\%", "C:\\temp\\|a\\"},
+                    FindCase{"barra_antes_do_fim", "RadioIdentico", "Finalizado", "p\\", "C:\\temp\\"},
+                    FindCase{"maiusculas_sao", "RadioMaiuscula", "Contendo", "são", "SÃO PAULO|São Paulo"},
+                    FindCase{"minusculas_sao", "RadioMinuscula", "Iniciado", "SÃO", "SÃO PAULO|São Paulo"},
+                    FindCase{"maiusculas_igual", "RadioMaiuscula", "=", "ação", "AÇÃO|Ação"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SearchDialogs, Pesquisa5DefaultFieldCountsRowidAndItsColumnStaysHidden) {
@@ -220,8 +219,8 @@ TEST_F(SearchDialogs, Pesquisa5DefaultFieldCountsRowidAndItsColumnStaysHidden) {
     QTest::keyClick(grid, Qt::Key_Return);
   });
   const QVariant result = dialog.Open(
-      "select ctid::text \"ROWID\", codigo_empresa, razao_social from tarvo_fis.empresa where codigo_empresa <= 6", 2, 3, 1,
-      pgWordSearch);
+      "select ctid::text \"ROWID\", codigo_empresa, razao_social from tarvo_fis.empresa where codigo_empresa <= 6", 2,
+      3, 1, pgWordSearch);
   EXPECT_EQ(entries, (QStringList{"CODIGO_EMPRESA", "RAZAO_SOCIAL"}));
   EXPECT_EQ(selected, "RAZAO_SOCIAL");
   EXPECT_EQ(hidden, (std::vector<bool>{true, false, false}));
@@ -354,10 +353,15 @@ TEST_F(PesquisaGlobal, SearchFillsTheParameterAndTitleClicksToggleTheOrder) {
   const QVariant result = dialog.Open();
   EXPECT_EQ(rowsOnShow, 6);
   EXPECT_EQ(rowsFound, 3);
-  EXPECT_EQ(texts.value(0), "select codigo_empresa, razao_social from tarvo_fis.empresa  where codigo_empresa <= 6 and upper(razao_social) like :WordSearch order by \"RAZAO_SOCIAL\" ASC /* ORDER ASC */");
-  EXPECT_TRUE(texts.value(1).endsWith(":WordSearch order by \"RAZAO_SOCIAL\" DESC /* ORDER DESC */")) << texts.value(1).toStdString();
-  EXPECT_TRUE(texts.value(2).endsWith(":WordSearch order by \"RAZAO_SOCIAL\" ASC /* ORDER ASC */")) << texts.value(2).toStdString();
-  EXPECT_EQ(firstColumn, (QStringList{"Comercial Tarvo Filial Centro", "Comercial Tarvo Ltda", "Comercial Tarvo Filial Centro"}));
+  EXPECT_EQ(
+      texts.value(0),
+      "select codigo_empresa, razao_social from tarvo_fis.empresa  where codigo_empresa <= 6 and upper(razao_social) like :WordSearch order by \"RAZAO_SOCIAL\" ASC /* ORDER ASC */");
+  EXPECT_TRUE(texts.value(1).endsWith(":WordSearch order by \"RAZAO_SOCIAL\" DESC /* ORDER DESC */"))
+      << texts.value(1).toStdString();
+  EXPECT_TRUE(texts.value(2).endsWith(":WordSearch order by \"RAZAO_SOCIAL\" ASC /* ORDER ASC */"))
+      << texts.value(2).toStdString();
+  EXPECT_EQ(firstColumn,
+            (QStringList{"Comercial Tarvo Filial Centro", "Comercial Tarvo Ltda", "Comercial Tarvo Filial Centro"}));
   EXPECT_EQ(result.toInt(), 1);  // third row ascending: Comercial Tarvo Ltda
   EXPECT_EQ(dialog.GetResults(1).toInt(), 1);
   EXPECT_EQ(dialog.GetResults(2).toString(), "Comercial Tarvo Ltda");
@@ -407,16 +411,20 @@ protected:
   // (other test programs add and drop their own meanwhile: only a loss counts).
   std::string rows() {
     return tarvo::test::scalarRaw(conn_.get(),
-        "select md5(string_agg(x, '|' order by x)) from ("
-        " select 'busca:' || t::text x from public.busca_injecao t"
-        " union all select 'x:' || t::text from public.x t) s");
+                                  "select md5(string_agg(x, '|' order by x)) from ("
+                                  " select 'busca:' || t::text x from public.busca_injecao t"
+                                  " union all select 'x:' || t::text from public.x t) s");
   }
   QStringList objects() {
-    QStringList names = QString::fromStdString(tarvo::test::scalarRaw(conn_.get(),
-        "select string_agg(x, '|' order by x) from ("
-        " select 'rel:' || n.nspname || '.' || c.relname x from pg_class c join pg_namespace n on n.oid = c.relnamespace"
-        "  where n.nspname in ('tarvo', 'tarvo_fis', 'compat', 'oracle')"
-        " union all select 'role:' || rolname from pg_roles where rolname not like 'teste%') s")).split(u'|');
+    QStringList names =
+        QString::fromStdString(
+            tarvo::test::scalarRaw(
+                conn_.get(),
+                "select string_agg(x, '|' order by x) from ("
+                " select 'rel:' || n.nspname || '.' || c.relname x from pg_class c join pg_namespace n on n.oid = c.relnamespace"
+                "  where n.nspname in ('tarvo', 'tarvo_fis', 'compat', 'oracle')"
+                " union all select 'role:' || rolname from pg_roles where rolname not like 'teste%') s"))
+            .split(u'|');
     names.sort();
     return names;
   }
@@ -424,20 +432,47 @@ protected:
 
 TEST_F(TypedText, NothingTypedChangesWhatTheStatementDoes) {
   tarvo::test::execRaw(conn_.get(),
-      "create table if not exists public.x (id int); "
-      "insert into public.x select 1 where not exists (select 1 from public.x); "
-      "create table if not exists public.busca_injecao as "
-      " select codigo_empresa, razao_social, cgc from tarvo_fis.empresa where codigo_empresa <= 6");
+                       "create table if not exists public.x (id int); "
+                       "insert into public.x select 1 where not exists (select 1 from public.x); "
+                       "create table if not exists public.busca_injecao as "
+                       " select codigo_empresa, razao_social, cgc from tarvo_fis.empresa where codigo_empresa <= 6");
   const std::string rowsBefore = rows();
   const QStringList objectsBefore = objects();
   const QString select = QStringLiteral("select codigo_empresa, razao_social, cgc from public.busca_injecao");
   const QStringList corpus{
-      "'", "''", "'''", "x'; drop table x; --", "'; drop table x; --", "') or 1=1 --",
-      "' or '1'='1", "'/*", "*/ drop table x /*", "-- comment", "a; delete from x; select '",
-      "\\", "\\'", "\\'; drop table x; --", "a\\", "\\%", "%\\", "%", "_", "%_%", "%' or razao_social like '%",
-      "ação ÇÃO ü 日本 🙂", ":WordSearch", ":1", "$1", "/* Clausula WHERE */", "/* Clausula ORDER BY */",
-      "\" or 1=1 --", "'||(select 1)||'", "E'\\x27'", "$$; drop table x; $$",
-      QString(10000, u'\'') , QString(10000, u'a'),
+      "'",
+      "''",
+      "'''",
+      "x'; drop table x; --",
+      "'; drop table x; --",
+      "') or 1=1 --",
+      "' or '1'='1",
+      "'/*",
+      "*/ drop table x /*",
+      "-- comment",
+      "a; delete from x; select '",
+      "\\",
+      "\\'",
+      "\\'; drop table x; --",
+      "a\\",
+      "\\%",
+      "%\\",
+      "%",
+      "_",
+      "%_%",
+      "%' or razao_social like '%",
+      "ação ÇÃO ü 日本 🙂",
+      ":WordSearch",
+      ":1",
+      "$1",
+      "/* Clausula WHERE */",
+      "/* Clausula ORDER BY */",
+      "\" or 1=1 --",
+      "'||(select 1)||'",
+      "E'\\x27'",
+      "$$; drop table x; $$",
+      QString(10000, u'\''),
+      QString(10000, u'a'),
   };
   const char* const operators[] = {"Contendo", "Finalizado", "=", "<>"};
   for (const char* op : operators) {
@@ -446,15 +481,18 @@ TEST_F(TypedText, NothingTypedChangesWhatTheStatementDoes) {
       ScriptedUser user;
       std::vector<int> rows;
       user.actIn("F_PesquisaGlobal2", [&](QDialog*) {
-        child<QRadioButton>(&dialog, mode == 0 ? "RadioMaiuscula" : mode == 1 ? "RadioMinuscula" : "RadioIdentico")->setChecked(true);
+        child<QRadioButton>(&dialog, mode == 0   ? "RadioMaiuscula"
+                                     : mode == 1 ? "RadioMinuscula"
+                                                 : "RadioIdentico")
+            ->setChecked(true);
         child<QComboBox>(&dialog, "ComboBox2")->setCurrentText(QString::fromLatin1(op));
         for (const QString& text : corpus) {
           StatementLog::instance().startCapture();
           typeAndSearch(&dialog, text);
           const auto entries = StatementLog::instance().takeCaptured();
           ASSERT_EQ(entries.size(), 1u) << text.left(40).toStdString();
-          EXPECT_FALSE(entries[0].outcome.startsWith("error")) << text.left(40).toStdString() << ": "
-                                                                << entries[0].outcome.toStdString();
+          EXPECT_FALSE(entries[0].outcome.startsWith("error"))
+              << text.left(40).toStdString() << ": " << entries[0].outcome.toStdString();
           rows.push_back(shown(dialog).recordCount());
         }
         child<QToolButton>(&dialog, "B_Cancela")->click();

@@ -67,7 +67,8 @@ protected:
            !s.utilizaMultiplasSelecao;
   }
   std::string accountsChecksum() {
-    return tarvo::test::scalarRaw(conn_.get(),
+    return tarvo::test::scalarRaw(
+        conn_.get(),
         "select md5(string_agg(t::text, '|' order by codigo_conta_contabil)) from tarvo_fis.conta_contabil t where codigo_empresa = 1");
   }
   void tickRow(int row) {
@@ -81,7 +82,8 @@ protected:
 };
 
 TEST_F(MultiSearch, SingleSelectionReturnsTheChosenRowAndResetsTheSettings) {
-  p().Sql = QStringLiteral("select codigo_empresa, razao_social from tarvo_fis.empresa where codigo_empresa <= 6 order by codigo_empresa");
+  p().Sql = QStringLiteral(
+      "select codigo_empresa, razao_social from tarvo_fis.empresa where codigo_empresa <= 6 order by codigo_empresa");
   p().ResultField = 2;
   ScriptedUser user;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
@@ -118,15 +120,15 @@ TEST_F(MultiSearch, MultipleSelectionReturnsEveryTickedRowAndWritesNothing) {
     EXPECT_EQ(entries, (QStringList{"CODIGO_CONTA_CONTABIL", "DESCRICAO"}));
     for (int c = 0; c < model().columnCount(); ++c) hidden.push_back(grid()->isColumnHidden(c));
     EXPECT_EQ(model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "");
-    tickRow(4);   // 105
-    tickRow(3);   // 104 unticked again
+    tickRow(4);  // 105
+    tickRow(3);  // 104 unticked again
     ticksSeen = ticks();
     child<QToolButton>(dialog_, "B_OK")->click();
   });
   std::unique_ptr<QStringList> list = dialog_->Open();
-  EXPECT_EQ(statement, (QStringList{"SELECT T.*  FROM (", kContas, ") T ", "/* Clausula WHERE */",
-                                    "WHERE Upper(\"DESCRICAO\") LIKE '%%' ", "/* Clausula ORDER BY */",
-                                    " AND ATIVA = 1 "}));
+  EXPECT_EQ(statement,
+            (QStringList{"SELECT T.*  FROM (", kContas, ") T ", "/* Clausula WHERE */",
+                         "WHERE Upper(\"DESCRICAO\") LIKE '%%' ", "/* Clausula ORDER BY */", " AND ATIVA = 1 "}));
   EXPECT_EQ(hidden, (std::vector<bool>{false, false, false, true}));
   EXPECT_EQ(ticksSeen, (QStringList{"105", "107"}));
   ASSERT_TRUE(list);
@@ -150,8 +152,9 @@ TEST_F(MultiSearch, NoTickGivesAnEmptyListAndANullStopsTheList) {
     user.verify();
   }
   // The search runs on codigo_empresa (shown second), so the row with the null stays listed.
-  multiple("select 1 sel, case when codigo_empresa = 3 then null else razao_social end nome, "
-           "codigo_empresa from tarvo_fis.empresa where codigo_empresa <= 6 order by codigo_empresa");
+  multiple(
+      "select 1 sel, case when codigo_empresa = 3 then null else razao_social end nome, "
+      "codigo_empresa from tarvo_fis.empresa where codigo_empresa <= 6 order by codigo_empresa");
   p().ResultField = 1;
   ScriptedUser user;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) { child<QToolButton>(dialog_, "B_OK")->click(); });
@@ -251,8 +254,8 @@ class ActiveFilter : public MultiSearch, public testing::WithParamInterface<Acti
 TEST_P(ActiveFilter, RestrictsAndColoursTheRows) {
   const ActiveCase& c = GetParam();
   multiple(kContas, QStringLiteral("ATIVA"));
-  const int total = std::stoi(tarvo::test::scalarRaw(conn_.get(),
-      "select count(*) from tarvo_fis.conta_contabil where codigo_empresa = 1"));
+  const int total = std::stoi(
+      tarvo::test::scalarRaw(conn_.get(), "select count(*) from tarvo_fis.conta_contabil where codigo_empresa = 1"));
   ScriptedUser user;
   QString lastLine;
   int rows = -1, red = 0, inactive = 0;
@@ -273,8 +276,10 @@ TEST_P(ActiveFilter, RestrictsAndColoursTheRows) {
   EXPECT_EQ(lastLine, QString::fromLatin1(c.lastLine));
   EXPECT_EQ(inactive, c.inactiveRows);
   EXPECT_EQ(red, c.inactiveRows);
-  if (c.allRows) EXPECT_EQ(rows, total);
-  else EXPECT_EQ(rows, c.ativos ? total - 1 : 1);
+  if (c.allRows)
+    EXPECT_EQ(rows, total);
+  else
+    EXPECT_EQ(rows, c.ativos ? total - 1 : 1);
   EXPECT_TRUE(failures_.empty());
   user.verify();
 }
@@ -303,7 +308,8 @@ TEST_F(MultiSearch, BothUntickedAsksForOneAndKeepsTheRows) {
 
 TEST_F(MultiSearch, TheLettersAtivoInTheTextWithoutSuchAColumnLeaveTheFilterOff) {
   // "INATIVO" and "ATIVO" occur only in a literal and an alias: no flag column in the result.
-  multiple("select 0 sel, codigo_empresa, razao_social, 'INATIVO' situacao_ativo_texto from tarvo_fis.empresa where codigo_empresa <= 6");
+  multiple(
+      "select 0 sel, codigo_empresa, razao_social, 'INATIVO' situacao_ativo_texto from tarvo_fis.empresa where codigo_empresa <= 6");
   ScriptedUser user;
   int rows = -1;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
@@ -318,8 +324,9 @@ TEST_F(MultiSearch, TheLettersAtivoInTheTextWithoutSuchAColumnLeaveTheFilterOff)
 }
 
 TEST_F(MultiSearch, AColumnNamedAtivoIsFoundWithoutBeingNamed) {
-  multiple("select 0 sel, codigo_conta_contabil, descricao, ativa ativo from tarvo_fis.conta_contabil "
-           "where codigo_empresa = 2");
+  multiple(
+      "select 0 sel, codigo_conta_contabil, descricao, ativa ativo from tarvo_fis.conta_contabil "
+      "where codigo_empresa = 2");
   ScriptedUser user;
   int inactive = -1;
   user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) {
@@ -336,19 +343,23 @@ TEST_F(MultiSearch, AColumnNamedAtivoIsFoundWithoutBeingNamed) {
 }
 
 TEST_F(MultiSearch, MoreColumnsThanTheGridTakesAreRefused) {
-  struct Limit { bool multiple; int columns; bool refused; };
-  for (const Limit& l : {Limit{true, 10, false}, Limit{true, 11, true}, Limit{false, 9, false}, Limit{false, 10, true}}) {
+  struct Limit {
+    bool multiple;
+    int columns;
+    bool refused;
+  };
+  for (const Limit& l :
+       {Limit{true, 10, false}, Limit{true, 11, true}, Limit{false, 9, false}, Limit{false, 10, true}}) {
     QStringList columns{"0 sel"};
     for (int i = 1; i < l.columns; ++i) columns << QStringLiteral("codigo_empresa c%1").arg(i);
     p().Sql = "select " + columns.join(", ") + " from tarvo_fis.empresa where codigo_empresa <= 6";
     p().utilizaMultiplasSelecao = l.multiple;
     ScriptedUser user;
     if (l.refused) {
-      user.answer(MessageKind::Error,
-                  QStringLiteral("A consulta da pesquisa tem %1 colunas; %2 aceita no máximo %3.")
-                      .arg(l.columns)
-                      .arg(l.multiple ? "a seleção múltipla" : "a seleção simples")
-                      .arg(l.multiple ? 10 : 9));
+      user.answer(MessageKind::Error, QStringLiteral("A consulta da pesquisa tem %1 colunas; %2 aceita no máximo %3.")
+                                          .arg(l.columns)
+                                          .arg(l.multiple ? "a seleção múltipla" : "a seleção simples")
+                                          .arg(l.multiple ? 10 : 9));
     } else {
       user.actIn("F_PesquisaGlobal5Report", [&](QDialog*) { child<QToolButton>(dialog_, "B_Cancela")->click(); });
     }

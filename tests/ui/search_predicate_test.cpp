@@ -25,52 +25,47 @@ class Predicado : public testing::TestWithParam<PredicateCase> {};
 
 TEST_P(Predicado, BuildsTheComparisonFragment) {
   const auto& c = GetParam();
-  EXPECT_EQ(SP::Predicado(QString::fromUtf8(c.operador), QString::fromUtf8(c.valor)),
-            QString::fromUtf8(c.fragment));
+  EXPECT_EQ(SP::Predicado(QString::fromUtf8(c.operador), QString::fromUtf8(c.valor)), QString::fromUtf8(c.fragment));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Predicado,
-    testing::Values(
-        PredicateCase{"contendo", "Contendo", "abc", "LIKE '%abc%' "},
-        PredicateCase{"iniciado", "Iniciado", "abc", "LIKE 'abc%' "},
-        PredicateCase{"finalizado", "Finalizado", "abc", "LIKE '%abc' "},
-        PredicateCase{"igual", "=", "abc", "= 'abc' "},
-        PredicateCase{"menor", "<", "5", "< '5' "},
-        PredicateCase{"menor_igual", "<=", "5", "<= '5' "},
-        PredicateCase{"maior", ">", "5", "> '5' "},
-        PredicateCase{"maior_igual", ">=", "5", ">= '5' "},
-        PredicateCase{"diferente", "<>", "5", "<> '5' "},
-        PredicateCase{"vazio_contendo", "Contendo", "", "LIKE '%%' "},
-        PredicateCase{"vazio_igual", "=", "", "= '' "},
-        PredicateCase{"aspa", "=", "d'Ávila", "= 'd''Ávila' "},
-        PredicateCase{"so_aspas", "Contendo", "''", "LIKE '%''''%' "},
-        PredicateCase{"injecao", "=", "x'; drop table x; --", "= 'x''; drop table x; --' "},
-        PredicateCase{"percent_underscore", "Iniciado", "10%_a", "LIKE '10%_a%' "},
-        PredicateCase{"barra_invertida", "=", "a\\'b", "= 'a\\''b' "},
-        PredicateCase{"brancos_nas_pontas", "Contendo", "  abc \t", "LIKE '%abc%' "},
-        PredicateCase{"controle_nas_pontas", "=", "\x01\r\nabc\x1f\n", "= 'abc' "},
-        PredicateCase{"brancos_no_meio", "=", " a  b ", "= 'a  b' "},
-        PredicateCase{"so_brancos", "Finalizado", " \t ", "LIKE '%' "},
-        PredicateCase{"aspa_dupla", "=", "\"x\"", "= '\"x\"' "}));
+    testing::Values(PredicateCase{"contendo", "Contendo", "abc", "LIKE '%abc%' "},
+                    PredicateCase{"iniciado", "Iniciado", "abc", "LIKE 'abc%' "},
+                    PredicateCase{"finalizado", "Finalizado", "abc", "LIKE '%abc' "},
+                    PredicateCase{"igual", "=", "abc", "= 'abc' "}, PredicateCase{"menor", "<", "5", "< '5' "},
+                    PredicateCase{"menor_igual", "<=", "5", "<= '5' "}, PredicateCase{"maior", ">", "5", "> '5' "},
+                    PredicateCase{"maior_igual", ">=", "5", ">= '5' "},
+                    PredicateCase{"diferente", "<>", "5", "<> '5' "},
+                    PredicateCase{"vazio_contendo", "Contendo", "", "LIKE '%%' "},
+                    PredicateCase{"vazio_igual", "=", "", "= '' "},
+                    PredicateCase{"aspa", "=", "d'Ávila", "= 'd''Ávila' "},
+                    PredicateCase{"so_aspas", "Contendo", "''", "LIKE '%''''%' "},
+                    PredicateCase{"injecao", "=", "x'; drop table x; --", "= 'x''; drop table x; --' "},
+                    PredicateCase{"percent_underscore", "Iniciado", "10%_a", "LIKE '10%_a%' "},
+                    PredicateCase{"barra_invertida", "=", "a\\'b", "= 'a\\''b' "},
+                    PredicateCase{"brancos_nas_pontas", "Contendo", "  abc \t", "LIKE '%abc%' "},
+                    PredicateCase{"controle_nas_pontas", "=", "\x01\r\nabc\x1f\n", "= 'abc' "},
+                    PredicateCase{"brancos_no_meio", "=", " a  b ", "= 'a  b' "},
+                    PredicateCase{"so_brancos", "Finalizado", " \t ", "LIKE '%' "},
+                    PredicateCase{"aspa_dupla", "=", "\"x\"", "= '\"x\"' "}));
 
 // The typed value changes case by Unicode's mapping, one code point at a time, and stays a
 // plain literal: the condition is the one Oracle receives.
 TEST(CaseModes, TheTypedValueChangesCaseAndStaysAPlainLiteral) {
   EXPECT_EQ(SP::upperCase(QStringLiteral("ação são 1a ß 🙂")), QStringLiteral("AÇÃO SÃO 1A ß 🙂"));
   EXPECT_EQ(SP::lowerCase(QStringLiteral("AÇÃO ÉZ")), QStringLiteral("ação éz"));
-  EXPECT_EQ(SP::conditionLine(QStringLiteral("NOME"), SP::CaseMode::Upper, QStringLiteral("Contendo"),
-                              QStringLiteral("são")),
-            QStringLiteral("WHERE Upper(\"NOME\") LIKE '%SÃO%' "));
-  EXPECT_EQ(SP::conditionLine(QStringLiteral("NOME"), SP::CaseMode::Lower, QStringLiteral("="),
-                              QStringLiteral("O'BÉ")),
+  EXPECT_EQ(
+      SP::conditionLine(QStringLiteral("NOME"), SP::CaseMode::Upper, QStringLiteral("Contendo"), QStringLiteral("são")),
+      QStringLiteral("WHERE Upper(\"NOME\") LIKE '%SÃO%' "));
+  EXPECT_EQ(SP::conditionLine(QStringLiteral("NOME"), SP::CaseMode::Lower, QStringLiteral("="), QStringLiteral("O'BÉ")),
             QStringLiteral("WHERE Lower(\"NOME\") = 'o''bé' "));
   EXPECT_EQ(SP::conditionLine(QStringLiteral("NOME"), SP::CaseMode::Identical, QStringLiteral("Iniciado"),
                               QStringLiteral("Ab")),
             QStringLiteral("WHERE \"NOME\" LIKE 'Ab%' "));
-  EXPECT_EQ(SP::conditionLine(QStringLiteral("a\"b"), SP::CaseMode::Identical, QStringLiteral("="),
-                              QStringLiteral("x")),
-            QStringLiteral("WHERE \"a\"\"b\" = 'x' "));
+  EXPECT_EQ(
+      SP::conditionLine(QStringLiteral("a\"b"), SP::CaseMode::Identical, QStringLiteral("="), QStringLiteral("x")),
+      QStringLiteral("WHERE \"a\"\"b\" = 'x' "));
 }
 
 TEST(SearchStatementLines, SearchAndOrderingEachReplaceOnlyTheirPart) {
@@ -81,8 +76,8 @@ TEST(SearchStatementLines, SearchAndOrderingEachReplaceOnlyTheirPart) {
   SS::replaceOrdering(lines, SS::orderByLine(QStringLiteral("A")));
   SS::replaceCondition(lines, QStringLiteral("WHERE \"A\" = '2' "));
   SS::replaceOrdering(lines, SS::orderByLine(QStringLiteral("B\"C")));
-  EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "select a from t", ")", "/* Clausula WHERE */",
-                                "WHERE \"A\" = '2' ", "/* Clausula ORDER BY */", "ORDER BY \"B\"\"C\""}));
+  EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "select a from t", ")", "/* Clausula WHERE */", "WHERE \"A\" = '2' ",
+                                "/* Clausula ORDER BY */", "ORDER BY \"B\"\"C\""}));
   EXPECT_EQ(SS::wrapAliased(QStringLiteral("q")),
             (QStringList{"SELECT T.*  FROM (", "q", ") T ", "/* Clausula WHERE */", "/* Clausula ORDER BY */"}));
 }
@@ -106,9 +101,8 @@ TEST(SearchStatementLines, AnOrderingColumnNamedLikeTheWhereMarkerIsNotTakenForI
   SS::replaceCondition(lines, SP::conditionLine("A", SP::CaseMode::Identical, "=", "1"));
   SS::replaceOrdering(lines, SS::orderByLine(QStringLiteral("x/* Clausula WHERE */")));
   SS::replaceCondition(lines, SP::conditionLine("A", SP::CaseMode::Identical, "=", "2"));
-  EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "select a from t", ")", "/* Clausula WHERE */",
-                                "WHERE \"A\" = '2' ", "/* Clausula ORDER BY */",
-                                "ORDER BY \"x/* Clausula WHERE */\""}));
+  EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "select a from t", ")", "/* Clausula WHERE */", "WHERE \"A\" = '2' ",
+                                "/* Clausula ORDER BY */", "ORDER BY \"x/* Clausula WHERE */\""}));
 }
 
 }  // namespace

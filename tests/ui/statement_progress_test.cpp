@@ -96,7 +96,8 @@ TEST_F(GuiStatementWaitTest, ASlowStatementShowsWhatRunsAndEndsTheWindowWithIt) 
   // Long enough past the first whole second for several of the clock's ticks to land there.
   EXPECT_EQ(scalar(db, QStringLiteral("select 9 from pg_sleep(2.2)")), "9");
   EXPECT_EQ(activity, QStringLiteral("Gerando o movimento contábil..."));
-  EXPECT_TRUE(elapsed.startsWith(QStringLiteral("Tempo decorrido: 00:0")) && elapsed != StatementProgressDialog::elapsedText(0))
+  EXPECT_TRUE(elapsed.startsWith(QStringLiteral("Tempo decorrido: 00:0")) &&
+              elapsed != StatementProgressDialog::elapsedText(0))
       << elapsed.toStdString();  // a second or so, counted while it ran
   EXPECT_FALSE(wait.cancelRequested());
 }

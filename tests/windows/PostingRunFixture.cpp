@@ -228,8 +228,7 @@ void PostingRunFixture::expectValidation() {
     // The re-validation runs by itself and closes the window when it is done.
     EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }, 30000));
   });
-  user.answer(MessageKind::Information,
-              QStringLiteral("Validação da Estrutura do Plano de Contas Concluído."));
+  user.answer(MessageKind::Information, QStringLiteral("Validação da Estrutura do Plano de Contas Concluído."));
 }
 
 void PostingRunFixture::expectErrorDialog(ErrorSeen& seen) {
@@ -247,8 +246,8 @@ int PostingRunFixture::findingsRows() {
 }
 
 QStringList PostingRunFixture::findingDocuments() {
-  PGresult* r = PQexec(libraryConnection(),
-                       "select documento from tarvo_fis.inconsistencia_contabilizacao order by documento");
+  PGresult* r =
+      PQexec(libraryConnection(), "select documento from tarvo_fis.inconsistencia_contabilizacao order by documento");
   QStringList docs;
   for (int i = 0; i < PQntuples(r); ++i) docs << QString::fromUtf8(PQgetvalue(r, i, 0));
   PQclear(r);
@@ -278,10 +277,10 @@ QString PostingRunFixture::databaseMessageFor(const QString& failure) {
   auto c = connectRaw();
   const QByteArray text = failure.toUtf8();
   const char* values[] = {text.constData()};
-  PGresult* r = PQexecParams(c.get(), "select tarvo.pkg_erro$mensagem_erro($1)", 1, nullptr, values,
-                             nullptr, nullptr, 0);
-  const QString message = PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                                                               : QStringLiteral("(lookup failed)");
+  PGresult* r =
+      PQexecParams(c.get(), "select tarvo.pkg_erro$mensagem_erro($1)", 1, nullptr, values, nullptr, nullptr, 0);
+  const QString message =
+      PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QStringLiteral("(lookup failed)");
   PQclear(r);
   return TF_Erro::normaliseLineBreaks(message);
 }
@@ -306,8 +305,9 @@ select c.oid::regclass::text,
     const std::string table = PQgetvalue(list, i, 0);
     const bool perCompany = std::string(PQgetvalue(list, i, 1)) == "t";
     const std::string where = perCompany ? " where t.codigo_empresa between 9600 and 9699" : "";
-    sums[table] = scalarRaw(conn, "select count(*) || ':' || coalesce(md5(string_agg(t::text, '|' order by t::text)), '') from " +
-                                      table + " t" + where);
+    sums[table] =
+        scalarRaw(conn, "select count(*) || ':' || coalesce(md5(string_agg(t::text, '|' order by t::text)), '') from " +
+                            table + " t" + where);
   }
   PQclear(list);
   return sums;

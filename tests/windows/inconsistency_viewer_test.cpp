@@ -81,12 +81,11 @@ protected:
     PQclear(r);
   }
   void insertGeneratedRows(int count, const char* description = "'Achado ' || g") {
-    test::execRaw(conn_.get(),
-                  std::string("insert into tarvo_fis.inconsistencia_contabilizacao "
-                              "(codigo_empresa, chave, especie, documento, data, descricao_erro) "
-                              "select 1, 800000 + g, 'ESPECIE ' || (g % 3), 'DOC ' || g, "
-                              "date '2025-01-01' + (g / 10), ") +
-                      description + " from generate_series(1, " + std::to_string(count) + ") g");
+    test::execRaw(conn_.get(), std::string("insert into tarvo_fis.inconsistencia_contabilizacao "
+                                           "(codigo_empresa, chave, especie, documento, data, descricao_erro) "
+                                           "select 1, 800000 + g, 'ESPECIE ' || (g % 3), 'DOC ' || g, "
+                                           "date '2025-01-01' + (g / 10), ") +
+                                   description + " from generate_series(1, " + std::to_string(count) + ") g");
   }
   void setSessionCompany(const char* code) {
     test::execRaw(conn_.get(), std::string("call tarvo.pkg_tarvo$set_empresa(") + code + ")");
@@ -176,7 +175,8 @@ TEST_F(InconsistencyViewerTest, FooterCountsWithThousandsSeparatorsAndShowsZeroF
   user.actIn("F_ProcessarContabilizacaoInconsistencia", [this](QDialog* w) {
     // The rows reopened by the caller are the rows shown.
     EXPECT_EQ(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->view()->model()->rowCount(), 1234);
-    EXPECT_EQ(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->footerLabel()->text(), QStringLiteral("Total:1.234"));
+    EXPECT_EQ(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->footerLabel()->text(),
+              QStringLiteral("Total:1.234"));
     w->reject();
   });
   Dialogs::current().showModal(viewer_.get());
@@ -332,8 +332,9 @@ TEST_F(ViewerPrinting, ImprimeInTheShownWindowPrintsAndEscClosesIt) {
   EXPECT_TRUE(test::pdfText(file).contains(QStringLiteral("700004")));
   // The PDF is titled after the report, company and period, as its heading reads.
   const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-  EXPECT_EQ(test::pdfInfo(file, QStringLiteral("Title")),
-            QStringLiteral("Relação Inconsistências Contabilização - %1 - %2 a %2").arg(NomeEmpresa(EmpresaAtual()), today));
+  EXPECT_EQ(
+      test::pdfInfo(file, QStringLiteral("Title")),
+      QStringLiteral("Relação Inconsistências Contabilização - %1 - %2 a %2").arg(NomeEmpresa(EmpresaAtual()), today));
   EXPECT_EQ(test::pdfInfo(file, QStringLiteral("Creator")), QStringLiteral("tarvo-ctb"));
 }
 
@@ -466,10 +467,12 @@ TEST_F(ViewerPrinting, PageRangeCopiesAndCancellingWhilePagesGoOut) {
   EXPECT_TRUE(test::pdfText(copies, all + 1, all + 1).simplified().contains(QStringLiteral("Pag.: 1")));
 
   std::vector<int> reported;
-  const auto [cancelDone, cancelled] = printWith("cancelled.pdf", [](QPrinter&) {}, [&](int pages) {
-    reported.push_back(pages);
-    return pages < 2;  // the user cancels while the second page goes out
-  });
+  const auto [cancelDone, cancelled] = printWith(
+      "cancelled.pdf", [](QPrinter&) {},
+      [&](int pages) {
+        reported.push_back(pages);
+        return pages < 2;  // the user cancels while the second page goes out
+      });
   EXPECT_FALSE(cancelDone);
   EXPECT_EQ(reported, (std::vector<int>{1, 2}));
 }
@@ -486,9 +489,10 @@ TEST_F(ViewerPrinting, PrintingToAFileThatIsNotARegularFileIsRefusedAndSaidAndAC
       printer.setOutputFileName(fifo);
       return ModalResult::Ok;
     });
-    user.answer(MessageKind::Error, QStringLiteral("Não é possível gravar \"%1\": já existe e não é um arquivo comum (é um "
-                                                   "dispositivo, uma fila ou um soquete).")
-                                        .arg(fifo));
+    user.answer(MessageKind::Error,
+                QStringLiteral("Não é possível gravar \"%1\": já existe e não é um arquivo comum (é um "
+                               "dispositivo, uma fila ou um soquete).")
+                    .arg(fifo));
     test::child<QToolButton>(viewer_.get(), "B_Imprime")->click();
   }
   struct stat st {};
@@ -544,7 +548,8 @@ TEST(InconsistencyReportWithoutWindow, AWordLongerThanTheDescriptionColumnIsBrok
   db.adopt(conn.get());
   // 60 characters without a break (a key, a path, a hash), between ordinary words.
   const QString word = QStringLiteral("ABCDEFGHIJ").repeated(3) + QStringLiteral("0123456789").repeated(3);
-  const QString description = QStringLiteral("Chave de acesso inválida: ") + word + QStringLiteral(" (verifique o documento).");
+  const QString description =
+      QStringLiteral("Chave de acesso inválida: ") + word + QStringLiteral(" (verifique o documento).");
   const QByteArray value = description.toUtf8();
   const char* values[] = {value.constData()};
   PGresult* r = PQexecParams(conn.get(),
@@ -567,8 +572,9 @@ TEST(InconsistencyReportWithoutWindow, AWordLongerThanTheDescriptionColumnIsBrok
   const double columnRight = columnLeft + 85.461 * kPointsPerMm;
   // The detail bands lie between the heading band and the footer band.
   const double bodyTop = (InconsistencyReport::kPageTopMargin + InconsistencyReport::kHeadingHeight) * kPointsPerMm;
-  const double bodyBottom = test::pdfPageSizePoints(file).height() -
-                            (InconsistencyReport::kPageBottomMargin + InconsistencyReport::kFooterHeight) * kPointsPerMm;
+  const double bodyBottom =
+      test::pdfPageSizePoints(file).height() -
+      (InconsistencyReport::kPageBottomMargin + InconsistencyReport::kFooterHeight) * kPointsPerMm;
   QStringList inColumn;
   for (const test::PdfWord& w : test::pdfWords(file)) {
     if (w.box.top() < bodyTop || w.box.bottom() > bodyBottom) continue;

@@ -90,7 +90,8 @@ TEST_F(OnlineBranchTest, AFailingPostingShowsItsFindingsInTheViewerThenClearsThe
     auto* viewer = static_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
     EXPECT_EQ(viewer, F_ProcessarContabilizacaoInconsistencia);
     seen.rows = test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")).recordCount();
-    seen.chave = test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")).field(QStringLiteral("CHAVE")).asString();
+    seen.chave =
+        test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")).field(QStringLiteral("CHAVE")).asString();
     seen.footer = test::child<GroupingGrid>(viewer, "cxGrid1")->footerLabel()->text();
     seen.empresa = viewer->sEmpresaContabil;
     seen.periodo = viewer->sPeriodoContabil;

@@ -48,11 +48,13 @@ protected:
 
   // outcome/kind of kLenta's newest run record, as a session sees it (another one by default).
   std::string lastRecord(PGconn* session = nullptr) {
-    return scalarRaw(session ? session : observer_.get(), "select outcome || '/' || kind from tarvo_ctb.posting_run_history "
-                                      "where codigo_empresa = 9606 order by id_run desc limit 1");
+    return scalarRaw(session ? session : observer_.get(),
+                     "select outcome || '/' || kind from tarvo_ctb.posting_run_history "
+                     "where codigo_empresa = 9606 order by id_run desc limit 1");
   }
   std::string scopesHeld(PGconn* session = nullptr) {
-    return scalarRaw(session ? session : observer_.get(), "select count(*) from tarvo_ctb.posting_scope where codigo_empresa = 9606");
+    return scalarRaw(session ? session : observer_.get(),
+                     "select count(*) from tarvo_ctb.posting_scope where codigo_empresa = 9606");
   }
 
   // The user waits in the progress window until the server is writing an entry (`when`), then
@@ -75,8 +77,9 @@ protected:
 TEST_F(PostingRunCancel, CancellingTheGenerationPostsNothingAndFreesEverything) {
   // Entries posted earlier for the selection: a generation replaces them, a cancelled one must
   // leave them as they are.
-  execRaw(observer_.get(), "call tarvo_fis.pkg_contabilizacao$gera_contabilizacao(9606, 0, date '2025-03-01', "
-                           "timestamp '2025-03-31', 0)");
+  execRaw(observer_.get(),
+          "call tarvo_fis.pkg_contabilizacao$gera_contabilizacao(9606, 0, date '2025-03-01', "
+          "timestamp '2025-03-31', 0)");
   ASSERT_EQ(committedEntries(kLenta), 2);
   const auto before = checksums(observer_.get());
   slowEntries("30");

@@ -38,7 +38,7 @@ enum class After { ErrorDialog, ErrorDialogAfterConfirm, CarriesOn };
 
 struct RunFault {
   const char* step;
-  const char* piece;     // the failing statement, told by a piece of its text
+  const char* piece;  // the failing statement, told by a piece of its text
   double company;
   const char* start;
   const char* end;
@@ -65,24 +65,42 @@ protected:
   }
   void resetData() {
     execRaw(libraryConnection(), "delete from tarvo_fis.inconsistencia_contabilizacao");
-    execRaw(libraryConnection(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9600 and 9699");
+    execRaw(libraryConnection(),
+            "delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9600 and 9699");
   }
 };
 
 TEST_F(PostingRunFaults, EachStatementOfTheRunFailingInTurn) {
   const QStringList march = {QStringLiteral("T960002"), QStringLiteral("T960003")};
   const std::vector<RunFault> faults = {
-      {"invalid-structure check", "count(t.estrutura_valida)qtde", kGera, "01/03/2025", "31/03/2025",
-       After::ErrorDialog, 0, {QStringLiteral("ANTERIOR")}},
-      {"closing check's emptying (ignored)", "Delete From tarvo_fis.inconsistencia_contabilizacao", kGera,
-       "01/03/2025", "31/03/2025", After::CarriesOn, 2, march},
+      {"invalid-structure check",
+       "count(t.estrutura_valida)qtde",
+       kGera,
+       "01/03/2025",
+       "31/03/2025",
+       After::ErrorDialog,
+       0,
+       {QStringLiteral("ANTERIOR")}},
+      {"closing check's emptying (ignored)", "Delete From tarvo_fis.inconsistencia_contabilizacao", kGera, "01/03/2025",
+       "31/03/2025", After::CarriesOn, 2, march},
       {"closing query", "select distinct", kGera, "01/03/2025", "31/03/2025", After::ErrorDialog, 0, {}},
-      {"count of the closing's findings", "count(i.codigo_empresa)qtde", kEncerrada, "01/06/2023",
-       "30/06/2023", After::ErrorDialog, 0, {QStringLiteral("EX2023")}},
-      {"emptying", " DELETE FROM tarvo_fis.inconsistencia_contabilizacao; ", kGera, "01/03/2025",
-       "31/03/2025", After::ErrorDialogAfterConfirm, 0, {}},
-      {"generation", "gera_contabilizacao", kGera, "01/03/2025", "31/03/2025",
-       After::ErrorDialogAfterConfirm, 0, {}},
+      {"count of the closing's findings",
+       "count(i.codigo_empresa)qtde",
+       kEncerrada,
+       "01/06/2023",
+       "30/06/2023",
+       After::ErrorDialog,
+       0,
+       {QStringLiteral("EX2023")}},
+      {"emptying",
+       " DELETE FROM tarvo_fis.inconsistencia_contabilizacao; ",
+       kGera,
+       "01/03/2025",
+       "31/03/2025",
+       After::ErrorDialogAfterConfirm,
+       0,
+       {}},
+      {"generation", "gera_contabilizacao", kGera, "01/03/2025", "31/03/2025", After::ErrorDialogAfterConfirm, 0, {}},
   };
   for (const auto& f : faults) {
     SCOPED_TRACE(f.step);
@@ -93,9 +111,7 @@ TEST_F(PostingRunFaults, EachStatementOfTheRunFailingInTurn) {
     ErrorSeen error;
     ViewerSeen seen;
     switch (f.after) {
-      case After::ErrorDialog:
-        expectErrorDialog(error);
-        break;
+      case After::ErrorDialog: expectErrorDialog(error); break;
       case After::ErrorDialogAfterConfirm:
         user.answer(MessageKind::Information, kConfirm, ModalResult::Yes);
         expectErrorDialog(error);
@@ -245,9 +261,12 @@ TEST_F(PostingRunFaults, AfterALostConnectionOneClickShowsOnlyTheErrorDialog) {
     const int pid = PQbackendPID(libraryConnection());
     auto killer = connectRaw();
     execRaw(killer.get(), "select pg_terminate_backend(" + std::to_string(pid) + ")");
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      return scalarRaw(killer.get(), "select count(*) from pg_stat_activity where pid = " + std::to_string(pid)) == "0";
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return scalarRaw(killer.get(), "select count(*) from pg_stat_activity where pid = " + std::to_string(pid)) ==
+                 "0";
+        },
+        10000));
     ErrorSeen error;
     expectErrorDialog(error);
     clickProcessar();

@@ -96,7 +96,8 @@ protected:
       seen.totals = test::child<QLabel>(viewer, "LB_TotaisPrevia")->text();
       if (auto* caveat = viewer->findChild<QLabel*>(QStringLiteral("LB_AvisoPrevia"))) seen.caveat = caveat->text();
       seen.unbalancedText = test::child<QLabel>(viewer, "LB_Desbalanceados")->text();
-      seen.unbalancedRed = test::child<QLabel>(viewer, "LB_Desbalanceados")->palette().color(QPalette::WindowText) == QColor(Qt::red);
+      seen.unbalancedRed =
+          test::child<QLabel>(viewer, "LB_Desbalanceados")->palette().color(QPalette::WindowText) == QColor(Qt::red);
       if (auto* unbalanced = viewer->findChild<GroupingGrid*>(QStringLiteral("cxGridDesbalanceados"))) {
         QTreeView* v = unbalanced->view();
         seen.unbalancedRows = rowsOf(v, {1, 6});
@@ -105,9 +106,10 @@ protected:
       }
       if (!exportTo.isEmpty()) {
         user.answerSaveFile([exportTo](const QString&, const QString&) { return exportTo; });
-        user.answerIf(QStringLiteral("rows exported"),
-                      [](MessageKind, const QString& text) { return text.contains(QStringLiteral("exportada(s)")); },
-                      ModalResult::Ok);
+        user.answerIf(
+            QStringLiteral("rows exported"),
+            [](MessageKind, const QString& text) { return text.contains(QStringLiteral("exportada(s)")); },
+            ModalResult::Ok);
         test::child<QAction>(viewer, "ExportarPreviaCSV")->trigger();
         QFile f(exportTo);
         if (f.open(QIODevice::ReadOnly)) {
@@ -161,8 +163,9 @@ TEST_F(PostingRunPreview, ThePreviewShowsWhatThePostingThenCommitsAlsoAfterTheRe
   clickProcessar();
   user.verify();
   auto c = connectRaw();
-  EXPECT_EQ(scalarRaw(c.get(), "select string_agg(codigo_conta_contabil || '|' || natureza || '|' || valor, ',' "
-                               "order by codigo_conta_contabil) from tarvo_fis.lancamento_contabil where codigo_empresa = 9604"),
+  EXPECT_EQ(scalarRaw(c.get(),
+                      "select string_agg(codigo_conta_contabil || '|' || natureza || '|' || valor, ',' "
+                      "order by codigo_conta_contabil) from tarvo_fis.lancamento_contabil where codigo_empresa = 9604"),
             "960402|D|70.00,960404|C|70.00");
 }
 
@@ -207,8 +210,9 @@ TEST_F(PostingRunPreview, InEnglishTheGridAndTheCsvWriteAmountsWithADecimalPoint
     accounts = rowsOf(test::child<GroupingGrid>(w, "cxGridPrevia")->view(), {0, 1, 3, 4, 5});
     totals = test::child<QLabel>(w, "LB_TotaisPrevia")->text();
     user.answerSaveFile([csv](const QString&, const QString&) { return csv; });
-    user.answerIf(QStringLiteral("rows exported"),
-                  [](MessageKind, const QString& text) { return text.contains(QStringLiteral("exported")); }, ModalResult::Ok);
+    user.answerIf(
+        QStringLiteral("rows exported"),
+        [](MessageKind, const QString& text) { return text.contains(QStringLiteral("exported")); }, ModalResult::Ok);
     test::child<QAction>(w, "ExportarPreviaCSV")->trigger();
     QFile f(csv);
     if (f.open(QIODevice::ReadOnly)) written = QString::fromUtf8(f.readAll());
@@ -255,7 +259,8 @@ TEST_F(PostingRunPreview, ImprimePrintsTheReportOfTheTabInView) {
     test::child<QTabWidget>(viewer, "PageControl")->setCurrentWidget(test::child<GroupingGrid>(viewer, "cxGrid1"));
     printTo(findingsPdf);
     // The findings' report as it is written without the window, from the same rows.
-    InconsistencyReport::writePdf(expectedPdf, empresa, periodo, test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")));
+    InconsistencyReport::writePdf(expectedPdf, empresa, periodo,
+                                  test::gridQuery(test::child<GroupingGrid>(viewer, "cxGrid1")));
     test::child<QToolButton>(viewer, "B_Sair")->click();
   });
   clickInconsistencias();
@@ -263,20 +268,25 @@ TEST_F(PostingRunPreview, ImprimePrintsTheReportOfTheTabInView) {
 
   ASSERT_EQ(grid.size(), 2);
   const QString preview = test::pdfText(previewPdf).simplified();
-  QStringList expected{QStringLiteral("Prévia do Movimento Contábil"), QStringLiteral("Empresa: ") + empresa,
+  QStringList expected{QStringLiteral("Prévia do Movimento Contábil"),
+                       QStringLiteral("Empresa: ") + empresa,
                        QStringLiteral("Período: ") + periodo,
                        QStringLiteral("Conta Classificação Descrição Débito Crédito Saldo"),
-                       QStringLiteral("Total do movimento 100,00 99,00 1,00"), QStringLiteral("Partidas: 2"),
+                       QStringLiteral("Total do movimento 100,00 99,00 1,00"),
+                       QStringLiteral("Partidas: 2"),
                        QStringLiteral("Lançamentos desbalanceados: 1"),
-                       QStringLiteral("Tarvo - Sistemas Corporativos - RB"), QStringLiteral("Pag.: 1")};
+                       QStringLiteral("Tarvo - Sistemas Corporativos - RB"),
+                       QStringLiteral("Pag.: 1")};
   // Each account's row as the grid shows it, amounts included.
   for (const QString& row : grid) expected << QString(row).replace(u'|', u' ');
-  EXPECT_TRUE(expected.contains(QStringLiteral("960104 3.1 VENDAS 0,00 99,00 -99,00"))) << grid.join(u'\n').toStdString();
+  EXPECT_TRUE(expected.contains(QStringLiteral("960104 3.1 VENDAS 0,00 99,00 -99,00")))
+      << grid.join(u'\n').toStdString();
   for (const QString& text : expected)
     EXPECT_TRUE(preview.contains(text)) << text.toStdString() << "\n" << preview.toStdString();
   // The unbalanced entry listed under its captions: number, difference.
-  EXPECT_TRUE(preview.contains(QRegularExpression(QStringLiteral("Empresa Lançamento Chave Data Débito Crédito Diferença "
-                                                                 "9601 \\d+ 960001 \\d\\d/\\d\\d/\\d{4} 100,00 99,00 1,00"))))
+  EXPECT_TRUE(
+      preview.contains(QRegularExpression(QStringLiteral("Empresa Lançamento Chave Data Débito Crédito Diferença "
+                                                         "9601 \\d+ 960001 \\d\\d/\\d\\d/\\d{4} 100,00 99,00 1,00"))))
       << preview.toStdString();
   EXPECT_FALSE(preview.contains(QStringLiteral("Relação Inconsistências Contabilização")));
 
@@ -360,9 +370,10 @@ TEST_F(PostingRunPreview, ARealPostingsViewerHasNoPreviewAndItsRecordKeepsTheCom
   EXPECT_FALSE(hasTabs);
   EXPECT_EQ(committedEntries(kGera), 2);
   auto c = connectRaw();
-  EXPECT_EQ(scalarRaw(c.get(), "select to_char(debit, 'FM990.00') || '/' || to_char(credit, 'FM990.00') || '/' || "
-                               "unbalanced from tarvo_ctb.posting_run_history where codigo_empresa = 9601 "
-                               "and kind = 'posting' order by id_run desc limit 1"),
+  EXPECT_EQ(scalarRaw(c.get(),
+                      "select to_char(debit, 'FM990.00') || '/' || to_char(credit, 'FM990.00') || '/' || "
+                      "unbalanced from tarvo_ctb.posting_run_history where codigo_empresa = 9601 "
+                      "and kind = 'posting' order by id_run desc limit 1"),
             "100.00/100.00/0");
 }
 
@@ -383,8 +394,9 @@ TEST(PreviewReportPages, ALongPreviewGoesOnFromPageToPage) {
       "select 9601 as codigo_empresa, 980000 + n as numero_lancamento, 990000 + n as chave, date '2025-03-10' as data, "
       "10.0 as debito, 9.0 as credito, 1.0 as diferenca from generate_series(1, 40) n order by n")});
   unbalanced.open();
-  PreviewReport report(accounts, &unbalanced,
-                      EntryTotals{.debitCents = 1134567000, .creditCents = 3750, .lines = 300, .unbalanced = 40, .journalEntries = {}});
+  PreviewReport report(
+      accounts, &unbalanced,
+      EntryTotals{.debitCents = 1134567000, .creditCents = 3750, .lines = 300, .unbalanced = 40, .journalEntries = {}});
   report.pplbEmpresa = QStringLiteral("9601-TESTE");
   report.pplbPeriodo = QStringLiteral("01/03/2025 a 31/03/2025");
   QTemporaryDir dir;
@@ -400,9 +412,9 @@ TEST(PreviewReportPages, ALongPreviewGoesOnFromPageToPage) {
   int unbalancedCaptions = 0, firstUnbalancedPage = 0, lastUnbalancedPage = 0;
   for (int p = 1; p <= pages; ++p) {
     const QString page = test::pdfText(file, p, p).simplified();
-    for (const QString& text : {QStringLiteral("Prévia do Movimento Contábil"), QStringLiteral("Empresa: 9601-TESTE"),
-                                QStringLiteral("Conta Classificação Descrição Débito Crédito Saldo"),
-                                QStringLiteral("Pag.: %1").arg(p)})
+    for (const QString& text :
+         {QStringLiteral("Prévia do Movimento Contábil"), QStringLiteral("Empresa: 9601-TESTE"),
+          QStringLiteral("Conta Classificação Descrição Débito Crédito Saldo"), QStringLiteral("Pag.: %1").arg(p)})
       EXPECT_TRUE(page.contains(text)) << "page " << p << ": " << text.toStdString();
     const bool hasUnbalanced = page.contains(QRegularExpression(QStringLiteral("9601 98\\d{4} 99\\d{4} ")));
     const bool captioned = page.contains(QStringLiteral("Empresa Lançamento Chave Data Débito Crédito Diferença"));
@@ -426,7 +438,8 @@ TEST(PreviewReportPages, ALongPreviewGoesOnFromPageToPage) {
   EXPECT_TRUE(all.contains(QStringLiteral("Partidas: 300 Lançamentos desbalanceados: 40")));
   last = totals;
   for (int n = 1; n <= 40; ++n) {
-    const qsizetype at = all.indexOf(QStringLiteral("9601 %1 %2 10/03/2025 10,00 9,00 1,00").arg(980000 + n).arg(990000 + n));
+    const qsizetype at =
+        all.indexOf(QStringLiteral("9601 %1 %2 10/03/2025 10,00 9,00 1,00").arg(980000 + n).arg(990000 + n));
     ASSERT_GT(at, last) << n;
     last = at;
   }

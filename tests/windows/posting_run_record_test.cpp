@@ -24,9 +24,11 @@ protected:
   // outcome/program/kind/entries/findings of the company's newest run record.
   static std::string lastRecord(double company) {
     auto c = connectRaw();
-    return scalarRaw(c.get(), "select outcome || '/' || program || '/' || kind || '/' || coalesce(entries::text, '-') "
-                              "|| '/' || coalesce(findings::text, '-') from tarvo_ctb.posting_run_history "
-                              "where codigo_empresa = " + std::to_string(qint64(company)) + " order by id_run desc limit 1");
+    return scalarRaw(c.get(),
+                     "select outcome || '/' || program || '/' || kind || '/' || coalesce(entries::text, '-') "
+                     "|| '/' || coalesce(findings::text, '-') from tarvo_ctb.posting_run_history "
+                     "where codigo_empresa = " +
+                         std::to_string(qint64(company)) + " order by id_run desc limit 1");
   }
   // Another ERP session holding a scope of kGera over March 2025 and April's first days.
   static PgConnPtr holdScope() {
@@ -72,9 +74,10 @@ TEST_F(PostingRunRecordWindow, AScopeHeldByAnotherSessionStopsBothOperationsAndS
   selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
   auto held = [](MessageKind kind, const QString& text) {
     return kind == MessageKind::Error &&
-           text.startsWith(QStringLiteral("Já existe um processamento em andamento para a empresa %1 no período de "
-                                          "20/03/2025 a 10/04/2025, iniciado por tarvo_demo na estação estacao-vizinha em ")
-                               .arg(qint64(kGera)));
+           text.startsWith(
+               QStringLiteral("Já existe um processamento em andamento para a empresa %1 no período de "
+                              "20/03/2025 a 10/04/2025, iniciado por tarvo_demo na estação estacao-vizinha em ")
+                   .arg(qint64(kGera)));
   };
   user.answerIf(QStringLiteral("the scope is held"), held, ModalResult::Ok);
   clickProcessar();
@@ -135,7 +138,8 @@ TEST_F(PostingRunRecordWindow, TheViewersCsvExportTakesEveryRowOfTheQueryWhateve
   QStringList documents;
   for (size_t i = 1; i < rows.size(); ++i) documents << rows[i][4];
   documents.sort();
-  EXPECT_EQ(documents, (QStringList{QStringLiteral("DOC-A"), QStringLiteral("DOC-B; \"aspas\""), QStringLiteral("DOC-C")}));
+  EXPECT_EQ(documents,
+            (QStringList{QStringLiteral("DOC-A"), QStringLiteral("DOC-B; \"aspas\""), QStringLiteral("DOC-C")}));
   EXPECT_EQ(test::child<GroupingGrid>(viewer, "cxGrid1")->visibleRowCount(), 1);  // the grid keeps its filter
 }
 

@@ -21,9 +21,9 @@ struct SimulationCase {
   double company;
   const char* start;
   const char* end;
-  bool hostTransaction;     // the host has uncommitted work on the shared connection
-  QStringList viewerRows;   // DOCUMENTO of the rows the viewer shows; empty: an empty viewer
-  bool failsHalfWay;        // the server refuses the generation after it began writing
+  bool hostTransaction;    // the host has uncommitted work on the shared connection
+  QStringList viewerRows;  // DOCUMENTO of the rows the viewer shows; empty: an empty viewer
+  bool failsHalfWay;       // the server refuses the generation after it began writing
 };
 
 class PostingRunSimulation : public PostingRunFixture {
@@ -43,14 +43,29 @@ protected:
 
 TEST_F(PostingRunSimulation, ShowsTheViewerAlwaysAndLeavesTheDatabaseAsItWas) {
   const std::vector<SimulationCase> cases = {
-      {"findings", kGera, "01/03/2025", "31/03/2025", false,
-       {QStringLiteral("T960002"), QStringLiteral("T960003")}, false},
+      {"findings",
+       kGera,
+       "01/03/2025",
+       "31/03/2025",
+       false,
+       {QStringLiteral("T960002"), QStringLiteral("T960003")},
+       false},
       {"nothing found: the viewer is shown empty", kGera, "10/03/2025", "10/03/2025", false, {}, false},
-      {"inside the host's open transaction", kGera, "01/03/2025", "31/03/2025", true,
-       {QStringLiteral("T960002"), QStringLiteral("T960003"), QStringLiteral("T960009")}, false},
+      {"inside the host's open transaction",
+       kGera,
+       "01/03/2025",
+       "31/03/2025",
+       true,
+       {QStringLiteral("T960002"), QStringLiteral("T960003"), QStringLiteral("T960009")},
+       false},
       {"generation failing half-way", kRecusa, "01/03/2025", "31/03/2025", false, {}, true},
-      {"generation failing half-way inside the host's transaction", kRecusa, "01/03/2025", "31/03/2025",
-       true, {}, true},
+      {"generation failing half-way inside the host's transaction",
+       kRecusa,
+       "01/03/2025",
+       "31/03/2025",
+       true,
+       {},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

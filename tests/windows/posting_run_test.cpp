@@ -69,13 +69,16 @@ TEST_F(PostingRunTest, SameDayPeriodPostsStraightAfterTheConfirmation) {
             (QStringList{QStringLiteral("CODIGO_EMPRESA=9601 (float)"), QStringLiteral("ID_FILIAL=0 (float)"),
                          QStringLiteral("DATA_INICIAL=2025-03-10 (date)"),
                          QStringLiteral("DATA_FINAL=2025-03-10 00:00:00.000 (datetime)"),
-                         QStringLiteral("ID_ORIGEM=0 (float)")}).join(QLatin1Char('|')).toStdString());
-  const StatementLogEntry* emptying = findSent(sent, QStringLiteral(" DELETE FROM tarvo_fis.inconsistencia_contabilizacao; "));
+                         QStringLiteral("ID_ORIGEM=0 (float)")})
+                .join(QLatin1Char('|'))
+                .toStdString());
+  const StatementLogEntry* emptying =
+      findSent(sent, QStringLiteral(" DELETE FROM tarvo_fis.inconsistencia_contabilizacao; "));
   ASSERT_NE(emptying, nullptr);
-  EXPECT_EQ(emptying->oracleText.split(QLatin1Char('\n')),
-            (QStringList{QStringLiteral("BEGIN "),
-                         QStringLiteral(" DELETE FROM tarvo_fis.inconsistencia_contabilizacao; "),
-                         QStringLiteral("END; ")}));
+  EXPECT_EQ(
+      emptying->oracleText.split(QLatin1Char('\n')),
+      (QStringList{QStringLiteral("BEGIN "), QStringLiteral(" DELETE FROM tarvo_fis.inconsistencia_contabilizacao; "),
+                   QStringLiteral("END; ")}));
   EXPECT_LT(emptying, gera);  // emptied first
 }
 
@@ -109,7 +112,8 @@ TEST_F(PostingRunTest, AnInvalidPeriodIsRefusedBeforeAnyStatement) {
     EXPECT_TRUE(sent.empty()) << sent.front().oracleText.toStdString();
     EXPECT_EQ(QApplication::focusWidget(), test::child<DateEdit>(form, "AdrockDateTimeEdit1"));
     // The editors hold what the user typed, not another date put back.
-    for (const auto& [editor, typed] : {std::pair{test::child<DateEdit>(form, "AdrockDateTimeEdit1"), c.start}, std::pair{test::child<DateEdit>(form, "AdrockDateTimeEdit2"), c.end}}) {
+    for (const auto& [editor, typed] : {std::pair{test::child<DateEdit>(form, "AdrockDateTimeEdit1"), c.start},
+                                        std::pair{test::child<DateEdit>(form, "AdrockDateTimeEdit2"), c.end}}) {
       if (*typed) {
         EXPECT_EQ(editor->text().toStdString(), typed);
       }
@@ -182,8 +186,9 @@ TEST_F(PostingRunTest, AValidationThatLeavesNoFindingGoesOnToTheClosingCheck) {
   EXPECT_EQ(user.windows(), QStringList{QStringLiteral("F_ValidacaoEstruturaPlanoContas")});
   EXPECT_EQ(F_ValidacaoEstruturaPlanoContas, nullptr);  // released
   auto c = connectRaw();
-  EXPECT_EQ(scalarRaw(c.get(), "select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 960402"),
-            "1");
+  EXPECT_EQ(
+      scalarRaw(c.get(), "select estrutura_valida from tarvo_fis.conta_contabil where codigo_conta_contabil = 960402"),
+      "1");
   EXPECT_EQ(committedEntries(kRevalida), 2);
   // The count after the validation, then the closing check's own emptying before its query.
   const StatementLogEntry* count = findSent(sent, QStringLiteral("select count(i.codigo_empresa)qtde"));
@@ -247,11 +252,14 @@ TEST_F(PostingRunTest, WithTwoWindowsOpenTheValidationIsOfTheCompanyOfTheWindowP
     SCOPED_TRACE(c.name);
     auto conn = connectRaw();
     auto validity = [&](int account) {
-      return scalarRaw(conn.get(), "select estrutura_valida from tarvo_fis.conta_contabil "
-                                   "where codigo_conta_contabil = " + std::to_string(account));
+      return scalarRaw(conn.get(),
+                       "select estrutura_valida from tarvo_fis.conta_contabil "
+                       "where codigo_conta_contabil = " +
+                           std::to_string(account));
     };
-    execRaw(conn.get(), "update tarvo_fis.conta_contabil set estrutura_valida = 0 "
-                        "where codigo_conta_contabil in (960202, 960402)");
+    execRaw(conn.get(),
+            "update tarvo_fis.conta_contabil set estrutura_valida = 0 "
+            "where codigo_conta_contabil in (960202, 960402)");
     execRaw(libraryConnection(), "delete from tarvo_fis.inconsistencia_contabilizacao");
     openWindowFor(kEstrutura);
     selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
@@ -267,8 +275,10 @@ TEST_F(PostingRunTest, WithTwoWindowsOpenTheValidationIsOfTheCompanyOfTheWindowP
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
     expectValidation();
-    if (c.pressFirstCreated) user.answer(MessageKind::Information, kViewQuestion, ModalResult::No);
-    else user.answer(MessageKind::Information, kConfirm, ModalResult::No);
+    if (c.pressFirstCreated)
+      user.answer(MessageKind::Information, kViewQuestion, ModalResult::No);
+    else
+      user.answer(MessageKind::Information, kConfirm, ModalResult::No);
     StatementLog::instance().startCapture();
     clickProcessar();
     const auto sent = StatementLog::instance().takeCaptured();
@@ -277,8 +287,7 @@ TEST_F(PostingRunTest, WithTwoWindowsOpenTheValidationIsOfTheCompanyOfTheWindowP
     const StatementLogEntry* roots = findSent(sent, QStringLiteral("qtde_total"));
     ASSERT_NE(roots, nullptr);
     const double pressed = c.pressFirstCreated ? kEstrutura : kRevalida;
-    EXPECT_EQ(roots->boundValues,
-              QStringList{QStringLiteral("CODIGO_EMPRESA=%1 (float)").arg(qint64(pressed))});
+    EXPECT_EQ(roots->boundValues, QStringList{QStringLiteral("CODIGO_EMPRESA=%1 (float)").arg(qint64(pressed))});
     if (c.pressFirstCreated) {
       EXPECT_EQ(validity(960402), "0");  // the other window's company was left alone
       EXPECT_EQ(validity(960202), "0");
@@ -327,7 +336,8 @@ TEST_F(PostingRunTest, AClosingWhoseFindingCouldNotBeWrittenStillStopsTheRun) {
   StatementLog::instance().startCapture();
   clickProcessar();
   const auto sent = StatementLog::instance().takeCaptured();
-  EXPECT_TRUE(PostingPipeline::closingWithoutFindingMessage(QStringLiteral("EX2023")).contains(QStringLiteral("EX2023")));
+  EXPECT_TRUE(
+      PostingPipeline::closingWithoutFindingMessage(QStringLiteral("EX2023")).contains(QStringLiteral("EX2023")));
   EXPECT_EQ(countSent(sent, QStringLiteral("gera_contabilizacao")), 0);
   EXPECT_EQ(findingsRows(), 0);
   EXPECT_EQ(committedEntries(kEncerrada), 0);
@@ -366,7 +376,9 @@ TEST_F(PostingRunTest, WithoutABranchListNeitherOperationRuns) {
     ASSERT_FALSE(test::child<DBLookupComboBox>(form, "DBLookupComboBox2")->listSource()->dataSet()->isOpen());
     user.answer(MessageKind::Error, kBranchMissing);
     StatementLog::instance().startCapture();
-    QTest::mouseClick(simulation ? test::child<QToolButton>(form, "b_inconsitencia") : test::child<QToolButton>(form, "b_processar"), Qt::LeftButton);
+    QTest::mouseClick(
+        simulation ? test::child<QToolButton>(form, "b_inconsitencia") : test::child<QToolButton>(form, "b_processar"),
+        Qt::LeftButton);
     const auto sent = StatementLog::instance().takeCaptured();
     user.verify();
     EXPECT_TRUE(sent.empty()) << sent.front().oracleText.toStdString();

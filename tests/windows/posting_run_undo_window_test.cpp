@@ -22,8 +22,10 @@ protected:
   static std::string committed(const std::string& sql) { return scalarRaw(connectRaw().get(), sql); }
 
   static std::string entriesChecksum() {
-    return committed("select coalesce(md5(string_agg(t::text, '|' order by t.id_lancamento_contabil)), 'vazio') "
-                     "from tarvo_fis.lancamento_contabil t where codigo_empresa = " + std::to_string(qint64(kGera)));
+    return committed(
+        "select coalesce(md5(string_agg(t::text, '|' order by t.id_lancamento_contabil)), 'vazio') "
+        "from tarvo_fis.lancamento_contabil t where codigo_empresa = " +
+        std::to_string(qint64(kGera)));
   }
 
   void postMarch() {
@@ -36,8 +38,10 @@ protected:
   }
 
   static qint64 lastPosting() {
-    return std::stoll(committed("select max(id_run) from tarvo_ctb.posting_run where kind = 'posting' and outcome = "
-                                "'posted' and codigo_empresa = " + std::to_string(qint64(kGera))));
+    return std::stoll(
+        committed("select max(id_run) from tarvo_ctb.posting_run where kind = 'posting' and outcome = "
+                  "'posted' and codigo_empresa = " +
+                  std::to_string(qint64(kGera))));
   }
 
   // Selects the run's row in the history window.
@@ -59,7 +63,9 @@ protected:
     return {};
   }
 
-  static QPushButton* undoButton(QDialog* window) { return window->findChild<QPushButton*>(QStringLiteral("b_desfazer")); }
+  static QPushButton* undoButton(QDialog* window) {
+    return window->findChild<QPushButton*>(QStringLiteral("b_desfazer"));
+  }
 
   void clickHistorico() { QTest::mouseClick(test::child<QToolButton>(form, "b_historico"), Qt::LeftButton); }
 };
@@ -104,29 +110,40 @@ TEST_F(PostingRunUndoWindow, APostingIsUndoneFromTheHistoryWithAReasonAndAConfir
     reason->setText(QStringLiteral("documento lançado na empresa errada"));
     QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("b_ok")), Qt::LeftButton);
   });
-  user.answerIf("the reason is too short",
-                [](MessageKind k, const QString& t) { return k == MessageKind::Error && t.contains(QStringLiteral("pelo menos 10 caracteres")); },
-                ModalResult::Ok);
+  user.answerIf(
+      "the reason is too short",
+      [](MessageKind k, const QString& t) {
+        return k == MessageKind::Error && t.contains(QStringLiteral("pelo menos 10 caracteres"));
+      },
+      ModalResult::Ok);
   user.answer(MessageKind::Information,
-              QStringLiteral("Confirma o desfazimento do processamento %1? Serão removidas 2 partida(s) contábeis.").arg(posted),
+              QStringLiteral("Confirma o desfazimento do processamento %1? Serão removidas 2 partida(s) contábeis.")
+                  .arg(posted),
               ModalResult::Yes);
-  user.answer(MessageKind::Information, QStringLiteral("Processamento %1 desfeito: 2 partida(s) removida(s).").arg(posted));
+  user.answer(MessageKind::Information,
+              QStringLiteral("Processamento %1 desfeito: 2 partida(s) removida(s).").arg(posted));
   clickHistorico();
   user.verify();
 
-  EXPECT_TRUE(removal.startsWith(QStringLiteral("O desfazimento do processamento %1 removeria 2 partida(s): débito ").arg(posted)))
+  EXPECT_TRUE(removal.startsWith(
+      QStringLiteral("O desfazimento do processamento %1 removeria 2 partida(s): débito ").arg(posted)))
       << removal.toStdString();
   EXPECT_TRUE(removal.contains(QStringLiteral("1.1 CAIXA"))) << removal.toStdString();
   EXPECT_EQ(committedEntries(kGera), 0);
   EXPECT_EQ(entriesChecksum(), before);
   EXPECT_TRUE(shownAfter.startsWith(QStringLiteral("desfeito em "))) << shownAfter.toStdString();
-  const std::string undoneBy = committed("select db_user from tarvo_ctb.posting_run where kind = 'undo' and outcome = "
-                                         "'undone' and undoes_run = " + std::to_string(posted));
-  EXPECT_TRUE(shownAfter.endsWith(QStringLiteral(" por ") + QString::fromStdString(undoneBy))) << shownAfter.toStdString();
+  const std::string undoneBy = committed(
+      "select db_user from tarvo_ctb.posting_run where kind = 'undo' and outcome = "
+      "'undone' and undoes_run = " +
+      std::to_string(posted));
+  EXPECT_TRUE(shownAfter.endsWith(QStringLiteral(" por ") + QString::fromStdString(undoneBy)))
+      << shownAfter.toStdString();
   EXPECT_FALSE(offeredAgain);
-  EXPECT_EQ(committed("select reason from tarvo_ctb.posting_run where kind = 'undo' and outcome = 'undone' and undoes_run = " +
-                      std::to_string(posted)),
-            "documento lançado na empresa errada");
+  EXPECT_EQ(
+      committed(
+          "select reason from tarvo_ctb.posting_run where kind = 'undo' and outcome = 'undone' and undoes_run = " +
+          std::to_string(posted)),
+      "documento lançado na empresa errada");
 }
 
 // Entries edited since the posting: the undo's own refusal, as a message box, before any
@@ -135,28 +152,32 @@ TEST_F(PostingRunUndoWindow, EntriesEditedSinceThePostingAreRefusedBeforeTheReas
   openWindowFor(kGera);
   postMarch();
   const qint64 posted = lastPosting();
-  execRaw(connectRaw().get(), "update tarvo_fis.lancamento_contabil set valor = valor + 1 where natureza = 'C' and "
-                              "codigo_empresa = " + std::to_string(qint64(kGera)));
+  execRaw(connectRaw().get(),
+          "update tarvo_fis.lancamento_contabil set valor = valor + 1 where natureza = 'C' and "
+          "codigo_empresa = " +
+              std::to_string(qint64(kGera)));
   const std::string before = entriesChecksum();
   user.actIn(QStringLiteral("F_HistoricoProcessamentos"), [&](QDialog* window) {
     selectRun(window, posted);
     QTest::mouseClick(undoButton(window), Qt::LeftButton);
     window->reject();
   });
-  user.answerIf("the refusal",
-                [&](MessageKind k, const QString& t) {
-                  return k == MessageKind::Error &&
-                         t.startsWith(QStringLiteral("Os lançamentos da seleção do processamento %1 não conferem").arg(posted)) &&
-                         t.contains(QStringLiteral("crédito: "));
-                },
-                ModalResult::Ok);
+  user.answerIf(
+      "the refusal",
+      [&](MessageKind k, const QString& t) {
+        return k == MessageKind::Error &&
+               t.startsWith(QStringLiteral("Os lançamentos da seleção do processamento %1 não conferem").arg(posted)) &&
+               t.contains(QStringLiteral("crédito: "));
+      },
+      ModalResult::Ok);
   clickHistorico();
   user.verify();
   EXPECT_EQ(entriesChecksum(), before);
   EXPECT_EQ(committed("select outcome from tarvo_ctb.posting_run where kind = 'undo' and undoes_run = " +
                       std::to_string(posted) + " order by id_run desc limit 1"),
             "stopped");
-  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = " + std::to_string(qint64(kGera)));
+  execRaw(connectRaw().get(),
+          "delete from tarvo_fis.lancamento_contabil where codigo_empresa = " + std::to_string(qint64(kGera)));
 }
 
 // Declining at the reason or at the confirmation removes nothing.
@@ -174,18 +195,22 @@ TEST_F(PostingRunUndoWindow, CancellingTheReasonOrDecliningTheConfirmationRemove
     });
     user.actIn(QStringLiteral("F_MotivoDesfazimento"), [&](QDialog* question) {
       question->findChild<QLineEdit*>(QStringLiteral("EditMotivo"))->setText(QStringLiteral("lançado em duplicidade"));
-      QTest::mouseClick(question->findChild<QPushButton*>(atReason ? QStringLiteral("b_cancelar") : QStringLiteral("b_ok")),
-                        Qt::LeftButton);
+      QTest::mouseClick(
+          question->findChild<QPushButton*>(atReason ? QStringLiteral("b_cancelar") : QStringLiteral("b_ok")),
+          Qt::LeftButton);
     });
     if (!atReason)
-      user.answerIf("the confirmation", [](MessageKind, const QString& t) { return t.startsWith(QStringLiteral("Confirma o desfazimento")); },
-                    ModalResult::No);
+      user.answerIf(
+          "the confirmation",
+          [](MessageKind, const QString& t) { return t.startsWith(QStringLiteral("Confirma o desfazimento")); },
+          ModalResult::No);
     clickHistorico();
     user.verify();
     EXPECT_EQ(entriesChecksum(), before);
   }
   // Left as the fixture found it.
-  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = " + std::to_string(qint64(kGera)));
+  execRaw(connectRaw().get(),
+          "delete from tarvo_fis.lancamento_contabil where codigo_empresa = " + std::to_string(qint64(kGera)));
 }
 
 }  // namespace

@@ -35,14 +35,14 @@ using namespace tarvo;
 namespace {
 
 // Companies of this test, far from the demo data's codes.
-constexpr double kOwner = 9101;        // an ordinary company with one plain branch
-constexpr double kPlainBranch = 9102;  // a plain branch of kOwner: not in the company list
-constexpr double kAssociated = 9103;   // an associated company of kOwner
-constexpr double kForbidden = 9104;    // not among the permitted companies
-constexpr double kLonely = 9105;       // an ordinary company without branches
-constexpr double kUnknown = 9199;      // no such company
-constexpr double kPlainBranchId = 9101;   // ID_FILIAL of kPlainBranch's row
-constexpr double kAssociatedId = 9103;    // ID_FILIAL of kAssociated's row
+constexpr double kOwner = 9101;          // an ordinary company with one plain branch
+constexpr double kPlainBranch = 9102;    // a plain branch of kOwner: not in the company list
+constexpr double kAssociated = 9103;     // an associated company of kOwner
+constexpr double kForbidden = 9104;      // not among the permitted companies
+constexpr double kLonely = 9105;         // an ordinary company without branches
+constexpr double kUnknown = 9199;        // no such company
+constexpr double kPlainBranchId = 9101;  // ID_FILIAL of kPlainBranch's row
+constexpr double kAssociatedId = 9103;   // ID_FILIAL of kAssociated's row
 
 const char* const kFixture = R"SQL(
 insert into tarvo_fis.empresa (codigo_empresa, razao_social) values
@@ -73,22 +73,19 @@ void setCostAccounting(const char* value) {
 
 QStringList itemTexts(const QComboBox* box) {
   QStringList texts;
-  for (int i = 0; i < box->count(); ++i)
-    texts << box->itemText(i);
+  for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
   return texts;
 }
 
 std::vector<double> itemKeys(const QComboBox* box) {
   std::vector<double> keys;
-  for (int i = 0; i < box->count(); ++i)
-    keys.push_back(box->itemData(i).toDouble());
+  for (int i = 0; i < box->count(); ++i) keys.push_back(box->itemData(i).toDouble());
   return keys;
 }
 
 bool holdsKey(const QComboBox* box, double key) {
   for (double k : itemKeys(box))
-    if (k == key)
-      return true;
+    if (k == key) return true;
   return false;
 }
 
@@ -168,8 +165,15 @@ protected:
   DBLookupComboBox* branchBox() const { return test::child<DBLookupComboBox>(form, "DBLookupComboBox2"); }
   DBLookupComboBox* originBox() const { return test::child<DBLookupComboBox>(form, "DBLookupComboBox3"); }
   double firstListedCompany() const {
-    const int col = test::child<DBLookupComboBox>(form, "DBLookupComboBox1")->listSource()->dataSet()->fieldIndex(QStringLiteral("CODIGO_EMPRESA"));
-    return test::child<DBLookupComboBox>(form, "DBLookupComboBox1")->listSource()->dataSet()->cellValue(0, col).toDouble();
+    const int col = test::child<DBLookupComboBox>(form, "DBLookupComboBox1")
+                        ->listSource()
+                        ->dataSet()
+                        ->fieldIndex(QStringLiteral("CODIGO_EMPRESA"));
+    return test::child<DBLookupComboBox>(form, "DBLookupComboBox1")
+        ->listSource()
+        ->dataSet()
+        ->cellValue(0, col)
+        .toDouble();
   }
 
   test::ScriptedUser user;  // any message box the test did not expect fails it
@@ -186,9 +190,16 @@ TEST_F(PostingWindowTest, WindowHasItsControlsWhereTheyBelong) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Processar Contabilização"));
   EXPECT_EQ(form->size(), QSize(398, 210));
 
-  struct Button { QToolButton* b; const char* text; const char* hint; int width; };
-  for (const auto& b : {Button{test::child<QToolButton>(form, "b_processar"), "&Processar", "Processar a contabilização", 65},
-                        Button{test::child<QToolButton>(form, "b_inconsitencia"), "&Inconsistências", "Verificar inconsistências", 94}}) {
+  struct Button {
+    QToolButton* b;
+    const char* text;
+    const char* hint;
+    int width;
+  };
+  for (const auto& b :
+       {Button{test::child<QToolButton>(form, "b_processar"), "&Processar", "Processar a contabilização", 65},
+        Button{test::child<QToolButton>(form, "b_inconsitencia"), "&Inconsistências", "Verificar inconsistências",
+               94}}) {
     SCOPED_TRACE(b.text);
     EXPECT_EQ(b.b->text(), QString::fromUtf8(b.text));
     EXPECT_EQ(b.b->toolTip(), QString::fromUtf8(b.hint));
@@ -198,12 +209,16 @@ TEST_F(PostingWindowTest, WindowHasItsControlsWhereTheyBelong) {
   }
   // Tool bar, left to right: separator, Sair, divider, Processar, divider, Inconsistências.
   EXPECT_EQ(test::child<QToolButton>(form, "B_Sair")->x(), 1);
-  EXPECT_EQ(test::child<QWidget>(form, "ToolButton1")->geometry(), QRect(66, test::child<QToolButton>(form, "B_Sair")->y(), 8, 26));
+  EXPECT_EQ(test::child<QWidget>(form, "ToolButton1")->geometry(),
+            QRect(66, test::child<QToolButton>(form, "B_Sair")->y(), 8, 26));
   EXPECT_EQ(test::child<QToolButton>(form, "b_processar")->x(), 74);
   EXPECT_EQ(test::child<QWidget>(form, "ToolButton2")->x(), 139);
   EXPECT_EQ(test::child<QToolButton>(form, "b_inconsitencia")->x(), 147);
 
-  struct Row { QWidget* w; QRect geometry; };
+  struct Row {
+    QWidget* w;
+    QRect geometry;
+  };
   for (const auto& r : {Row{companyBox(), QRect(76, 75, 310, 21)}, Row{branchBox(), QRect(76, 98, 310, 21)},
                         Row{test::child<DateEdit>(form, "AdrockDateTimeEdit1"), QRect(76, 121, 140, 21)},
                         Row{test::child<DateEdit>(form, "AdrockDateTimeEdit2"), QRect(219, 121, 140, 21)},
@@ -211,9 +226,15 @@ TEST_F(PostingWindowTest, WindowHasItsControlsWhereTheyBelong) {
     SCOPED_TRACE(r.w->objectName().toStdString());
     EXPECT_EQ(r.w->geometry(), r.geometry);
   }
-  struct Label { QLabel* l; const char* text; int top; };
-  for (const auto& l : {Label{test::child<QLabel>(form, "Label1"), "Empresa", 75}, Label{test::child<QLabel>(form, "Label2"), "Filial", 98},
-                        Label{test::child<QLabel>(form, "Label21"), "Período", 121}, Label{test::child<QLabel>(form, "Label3"), "Origem", 144}}) {
+  struct Label {
+    QLabel* l;
+    const char* text;
+    int top;
+  };
+  for (const auto& l : {Label{test::child<QLabel>(form, "Label1"), "Empresa", 75},
+                        Label{test::child<QLabel>(form, "Label2"), "Filial", 98},
+                        Label{test::child<QLabel>(form, "Label21"), "Período", 121},
+                        Label{test::child<QLabel>(form, "Label3"), "Origem", 144}}) {
     SCOPED_TRACE(l.text);
     EXPECT_EQ(l.l->text(), QString::fromUtf8(l.text));
     EXPECT_EQ(l.l->geometry().right() + 1, 71);
@@ -225,8 +246,12 @@ TEST_F(PostingWindowTest, WindowHasItsControlsWhereTheyBelong) {
 
 TEST_F(PostingWindowTest, TabAndEnterFollowTheTabOrderAndWrap) {
   showFormFor(kOwner);
-  const std::vector<QWidget*> order = {companyBox(), branchBox(), test::child<DateEdit>(form, "AdrockDateTimeEdit1"),
-                                       test::child<DateEdit>(form, "AdrockDateTimeEdit2"), originBox(), companyBox()};
+  const std::vector<QWidget*> order = {companyBox(),
+                                       branchBox(),
+                                       test::child<DateEdit>(form, "AdrockDateTimeEdit1"),
+                                       test::child<DateEdit>(form, "AdrockDateTimeEdit2"),
+                                       originBox(),
+                                       companyBox()};
   for (int key : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
     SCOPED_TRACE(key);
     companyBox()->setFocus(Qt::OtherFocusReason);
@@ -292,13 +317,24 @@ TEST_F(PostingWindowTest, ShowingPreselectsTheSessionsCompanyOrItsOwner) {
 // any statement: never for the list's first company.
 TEST_F(PostingWindowTest, ABlankCompanyBoxIsNoSelectionAndBothOperationsRefuse) {
   const QString branchMissing = QStringLiteral("É necessário informar a Filial!");
-  struct Leaving { const char* how; std::function<void()> leave; };
+  struct Leaving {
+    const char* how;
+    std::function<void()> leave;
+  };
   const std::vector<Leaving> ways = {
       {"tab", [&] { QTest::keyClick(companyBox(), Qt::Key_Tab); }},
-      {"click on a date", [&] { QTest::mouseClick(test::child<DateEdit>(form, "AdrockDateTimeEdit1"), Qt::LeftButton); }},
-      {"click on Processar", [&] { user.answer(MessageKind::Error, branchMissing); test::child<QToolButton>(form, "b_processar")->click(); }},
+      {"click on a date",
+       [&] { QTest::mouseClick(test::child<DateEdit>(form, "AdrockDateTimeEdit1"), Qt::LeftButton); }},
+      {"click on Processar",
+       [&] {
+         user.answer(MessageKind::Error, branchMissing);
+         test::child<QToolButton>(form, "b_processar")->click();
+       }},
       {"click on Inconsistências",
-       [&] { user.answer(MessageKind::Error, branchMissing); test::child<QToolButton>(form, "b_inconsitencia")->click(); }},
+       [&] {
+         user.answer(MessageKind::Error, branchMissing);
+         test::child<QToolButton>(form, "b_inconsitencia")->click();
+       }},
   };
   auto db = test::connectRaw();
   for (double session : {kForbidden, kUnknown}) {
@@ -308,9 +344,9 @@ TEST_F(PostingWindowTest, ABlankCompanyBoxIsNoSelectionAndBothOperationsRefuse) 
       ASSERT_TRUE(companyBox()->currentText().isEmpty());
       ASSERT_EQ(QApplication::focusWidget(), companyBox());
       const double first = firstListedCompany();
-      const std::string entriesOfFirst = test::scalarRaw(
-          db.get(), "select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = " +
-                        std::to_string(qint64(first)));
+      const std::string entriesOfFirst =
+          test::scalarRaw(db.get(), "select count(*) from tarvo_fis.lancamento_contabil where codigo_empresa = " +
+                                        std::to_string(qint64(first)));
       const std::string runs = test::scalarRaw(db.get(), "select count(*) from tarvo_ctb.posting_run_history");
 
       StatementLog::instance().startCapture();
@@ -378,7 +414,8 @@ TEST_F(PostingWindowTest, AnAssociatedCompanyLocksTheBranchBoxAndAnOrdinaryOneUn
   for (double other : {0.0, 1.0}) {
     const auto refused = service.check({kAssociated, other, 0, QDate(2025, 3, 1), QDate(2025, 3, 31)});
     EXPECT_FALSE(refused.selection) << other;
-    EXPECT_TRUE(refused.refusal.startsWith(QStringLiteral("A empresa 9103 é coligada"))) << refused.refusal.toStdString();
+    EXPECT_TRUE(refused.refusal.startsWith(QStringLiteral("A empresa 9103 é coligada")))
+        << refused.refusal.toStdString();
   }
 
   choose(companyBox(), QStringLiteral("TESTE DONA"));
@@ -391,10 +428,14 @@ TEST_F(PostingWindowTest, AnAssociatedCompanyLocksTheBranchBoxAndAnOrdinaryOneUn
 
 TEST_F(PostingWindowTest, LeavingTheCompanyBoxWithoutAChoiceResetsTheBranch) {
   showFormFor(kOwner);
-  struct Leaving { const char* how; std::function<void()> leave; };
+  struct Leaving {
+    const char* how;
+    std::function<void()> leave;
+  };
   const std::vector<Leaving> ways = {
       {"drop-down closed without a choice", [&] { closeWithoutChoice(companyBox()); }},
-      {"tab out of the company box", [&] {
+      {"tab out of the company box",
+       [&] {
          companyBox()->setFocus(Qt::OtherFocusReason);
          ASSERT_EQ(QApplication::focusWidget(), companyBox());
          QTest::keyClick(companyBox(), Qt::Key_Tab);
@@ -426,7 +467,11 @@ TEST_F(PostingWindowTest, ClosedListsEmptyTheirBoxesAndTheSelectionIsNeverReadAs
     EXPECT_EQ(box->count(), 0);
     EXPECT_TRUE(box->currentText().isEmpty());
   }
-  struct Getter { const char* name; std::function<void()> read; const char* text; };
+  struct Getter {
+    const char* name;
+    std::function<void()> read;
+    const char* text;
+  };
   const std::vector<Getter> getters = {
       {"companyCode", [&] { form->companyCode(); }, "Nenhuma empresa selecionada"},
       {"companyText", [&] { form->companyText(); }, "Nenhuma empresa selecionada"},
@@ -460,7 +505,10 @@ TEST_F(PostingWindowTest, ClosedListsEmptyTheirBoxesAndTheSelectionIsNeverReadAs
 
 TEST_F(PostingWindowTest, AnEmptyListIsNoSelection) {
   showFormFor(kOwner);
-  test::child<DBLookupComboBox>(form, "DBLookupComboBox3")->listSource()->dataSet()->setSql({QStringLiteral("select 'x' descricao, 1 origem from dual where 1 = 0")});
+  test::child<DBLookupComboBox>(form, "DBLookupComboBox3")
+      ->listSource()
+      ->dataSet()
+      ->setSql({QStringLiteral("select 'x' descricao, 1 origem from dual where 1 = 0")});
   test::child<DBLookupComboBox>(form, "DBLookupComboBox3")->listSource()->dataSet()->open();
   EXPECT_EQ(originBox()->count(), 0);
   EXPECT_THROW(form->origin(), SelectionError);
@@ -516,7 +564,10 @@ TEST_F(PostingWindowTest, BranchListAlwaysHoldsMatrizAndTodas) {
 }
 
 TEST_F(PostingWindowTest, OriginsLeaveOutTheInternalOnesAndOfferCostAccountingOnlyWhenOn) {
-  struct Setting { const char* value; bool offers15; };
+  struct Setting {
+    const char* value;
+    bool offers15;
+  };
   for (const auto& s : {Setting{"0", false}, Setting{"null", false}, Setting{"1", true}}) {
     SCOPED_TRACE(s.value);
     setCostAccounting(s.value);
@@ -562,36 +613,44 @@ TEST_F(PostingWindowTest, StatementsAreSentWithTheirExactTexts) {
        {"SELECT /*6033*/ * FROM(", "to_char(CODIGO_EMPRESA,'FM9999999999999900') || '-' || RAZAO_SOCIAL EMPRESA",
         "WHERE CODIGO_EMPRESA NOT IN (",
         "SELECT CODIGO_EMPRESA_FILIAL FROM TARVO_FIS.FILIAL WHERE CODIGO_EMPRESA <> CODIGO_EMPRESA_FILIAL AND COLIGADA = 0)",
-        "ORDER BY RAZAO_SOCIAL",
-        "WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"},
+        "ORDER BY RAZAO_SOCIAL", "WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)"},
        false},
       {"origin list",
-       {"select /*6033*/ * from(",
-        "select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,", "id_origem origem",
-        "where id_origem not in (0,9,15,99)", "union all",
+       {"select /*6033*/ * from(", "select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,",
+        "id_origem origem", "where id_origem not in (0,9,15,99)", "union all",
         "select '(' || to_char(id_origem,'00') ||')' || ' ' || descricao descricao,", "id_origem origem",
         "tarvo.config_tarvo c", "where id_origem in (15)", "AND nvl(c.utiliza_ctb_custo,0) = 1", "union all",
         "select '<Todas>' descricao,", "0 origem", "from dual", ")order by origem"},
        false},
       {"company preselection",
        {"SELECT CODIGO_EMPRESA FROM (", "SELECT CODIGO_EMPRESA", "TARVO_FIS.FILIAL",
-        "WHERE CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA", "AND COLIGADA = 0", "UNION ALL",
-        "SELECT CODIGO_EMPRESA", "TARVO_FIS.EMPRESA", "WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
-        ") WHERE ROWNUM = 1"},
+        "WHERE CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA", "AND COLIGADA = 0", "UNION ALL", "SELECT CODIGO_EMPRESA",
+        "TARVO_FIS.EMPRESA", "WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA", ") WHERE ROWNUM = 1"},
        false},
       {"branch list",
-       {"SELECT /*6033*/ * FROM (", "SELECT (F.ID_FILIAL + 1) ID_FILIAL,", "F.CODIGO_EMPRESA",
-        "F.CODIGO_EMPRESA_FILIAL", "F.CODIGO_FILIAL",
+       {"SELECT /*6033*/ * FROM (",
+        "SELECT (F.ID_FILIAL + 1) ID_FILIAL,",
+        "F.CODIGO_EMPRESA",
+        "F.CODIGO_EMPRESA_FILIAL",
+        "F.CODIGO_FILIAL",
         "'('||TO_CHAR(F.CODIGO_FILIAL,'09')||') '||E.RAZAO_SOCIAL RAZAO_SOCIAL",
-        "TARVO_FIS.FILIAL F", "TARVO_FIS.EMPRESA E", "(F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)",
+        "TARVO_FIS.FILIAL F",
+        "TARVO_FIS.EMPRESA E",
+        "(F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)",
         "AND (F.CODIGO_EMPRESA_FILIAL = DECODE(:CODIGO_EMPRESA,0,F.CODIGO_EMPRESA,:CODIGO_EMPRESA))",
         "AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)",
-        "AND COLIGADA = 1", "UNION ALL", "SELECT (F.ID_FILIAL + 1) ID_FILIAL,",
+        "AND COLIGADA = 1",
+        "UNION ALL",
+        "SELECT (F.ID_FILIAL + 1) ID_FILIAL,",
         "(F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)",
         "AND (F.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA,0,F.CODIGO_EMPRESA,:CODIGO_EMPRESA))",
         "AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS)",
-        "AND COLIGADA = 0", "UNION ALL", "SELECT (1),(1),(1),(1), '<Matriz>', 1 FROM DUAL", "UNION ALL",
-        "SELECT (0),(0),(0),(0), '<Todas>', 1 FROM DUAL", "ORDER BY ordenar,RAZAO_SOCIAL"},
+        "AND COLIGADA = 0",
+        "UNION ALL",
+        "SELECT (1),(1),(1),(1), '<Matriz>', 1 FROM DUAL",
+        "UNION ALL",
+        "SELECT (0),(0),(0),(0), '<Todas>', 1 FROM DUAL",
+        "ORDER BY ordenar,RAZAO_SOCIAL"},
        false},
       {"associated company",
        {" select /*6033*/ 1 from tarvo_fis.filial ", "  where codigo_empresa_filial = :codigo_empresa ",
@@ -602,8 +661,7 @@ TEST_F(PostingWindowTest, StatementsAreSentWithTheirExactTexts) {
   size_t next = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    while (next < sent.size() && !sent[next].oracleText.startsWith(c.lines.front() + QLatin1Char('\n')))
-      ++next;
+    while (next < sent.size() && !sent[next].oracleText.startsWith(c.lines.front() + QLatin1Char('\n'))) ++next;
     ASSERT_LT(next, sent.size()) << "not sent, or out of order";
     const StatementLogEntry& entry = sent[next++];
     const QStringList textLines = entry.oracleText.split(QLatin1Char('\n'));
@@ -615,8 +673,7 @@ TEST_F(PostingWindowTest, StatementsAreSentWithTheirExactTexts) {
     for (const QString& piece : c.lines) {
       const qsizetype found = entry.oracleText.indexOf(piece, at);
       EXPECT_GE(found, 0) << "missing or out of order: " << piece.toStdString();
-      if (found >= 0)
-        at = found + piece.size();
+      if (found >= 0) at = found + piece.size();
     }
     // One value per parameter name, however often the name occurs.
     const bool hasCompanyParameter = entry.oracleText.contains(QStringLiteral(":CODIGO_EMPRESA"), Qt::CaseInsensitive);
@@ -773,8 +830,7 @@ TEST_F(PostingWindowTest, TheFocusIsVisibleOnEveryControlWhenWalkingWithEnter) {
 // Renames a table for the life of the object, so that statements on it fail.
 class MissingTable {
 public:
-  MissingTable(std::string table, std::string hiddenName)
-      : table_(std::move(table)), hidden_(std::move(hiddenName)) {
+  MissingTable(std::string table, std::string hiddenName) : table_(std::move(table)), hidden_(std::move(hiddenName)) {
     auto c = test::connectRaw();
     test::execRaw(c.get(), "alter table " + table_ + " rename to " + hidden_);
   }

@@ -59,15 +59,25 @@ struct Account {
 };
 
 const std::map<int, std::vector<Account>> kCharts = {
-    {9201, {{920101, "1", 'v'}, {920102, "1.1", 'v'}, {920103, "1.1.01", 'v'},
-            {920104, "1.1.01.001", 'i'},  // root 1.1.01, sound
-            {920105, "1.1.1.1", 'i'},     // root 1.1 (short last segment); 1.1.1 is missing
-            {920106, "1.2", 'i'},         // its own root, sound
-            {920107, "2", 'v'}, {920108, "2.1", 'v'}, {920109, "2.1.01", 'v'},
-            {920110, "2.1.01.001", 'i'}, {920111, "2.1.01.002", 'i'},  // root 2.1.01, two accounts
-            {920112, "3.1", 'x'}}},                                     // inactive: never a root
-    {9202, {{920201, "5", 'v'}, {920202, "5.1", 'v'}, {920203, "5.1.01", 'v'},
-            {920204, "5.1.01.001", 'i'}, {920205, "5.1.01.002", 'i'}}},
+    {9201,
+     {{920101, "1", 'v'},
+      {920102, "1.1", 'v'},
+      {920103, "1.1.01", 'v'},
+      {920104, "1.1.01.001", 'i'},  // root 1.1.01, sound
+      {920105, "1.1.1.1", 'i'},     // root 1.1 (short last segment); 1.1.1 is missing
+      {920106, "1.2", 'i'},         // its own root, sound
+      {920107, "2", 'v'},
+      {920108, "2.1", 'v'},
+      {920109, "2.1.01", 'v'},
+      {920110, "2.1.01.001", 'i'},
+      {920111, "2.1.01.002", 'i'},  // root 2.1.01, two accounts
+      {920112, "3.1", 'x'}}},       // inactive: never a root
+    {9202,
+     {{920201, "5", 'v'},
+      {920202, "5.1", 'v'},
+      {920203, "5.1.01", 'v'},
+      {920204, "5.1.01.001", 'i'},
+      {920205, "5.1.01.002", 'i'}}},
     {9203, {{920301, "6", 'v'}, {920302, "6.1", 'v'}}},
     {9204, {{920401, "7", 'v'}, {920402, "7.1", 'i'}, {920403, "7.2", 'i'}, {920404, "7.3", 'i'}}},
     {9205, {{920501, "8", 'v'}, {920502, "8.1", 'i'}, {920503, "8.2", 'i'}, {920504, "8.3", 'i'}}},
@@ -113,20 +123,22 @@ delete from tarvo_fis.empresa where codigo_empresa between 9201 and 9207;
 
 void resetCharts(PGconn* raw) {
   test::execRaw(raw, "delete from tarvo_fis.conta_contabil where codigo_empresa between 9201 and 9207");
-  test::execRaw(raw, "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, "
-                     "descricao, nivel, estrutura_valida, ativa) select 92070000 + k, 9207, "
-                     "case when k = 0 then '1' else '1.' || k end, 'CONTA ' || k, case when k = 0 then 1 else 2 end, "
-                     "case when k = 0 then 1 else 0 end, 1 from generate_series(0, " +
-                         std::to_string(kManyRootCount) + ") k");
+  test::execRaw(raw,
+                "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, classificacao, "
+                "descricao, nivel, estrutura_valida, ativa) select 92070000 + k, 9207, "
+                "case when k = 0 then '1' else '1.' || k end, 'CONTA ' || k, case when k = 0 then 1 else 2 end, "
+                "case when k = 0 then 1 else 0 end, 1 from generate_series(0, " +
+                    std::to_string(kManyRootCount) + ") k");
   for (const auto& [company, accounts] : kCharts)
     for (const Account& a : accounts) {
       const std::string c = a.classification;
       const int levels = 1 + int(std::count(c.begin(), c.end(), '.'));
-      test::execRaw(raw, "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, "
-                         "classificacao, descricao, nivel, estrutura_valida, ativa) values (" +
-                             std::to_string(a.code) + ", " + std::to_string(company) + ", '" + c +
-                             "', 'CONTA " + c + "', " + std::to_string(levels) + ", " +
-                             (a.state == 'v' ? "1" : "0") + ", " + (a.state == 'x' ? "0" : "1") + ")");
+      test::execRaw(raw,
+                    "insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, "
+                    "classificacao, descricao, nivel, estrutura_valida, ativa) values (" +
+                        std::to_string(a.code) + ", " + std::to_string(company) + ", '" + c + "', 'CONTA " + c + "', " +
+                        std::to_string(levels) + ", " + (a.state == 'v' ? "1" : "0") + ", " +
+                        (a.state == 'x' ? "0" : "1") + ")");
     }
 }
 
@@ -152,7 +164,8 @@ protected:
   void SetUp() override {
     resetCharts(raw.get());
     run(QStringLiteral("delete from tarvo_fis.inconsistencia_contabilizacao"));
-    run(QStringLiteral("insert into tarvo_fis.inconsistencia_contabilizacao (codigo_empresa, "
+    run(
+        QStringLiteral("insert into tarvo_fis.inconsistencia_contabilizacao (codigo_empresa, "
                        "descricao_erro) values (1, 'achado anterior')"));
   }
 
@@ -172,11 +185,12 @@ protected:
   // bar showed.
   void createWindow(double company) {
     form = CreateForm<TF_ValidacaoEstruturaPlanoContas>(company);
-    QObject::connect(test::child<QProgressBar>(form, "ProgressBar1"), &QProgressBar::valueChanged, form.get(), [this](int v) {
-      barPositions.push_back(v);
-      captions << test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->text();
-      waitCursorShown.push_back(form->cursor().shape() == Qt::WaitCursor);
-    });
+    QObject::connect(test::child<QProgressBar>(form, "ProgressBar1"), &QProgressBar::valueChanged, form.get(),
+                     [this](int v) {
+                       barPositions.push_back(v);
+                       captions << test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->text();
+                       waitCursorShown.push_back(form->cursor().shape() == Qt::WaitCursor);
+                     });
   }
 
   ModalResult showWindow() { return Dialogs::current().showModal(form.get()); }
@@ -191,21 +205,23 @@ protected:
     for (const StatementLogEntry& e : log)
       if (e.oracleText.contains(QStringLiteral("AtualizaEstruturaValida")))
         for (const QString& v : e.boundValues)
-          if (v.startsWith(QStringLiteral("P_CLASSIFICACAO_RAIZ=")))
-            roots << v.section(u'\'', 1, 1);
+          if (v.startsWith(QStringLiteral("P_CLASSIFICACAO_RAIZ="))) roots << v.section(u'\'', 1, 1);
     return roots;
   }
 
   std::string validity(int account) {
-    return test::scalarRaw(raw.get(), "select estrutura_valida from tarvo_fis.conta_contabil "
-                                      "where codigo_conta_contabil = " + std::to_string(account));
+    return test::scalarRaw(raw.get(),
+                           "select estrutura_valida from tarvo_fis.conta_contabil "
+                           "where codigo_conta_contabil = " +
+                               std::to_string(account));
   }
 
   // The findings in the library's session, "key|document|description", by key.
   static QStringList findings() {
     Query q(*database_);
-    q.setSql({QStringLiteral("select chave, documento, descricao_erro from "
-                             "tarvo_fis.inconsistencia_contabilizacao order by chave")});
+    q.setSql(
+        {QStringLiteral("select chave, documento, descricao_erro from "
+                        "tarvo_fis.inconsistencia_contabilizacao order by chave")});
     q.open();
     QStringList rows;
     for (; !q.eof(); q.next())
@@ -249,12 +265,13 @@ TEST_F(StructureValidationTest, RootsRunDescendingTheBarFollowsAndTheWindowClose
   createWindow(kSeveralRoots);
   bool visibleAtCompletion = false;
   user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); })
-      .answerIf("the completion message",
-                [&](MessageKind kind, const QString& text) {
-                  visibleAtCompletion = form->isVisible();
-                  return kind == MessageKind::Information && text == kCompleted;
-                },
-                ModalResult::Ok);
+      .answerIf(
+          "the completion message",
+          [&](MessageKind kind, const QString& text) {
+            visibleAtCompletion = form->isVisible();
+            return kind == MessageKind::Information && text == kCompleted;
+          },
+          ModalResult::Ok);
   StatementLog::instance().startCapture();
   showWindow();
   const auto log = StatementLog::instance().takeCaptured();
@@ -281,22 +298,22 @@ TEST_F(StructureValidationTest, RootsRunDescendingTheBarFollowsAndTheWindowClose
   EXPECT_EQ(validity(920105), "0");
   EXPECT_EQ(validity(920112), "0");  // inactive: left alone
   // The earlier finding was emptied; 1.1.1.1 was re-validated under 1.1 and stays invalid.
-  EXPECT_EQ(findings(), QStringList{QStringLiteral(
-                            "920105|1.1.1.1|Conta 1.1.1.1 - CONTA 1.1.1.1: conta superior 1.1.1 "
-                            "não cadastrada no plano de contas.")});
+  EXPECT_EQ(findings(), QStringList{QStringLiteral("920105|1.1.1.1|Conta 1.1.1.1 - CONTA 1.1.1.1: conta superior 1.1.1 "
+                                                   "não cadastrada no plano de contas.")});
 }
 
 TEST_F(StructureValidationTest, OneRootTakesTheBarStraightToItsMaximum) {
   createWindow(kOneRoot);
   QRect panelWhenWide, labelWhenWide;
-  user.actIn(kWindow, [&](QDialog* w) {
-        // Label and margin stay at the bottom across the whole width.
-        w->resize(800, 300);
-        QTest::qWait(20);
-        panelWhenWide = test::child<QFrame>(form, "Panel1")->geometry();
-        labelWhenWide = test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->geometry();
-        EXPECT_TRUE(waitUntilClosed(w));
-      })
+  user.actIn(kWindow,
+             [&](QDialog* w) {
+               // Label and margin stay at the bottom across the whole width.
+               w->resize(800, 300);
+               QTest::qWait(20);
+               panelWhenWide = test::child<QFrame>(form, "Panel1")->geometry();
+               labelWhenWide = test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->geometry();
+               EXPECT_TRUE(waitUntilClosed(w));
+             })
       .answer(MessageKind::Information, kCompleted);
   StatementLog::instance().startCapture();
   showWindow();
@@ -312,8 +329,7 @@ TEST_F(StructureValidationTest, OneRootTakesTheBarStraightToItsMaximum) {
 
 TEST_F(StructureValidationTest, NoRootEmptiesTheTableLeavesTheBarAtZeroAndCompletes) {
   createWindow(kNoRoot);
-  user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); })
-      .answer(MessageKind::Information, kCompleted);
+  user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); }).answer(MessageKind::Information, kCompleted);
   StatementLog::instance().startCapture();
   showWindow();
   EXPECT_TRUE(rootsCalled(StatementLog::instance().takeCaptured()).isEmpty());
@@ -328,18 +344,19 @@ TEST_F(StructureValidationTest, AFailingRootIsReportedAndTheOthersStillRun) {
   createWindow(kFailingRoot);
   int barWhenReported = -1;
   user.actIn(kWindow, [](QDialog* w) { EXPECT_TRUE(waitUntilClosed(w)); })
-      .answerIf("the failure of root 7.2",
-                [&](MessageKind kind, const QString& text) {
-                  barWhenReported = test::child<QProgressBar>(form, "ProgressBar1")->value();
-                  return kind == MessageKind::Plain &&
-                         text.startsWith(kRootFailed + QStringLiteral("Conta 7.2 bloqueada pelo teste"));
-                },
-                ModalResult::Ok)
+      .answerIf(
+          "the failure of root 7.2",
+          [&](MessageKind kind, const QString& text) {
+            barWhenReported = test::child<QProgressBar>(form, "ProgressBar1")->value();
+            return kind == MessageKind::Plain &&
+                   text.startsWith(kRootFailed + QStringLiteral("Conta 7.2 bloqueada pelo teste"));
+          },
+          ModalResult::Ok)
       .answer(MessageKind::Information, kCompleted);
   StatementLog::instance().startCapture();
   showWindow();
   EXPECT_EQ(rootsCalled(StatementLog::instance().takeCaptured()), (QStringList{"7.3", "7.2", "7.1"}));
-  EXPECT_EQ(barWhenReported, 1);  // shown while the worker waited, before the next root
+  EXPECT_EQ(barWhenReported, 1);                         // shown while the worker waited, before the next root
   EXPECT_EQ(barPositions, (std::vector<int>{1, 2, 3}));  // the failed root still counts
   EXPECT_EQ(validity(920404), "1");
   EXPECT_EQ(validity(920403), "0");  // its call was rolled back
@@ -380,18 +397,19 @@ TEST_F(StructureValidationTest, TheRootsRunWhileTheGuiThreadIsBusyAndTheBarStill
   createWindow(kSeveralRoots);
   bool revalidatedWhileBusy = false;
   PaintCounter barPaints;
-  user.actIn(kWindow, [&](QDialog* w) {
-        // No event is processed here until the sound roots have committed (or 20 s passed).
-        QElapsedTimer busy;
-        busy.start();
-        while (!revalidatedWhileBusy && busy.elapsed() < 20000) {
-          revalidatedWhileBusy = validity(920104) == "1" && validity(920106) == "1" &&
-                                 validity(920110) == "1" && validity(920111) == "1";
-          if (!revalidatedWhileBusy) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        test::child<QProgressBar>(form, "ProgressBar1")->installEventFilter(&barPaints);
-        EXPECT_TRUE(waitUntilClosed(w));
-      })
+  user.actIn(kWindow,
+             [&](QDialog* w) {
+               // No event is processed here until the sound roots have committed (or 20 s passed).
+               QElapsedTimer busy;
+               busy.start();
+               while (!revalidatedWhileBusy && busy.elapsed() < 20000) {
+                 revalidatedWhileBusy = validity(920104) == "1" && validity(920106) == "1" && validity(920110) == "1" &&
+                                        validity(920111) == "1";
+                 if (!revalidatedWhileBusy) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+               }
+               test::child<QProgressBar>(form, "ProgressBar1")->installEventFilter(&barPaints);
+               EXPECT_TRUE(waitUntilClosed(w));
+             })
       .answer(MessageKind::Information, kCompleted);
   StatementLog::instance().startCapture();
   showWindow();
@@ -412,16 +430,17 @@ TEST_F(StructureValidationTest, BarAndLabelRepaintAtMostOncePerFrameWhileTheBarT
   form->setStartPauseMs(0);
   PaintCounter barPaints, labelPaints;
   qint64 runMs = 0;
-  user.actIn(kWindow, [&](QDialog* w) {
-        QElapsedTimer run;
-        run.start();
-        test::child<QProgressBar>(form, "ProgressBar1")->installEventFilter(&barPaints);
-        test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->installEventFilter(&labelPaints);
-        EXPECT_TRUE(waitUntilClosed(w));
-        runMs = run.elapsed();
-        test::child<QProgressBar>(form, "ProgressBar1")->removeEventFilter(&barPaints);
-        test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->removeEventFilter(&labelPaints);
-      })
+  user.actIn(kWindow,
+             [&](QDialog* w) {
+               QElapsedTimer run;
+               run.start();
+               test::child<QProgressBar>(form, "ProgressBar1")->installEventFilter(&barPaints);
+               test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->installEventFilter(&labelPaints);
+               EXPECT_TRUE(waitUntilClosed(w));
+               runMs = run.elapsed();
+               test::child<QProgressBar>(form, "ProgressBar1")->removeEventFilter(&barPaints);
+               test::child<QLabel>(form, "Lbl_ValidacaoPlanoContas")->removeEventFilter(&labelPaints);
+             })
       .answer(MessageKind::Information, kCompleted);
   showWindow();
   std::vector<int> everyRoot(kManyRootCount);
@@ -444,7 +463,10 @@ struct CloseGesture {
 
 const std::vector<CloseGesture> kGestures = {
     {"Esc", [](TF_ValidacaoEstruturaPlanoContas* w) { QTest::keyClick(w, Qt::Key_Escape); }},
-    {"&Sair", [](TF_ValidacaoEstruturaPlanoContas* w) { QTest::mouseClick(test::child<QToolButton>(w, "B_Sair"), Qt::LeftButton); }},
+    {"&Sair",
+     [](TF_ValidacaoEstruturaPlanoContas* w) {
+       QTest::mouseClick(test::child<QToolButton>(w, "B_Sair"), Qt::LeftButton);
+     }},
     {"close box", [](TF_ValidacaoEstruturaPlanoContas* w) { w->close(); }},
 };
 
@@ -463,9 +485,10 @@ TEST_F(StructureValidationTest, ClosingDuringARootFinishesThatRootThenStops) {
       // The worker is inside the routine call of root 8.2.
       const bool inCall = QTest::qWaitFor(
           [&] {
-            return test::scalarRaw(raw.get(), "select count(*) from pg_locks where locktype = 'advisory' "
-                                              "and objid = " + std::to_string(kSlowLock) +
-                                              " and not granted") == "1";
+            return test::scalarRaw(raw.get(),
+                                   "select count(*) from pg_locks where locktype = 'advisory' "
+                                   "and objid = " +
+                                       std::to_string(kSlowLock) + " and not granted") == "1";
           },
           30000);
       EXPECT_TRUE(inCall);

@@ -22,8 +22,7 @@ class ScreenshotDialogs : public Dialogs {
 public:
   explicit ScreenshotDialogs(QMap<QString, QString> outputs) : outputs_(std::move(outputs)) {}
 
-  ModalResult message(MessageKind kind, const QString& text,
-                      MessageButtons buttons = MessageButtons::Ok) override;
+  ModalResult message(MessageKind kind, const QString& text, MessageButtons buttons = MessageButtons::Ok) override;
   ModalResult showModal(QDialog* window) override;
   ModalResult printDialog(QPrinter& printer) override;  // cancelled: screenshots print nothing
 

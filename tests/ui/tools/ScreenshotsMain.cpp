@@ -52,9 +52,10 @@ void showSearchDialog() {
 void showMultiSelection() {
   auto* dialog = F_PesquisaGlobal5Report;
   auto& p = dialog->parametrosPesquisa;
-  p.Sql = "select case when classificacao like '1.1%' then 1 else 0 end sel, codigo_conta_contabil, "
-          "classificacao, descricao, ativa from tarvo_fis.conta_contabil where codigo_empresa = 1 "
-          "order by ativa, classificacao";
+  p.Sql =
+      "select case when classificacao like '1.1%' then 1 else 0 end sel, codigo_conta_contabil, "
+      "classificacao, descricao, ativa from tarvo_fis.conta_contabil where codigo_empresa = 1 "
+      "order by ativa, classificacao";
   p.nomeCampoAtivo = "ATIVA";
   p.utilizaMultiplasSelecao = true;
   p.DefaultField = 3;
@@ -62,11 +63,14 @@ void showMultiSelection() {
   // Both situations: the show-time search ticks "Ativos" only, so "Inativos" is ticked by
   // a click once the dialog is up.
   // The current row moves off the inactive account so that its red shows.
-  QMetaObject::invokeMethod(dialog, [dialog] {
-    test::child<QCheckBox>(dialog, "chkInativos")->click();
-    auto* grid = test::child<DBGrid>(dialog, "cxGrid1");
-    grid->setCurrentIndex(grid->model()->index(3, 1));
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      dialog,
+      [dialog] {
+        test::child<QCheckBox>(dialog, "chkInativos")->click();
+        auto* grid = test::child<DBGrid>(dialog, "cxGrid1");
+        grid->setCurrentIndex(grid->model()->index(3, 1));
+      },
+      Qt::QueuedConnection);
   dialog->Open();
 }
 

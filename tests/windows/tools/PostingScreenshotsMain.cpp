@@ -46,9 +46,9 @@ const QString kCalendarSuffix = QStringLiteral("+calendar");
 // The top-left date editor of the window: the one a reader meets first.
 DateEdit* firstDateEdit(QDialog* window) {
   QList<DateEdit*> editors = window->findChildren<DateEdit*>();
-  editors.erase(std::remove_if(editors.begin(), editors.end(),
-                               [](DateEdit* e) { return !e->isVisible() || !e->isEnabled(); }),
-                editors.end());
+  editors.erase(
+      std::remove_if(editors.begin(), editors.end(), [](DateEdit* e) { return !e->isVisible() || !e->isEnabled(); }),
+      editors.end());
   if (editors.isEmpty()) return nullptr;
   const auto at = [window](DateEdit* e) { return e->mapTo(window, QPoint(0, 0)); };
   return *std::min_element(editors.begin(), editors.end(), [&](DateEdit* a, DateEdit* b) {
@@ -98,9 +98,8 @@ private:
     }
     const QRect area = window->frameGeometry().united(calendar->frameGeometry());
     QScreen* screen = window->screen();
-    const QPixmap shot = screen->grabWindow(0, area.x() - screen->geometry().x(),
-                                            area.y() - screen->geometry().y(), area.width(),
-                                            area.height());
+    const QPixmap shot = screen->grabWindow(0, area.x() - screen->geometry().x(), area.y() - screen->geometry().y(),
+                                            area.width(), area.height());
     // Only the window and the popup: the bare screen around them stays transparent.
     QImage image(shot.size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -158,12 +157,10 @@ int main(int argc, char** argv) {
     }
     Dialogs::install(nullptr);
 
-    for (const QString& p : dialogs.problems())
-      std::fprintf(stderr, "posting_screenshots: %s\n", qPrintable(p));
-    for (const QString& s : dialogs.saved())
-      std::printf("saved %s\n", qPrintable(s));
-    const bool complete = dialogs.saved().size() == outputs.size() + calendarOutputs.size() &&
-                          dialogs.problems().isEmpty();
+    for (const QString& p : dialogs.problems()) std::fprintf(stderr, "posting_screenshots: %s\n", qPrintable(p));
+    for (const QString& s : dialogs.saved()) std::printf("saved %s\n", qPrintable(s));
+    const bool complete =
+        dialogs.saved().size() == outputs.size() + calendarOutputs.size() && dialogs.problems().isEmpty();
     ApplicationContext::release();
     return complete ? 0 : 1;
   } catch (const std::exception& e) {

@@ -115,8 +115,10 @@ public:
       cancel_ = false;
       QTimer::singleShot(1600, window, [this, window] {
         save(window, window->objectName());
-        if (auto* cancel = window->findChild<QPushButton*>(QStringLiteral("B_Cancelar"))) cancel->click();
-        else problems_ << QStringLiteral("no Cancelar button");
+        if (auto* cancel = window->findChild<QPushButton*>(QStringLiteral("B_Cancelar")))
+          cancel->click();
+        else
+          problems_ << QStringLiteral("no Cancelar button");
       });
     }
     return real_.showProgress(window);
@@ -182,7 +184,9 @@ int main(int argc, char** argv) {
         dialogs.save(form.get(), QStringLiteral("selecao"));
         PGconn* other = s.cancelled ? PQconnectdb("") : nullptr;
         if (other) PQclear(PQexec(other, "begin; lock table tarvo_fis.lancamento_contabil in share mode"));
-        (s.simulation ? test::child<QToolButton>(form, "b_inconsitencia") : test::child<QToolButton>(form, "b_processar"))->click();
+        (s.simulation ? test::child<QToolButton>(form, "b_inconsitencia")
+                      : test::child<QToolButton>(form, "b_processar"))
+            ->click();
         if (other) PQfinish(other);  // its transaction ends with it
       }
     }

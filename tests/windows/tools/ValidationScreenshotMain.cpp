@@ -34,12 +34,15 @@ void createChart() {
   run(QStringLiteral("delete from tarvo_fis.conta_contabil where codigo_empresa = 951"));
   run(QStringLiteral("delete from tarvo.empresas_permitidas where codigo_empresa = 951"));
   run(QStringLiteral("delete from tarvo_fis.empresa where codigo_empresa = 951"));
-  run(QStringLiteral("insert into tarvo_fis.empresa (codigo_empresa, razao_social) values (951, 'Atacado Tarvo Ltda')"));
+  run(QStringLiteral(
+      "insert into tarvo_fis.empresa (codigo_empresa, razao_social) values (951, 'Atacado Tarvo Ltda')"));
   run(QStringLiteral("insert into tarvo.empresas_permitidas (codigo_empresa) values (951)"));
-  run(QStringLiteral("insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, "
+  run(
+      QStringLiteral("insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, "
                      "classificacao, descricao, nivel, estrutura_valida, ativa) "
                      "values (9510000, 951, '1', 'ATIVO', 1, 1, 1)"));
-  run(QStringLiteral("insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, "
+  run(
+      QStringLiteral("insert into tarvo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, "
                      "classificacao, descricao, nivel, estrutura_valida, ativa) "
                      "select 9510000 + k, 951, '1.' || k, 'CONTA ' || k, 2, 0, 1 "
                      "from generate_series(1, 300) k"));
@@ -106,8 +109,10 @@ int main(int argc, char** argv) {
     }
     Dialogs::install(nullptr);
     removeChart();
-    if (dialogs.saved) std::printf("saved %s\n", argv[1]);
-    else std::fprintf(stderr, "validation_screenshot: the window was not grabbed mid-run\n");
+    if (dialogs.saved)
+      std::printf("saved %s\n", argv[1]);
+    else
+      std::fprintf(stderr, "validation_screenshot: the window was not grabbed mid-run\n");
     ApplicationContext::release();
     return dialogs.saved ? 0 : 1;
   } catch (const std::exception& e) {
