@@ -189,6 +189,10 @@ int main(int argc, char** argv) {
             ->click();
         if (other) PQfinish(other);  // its transaction ends with it
       }
+      // The history of company 1, where the walk posted: its runs, newest first.
+      dialogs.startScenario(QStringLiteral("historico"), false);
+      choose(*form, scenarios[1]);
+      test::child<QToolButton>(form, "b_historico")->click();
     }
     Dialogs::install(nullptr);
     for (const QString& p : dialogs.problems()) std::fprintf(stderr, "posting_walkthrough: %s\n", qPrintable(p));
