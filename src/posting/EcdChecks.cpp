@@ -58,7 +58,7 @@ QStringList EcdChecks::statement() {
              QStringLiteral(
                  "               max(case when k.codigo_referencial is null and coalesce(k.analitica, 1) = 1"),
              QStringLiteral("                    then 1 else 0 end) sem_referencial,"),
-             QStringLiteral("               case when min(e.chave) <> max(e.chave) or min(e.data) <> max(e.data)"),
+             QStringLiteral("               case when count(distinct e.chave) > 1 or min(e.data) <> max(e.data)"),
              QStringLiteral("                    then 1 else 0 end numero_duplicado,"),
              QStringLiteral(
                  "               max(case when coalesce(length(trim(e.historico)), 0) = 0 then 1 else 0 end) sem_historico,"),
