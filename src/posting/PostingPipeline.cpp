@@ -6,6 +6,7 @@
 #include "EcdChecks.h"
 #include "ErrorMessageLookup.h"
 #include "FindingsViewer.h"
+#include "HostWaits.h"
 #include "PostingPreview.h"
 #include "PostingRunRecord.h"
 #include "PostingScopeLock.h"
@@ -62,31 +63,6 @@ QString closingCaveat() {
 }
 QString checkingBalance() { return PostingPipeline::tr("Conferindo o balanceamento dos lançamentos..."); }
 
-// The host's wait cursor while statements run.
-class BusyScope {
-public:
-  explicit BusyScope(PostingRunHost& host) : host_(host) { host_.setBusy(true); }
-  ~BusyScope() { host_.setBusy(false); }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-  PostingRunHost& host_;
-};
-
-// A long statement: the wait cursor, and the host's wait set on the connection (the window's
-// progress window, the command's signals) while it runs.
-class LongStatement {
-public:
-  LongStatement(PostingRunHost& host, Database& db, const QString& activity)
-      : busy_(host), wait_(host.statementWait(activity)), scope_(db, wait_.get()) {}
-
-private:
-  BusyScope busy_;
-  std::unique_ptr<StatementWait> wait_;
-  StatementWaitScope scope_;
-};
-
 // Keeps the waits for the user out of the record's work time: a question, a notice and the
 // viewer's showing last as long as the user takes.
 class WaitClock {
@@ -118,16 +94,6 @@ std::optional<qint64> quietCount(Database& db, const PostingSelection& s) {
     return PostingRunRecord::countEntries(db, s);
   } catch (...) {
     return std::nullopt;
-  }
-}
-
-// The message the database derives from a failure, as the error dialog shows it; empty when
-// the lookup itself fails (the connection may have gone with the run).
-QString quietMessage(Database& db, const QString& technical) {
-  try {
-    return ErrorMessageLookup::message(db, technical);
-  } catch (...) {
-    return {};
   }
 }
 
@@ -353,7 +319,7 @@ void PostingPipeline::recordFailure(Run& run, const std::exception_ptr& error) {
     // The error lookup reads any 57014 as a cancel: one nobody here asked for is the server's.
     const QString serverCancel = serverCancelMessage(e);
     run.record->finishQuietly(PostingRunRecord::kFailed,
-                              serverCancel.isEmpty() ? quietMessage(db_, technical) : serverCancel, technical);
+                              serverCancel.isEmpty() ? quietErrorMessage(db_, technical) : serverCancel, technical);
   } catch (...) {
     run.record->finishQuietly(PostingRunRecord::kFailed, QString());
   }

@@ -3,6 +3,7 @@
 #include "UserLocale.h"
 #include "Database.h"
 #include "ErrorMessageLookup.h"
+#include "HostWaits.h"
 #include "PostingOutcomeTable.h"
 #include "PostingPreview.h"
 #include "PostingRunHost.h"
@@ -30,37 +31,6 @@ QString removingEntries() { return PostingUndo::tr("Removendo os lançamentos do
 QString checkingRemoval() { return PostingUndo::tr("Conferindo a remoção..."); }
 QString cancelledText() {
   return PostingUndo::tr("Desfazimento cancelado pelo usuário. Nenhum lançamento foi removido.");
-}
-
-class BusyScope {
-public:
-  explicit BusyScope(PostingRunHost& host) : host_(host) { host_.setBusy(true); }
-  ~BusyScope() { host_.setBusy(false); }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-  PostingRunHost& host_;
-};
-
-// A long statement: the host's wait cursor and its wait on the connection while it runs.
-class LongStatement {
-public:
-  LongStatement(PostingRunHost& host, Database& db, const QString& activity)
-      : busy_(host), wait_(host.statementWait(activity)), scope_(db, wait_.get()) {}
-
-private:
-  BusyScope busy_;
-  std::unique_ptr<StatementWait> wait_;
-  StatementWaitScope scope_;
-};
-
-QString quietMessage(Database& db, const QString& technical) {
-  try {
-    return ErrorMessageLookup::message(db, technical);
-  } catch (...) {
-    return {};
-  }
 }
 
 void bindSelection(Query& q, const PostingSelection& s) {
@@ -176,7 +146,7 @@ PostingUndo::Result PostingUndo::run(qint64 runId, const QString& reason, bool s
         run.record->finishQuietly(PostingRunRecord::kCancelled, QString());
       } catch (const std::exception& e) {
         const QString technical = QString::fromUtf8(e.what());
-        run.record->finishQuietly(PostingRunRecord::kFailed, quietMessage(db_, technical), technical);
+        run.record->finishQuietly(PostingRunRecord::kFailed, quietErrorMessage(db_, technical), technical);
       } catch (...) {
         run.record->finishQuietly(PostingRunRecord::kFailed, QString());
       }
