@@ -144,8 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QStringList lines = SearchStatement::wrap(kCallerSelect);
   std::optional<Condition> condition;
   std::optional<QString> orderColumn;
-  for (const QString& record : input.split(QChar(0x1e))) {
+  // Every step of a short sequence is checked; of a long one, the first steps and the end:
+  // checking each of hundreds of steps makes an input's cost grow with its square.
+  const QStringList records = input.split(QChar(0x1e));
+  int step = 0;
+  bool unchecked = false;
+  for (const QString& record : records) {
     if (record.size() < 2) continue;
+    ++step;
     const ushort kind = record[0].unicode(), choice = record[1].unicode();
     const QString rest = record.mid(2);
     if (kind % 2 == 0) {
@@ -161,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       SearchStatement::replaceOrdering(lines, SearchStatement::orderByLine(rest));
       orderColumn = rest;
     }
-    checkStatement(lines, condition, orderColumn, input);
+    unchecked = step > 16;
+    if (!unchecked) checkStatement(lines, condition, orderColumn, input);
   }
+  if (unchecked) checkStatement(lines, condition, orderColumn, input);
   return 0;
 }
