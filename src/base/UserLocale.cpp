@@ -29,6 +29,10 @@ QString grouped(quint64 whole, QChar separator) {
 qint64 centsOf(double value) { return std::llround(value * 100); }
 
 QString amountText(double value, QChar group, QChar decimal) {
+  // Beyond whole cents in 63 bits (or not a number) there is nothing to group: the plain
+  // figure, rather than whatever llround makes of it.
+  if (!std::isfinite(value) || std::fabs(value) >= 9.0e16)
+    return QString::number(value, 'f', 2).replace(u'.', decimal);
   const qint64 cents = centsOf(value);
   const quint64 whole = cents < 0 ? quint64(-cents) : quint64(cents);
   return QStringLiteral("%1%2%3%4")

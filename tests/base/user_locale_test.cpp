@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tarvo;
 
@@ -49,6 +50,26 @@ TEST(UserLocale, AmountsInEachLanguageAndPortugueseAsItAlwaysWas) {
     const double cents = std::round(c.value * 100);
     EXPECT_EQ(UserLocale::amount(c.value, kPt), brazil.toString(cents == 0 ? 0.0 : cents / 100, 'f', 2));
   }
+}
+
+// Found by fuzzing the history text: an amount past 63 bits of cents was negated as LLONG_MIN.
+TEST(UserLocale, AmountsBeyondWholeCentsArePlainFigures) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    const char *pt, *en;
+  } cases[] = {{1e20, "100000000000000000000,00", "100000000000000000000.00"},
+               {-9.3e16, "-93000000000000000,00", "-93000000000000000.00"},
+               {inf, "inf", "inf"},
+               {-inf, "-inf", "-inf"},
+               {std::numeric_limits<double>::quiet_NaN(), "nan", "nan"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pt);
+    EXPECT_EQ(UserLocale::amount(c.value, kPt), QString::fromUtf8(c.pt));
+    EXPECT_EQ(UserLocale::amount(c.value, kEn), QString::fromUtf8(c.en));
+    EXPECT_EQ(UserLocale::csvAmount(c.value, kEn), QString::fromUtf8(c.en));
+  }
+  EXPECT_EQ(UserLocale::amount(8.9e16, kEn), QStringLiteral("89,000,000,000,000,000.00"));
 }
 
 TEST(UserLocale, CountsGroupThousandsInEachLanguage) {
