@@ -71,8 +71,8 @@ TEST_F(GroupingGridTest, SortsByValueAndBackToTheSourceOrder) {
   const QAbstractItemModel* shown = grid.view()->model();
   grid.sortByColumn(1, Qt::AscendingOrder);
   EXPECT_EQ(column(shown, 1), QStringList({"2", "7", "10", "30", "100"}));
-  EXPECT_EQ(grid.view()->header()->sortIndicatorSection(), 1);
-  emit grid.view()->header()->sectionClicked(1);  // a click on the same caption turns the order
+  EXPECT_EQ(grid.header()->sortIndicatorSection(), 1);
+  emit grid.header()->sectionClicked(1);  // a click on the same caption turns the order
   EXPECT_EQ(column(shown, 1), QStringList({"100", "30", "10", "7", "2"}));
   grid.clearSorting();
   EXPECT_EQ(column(shown, 1), QStringList({"10", "2", "7", "30", "100"}));
@@ -90,7 +90,7 @@ TEST_F(GroupingGridTest, FilterRowNarrowsTheRowsAndTheFooterCountsThem) {
 }
 
 TEST_F(GroupingGridTest, FilterBoxesAndFooterFollowTheColumns) {
-  QHeaderView* header = grid.view()->header();
+  QHeaderView* header = grid.header();
   header->resizeSection(0, 120);
   header->moveSection(1, 0);
   QCoreApplication::processEvents();  // the last section stretches on the next round
@@ -144,7 +144,7 @@ TEST(GroupingProxyModel, GroupRowsCountWithThousandsSeparators) {
 }
 
 TEST_F(GroupingGridTest, CaptionMenuGroupsSortsAndUngroups) {
-  QHeaderView* header = grid.view()->header();
+  QHeaderView* header = grid.header();
   const QPoint valor(header->sectionViewportPosition(1) + 5, header->height() / 2);
   const auto choose = [&](const char* action) {
     emit header->customContextMenuRequested(valor);
