@@ -18,12 +18,11 @@
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QStackedWidget>
+#include <QStringListModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace tarvo {
 
@@ -164,21 +163,19 @@ void GroupingGrid::buildViews() {
   setUp(tree_);
   setUpHeader(tree_->header());
 
+  fitRowHeight();
   table_->setModel(grouping_);
   views_->setCurrentWidget(table_);
-  // The table's rows as high as the tree's, which asks its delegate.
-  connect(grouping_, &QAbstractItemModel::modelReset, this, [this] { fitRowHeight(); });
-  fitRowHeight();
 }
 
+// Set before the table has rows: a new height for its rows after that is a resize signal
+// and a row number queued per row.
 void GroupingGrid::fitRowHeight() {
-  if (table_->model() != grouping_ || grouping_->rowCount() == 0) return;
+  const QStringListModel sample({QStringLiteral("Xg")});
   QStyleOptionViewItem option;
   option.initFrom(table_->viewport());
   option.font = table_->font();
-  int height = 0;
-  for (int c = 0; c < grouping_->columnCount(); ++c)
-    height = std::max(height, table_->itemDelegate()->sizeHint(option, grouping_->index(0, c)).height());
+  const int height = table_->itemDelegate()->sizeHint(option, sample.index(0)).height();
   if (height > 0) table_->verticalHeader()->setDefaultSectionSize(height);
 }
 

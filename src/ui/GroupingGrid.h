@@ -72,7 +72,7 @@ private:
   void buildViews();
   void setUpHeader(QHeaderView* header);
   void showView(QAbstractItemView* shown, const QByteArray& captions);
-  void fitRowHeight();
+  void fitRowHeight();  // the table's rows as high as the tree's
   void spanGroupRows();
   void buildFilterRow();
   void buildFooter();
