@@ -79,7 +79,6 @@ GroupingGrid::~GroupingGrid() {
   table_->horizontalScrollBar()->disconnect(this);
   tree_->horizontalScrollBar()->disconnect(this);
   sortFilter_->disconnect(this);
-  grouping_->disconnect(this);
 }
 
 QString GroupingGrid::captionMimeType() { return QString::fromLatin1(kCaptionMime); }
