@@ -145,6 +145,7 @@ void GroupingGrid::buildViews() {
   table_->setWordWrap(false);
   table_->setTabKeyNavigation(false);
   table_->setCornerButtonEnabled(false);
+  table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);  // as the tree scrolls
   table_->setSortingEnabled(false);  // sorting is the proxy's, whatever model the view shows
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setMinimumSectionSize(1);
