@@ -16,6 +16,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QStackedWidget>
+#include <QStringListModel>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -48,12 +52,12 @@ GroupingGrid::GroupingGrid(QAbstractItemModel* rows, int sortRole, QWidget* pare
   layout->setSpacing(0);
   buildGroupByBox();
   buildFilterRow();
-  buildView();
-  buildFooter();
+  buildFooter();  // before the views: their captions place the footer
+  buildViews();
   buildHeaderMenu();
   layout->addWidget(groupByBox_);
   layout->addWidget(filterRow_);
-  layout->addWidget(view_, 1);
+  layout->addWidget(views_, 1);
   layout->addWidget(footer_);
   setAcceptDrops(true);
 
@@ -68,9 +72,12 @@ GroupingGrid::GroupingGrid(QAbstractItemModel* rows, int sortRole, QWidget* pare
 // The children outlive this object's members while QWidget's destructor hides them; the
 // header must not call back into a half-destroyed grid.
 GroupingGrid::~GroupingGrid() {
-  view_->header()->viewport()->removeEventFilter(this);
-  view_->header()->disconnect(this);
-  view_->horizontalScrollBar()->disconnect(this);
+  for (QHeaderView* header : {table_->horizontalHeader(), tree_->header()}) {
+    header->viewport()->removeEventFilter(this);
+    header->disconnect(this);
+  }
+  table_->horizontalScrollBar()->disconnect(this);
+  tree_->horizontalScrollBar()->disconnect(this);
   sortFilter_->disconnect(this);
 }
 
@@ -99,39 +106,106 @@ void GroupingGrid::buildGroupByBox() {
   connectGuarded(ungroupButton_, &QToolButton::clicked, this, [this](bool) { groupByColumn(-1); });
 }
 
-void GroupingGrid::buildView() {
-  view_ = new QTreeView(this);
-  view_->setObjectName(QStringLiteral("GridView"));
-  view_->setModel(grouping_);
-  view_->setUniformRowHeights(true);  // needed for a large result to scroll fluidly
-  view_->setRootIsDecorated(false);
-  view_->setItemsExpandable(true);
-  view_->setAllColumnsShowFocus(true);
-  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view_->setSelectionMode(QAbstractItemView::SingleSelection);
-  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setSortingEnabled(false);  // sorting is the proxy's, whatever model the view shows
-  QHeaderView* header = view_->header();
+void GroupingGrid::setUpHeader(QHeaderView* header) {
   header->setSectionsMovable(true);
   header->setSectionsClickable(true);
+  header->setHighlightSections(false);
   header->setSortIndicatorShown(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
   header->setStretchLastSection(true);
   header->setDefaultAlignment(Qt::AlignCenter);
   header->setContextMenuPolicy(Qt::CustomContextMenu);
   header->viewport()->installEventFilter(this);
-  connectGuarded(header, &QHeaderView::sectionClicked, this, [this](int column) {
-    const QHeaderView* h = view_->header();
-    const Qt::SortOrder order = h->sortIndicatorSection() == column && h->sortIndicatorOrder() == Qt::AscendingOrder
-                                    ? Qt::DescendingOrder
-                                    : Qt::AscendingOrder;
+  connectGuarded(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+    const Qt::SortOrder order =
+        header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
     sortByColumn(column, order);
   });
   const auto place = [this] { placeUnderSections(); };
   connect(header, &QHeaderView::sectionResized, this, place);
   connect(header, &QHeaderView::sectionMoved, this, place);
   connect(header, &QHeaderView::geometriesChanged, this, place);
-  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, place);
+}
+
+void GroupingGrid::buildViews() {
+  views_ = new QStackedWidget(this);
+  views_->setObjectName(QStringLiteral("GridViews"));
+  const auto setUp = [this](QAbstractItemView* view) {
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeUnderSections(); });
+    views_->addWidget(view);
+  };
+  table_ = new QTableView(views_);
+  table_->setObjectName(QStringLiteral("GridView"));
+  table_->setShowGrid(false);
+  table_->setWordWrap(false);
+  table_->setTabKeyNavigation(false);
+  table_->setCornerButtonEnabled(false);
+  table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);  // as the tree scrolls
+  table_->setSortingEnabled(false);  // sorting is the proxy's, whatever model the view shows
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setMinimumSectionSize(1);
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  setUp(table_);
+  setUpHeader(table_->horizontalHeader());
+
+  tree_ = new QTreeView(views_);
+  tree_->setObjectName(QStringLiteral("GroupedView"));
+  tree_->setUniformRowHeights(true);  // needed for many rows to scroll fluidly
+  tree_->setRootIsDecorated(true);
+  tree_->setItemsExpandable(true);
+  tree_->setAllColumnsShowFocus(true);
+  tree_->setSortingEnabled(false);
+  setUp(tree_);
+  setUpHeader(tree_->header());
+
+  fitRowHeight();
+  table_->setModel(grouping_);
+  views_->setCurrentWidget(table_);
+}
+
+// Set before the table has rows: a new height for its rows after that is a resize signal
+// and a row number queued per row.
+void GroupingGrid::fitRowHeight() {
+  const QStringListModel sample({QStringLiteral("Xg")});
+  QStyleOptionViewItem option;
+  option.initFrom(table_->viewport());
+  option.font = table_->font();
+  const int height = table_->itemDelegate()->sizeHint(option, sample.index(0)).height();
+  if (height > 0) table_->verticalHeader()->setDefaultSectionSize(height);
+}
+
+QAbstractItemView* GroupingGrid::view() const {
+  if (views_->currentWidget() == tree_) return tree_;
+  return table_;
+}
+
+QHeaderView* GroupingGrid::header() const {
+  return views_->currentWidget() == tree_ ? tree_->header() : table_->horizontalHeader();
+}
+
+void GroupingGrid::addViewAction(QAction* action) {
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(table_), static_cast<QAbstractItemView*>(tree_)}) {
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    view->addAction(action);
+  }
+}
+
+// The other view gives up the model: a tree holding the model lays out an item for each
+// of its rows, even hidden.
+void GroupingGrid::showView(QAbstractItemView* shown, const QByteArray& captions) {
+  QAbstractItemView* hidden = shown == tree_ ? static_cast<QAbstractItemView*>(table_) : tree_;
+  const bool focused = hidden->hasFocus();
+  shown->setModel(grouping_);
+  views_->setCurrentWidget(shown);
+  header()->restoreState(captions);
+  hidden->setModel(nullptr);
+  if (focused) shown->setFocus();
+  placeUnderSections();
 }
 
 void GroupingGrid::buildFilterRow() {
@@ -172,10 +246,11 @@ void GroupingGrid::buildHeaderMenu() {
   headerMenu_->addSeparator();
   add("GroupByColumn", tr("Agrupar por esta coluna"), [this] { groupByColumn(menuColumn_); });
   add("Ungroup", tr("Desagrupar"), [this] { groupByColumn(-1); });
-  connectGuarded(view_->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    menuColumn_ = view_->header()->logicalIndexAt(at);
-    if (menuColumn_ >= 0) headerMenu_->popup(view_->header()->mapToGlobal(at));
-  });
+  for (QHeaderView* header : {table_->horizontalHeader(), tree_->header()})
+    connectGuarded(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& at) {
+      menuColumn_ = header->logicalIndexAt(at);
+      if (menuColumn_ >= 0) headerMenu_->popup(header->mapToGlobal(at));
+    });
 }
 
 QLineEdit* GroupingGrid::filterEdit(int column) const {
@@ -189,20 +264,20 @@ void GroupingGrid::setFooterSummary(int column, std::function<QString(int)> form
   placeUnderSections();
 }
 
-void GroupingGrid::setColumnWidth(int column, int width) { view_->header()->resizeSection(column, width); }
+void GroupingGrid::setColumnWidth(int column, int width) { header()->resizeSection(column, width); }
 
 void GroupingGrid::sortByColumn(int column, Qt::SortOrder order) {
   if (column < 0 || column >= rows_->columnCount()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   sortFilter_->sort(column, order);
   QApplication::restoreOverrideCursor();
-  view_->header()->setSortIndicator(column, order);
+  header()->setSortIndicator(column, order);
 }
 
 void GroupingGrid::clearSorting() {
   // Column -1 gives the rows back in the source's order.
   sortFilter_->sort(-1, Qt::AscendingOrder);
-  view_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  header()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 void GroupingGrid::setFilter(int column, const QString& text) {
@@ -216,9 +291,12 @@ void GroupingGrid::setFilter(int column, const QString& text) {
 
 void GroupingGrid::groupByColumn(int column) {
   if (column >= rows_->columnCount()) return;
+  const bool wasGrouped = grouping_->groupColumn() >= 0;
+  const QByteArray captions = header()->saveState();
   grouping_->setGroupColumn(column < 0 ? -1 : column);
-  view_->setRootIsDecorated(grouping_->groupColumn() >= 0);
-  for (int g = 0; g < grouping_->groupCount(); ++g) view_->setFirstColumnSpanned(g, QModelIndex(), true);
+  const bool grouped = grouping_->groupColumn() >= 0;
+  if (grouped != wasGrouped) showView(grouped ? static_cast<QAbstractItemView*>(tree_) : table_, captions);
+  spanGroupRows();
   updateGroupByBox();
 }
 
@@ -235,14 +313,18 @@ void GroupingGrid::updateGroupByBox() {
 
 void GroupingGrid::updateFooter() {
   if (footerFormat_) footerLabel_->setText(footerFormat_(visibleRowCount()));
-  // The group rows span every column again after a rebuild.
-  for (int g = 0; g < grouping_->groupCount(); ++g) view_->setFirstColumnSpanned(g, QModelIndex(), true);
+  spanGroupRows();  // again after a rebuild
+}
+
+void GroupingGrid::spanGroupRows() {
+  if (tree_->model() != grouping_) return;
+  for (int g = 0; g < grouping_->groupCount(); ++g) tree_->setFirstColumnSpanned(g, QModelIndex(), true);
 }
 
 // The filter boxes and the footer follow the columns: width, order, horizontal scrolling.
 void GroupingGrid::placeUnderSections() {
-  const QHeaderView* header = view_->header();
-  const int offset = view_->viewport()->mapTo(this, QPoint(0, 0)).x();
+  const QHeaderView* header = this->header();
+  const int offset = view()->viewport()->mapTo(this, QPoint(0, 0)).x();
   for (size_t c = 0; c < filterEdits_.size(); ++c) {
     const int logical = int(c);
     QLineEdit* edit = filterEdits_[c];
@@ -265,7 +347,7 @@ bool GroupingGrid::overGroupByBox(const QPoint& globalPos) const {
 // A caption dragged up out of the header becomes a drag that the group-by area accepts;
 // the header first forgets the press, so it neither moves nor sorts the column.
 bool GroupingGrid::eventFilter(QObject* watched, QEvent* event) {
-  QHeaderView* header = view_->header();
+  QHeaderView* header = this->header();
   if (watched != header->viewport()) return QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::Paint) {
     // The stretched last section changes size without telling anyone: what the header
@@ -290,7 +372,7 @@ bool GroupingGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void GroupingGrid::startCaptionDrag(int column) {
-  QHeaderView* header = view_->header();
+  QHeaderView* header = this->header();
   QWidget* target = header->viewport();
   // Back to the pressed point and released there without a click: the header's own
   // move or click ends as if nothing happened.

@@ -4,10 +4,15 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QAbstractItemView;
+class QAction;
 class QFrame;
+class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QStackedWidget;
+class QTableView;
 class QToolButton;
 class QTreeView;
 
@@ -21,13 +26,20 @@ class GroupingProxyModel;
 // column through the group-by area above the grid (drop a caption there, or use the
 // caption's menu). A footer under one column shows a summary of the rows left visible.
 // The source model is never copied: sorting, filtering and grouping keep row numbers only.
+// Ungrouped, the rows show in a table view, which keeps nothing per row but its row
+// heights; a tree view keeps an item per row, so it shows only the grouped rows. The
+// captions (order, widths, sort indicator) go from one view to the other.
 class GroupingGrid : public QWidget {
   Q_OBJECT
 public:
   GroupingGrid(QAbstractItemModel* rows, int sortRole, QWidget* parent = nullptr);
   ~GroupingGrid() override;
 
-  QTreeView* view() const { return view_; }
+  // The view in sight: the table while ungrouped, the tree while grouped.
+  QAbstractItemView* view() const;
+  QHeaderView* header() const;  // its captions
+  // An entry of the rows' context menu, in both views.
+  void addViewAction(QAction* action);
   QFrame* groupByBox() const { return groupByBox_; }
   QLabel* groupByLabel() const { return groupByLabel_; }
   QLineEdit* filterEdit(int column) const;
@@ -57,7 +69,11 @@ protected:
 
 private:
   void buildGroupByBox();
-  void buildView();
+  void buildViews();
+  void setUpHeader(QHeaderView* header);
+  void showView(QAbstractItemView* shown, const QByteArray& captions);
+  void fitRowHeight();  // the table's rows as high as the tree's
+  void spanGroupRows();
   void buildFilterRow();
   void buildFooter();
   void buildHeaderMenu();
@@ -75,7 +91,9 @@ private:
   QToolButton* ungroupButton_ = nullptr;
   QWidget* filterRow_ = nullptr;
   std::vector<QLineEdit*> filterEdits_;
-  QTreeView* view_ = nullptr;
+  QStackedWidget* views_ = nullptr;
+  QTableView* table_ = nullptr;  // ungrouped
+  QTreeView* tree_ = nullptr;    // grouped
   QWidget* footer_ = nullptr;
   QLabel* footerLabel_ = nullptr;
   QMenu* headerMenu_ = nullptr;

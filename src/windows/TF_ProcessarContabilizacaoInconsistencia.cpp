@@ -34,7 +34,6 @@
 #include <QProgressDialog>
 #include <QShowEvent>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace tarvo {
@@ -117,10 +116,9 @@ void Ui::TF_ProcessarContabilizacaoInconsistencia::setupUi(tarvo::TF_ProcessarCo
     if (columns[c].width > 0) cxGrid1->setColumnWidth(c, columns[c].width);
   cxGrid1->setFooterSummary(0, totalText);
   ExportarCSV =
-      new QAction(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Exportar para CSV..."), cxGrid1->view());
+      new QAction(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Exportar para CSV..."), cxGrid1);
   ExportarCSV->setObjectName(QStringLiteral("ExportarCSV"));
-  cxGrid1->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
-  cxGrid1->view()->addAction(ExportarCSV);
+  cxGrid1->addViewAction(ExportarCSV);
   // Fills the client area under the tool-bar strip.
   area = new QVBoxLayout(form);
   area->setContentsMargins(0, Form::kToolBarStripHeight, 0, 0);
@@ -154,10 +152,9 @@ void Ui::TF_ProcessarContabilizacaoInconsistencia::setupPreviewUi(tarvo::TF_Proc
     return tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Contas:") + UserLocale::count(rows);
   });
   ExportarPreviaCSV =
-      new QAction(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Exportar para CSV..."), cxGridPrevia->view());
+      new QAction(tarvo::TF_ProcessarContabilizacaoInconsistencia::tr("Exportar para CSV..."), cxGridPrevia);
   ExportarPreviaCSV->setObjectName(QStringLiteral("ExportarPreviaCSV"));
-  cxGridPrevia->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
-  cxGridPrevia->view()->addAction(ExportarPreviaCSV);
+  cxGridPrevia->addViewAction(ExportarPreviaCSV);
   page->addWidget(cxGridPrevia, 3);
 
   const EntryTotals& totals = preview.totals();

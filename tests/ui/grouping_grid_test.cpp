@@ -71,8 +71,8 @@ TEST_F(GroupingGridTest, SortsByValueAndBackToTheSourceOrder) {
   const QAbstractItemModel* shown = grid.view()->model();
   grid.sortByColumn(1, Qt::AscendingOrder);
   EXPECT_EQ(column(shown, 1), QStringList({"2", "7", "10", "30", "100"}));
-  EXPECT_EQ(grid.view()->header()->sortIndicatorSection(), 1);
-  emit grid.view()->header()->sectionClicked(1);  // a click on the same caption turns the order
+  EXPECT_EQ(grid.header()->sortIndicatorSection(), 1);
+  emit grid.header()->sectionClicked(1);  // a click on the same caption turns the order
   EXPECT_EQ(column(shown, 1), QStringList({"100", "30", "10", "7", "2"}));
   grid.clearSorting();
   EXPECT_EQ(column(shown, 1), QStringList({"10", "2", "7", "30", "100"}));
@@ -90,7 +90,7 @@ TEST_F(GroupingGridTest, FilterRowNarrowsTheRowsAndTheFooterCountsThem) {
 }
 
 TEST_F(GroupingGridTest, FilterBoxesAndFooterFollowTheColumns) {
-  QHeaderView* header = grid.view()->header();
+  QHeaderView* header = grid.header();
   header->resizeSection(0, 120);
   header->moveSection(1, 0);
   QCoreApplication::processEvents();  // the last section stretches on the next round
@@ -126,6 +126,49 @@ TEST_F(GroupingGridTest, ACaptionDroppedOnTheGroupByAreaGroupsTheRows) {
   EXPECT_EQ(grid.footerLabel()->text(), "Total:5");
 }
 
+// Ungrouped and grouped rows are shown by two views; to the user they are one grid: rows
+// as high, the captions as left, the same context menu, the focus kept.
+TEST_F(GroupingGridTest, GroupingAndUngroupingKeepTheCaptionsTheRowHeightTheMenuAndTheFocus) {
+  QAction exportRows(QStringLiteral("Exportar"));
+  grid.addViewAction(&exportRows);
+  grid.header()->moveSection(1, 0);
+  grid.header()->resizeSection(1, 140);  // the first now; the last one stretches
+  grid.sortByColumn(1, Qt::DescendingOrder);
+  grid.view()->setFocus();
+  QCoreApplication::processEvents();
+  const QAbstractItemView* flat = grid.view();
+  const QModelIndex first = flat->model()->index(0, 0);
+  const int rowHeight = flat->visualRect(first).height();
+  ASSERT_GT(rowHeight, 0);
+
+  grid.groupByColumn(0);
+  QAbstractItemView* grouped = grid.view();
+  ASSERT_NE(grouped, flat);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid.header()->logicalIndex(0), 1);
+  EXPECT_EQ(grid.header()->sectionSize(1), 140);
+  EXPECT_EQ(grid.header()->sortIndicatorSection(), 1);
+  EXPECT_EQ(grid.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_TRUE(grouped->hasFocus());
+  EXPECT_EQ(grouped->contextMenuPolicy(), Qt::ActionsContextMenu);
+  EXPECT_TRUE(grouped->actions().contains(&exportRows));
+  const QModelIndex nf = grouped->model()->index(2, 0);
+  ASSERT_EQ(nf.data().toString(), "Espécie: NF (2)");
+  static_cast<QTreeView*>(grouped)->expand(nf);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grouped->visualRect(grouped->model()->index(0, 1, nf)).height(), rowHeight);
+  EXPECT_EQ(column(grouped->model(), 1, nf), QStringList({"10", "7"}));  // sorted inside the group
+
+  grid.header()->resizeSection(1, 90);
+  grid.groupByColumn(-1);
+  EXPECT_EQ(grid.view(), flat);
+  EXPECT_EQ(grid.header()->logicalIndex(0), 1);
+  EXPECT_EQ(grid.header()->sectionSize(1), 90);
+  EXPECT_TRUE(flat->hasFocus());
+  EXPECT_TRUE(flat->actions().contains(&exportRows));
+  EXPECT_EQ(column(flat->model(), 1), QStringList({"100", "30", "10", "7", "2"}));
+}
+
 // A group row counts its rows as the viewer's footer does: with a dot between thousands.
 TEST(GroupingProxyModel, GroupRowsCountWithThousandsSeparators) {
   QStandardItemModel model(0, 1);
@@ -144,7 +187,7 @@ TEST(GroupingProxyModel, GroupRowsCountWithThousandsSeparators) {
 }
 
 TEST_F(GroupingGridTest, CaptionMenuGroupsSortsAndUngroups) {
-  QHeaderView* header = grid.view()->header();
+  QHeaderView* header = grid.header();
   const QPoint valor(header->sectionViewportPosition(1) + 5, header->height() / 2);
   const auto choose = [&](const char* action) {
     emit header->customContextMenuRequested(valor);

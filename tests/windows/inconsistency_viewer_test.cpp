@@ -26,7 +26,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QTreeView>
+#include <QAbstractItemView>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -147,13 +147,13 @@ TEST_F(InconsistencyViewerTest, WindowQueryAndGridAreAsDescribed) {
                          "from tarvo_fis.inconsistencia_contabilizacao i", "order by i.data,", "i.especie"}));
   ASSERT_TRUE(test::gridQuery(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")).isOpen());  // open from creation
 
-  const QTreeView* view = test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->view();
-  const QAbstractItemModel* model = view->model();
+  const GroupingGrid* grid = test::child<GroupingGrid>(viewer_.get(), "cxGrid1");
+  const QAbstractItemModel* model = grid->view()->model();
   QStringList headers;
   for (int c = 0; c < model->columnCount(); ++c) headers << model->headerData(c, Qt::Horizontal).toString();
   EXPECT_EQ(headers, QStringList({"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"}));
   const int widths[] = {76, 74, 69, 126, 146};
-  for (int c = 0; c < 5; ++c) EXPECT_EQ(view->header()->sectionSize(c), widths[c]) << "column " << c;
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(grid->header()->sectionSize(c), widths[c]) << "column " << c;
 
   ASSERT_EQ(model->rowCount(), 4);
   EXPECT_EQ(gridRow(0).mid(0, 5), QStringList({"1", "01/03/2025", "700001", "PLANO DE CONTAS", "1.1.01"}));
@@ -203,7 +203,7 @@ TEST_F(InconsistencyViewerTest, SortingFilteringMovingAndGroupingWorkOnTheGrid) 
   insertFixtureRows();
   createViewer();
   GroupingGrid* grid = test::child<GroupingGrid>(viewer_.get(), "cxGrid1");
-  QTreeView* view = grid->view();
+  const auto shown = [grid] { return grid->view()->model(); };
 
   grid->sortByColumn(2, Qt::DescendingOrder);  // Chave, as numbers
   EXPECT_EQ(gridRow(0)[2], "700004");
@@ -215,26 +215,46 @@ TEST_F(InconsistencyViewerTest, SortingFilteringMovingAndGroupingWorkOnTheGrid) 
   EXPECT_EQ(gridRow(0)[2], "700001");
 
   grid->filterEdit(3)->setText(QStringLiteral("serv"));  // any case
-  ASSERT_EQ(view->model()->rowCount(), 1);
+  ASSERT_EQ(shown()->rowCount(), 1);
   EXPECT_EQ(gridRow(0)[3], "NOTA DE SERVIÇO");
   EXPECT_EQ(grid->footerLabel()->text(), QStringLiteral("Total:1"));
   grid->filterEdit(3)->clear();
-  EXPECT_EQ(view->model()->rowCount(), 4);
+  EXPECT_EQ(shown()->rowCount(), 4);
 
-  view->header()->moveSection(5, 0);  // Descrição first
-  EXPECT_EQ(view->header()->logicalIndex(0), 5);
+  grid->header()->moveSection(5, 0);  // Descrição first
+  grid->header()->resizeSection(2, 90);
+  grid->sortByColumn(2, Qt::DescendingOrder);
+  EXPECT_EQ(grid->header()->logicalIndex(0), 5);
 
   grid->groupByColumn(0);  // Empresa
   EXPECT_EQ(grid->groupByLabel()->text(), QStringLiteral("Agrupado por: Empresa"));
-  const QAbstractItemModel* grouped = view->model();
+  // The captions stay as the user left them, and the rows in their sorted order.
+  EXPECT_EQ(grid->header()->logicalIndex(0), 5);
+  EXPECT_EQ(grid->header()->sectionSize(2), 90);
+  EXPECT_EQ(grid->header()->sortIndicatorSection(), 2);
+  EXPECT_EQ(grid->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  const QAbstractItemModel* grouped = shown();
   ASSERT_EQ(grouped->rowCount(), 2);
   EXPECT_EQ(grouped->index(0, 0).data().toString(), QStringLiteral("Empresa: 1 (3)"));
   EXPECT_EQ(grouped->index(1, 0).data().toString(), QStringLiteral("Empresa: 2 (1)"));
   EXPECT_EQ(grouped->rowCount(grouped->index(0, 0)), 3);
   EXPECT_EQ(grouped->index(0, 2, grouped->index(1, 0)).data().toString(), "700003");
+  QStringList inFirstGroup;
+  for (int r = 0; r < 3; ++r) inFirstGroup << grouped->index(r, 2, grouped->index(0, 0)).data().toString();
+  EXPECT_EQ(inFirstGroup, QStringList({"700004", "700002", "700001"}));
+  // A click on a caption of the grouped rows sorts inside the groups.
+  emit grid->header()->sectionClicked(2);
+  inFirstGroup.clear();
+  for (int r = 0; r < 3; ++r) inFirstGroup << grouped->index(r, 2, grouped->index(0, 0)).data().toString();
+  EXPECT_EQ(inFirstGroup, QStringList({"700001", "700002", "700004"}));
+
   grid->groupByColumn(-1);
   EXPECT_EQ(grid->groupByLabel()->text(), GroupingGrid::groupByHint());
-  EXPECT_EQ(view->model()->rowCount(), 4);
+  EXPECT_EQ(shown()->rowCount(), 4);
+  EXPECT_EQ(grid->header()->logicalIndex(0), 5);
+  EXPECT_EQ(grid->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+  EXPECT_EQ(gridRow(0)[2], "700001");
+  EXPECT_EQ(gridRow(3)[2], "700004");
 }
 
 // What a user finds in the printed pages.
@@ -302,7 +322,7 @@ TEST_F(ViewerPrinting, SortingFilteringAndGroupingLeaveTheReportUnchanged) {
   test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->sortByColumn(2, Qt::DescendingOrder);
   test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->filterEdit(3)->setText(QStringLiteral("NF"));
   test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->groupByColumn(3);
-  test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->view()->header()->moveSection(0, 4);
+  test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->header()->moveSection(0, 4);
   ASSERT_EQ(test::child<GroupingGrid>(viewer_.get(), "cxGrid1")->visibleRowCount(), 1);
   const QString after = pdfPath("after.pdf");
   printTo(after);

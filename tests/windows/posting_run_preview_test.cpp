@@ -42,7 +42,7 @@ struct PreviewSeen {
   QString caveat;  // why a posting would not commit these figures; empty when not shown
 };
 
-QStringList rowsOf(QTreeView* view, const QList<int>& columns) {
+QStringList rowsOf(QAbstractItemView* view, const QList<int>& columns) {
   QStringList rows;
   QAbstractItemModel* m = view->model();
   for (int r = 0; r < m->rowCount(); ++r) {
@@ -99,7 +99,7 @@ protected:
       seen.unbalancedRed =
           test::child<QLabel>(viewer, "LB_Desbalanceados")->palette().color(QPalette::WindowText) == QColor(Qt::red);
       if (auto* unbalanced = viewer->findChild<GroupingGrid*>(QStringLiteral("cxGridDesbalanceados"))) {
-        QTreeView* v = unbalanced->view();
+        QAbstractItemView* v = unbalanced->view();
         seen.unbalancedRows = rowsOf(v, {1, 6});
         seen.unbalancedRowsRed = v->model()->rowCount() > 0 &&
                                  v->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red);

@@ -143,6 +143,48 @@ TEST_F(PostingRunRecordWindow, TheViewersCsvExportTakesEveryRowOfTheQueryWhateve
   EXPECT_EQ(test::child<GroupingGrid>(viewer, "cxGrid1")->visibleRowCount(), 1);  // the grid keeps its filter
 }
 
+// Sorted and grouped, the grid still exports the query's rows in the query's order, and
+// keeps showing them its own way afterwards.
+TEST_F(PostingRunRecordWindow, TheViewersCsvExportAfterASortAndAGroupingTakesTheQuerysRowsInItsOrder) {
+  insertFinding(QStringLiteral("DOC-B"));
+  insertFinding(QStringLiteral("DOC-C"));
+  insertFinding(QStringLiteral("DOC-A"));
+  std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> viewer(
+      CreateForm<TF_ProcessarContabilizacaoInconsistencia>());
+  viewer->show();
+  GroupingGrid* grid = test::child<GroupingGrid>(viewer, "cxGrid1");
+  const QAbstractItemModel* source = grid->sortFilterModel()->sourceModel();
+  QStringList queryOrder;
+  for (int r = 0; r < source->rowCount(); ++r) queryOrder << source->index(r, 4).data().toString();
+  ASSERT_EQ(queryOrder.size(), 3);
+  const auto shownInTheGroup = [grid] {
+    const QAbstractItemModel* m = grid->view()->model();
+    QStringList documents;
+    for (int r = 0; r < m->rowCount(m->index(0, 0)); ++r) documents << m->index(r, 4, m->index(0, 0)).data().toString();
+    return documents;
+  };
+
+  grid->sortByColumn(4, Qt::DescendingOrder);
+  grid->groupByColumn(0);
+  ASSERT_EQ(shownInTheGroup(), QStringList({"DOC-C", "DOC-B", "DOC-A"}));
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("ordenado.csv"));
+  user.answerSaveFile([&](const QString&, const QString&) { return path; });
+  user.answer(MessageKind::Information,
+              QStringLiteral("3 linha(s) exportada(s) para \"%1\".").arg(QDir::toNativeSeparators(path)));
+  test::child<QAction>(viewer, "ExportarCSV")->trigger();
+
+  const auto rows = readCsvWithPython(path);
+  ASSERT_EQ(rows.size(), 4u);
+  QStringList written;
+  for (size_t i = 1; i < rows.size(); ++i) written << rows[i][4];
+  EXPECT_EQ(written, queryOrder);
+  EXPECT_EQ(shownInTheGroup(), QStringList({"DOC-C", "DOC-B", "DOC-A"}));
+  grid->groupByColumn(-1);
+  EXPECT_EQ(grid->view()->model()->index(0, 4).data().toString(), "DOC-C");
+}
+
 TEST_F(PostingRunRecordWindow, TheViewersCsvExportRefusesATargetThatIsNotARegularFileAndSaysSo) {
   insertFinding(QStringLiteral("DOC-F"));
   std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> viewer(
