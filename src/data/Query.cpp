@@ -365,21 +365,36 @@ QString Query::fieldName(int column) const {
 
 qsizetype Query::Spelling::keyOf(QAnyStringView name) { return name.size_bytes() * 4 + formOf(name); }
 
-// Names are a few bytes long: compared in place, a word at a time, without a call.
-bool Query::Spelling::is(QAnyStringView name) const {
-  if (key != keyOf(name)) return false;
-  const char* a = bytes.constData();
-  const char* b = static_cast<const char*>(name.data());
-  qsizetype size = name.size_bytes();
-  for (; size >= 8; size -= 8, a += 8, b += 8) {
-    quint64 x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return false;
-  }
-  for (qsizetype i = 0; i < size; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+namespace {
+
+template <typename Word>
+Word wordAt(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Names are a few bytes long: compared in place a word at a time, the last word overlapping
+// the one before, without a call and without reading past either end.
+template <typename Word>
+bool sameWords(const char* a, const char* b, qsizetype size) {
+  constexpr qsizetype n = sizeof(Word);
+  for (; size > n; size -= n, a += n, b += n)
+    if (wordAt<Word>(a) != wordAt<Word>(b)) return false;
+  return wordAt<Word>(a + size - n) == wordAt<Word>(b + size - n);
+}
+
+bool sameBytes(const char* a, const char* b, qsizetype size) {
+  if (size >= 8) return sameWords<quint64>(a, b, size);
+  if (size >= 4) return sameWords<quint32>(a, b, size);
+  if (size >= 2) return sameWords<quint16>(a, b, size);
+  return size == 0 || *a == *b;
+}
+
+}
+
+inline bool Query::Spelling::is(QAnyStringView name) const {
+  return key == keyOf(name) && sameBytes(bytes.constData(), static_cast<const char*>(name.data()), name.size_bytes());
 }
 
 // Code reads fields by name row after row, in the order of the columns, with the same
