@@ -4,6 +4,7 @@
 #include "PgValueCodec.h"
 
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cstring>
 #include <ctime>
@@ -49,6 +50,57 @@ INSTANTIATE_TEST_SUITE_P(Lengths, TimestampTable,
                                          TimestampCase{"2026-03-01X10:30:45", false, nullptr},
                                          TimestampCase{"2026-03-0", false, nullptr}));
 
+// The calendar's rules: no 30th of February, the 29th only in leap years (not in 1900, in
+// 2000), no year 0, no month 13. A time of day out of its range reads as the day's
+// midnight, as Qt makes a date-time of a valid date and an invalid time.
+struct CalendarCase {
+  const char* text;
+  const char* local;  // as "yyyy-MM-dd HH:mm:ss.zzz"; nullptr when no date
+};
+
+void PrintTo(const CalendarCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class CalendarTable : public testing::TestWithParam<CalendarCase> {};
+
+TEST_P(CalendarTable, DatesAndTimesFollowTheCalendar) {
+  const std::string text = GetParam().text;
+  const auto exact = std::make_unique<char[]>(text.size());
+  std::copy(text.begin(), text.end(), exact.get());
+  const QDateTime dt = PgValueCodec::parseTimestamp(exact.get(), int(text.size()));
+  const QDate date = PgValueCodec::parseDate(exact.get(), int(std::min<size_t>(text.size(), 10)));
+  if (!GetParam().local) {
+    EXPECT_FALSE(dt.isValid());
+    EXPECT_FALSE(date.isValid());
+    return;
+  }
+  ASSERT_TRUE(dt.isValid());
+  EXPECT_EQ(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString(), GetParam().local);
+  EXPECT_EQ(date, dt.date());
+  // The zone's offset at that wall-clock time, held as a fixed offset (UTC when it is 0).
+  const QDateTime local(dt.date(), dt.time());
+  EXPECT_EQ(dt.offsetFromUtc(), local.offsetFromUtc());
+  EXPECT_EQ(dt.timeSpec(), local.offsetFromUtc() == 0 ? Qt::UTC : Qt::OffsetFromUTC);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calendar, CalendarTable,
+                         testing::Values(CalendarCase{"2024-02-29", "2024-02-29 00:00:00.000"},
+                                         CalendarCase{"2023-02-29", nullptr},
+                                         CalendarCase{"2000-02-29 12:00:00", "2000-02-29 12:00:00.000"},
+                                         CalendarCase{"1900-02-29 12:00:00", nullptr},
+                                         CalendarCase{"2024-02-30", nullptr},
+                                         CalendarCase{"2024-04-31", nullptr},
+                                         CalendarCase{"2024-04-30 08:15:00.5", "2024-04-30 08:15:00.500"},
+                                         CalendarCase{"2024-13-01", nullptr},
+                                         CalendarCase{"2024-00-10", nullptr},
+                                         CalendarCase{"2024-01-00", nullptr},
+                                         CalendarCase{"0000-01-01", nullptr},
+                                         CalendarCase{"0001-01-01 00:00:01", "0001-01-01 00:00:01.000"},
+                                         CalendarCase{"1582-10-10 10:00:00", "1582-10-10 10:00:00.000"},
+                                         CalendarCase{"9999-12-31 23:59:59.999", "9999-12-31 23:59:59.999"},
+                                         CalendarCase{"2024-12-31 24:00:00", "2024-12-31 00:00:00.000"},
+                                         CalendarCase{"2024-12-31 23:60:00", "2024-12-31 00:00:00.000"},
+                                         CalendarCase{"2024-12-31 23:59:60", "2024-12-31 00:00:00.000"}));
+
 // A timestamp without zone is the local wall-clock time: its offset is the zone's at that
 // hour, also when the cells jump between hours on both sides of a summer-time change (the
 // codec keeps the newest hour's offset at hand).
@@ -68,6 +120,7 @@ TEST(LocalTimestamps, TakeTheZonesOffsetAtTheirHourInAnyOrder) {
     EXPECT_EQ(read.toMSecsSinceEpoch(), local.toMSecsSinceEpoch());
     EXPECT_EQ(read.offsetFromUtc(), local.offsetFromUtc());
     EXPECT_EQ(read.time(), local.time());
+    EXPECT_EQ(read.timeSpec(), Qt::OffsetFromUTC);
     offsets.insert(read.offsetFromUtc());
   }
   EXPECT_EQ(offsets, (QSet<int>{-3 * 3600, -2 * 3600}));  // the zone was really in force
