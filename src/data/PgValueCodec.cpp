@@ -38,6 +38,20 @@ bool zoneOffset(const char* s, int len, int pos, int& seconds) {
   return true;
 }
 
+// The day number of a Gregorian date of years 1 to 9999, 0 for a date the calendar does not
+// have (QDate's own rules, without its calls: every date cell comes through here).
+qint64 julianDay(int y, int m, int d) {
+  static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || m < 1 || m > 12 || d < 1) return 0;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kMonthDays[m - 1] + (m == 2 && leap)) return 0;
+  const int a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
+  return d + (153 * mm + 2) / 5 + 365 * qint64(yy) + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+constexpr qint64 kUnixEpochDay = 2440588;  // 1970-01-01
+constexpr qint64 kMsecsPerDay = 86400000;
+
 QByteArray isoDate(const QDate& d) { return d.toString(Qt::ISODate).toLatin1(); }
 
 // Asking the C library for the local zone on every cell costs a file check each time; the
@@ -167,7 +181,8 @@ QDate PgValueCodec::parseDate(const char* s, int len) {
       !digits(s, len, 8, 2, d))
     return {};
   if (len >= 2 && s[len - 2] == 'B' && s[len - 1] == 'C') return {};  // no BC dates here
-  return QDate(y, m, d);
+  const qint64 day = julianDay(y, m, d);
+  return day ? QDate::fromJulianDay(day) : QDate();
 }
 
 QDateTime PgValueCodec::parseTimestamp(const char* s, int len) {
@@ -187,11 +202,16 @@ QDateTime PgValueCodec::parseTimestamp(const char* s, int len) {
       }
     }
   }
-  const QTime time(h, mi, sec, ms);
+  // A time out of its range is the day's midnight, as Qt makes it of a valid date.
+  const int msecs = h < 24 && mi < 60 && sec < 60 ? ((h * 60 + mi) * 60 + sec) * 1000 + ms : 0;
   int offset = 0;
-  if (zoneOffset(s, len, pos, offset)) return QDateTime(date, time, QTimeZone(offset)).toLocalTime();
+  if (zoneOffset(s, len, pos, offset))
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs), QTimeZone(offset)).toLocalTime();
   // A fixed offset equal to the local one: the same instant and wall-clock time as local.
-  return QDateTime(date, time, Qt::OffsetFromUTC, localOffsetAt(date, h));
+  // Made from the instant, which costs Qt a fraction of splitting a date and a time again.
+  offset = localOffsetAt(date, h);
+  return QDateTime::fromMSecsSinceEpoch((date.toJulianDay() - kUnixEpochDay) * kMsecsPerDay + msecs - offset * 1000LL,
+                                        Qt::OffsetFromUTC, offset);
 }
 
 QString PgValueCodec::trimNumeric(const char* s, int len) {
