@@ -52,6 +52,34 @@ qint64 julianDay(int y, int m, int d) {
 constexpr qint64 kUnixEpochDay = 2440588;  // 1970-01-01
 constexpr qint64 kMsecsPerDay = 86400000;
 
+// A plain decimal ("-1234.56"), nearly every numeric cell. With at most 15 digits both the
+// digits and the power of ten are exact doubles, so the one division rounds to the nearest
+// double, as the full conversion does; anything else is left to that.
+bool plainDecimal(const char* s, int len, double& out) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = len > 0 && s[0] == '-';
+  qint64 digits = 0;
+  int count = 0, scale = 0;
+  bool point = false;
+  for (int i = negative ? 1 : 0; i < len; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + (c - '0');
+      scale += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  const double v = double(digits) / kPowersOfTen[scale];
+  out = negative ? -v : v;
+  return true;
+}
+
 QByteArray isoDate(const QDate& d) { return d.toString(Qt::ISODate).toLatin1(); }
 
 // Asking the C library for the local zone on every cell costs a file check each time; the
@@ -151,6 +179,7 @@ bool PgValueCodec::parseDouble(const char* s, int len, double& out) {
     ++s;
     --len;
   }
+  if (plainDecimal(s, len, out)) return true;
   const auto r = std::from_chars(s, s + len, out);
   if (r.ec == std::errc() && r.ptr == s + len) return true;
   // NaN / Infinity as the server writes them.

@@ -5,6 +5,10 @@
 
 #include <QSet>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <vector>
 #include <gtest/gtest.h>
 #include <cstring>
 #include <ctime>
@@ -49,6 +53,58 @@ INSTANTIATE_TEST_SUITE_P(Lengths, TimestampTable,
                                          TimestampCase{"2026-03-01 10:30:45+0", true, "2026-03-01 10:30:45.000"},
                                          TimestampCase{"2026-03-01X10:30:45", false, nullptr},
                                          TimestampCase{"2026-03-0", false, nullptr}));
+
+// A number reads as the nearest double, bit for bit what the full conversion makes of it,
+// however it is written: plain decimals of every length and scale, more digits than a double
+// holds exactly, exponents, a sign, leading blanks; what is no number is refused.
+bool readDouble(const std::string& text, double& out) {
+  const auto exact = std::make_unique<char[]>(text.size());
+  std::copy(text.begin(), text.end(), exact.get());
+  return PgValueCodec::parseDouble(exact.get(), int(text.size()), out);
+}
+
+TEST(Numbers, ReadAsTheNearestDouble) {
+  std::vector<std::string> texts = {"0", "-0", "-0.00", "1.", ".5", "-.5", "0.1", "1.25", "-1234.56",
+                                    "123456789012345", "12345678901234.5", "0.123456789012345", "999999999999999",
+                                    "1234567890123456", "9007199254740993", "0.12345678901234567890123",
+                                    "00000000000000001.5", "1e5", "-2.5E-3", "1.7976931348623157e308", "5e-324"};
+  std::mt19937_64 random(38);
+  for (int i = 0; i < 20000; ++i) {
+    std::string digits = std::to_string(random() % 10000000000000000ULL);  // up to 16 digits
+    const size_t scale = random() % (digits.size() + 2);
+    if (scale >= digits.size()) digits.insert(0, scale - digits.size() + 1, '0');
+    digits.insert(digits.size() - scale, 1, '.');
+    texts.push_back(random() % 2 ? "-" + digits : digits);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    double expected = 0, read = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_TRUE(r.ec == std::errc() && r.ptr == text.data() + text.size());
+    ASSERT_TRUE(readDouble(text, read));
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << read << " against " << expected;
+  }
+  struct Written {
+    const char* text;
+    double value;
+  };
+  for (const Written& w : {Written{"+1.5", 1.5}, Written{"  7.25", 7.25}, Written{" +0.1", 0.1},
+                           Written{"NaN", NAN}, Written{"-Infinity", -INFINITY}}) {
+    SCOPED_TRACE(w.text);
+    double read = 0;
+    ASSERT_TRUE(readDouble(w.text, read));
+    if (std::isnan(w.value)) {
+      EXPECT_TRUE(std::isnan(read));
+    } else {
+      EXPECT_EQ(read, w.value);
+    }
+  }
+  for (const char* text : {"", "-", ".", "-.", "1.2.3", "1-", "--1", "1,5", "abc", "1.5 ", "1e", "0x10"}) {
+    SCOPED_TRACE(text);
+    double read = 0;
+    EXPECT_FALSE(readDouble(text, read));
+  }
+}
 
 // The calendar's rules: no 30th of February, the 29th only in leap years (not in 1900, in
 // 2000), no year 0, no month 13. A time of day out of its range reads as the day's
