@@ -200,6 +200,17 @@ bool PgValueCodec::parseDouble(const char* s, int len, double& out) {
 }
 
 bool PgValueCodec::parseInt64(const char* s, int len, qint64& out) {
+  // Up to 18 digits no overflow is possible: read in place; longer ones by the library.
+  const int sign = len > 0 && s[0] == '-' ? 1 : 0;
+  if (len > sign && len - sign <= 18) {
+    qint64 v = 0;
+    for (int i = sign; i < len; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      v = v * 10 + (s[i] - '0');
+    }
+    out = sign ? -v : v;
+    return true;
+  }
   const auto r = std::from_chars(s, s + len, out);
   return r.ec == std::errc() && r.ptr == s + len;
 }

@@ -377,14 +377,14 @@ Word wordAt(const char* p) {
 // Names are a few bytes long: compared in place a word at a time, the last word overlapping
 // the one before, without a call and without reading past either end.
 template <typename Word>
-bool sameWords(const char* a, const char* b, qsizetype size) {
+Q_ALWAYS_INLINE bool sameWords(const char* a, const char* b, qsizetype size) {
   constexpr qsizetype n = sizeof(Word);
   for (; size > n; size -= n, a += n, b += n)
     if (wordAt<Word>(a) != wordAt<Word>(b)) return false;
   return wordAt<Word>(a + size - n) == wordAt<Word>(b + size - n);
 }
 
-bool sameBytes(const char* a, const char* b, qsizetype size) {
+Q_ALWAYS_INLINE bool sameBytes(const char* a, const char* b, qsizetype size) {
   if (size >= 8) return sameWords<quint64>(a, b, size);
   if (size >= 4) return sameWords<quint32>(a, b, size);
   if (size >= 2) return sameWords<quint16>(a, b, size);

@@ -106,6 +106,33 @@ TEST(Numbers, ReadAsTheNearestDouble) {
   }
 }
 
+// An integer reads as the full conversion reads it, up to both ends of the range; one past
+// them, a blank, a plus sign or a fraction is no integer.
+TEST(Numbers, IntegersReadAsTheFullConversionReadsThem) {
+  std::vector<std::string> texts = {"0",        "-0",       "007", "-1", "999999999999999999", "-999999999999999999",
+                                    "1000000000000000000", "9223372036854775807", "-9223372036854775808",
+                                    "9223372036854775808", "-9223372036854775809", "99999999999999999999",
+                                    "",         "-",        "+1",  " 1", "1 ", "1.0", "1e3", "--1", "0x1", "12a"};
+  std::mt19937_64 random(38);
+  for (int i = 0; i < 5000; ++i) {
+    const qint64 v = qint64(random()) >> (random() % 64);
+    texts.push_back(std::to_string(v));
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    long long expected = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+    const bool valid = r.ec == std::errc() && r.ptr == text.data() + text.size();
+    const auto exact = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), exact.get());
+    qint64 read = 0;
+    ASSERT_EQ(PgValueCodec::parseInt64(exact.get(), int(text.size()), read), valid);
+    if (valid) {
+      EXPECT_EQ(read, expected);
+    }
+  }
+}
+
 // The calendar's rules: no 30th of February, the 29th only in leap years (not in 1900, in
 // 2000), no year 0, no month 13. A time of day out of its range reads as the day's
 // midnight, as Qt makes a date-time of a valid date and an invalid time.
