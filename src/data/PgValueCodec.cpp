@@ -38,6 +38,48 @@ bool zoneOffset(const char* s, int len, int pos, int& seconds) {
   return true;
 }
 
+// The day number of a Gregorian date of years 1 to 9999, 0 for a date the calendar does not
+// have (QDate's own rules, without its calls: every date cell comes through here).
+qint64 julianDay(int y, int m, int d) {
+  static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || m < 1 || m > 12 || d < 1) return 0;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kMonthDays[m - 1] + (m == 2 && leap)) return 0;
+  const int a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
+  return d + (153 * mm + 2) / 5 + 365 * qint64(yy) + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+constexpr qint64 kUnixEpochDay = 2440588;  // 1970-01-01
+constexpr qint64 kMsecsPerDay = 86400000;
+
+// A plain decimal ("-1234.56"), nearly every numeric cell. With at most 15 digits both the
+// digits and the power of ten are exact doubles, so the one division rounds to the nearest
+// double, as the full conversion does; anything else is left to that.
+bool plainDecimal(const char* s, int len, double& out) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = len > 0 && s[0] == '-';
+  qint64 digits = 0;
+  int count = 0, scale = 0;
+  bool point = false;
+  for (int i = negative ? 1 : 0; i < len; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + (c - '0');
+      scale += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  const double v = double(digits) / kPowersOfTen[scale];
+  out = negative ? -v : v;
+  return true;
+}
+
 QByteArray isoDate(const QDate& d) { return d.toString(Qt::ISODate).toLatin1(); }
 
 // Asking the C library for the local zone on every cell costs a file check each time; the
@@ -137,6 +179,7 @@ bool PgValueCodec::parseDouble(const char* s, int len, double& out) {
     ++s;
     --len;
   }
+  if (plainDecimal(s, len, out)) return true;
   const auto r = std::from_chars(s, s + len, out);
   if (r.ec == std::errc() && r.ptr == s + len) return true;
   // NaN / Infinity as the server writes them.
@@ -157,6 +200,17 @@ bool PgValueCodec::parseDouble(const char* s, int len, double& out) {
 }
 
 bool PgValueCodec::parseInt64(const char* s, int len, qint64& out) {
+  // Up to 18 digits no overflow is possible: read in place; longer ones by the library.
+  const int sign = len > 0 && s[0] == '-' ? 1 : 0;
+  if (len > sign && len - sign <= 18) {
+    qint64 v = 0;
+    for (int i = sign; i < len; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      v = v * 10 + (s[i] - '0');
+    }
+    out = sign ? -v : v;
+    return true;
+  }
   const auto r = std::from_chars(s, s + len, out);
   return r.ec == std::errc() && r.ptr == s + len;
 }
@@ -167,7 +221,8 @@ QDate PgValueCodec::parseDate(const char* s, int len) {
       !digits(s, len, 8, 2, d))
     return {};
   if (len >= 2 && s[len - 2] == 'B' && s[len - 1] == 'C') return {};  // no BC dates here
-  return QDate(y, m, d);
+  const qint64 day = julianDay(y, m, d);
+  return day ? QDate::fromJulianDay(day) : QDate();
 }
 
 QDateTime PgValueCodec::parseTimestamp(const char* s, int len) {
@@ -187,11 +242,16 @@ QDateTime PgValueCodec::parseTimestamp(const char* s, int len) {
       }
     }
   }
-  const QTime time(h, mi, sec, ms);
+  // A time out of its range is the day's midnight, as Qt makes it of a valid date.
+  const int msecs = h < 24 && mi < 60 && sec < 60 ? ((h * 60 + mi) * 60 + sec) * 1000 + ms : 0;
   int offset = 0;
-  if (zoneOffset(s, len, pos, offset)) return QDateTime(date, time, QTimeZone(offset)).toLocalTime();
+  if (zoneOffset(s, len, pos, offset))
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs), QTimeZone(offset)).toLocalTime();
   // A fixed offset equal to the local one: the same instant and wall-clock time as local.
-  return QDateTime(date, time, Qt::OffsetFromUTC, localOffsetAt(date, h));
+  // Made from the instant, which costs Qt a fraction of splitting a date and a time again.
+  offset = localOffsetAt(date, h);
+  return QDateTime::fromMSecsSinceEpoch((date.toJulianDay() - kUnixEpochDay) * kMsecsPerDay + msecs - offset * 1000LL,
+                                        Qt::OffsetFromUTC, offset);
 }
 
 QString PgValueCodec::trimNumeric(const char* s, int len) {

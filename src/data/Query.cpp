@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tarvo {
 
@@ -68,17 +69,6 @@ int formOf(QAnyStringView name) {
     using View = decltype(view);
     return std::is_same_v<View, QStringView> ? 2 : std::is_same_v<View, QUtf8StringView> ? 1 : 0;
   });
-}
-
-// Names are a few bytes long: compared in place, without a call.
-bool sameBytes(const QByteArray& bytes, QAnyStringView name) {
-  const qsizetype size = name.size_bytes();
-  if (bytes.size() != size) return false;
-  const char* a = bytes.constData();
-  const char* b = static_cast<const char*>(name.data());
-  for (qsizetype i = 0; i < size; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
 }
 
 }
@@ -373,56 +363,81 @@ QString Query::fieldName(int column) const {
   return names_[column];
 }
 
-// Code reads fields by name row after row, in the order of the columns: the column after
-// the one found last is tried first.
+qsizetype Query::Spelling::keyOf(QAnyStringView name) { return name.size_bytes() * 4 + formOf(name); }
+
+namespace {
+
+template <typename Word>
+Word wordAt(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Names are a few bytes long: compared in place a word at a time, the last word overlapping
+// the one before, without a call and without reading past either end.
+template <typename Word>
+Q_ALWAYS_INLINE bool sameWords(const char* a, const char* b, qsizetype size) {
+  constexpr qsizetype n = sizeof(Word);
+  for (; size > n; size -= n, a += n, b += n)
+    if (wordAt<Word>(a) != wordAt<Word>(b)) return false;
+  return wordAt<Word>(a + size - n) == wordAt<Word>(b + size - n);
+}
+
+Q_ALWAYS_INLINE bool sameBytes(const char* a, const char* b, qsizetype size) {
+  if (size >= 8) return sameWords<quint64>(a, b, size);
+  if (size >= 4) return sameWords<quint32>(a, b, size);
+  if (size >= 2) return sameWords<quint16>(a, b, size);
+  return size == 0 || *a == *b;
+}
+
+}
+
+inline bool Query::Spelling::is(QAnyStringView name) const {
+  return key == keyOf(name) && sameBytes(bytes.constData(), static_cast<const char*>(name.data()), name.size_bytes());
+}
+
+// Code reads fields by name row after row, in the order of the columns, with the same
+// spelling each time: the column after the one found last, compared byte for byte, answers
+// nearly every call.
 int Query::fieldIndex(QAnyStringView name) const {
+  const size_t guess = nextGuess_;
+  if (guess < spellings_.size() && spellings_[guess].is(name)) {
+    nextGuess_ = guess + 1 == spellings_.size() ? 0 : guess + 1;
+    return int(guess);
+  }
+  return lookUp(name);
+}
+
+int Query::lookUp(QAnyStringView name) const {
   const qsizetype n = names_.size();
-  if (n == 0) return -1;
-  const int form = formOf(name);
   const auto found = [&](qsizetype c) {
-    nextGuess_ = c + 1;
+    nextGuess_ = size_t(c + 1 == n ? 0 : c + 1);
     Spelling& last = spellings_[c];
-    if (last.form != form || !sameBytes(last.bytes, name)) {
+    if (!last.is(name)) {
       last.bytes = QByteArray(static_cast<const char*>(name.data()), name.size_bytes());
-      last.form = form;
+      last.key = Spelling::keyOf(name);
     }
     return int(c);
   };
-  const qsizetype guess = nextGuess_ < n ? nextGuess_ : 0;
-  if (firstOfName_[guess]) {
-    // Only a column found by name before holds a spelling, and it is the first of its name.
-    const Spelling& last = spellings_[guess];
-    if (last.form == form && sameBytes(last.bytes, name)) {
-      nextGuess_ = guess + 1;
-      return int(guess);
-    }
-    if (sameName(names_[guess], name)) return found(guess);
-  }
+  // A spelling not seen before at the guess, or the guess not the first of its name.
+  const qsizetype guess = qsizetype(nextGuess_ < size_t(n) ? nextGuess_ : 0);
+  if (n > 0 && firstOfName_[guess] && sameName(names_[guess], name)) return found(guess);
   for (qsizetype c = 0; c < n; ++c)
     if (sameName(names_[c], name)) return found(c);
   return -1;
 }
 
-Field Query::field(QAnyStringView name) const {
-  const int c = fieldIndex(name);
-  if (c < 0) throw DataLayerError("O campo '" + name.toString().toStdString() + "' não existe no resultado.");
-  return Field(this, c);
+void Query::noFieldNamed(QAnyStringView name) {
+  throw DataLayerError("O campo '" + name.toString().toStdString() + "' não existe no resultado.");
 }
 
-Field Query::field(int column) const {
-  if (column < 0 || column >= fieldCount())
-    throw DataLayerError("Não há campo na posição " + std::to_string(column) + ".");
-  return Field(this, column);
-}
-
-const char* Query::rawCell(int row, int column, int& length) const {
-  if (!result_ || row < 0 || row >= rows_ || PQgetisnull(result_.get(), row, column)) return nullptr;
-  length = PQgetlength(result_.get(), row, column);
-  return PQgetvalue(result_.get(), row, column);
+void Query::noFieldAt(int column) {
+  throw DataLayerError("Não há campo na posição " + std::to_string(column) + ".");
 }
 
 bool Query::cellIsNull(int row, int column) const {
-  return !result_ || row < 0 || row >= rows_ || PQgetisnull(result_.get(), row, column);
+  return row < 0 || row >= rows_ || PQgetisnull(result_.get(), row, column);
 }
 
 QString Query::cellText(int row, int column) const {
@@ -440,9 +455,9 @@ QString Query::cellText(int row, int column) const {
 }
 
 QVariant Query::cellValue(int row, int column) const {
-  if (cellIsNull(row, column)) return QVariant();
   int len = 0;
   const char* s = rawCell(row, column, len);
+  if (!s) return QVariant();
   switch (kinds_[column]) {
     case ColumnKind::Integer: {
       qint64 i = 0;

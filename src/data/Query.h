@@ -103,8 +103,15 @@ public:
   // By name, without regard to case (as Qt folds it); a name found in two columns is the
   // first of them. Any spelling: QString, a literal, UTF-8 or Latin-1 bytes.
   int fieldIndex(QAnyStringView name) const;  // -1 when absent
-  Field field(QAnyStringView name) const;     // DataLayerError when absent
-  Field field(int column) const;
+  Field field(QAnyStringView name) const {     // DataLayerError when absent
+    const int c = fieldIndex(name);
+    if (c < 0) noFieldNamed(name);
+    return Field(this, c);
+  }
+  Field field(int column) const {
+    if (column < 0 || size_t(column) >= kinds_.size()) noFieldAt(column);
+    return Field(this, column);
+  }
   Field operator[](QAnyStringView name) const { return field(name); }
 
   // Followers of the query's state (data-aware controls). An observer that dies first
@@ -114,13 +121,16 @@ public:
 
   // Internals for Field.
   ColumnKind columnKind(int column) const { return kinds_[column]; }
-  const char* rawCell(int row, int column, int& length) const;  // null when there is no such row
+  const char* rawCell(int row, int column, int& length) const;  // null for a null cell or no such row
   QString decodeText(const char* s, int length) const { return encoding_.decode(s, length); }
   bool cellIsNull(int row, int column) const;
   QString cellText(int row, int column) const;
   QVariant cellValue(int row, int column) const;
 
 private:
+  [[noreturn]] static void noFieldNamed(QAnyStringView name);
+  [[noreturn]] static void noFieldAt(int column);
+  int lookUp(QAnyStringView name) const;
   void bind(const QString& name, ParamType type, const QVariant& v, bool isNull);
   PgResultPtr run(bool expectRows);
   const AdaptedBatch& adapted(const QString& text);
@@ -138,18 +148,32 @@ private:
   std::vector<ColumnKind> kinds_;
   ClientEncoding encoding_;
   QStringList names_;
-  std::vector<bool> firstOfName_;    // no earlier column has the same name
-  mutable qsizetype nextGuess_ = 0;  // code reads the columns in order: try the next one first
+  std::vector<bool> firstOfName_;  // no earlier column has the same name
+  // Code reads the columns in order: the column after the one found last (the first after
+  // the last) is tried first.
+  mutable size_t nextGuess_ = 0;
   // How the caller last spelled each column's name, byte for byte: asked again row after row
-  // with the same text, a plain comparison finds it.
+  // with the same text, a plain comparison finds it. Only the first column of a name holds one.
   struct Spelling {
     QByteArray bytes;
-    int form = -1;
+    qsizetype key = -1;  // the length in bytes and the form (UTF-16, UTF-8, Latin-1) together
+    static qsizetype keyOf(QAnyStringView name);
+    bool is(QAnyStringView name) const;
   };
   mutable std::vector<Spelling> spellings_;
   QString adaptedFor_;  // the Oracle text adaptedBatch_ was made from
   AdaptedBatch adaptedBatch_;
   std::vector<QueryObserver*> observers_;
 };
+
+// Inline: every typed read goes through it. A null cell has the length 0 (libpq's own
+// rule), so only an empty cell pays for the question whether it is null.
+inline const char* Query::rawCell(int row, int column, int& length) const {
+  if (row < 0 || row >= rows_) return nullptr;  // rows_ is 0 with no result
+  const PGresult* res = result_.get();
+  length = PQgetlength(res, row, column);
+  if (length == 0 && PQgetisnull(res, row, column)) return nullptr;
+  return PQgetvalue(res, row, column);
+}
 
 }

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <clocale>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -159,6 +160,12 @@ TEST_F(QueryTest, FieldsByNameIgnoringCaseAndByPosition) {
   EXPECT_EQ(q.fieldIndex("nada"), -1);
   EXPECT_THROW(q.field("nada"), DataLayerError);
   EXPECT_THROW(q.field(3), DataLayerError);
+  EXPECT_THROW(q.field(-1), DataLayerError);
+  // Closed, nothing is found, not even by the spelling just used.
+  q.close();
+  EXPECT_EQ(q.fieldIndex("codigo"), -1);
+  EXPECT_THROW(q.field("RAZAO_SOCIAL"), DataLayerError);
+  EXPECT_THROW(q.field(0), DataLayerError);
 }
 
 // Names of a result as Oracle reports them: an unquoted name in capitals (the stand-in
@@ -243,6 +250,51 @@ TEST_F(QueryTest, EverySpellingOfANameFindsTheSameColumn) {
   }
 }
 
+// The caller's spelling is remembered column by column, but answers only for its own bytes:
+// one buffer filled with another name, names alike but for one byte (in the first eight,
+// after them, in the second eight), each column read right after itself and after the other.
+TEST_F(QueryTest, ARememberedSpellingAnswersOnlyForItsOwnBytes) {
+  const char* const pairs[][2] = {
+      {"ab", "ac"},
+      {"VALOR_LIQ_01", "VALOR_LIQ_02"},
+      {"CODIGO_EMPRESA_A", "CODIGO_EMPRESA_B"},
+      {"A_VALOR_LIQUIDO", "B_VALOR_LIQUIDO"},
+  };
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair[0]);
+    Query q(db);
+    q.addLine(QStringLiteral("select 1 \"%1\", 2 \"%2\" from dual").arg(pair[0], pair[1]));
+    q.open();
+    char buffer[32];
+    for (const int column : {0, 1, 0, 0, 1, 1, 0}) {
+      std::strcpy(buffer, pair[column]);
+      EXPECT_EQ(q.field(buffer).asInteger(), column + 1);
+      EXPECT_EQ(q.fieldIndex(QLatin1StringView(buffer)), column);
+    }
+  }
+}
+
+// A new result, run or copied, is looked up afresh: where the old one had a name says
+// nothing about the new one.
+TEST_F(QueryTest, ANewResultForgetsWhereTheOldOneHadItsNames) {
+  Query q(db);
+  q.addLine("select 1 a, 2 b from dual");
+  q.open();
+  EXPECT_EQ(q.field("A").asInteger(), 1);
+  EXPECT_EQ(q.field("B").asInteger(), 2);
+  q.setSql({"select 1 b, 2 c, 3 a from dual"});
+  q.open();
+  EXPECT_EQ(q.field("A").asInteger(), 3);
+  EXPECT_EQ(q.field("B").asInteger(), 1);
+  Query copy(db);
+  copy.openCopy(q, {0}, {2, 0});
+  EXPECT_EQ(copy.field("A").asInteger(), 3);
+  EXPECT_EQ(copy.field("B").asInteger(), 1);
+  copy.openCopy(q, {0}, {0, 2});
+  EXPECT_EQ(copy.field("A").asInteger(), 3);
+  EXPECT_EQ(copy.field("B").asInteger(), 1);
+}
+
 TEST_F(QueryTest, FieldsConvertByTheColumnType) {
   Query q(db);
   q.addLine("select 42::int4 i, 1.50::numeric n, 2.000::numeric m, 'texto' t,");
@@ -282,6 +334,33 @@ TEST_F(QueryTest, NullsReadAsEmptyValues) {
   }
   EXPECT_FALSE(q.field("d").asDate().isValid());
   EXPECT_FALSE(q.field("ts").asDateTime().isValid());
+}
+
+// Only a null cell is null: an empty text is a value, as the server sends it and in a copy
+// (a result filled cell by cell). No such row reads as null.
+TEST_F(QueryTest, AnEmptyTextIsAValueAndNotNull) {
+  Query q(db);
+  q.addLine("select ''::text vazio, null::text nulo, 0::int4 zero from dual");
+  q.open();
+  Query copy(db);
+  copy.openCopy(q, {0}, {0, 1, 2});
+  for (const Query* read : {&q, &copy}) {
+    SCOPED_TRACE(read == &q ? "result" : "copy");
+    const Field empty = read->field("vazio");
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_EQ(empty.value().typeId(), QMetaType::QString);
+    EXPECT_EQ(empty.value().toString(), "");
+    EXPECT_THROW(empty.asFloat(), DataLayerError);  // an empty text is no number
+    EXPECT_TRUE(read->field("nulo").isNull());
+    EXPECT_FALSE(read->field("nulo").value().isValid());
+    EXPECT_EQ(read->field("nulo").asFloat(), 0);
+    EXPECT_EQ(read->field("zero").value(), QVariant(qint64(0)));
+    for (const int row : {-1, 1}) {
+      EXPECT_TRUE(read->cellIsNull(row, 0));
+      EXPECT_FALSE(read->cellValue(row, 0).isValid());
+      EXPECT_EQ(read->cellText(row, 2), "");
+    }
+  }
 }
 
 // ---- cursor ----------------------------------------------------------------------------
