@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,7 @@ private:
   ApplicationContext();
   void startApplication();
   void addPluginPaths();
+  void readFontDatabaseAside();
   void loadTranslator();
   void releaseEverything();
 
@@ -97,6 +99,8 @@ private:
   std::vector<QPointer<QObject>> owned_;
   std::vector<std::pair<QPointer<QObject>, QPointer<QObject>>> filters_;
   std::vector<std::function<void()>> releaseSteps_;
+  // Last: a constructor that fails after starting it joins it before the application goes.
+  std::jthread fontDatabaseRead_;
 };
 
 }  // namespace tarvo
