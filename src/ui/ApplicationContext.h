@@ -49,7 +49,8 @@ public:
   QThread* guiThread() const;
   void requireGuiThread() const;  // throws ApplicationContextError elsewhere
 
-  // Long-lived objects (windows created at load): deleted by release(), newest first.
+  // Long-lived objects (the windows of the library's references): deleted by release(),
+  // newest first.
   // A window also gets WA_QuitOnClose off.
   template <typename T>
   T* own(T* object) {
