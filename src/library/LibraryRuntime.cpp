@@ -44,6 +44,24 @@ void destroyReference(T*& reference) {
   delete object;
 }
 
+// A window never read was never made: nothing to delete.
+template <typename T>
+void destroyReference(LongLived<T>& reference) {
+  delete reference.take();
+}
+
+// The long-lived windows, made on their first read (see LongLived) and owned by the context.
+template <typename T>
+T* makeOwned() {
+  return ApplicationContext::instance().own(new T());
+}
+
+TF_Erro* makeErrorDialog() {
+  TF_Erro* dialog = makeOwned<TF_Erro>();
+  dialog->setInconsistencyBranch(ShowOnlineInconsistencies);
+  return dialog;
+}
+
 }
 
 LibraryRuntime& LibraryRuntime::instance() {
@@ -58,14 +76,14 @@ void LibraryRuntime::ensureLoaded() {
   loaded_ = true;
 }
 
+// The windows exist from the load on as their references are read: each is made on its first
+// read, so that the load and the posting window wait for none of them.
 void LibraryRuntime::createLongLivedObjects() {
-  auto& context = ApplicationContext::instance();
-  F_PesquisaGlobal = context.own(new TF_PesquisaGlobal());
-  F_PesquisaGlobal2 = context.own(new TF_PesquisaGlobal2());
-  F_PesquisaGlobal5 = context.own(new TF_PesquisaGlobal5());
-  F_PesquisaGlobal5Report = context.own(new TF_PesquisaGlobal5Report());
-  F_Erro = context.own(new TF_Erro());
-  F_Erro->setInconsistencyBranch(ShowOnlineInconsistencies);
+  F_PesquisaGlobal.makeOnFirstRead(&makeOwned<TF_PesquisaGlobal>);
+  F_PesquisaGlobal2.makeOnFirstRead(&makeOwned<TF_PesquisaGlobal2>);
+  F_PesquisaGlobal5.makeOnFirstRead(&makeOwned<TF_PesquisaGlobal5>);
+  F_PesquisaGlobal5Report.makeOnFirstRead(&makeOwned<TF_PesquisaGlobal5Report>);
+  F_Erro.makeOnFirstRead(&makeErrorDialog);
   DataModule_Library = new TDataModule_Library();
   // From the first call on, not only after DBSync: a window opened on the library's own
   // connection reports its failures through the error dialog as well, with the database's

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QThread>
 #include <QWidget>
 
@@ -64,6 +66,7 @@ void ApplicationContext::release() {
 ApplicationContext::ApplicationContext() {
   startApplication();
   mappedFonts_ = FontMapping::install();
+  readFontDatabaseAside();
   loadTranslator();
 }
 
@@ -112,6 +115,24 @@ void ApplicationContext::addPluginPaths() {
   }
 }
 
+// The first text a window lays out reads the font database: fontconfig's set-up and the
+// list of the fonts, most of what opening the posting window costs. Read on a thread of its
+// own while the hand-over and the window's statements run; QFontDatabase is thread-safe, and
+// a window that needs it first waits for the thread under Qt's own lock. A host whose
+// application read it already gets an answer at once. Joined by the release, before the
+// application object and the font mapping go.
+void ApplicationContext::readFontDatabaseAside() {
+  fontDatabaseRead_ = std::jthread([]() noexcept {
+    try {
+      static_cast<void>(QFontDatabase::families());
+      // The fallbacks of the windows' own font, which the database keeps for every thread.
+      for (const bool bold : {false, true}) static_cast<void>(QFontMetrics(WindowStyle::eightPoint(bold)).height());
+    } catch (...) {
+      // Only a head start: the window reads whatever is missing itself.
+    }
+  });
+}
+
 void ApplicationContext::loadTranslator() {
   translation_ = std::make_unique<LanguageTranslation>();
   translation_->apply(Languages::kPortuguese);
@@ -127,6 +148,7 @@ void ApplicationContext::setLanguage(int language) {
 int ApplicationContext::language() const { return translation_->language(); }
 
 void ApplicationContext::releaseEverything() {
+  if (fontDatabaseRead_.joinable()) fontDatabaseRead_.join();
   for (auto step = releaseSteps_.rbegin(); step != releaseSteps_.rend(); ++step) guarded(*step);
   releaseSteps_.clear();
   setExceptionHook({});

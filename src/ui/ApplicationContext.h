@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,7 +49,8 @@ public:
   QThread* guiThread() const;
   void requireGuiThread() const;  // throws ApplicationContextError elsewhere
 
-  // Long-lived objects (windows created at load): deleted by release(), newest first.
+  // Long-lived objects (the windows of the library's references): deleted by release(),
+  // newest first.
   // A window also gets WA_QuitOnClose off.
   template <typename T>
   T* own(T* object) {
@@ -86,6 +88,7 @@ private:
   ApplicationContext();
   void startApplication();
   void addPluginPaths();
+  void readFontDatabaseAside();
   void loadTranslator();
   void releaseEverything();
 
@@ -97,6 +100,8 @@ private:
   std::vector<QPointer<QObject>> owned_;
   std::vector<std::pair<QPointer<QObject>, QPointer<QObject>>> filters_;
   std::vector<std::function<void()>> releaseSteps_;
+  // Last: a constructor that fails after starting it joins it before the application goes.
+  std::jthread fontDatabaseRead_;
 };
 
 }  // namespace tarvo

@@ -1,6 +1,6 @@
 #pragma once
 // The search dialogs for C++ callers: the four long-lived instances live from the
-// library's load to LibExit.
+// library's load to LibExit, each made on the first read of its reference.
 //
 //   QVariant code = F_PesquisaGlobal5->Open("select codigo_empresa, razao_social from empresa",
 //                                           1, 2, 3, pgWordSearch, "razao_social");

@@ -22,7 +22,7 @@
 
 namespace tarvo {
 
-TF_Erro* F_Erro = nullptr;
+LongLived<TF_Erro> F_Erro;
 
 void Ui::TF_Erro::setupUi(tarvo::TF_Erro* form) {
   Image1 = new QLabel(form);

@@ -1,4 +1,5 @@
 #pragma once
+#include "LongLived.h"
 #include <QDialog>
 #include <QString>
 #include <exception>
@@ -80,7 +81,7 @@ private:
 };
 
 // Library-wide reference, from load to LibExit.
-extern TF_Erro* F_Erro;
+extern LongLived<TF_Erro> F_Erro;
 
 // Makes F_Erro->Translate the handler of every failure that escapes a handler (DBSync).
 void installErrorDialogHook();

@@ -21,7 +21,7 @@
 
 namespace tarvo {
 
-TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+LongLived<TF_PesquisaGlobal> F_PesquisaGlobal;
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal"), 426, 336, parent),

@@ -1,4 +1,5 @@
 #pragma once
+#include "LongLived.h"
 #include "TPesquisaGlobalBase.h"
 
 #include <QVariantList>
@@ -66,6 +67,6 @@ private:
   std::unique_ptr<Ui::TF_PesquisaGlobal> ui_;
 };
 
-extern TF_PesquisaGlobal* F_PesquisaGlobal;
+extern LongLived<TF_PesquisaGlobal> F_PesquisaGlobal;
 
 }

@@ -14,7 +14,7 @@
 
 namespace tarvo {
 
-TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+LongLived<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal2"), 705, 440, parent) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "LongLived.h"
 #include "TPesquisaGlobalBase.h"
 
 namespace tarvo {
@@ -19,6 +20,6 @@ protected:
   void showEvent(QShowEvent* event) override;
 };
 
-extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
+extern LongLived<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
 }

@@ -16,7 +16,7 @@
 
 namespace tarvo {
 
-TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+LongLived<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     : TPesquisaGlobalBase(QStringLiteral("F_PesquisaGlobal5"), 540, 438, parent) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "LongLived.h"
 #include "TPesquisaGlobalBase.h"
 
 namespace tarvo {
@@ -22,6 +23,6 @@ protected:
   void showEvent(QShowEvent* event) override;
 };
 
-extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
+extern LongLived<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 }

@@ -23,7 +23,7 @@
 
 namespace tarvo {
 
-TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+LongLived<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 
 namespace {
 constexpr int kPanelHeight = 84;  // a row more: the report buttons

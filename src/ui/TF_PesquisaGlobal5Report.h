@@ -1,4 +1,5 @@
 #pragma once
+#include "LongLived.h"
 #include "TPesquisaGlobalBase.h"
 
 #include <QStringList>
@@ -92,6 +93,6 @@ private:
   bool activeFromText_ = false;
 };
 
-extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;
+extern LongLived<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 
 }

@@ -76,8 +76,7 @@ public:
 
 protected:
   // "Query", the dialog's statement on Data_Base, with its data source and the grid's rows:
-  // made on first use, since the dialogs are created at load before the data module makes
-  // Data_Base.
+  // made on first use, since a dialog may be made before the data module makes Data_Base.
   Query& query() const;
   QueryTableModel& model() const { return *model_; }
   // The shared controls, for the dialog that builds on them.

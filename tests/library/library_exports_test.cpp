@@ -3,8 +3,10 @@
 #include "ModalWindowDriver.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFontInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdlib>
@@ -99,6 +101,40 @@ TEST_F(LibraryExports, UnloadsCleanlyAndLoadsAgainInOneProcess) {
     EXPECT_FALSE(libraryStillMapped()) << "dlclose must really unload the library";
     load();
   }
+  EXPECT_EQ(scalarRaw(host_.get(), "select 1"), "1");
+}
+
+// What the library leaves to run after a call (the font database it reads on a thread of its
+// own from the first DBSync on) must be over when LibExit returns: a host may release and
+// unload it at once, and the next start is a fresh one whose window is complete.
+TEST_F(LibraryExports, ReleasedAndUnloadedRightAfterACallItStartsAfreshWithACompleteWindow) {
+  execRaw(host_.get(), "call tarvo.pkg_tarvo$set_empresa(1)");  // the host's company: all lists load
+  for (const bool withWindow : {false, true}) {
+    SCOPED_TRACE(withWindow ? "right after the window call" : "right after DBSync");
+    ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+    if (withWindow) {
+      ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+    }
+    ASSERT_EQ(libExit(), TARVO_OK) << lastError();
+    EXPECT_EQ(QApplication::instance(), nullptr);
+    unload();
+    EXPECT_FALSE(libraryStillMapped()) << "dlclose must really unload the library";
+    load();
+  }
+  ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  ASSERT_EQ(openWindow(false), TARVO_OK) << lastError();
+  QWidget* window = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && kPostingWindow == QLatin1String(w->metaObject()->className())) window = w;
+  ASSERT_NE(window, nullptr);
+  for (const char* name : {"DBLookupComboBox1", "DBLookupComboBox2", "DBLookupComboBox3"}) {
+    auto* box = window->findChild<QComboBox*>(QString::fromLatin1(name));
+    ASSERT_NE(box, nullptr) << name;
+    EXPECT_GT(box->count(), 0) << name;
+  }
+  // The window's font, read while the database was still being read aside: the mapped one.
+  EXPECT_EQ(QFontInfo(window->font()).family(), QStringLiteral("Liberation Sans"));
+  EXPECT_EQ(libExit(), TARVO_OK) << lastError();
   EXPECT_EQ(scalarRaw(host_.get(), "select 1"), "1");
 }
 

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
 
 namespace tarvo::test {
 namespace {
@@ -37,6 +40,19 @@ TEST_F(QtHost, ReusesTheHostApplicationAndNeverMakesItQuit) {
   EXPECT_EQ(QApplication::instance(), hostApp) << "LibExit leaves the host's application alone";
   unload();
   EXPECT_FALSE(libraryStillMapped());
+}
+
+// LibExit right after DBSync, while the font database may still be read on the library's
+// thread: the host's application keeps a working font database once the library is gone.
+TEST_F(QtHost, ReleasedRightAfterDBSyncItLeavesTheHostsFontsWorking) {
+  ASSERT_EQ(dbSync(), TARVO_OK) << lastError();
+  ASSERT_EQ(libExit(), TARVO_OK) << lastError();
+  unload();
+  EXPECT_FALSE(libraryStillMapped());
+  EXPECT_FALSE(QFontDatabase::families().isEmpty());
+  QLabel label(QStringLiteral("Empresa"));
+  EXPECT_GT(label.sizeHint().width(), 0);
+  EXPECT_GT(QFontMetrics(label.font()).horizontalAdvance(label.text()), 0);
 }
 
 }

@@ -41,7 +41,7 @@ void showErrorDialog() {
 
 // The search dialog over the companies, ordered by name, with a search text typed.
 void showSearchDialog() {
-  auto* dialog = F_PesquisaGlobal5;
+  TF_PesquisaGlobal5* dialog = F_PesquisaGlobal5;
   test::child<QLineEdit>(dialog, "Word_Search")->setText(QStringLiteral("comercial"));
   dialog->Open("select codigo_empresa, razao_social, cgc, inscricao_estadual from tarvo_fis.empresa", 1, 2, 3,
                pgWordSearch, "razao_social");
@@ -50,7 +50,7 @@ void showSearchDialog() {
 // The multi-selection dialog over company 1's accounts: ticks from the statement, both
 // situations, the inactive account in red.
 void showMultiSelection() {
-  auto* dialog = F_PesquisaGlobal5Report;
+  TF_PesquisaGlobal5Report* dialog = F_PesquisaGlobal5Report;
   auto& p = dialog->parametrosPesquisa;
   p.Sql =
       "select case when classificacao like '1.1%' then 1 else 0 end sel, codigo_conta_contabil, "
