@@ -45,9 +45,15 @@ const Rule kRules[] = {
 
 namespace {
 
+// Without the lookups the flags are constants of the entry, not aggregates over its lines.
+QString accountFlags(EcdChecks::Accounts accounts) {
+  return accounts == EcdChecks::Accounts::KnownValid
+             ? QStringLiteral("               0 conta_invalida, 0 sem_referencial,")
+             : QStringLiteral("               max(l.conta_invalida) conta_invalida, max(l.sem_referencial) sem_referencial,");
+}
+
 QStringList accountLookups(EcdChecks::Accounts accounts) {
-  if (accounts == EcdChecks::Accounts::KnownValid)
-    return {QStringLiteral("                       0 conta_invalida, 0 sem_referencial,")};
+  if (accounts == EcdChecks::Accounts::KnownValid) return {};
   return {QStringLiteral("                       case when (e.codigo_empresa, e.codigo_conta_contabil) in"),
           QStringLiteral("                                 (select k.codigo_empresa, k.codigo_conta_contabil"),
           QStringLiteral("                                    from tarvo_ctb.account_kind k"),
@@ -84,7 +90,7 @@ QStringList EcdChecks::statement(Accounts accounts) {
              QStringLiteral("               case when sum(l.debito) <> sum(l.credito) then 1 else 0 end desbalanceado,"),
              QStringLiteral("               case when count(nullif(l.debito, 0)) > 1 and count(nullif(l.credito, 0)) > 1"),
              QStringLiteral("                    then 1 else 0 end partidas_multiplas,"),
-             QStringLiteral("               max(l.conta_invalida) conta_invalida, max(l.sem_referencial) sem_referencial,"),
+             accountFlags(accounts),
              QStringLiteral("               case when min(l.chave) <> max(l.chave) or min(l.data) <> max(l.data)"),
              QStringLiteral("                    then 1 else 0 end numero_duplicado,"),
              QStringLiteral("               max(l.sem_historico) sem_historico, max(l.fora_periodo) fora_periodo"),
