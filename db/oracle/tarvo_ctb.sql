@@ -271,7 +271,9 @@ end;
 
 -- One row per account of the chart: ANALITICA 1 when no account of the company sits below it,
 -- ATIVA 1 or 0, CODIGO_REFERENCIAL null when unmapped. Created only when missing, like
--- GENERATED_ENTRY: the DBA may map it onto the ERP's own kind and referential columns.
+-- GENERATED_ENTRY: the DBA may map it onto the ERP's own kind and referential columns. The
+-- accounts below "1.1" are read as the range from "1.1." up to "1.1/" (binary comparison,
+-- Oracle's default): one probe of the chart's key on company and classification per account.
 declare
   v_count number;
 begin
@@ -283,7 +285,8 @@ begin
                c.codigo_conta_contabil,
                case when exists (select 1 from tarvo_fis.conta_contabil f
                                   where f.codigo_empresa = c.codigo_empresa
-                                    and f.classificacao like c.classificacao || '.%')
+                                    and f.classificacao >= c.classificacao || '.'
+                                    and f.classificacao < c.classificacao || '/')
                     then 0 else 1 end as analitica,
                c.ativa,
                m.codigo_referencial

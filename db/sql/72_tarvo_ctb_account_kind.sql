@@ -15,13 +15,17 @@ create table tarvo_ctb.referential_mapping (
 
 -- TARVO_CTB.ACCOUNT_KIND: one row per account of the chart. ANALITICA 1 when no account of
 -- the company sits below it (the only kind that may take entry lines), else 0; ATIVA 1 or 0;
--- CODIGO_REFERENCIAL null when unmapped.
+-- CODIGO_REFERENCIAL null when unmapped. The accounts below "1.1" are those from "1.1." up to
+-- "1.1/" ("/" follows "." in the binary order): a range the chart's unique key on company and
+-- classification answers with one probe, where a LIKE on a pattern built per row reads the
+-- whole chart for every account.
 create view tarvo_ctb.account_kind as
   select c.codigo_empresa,
          c.codigo_conta_contabil,
          case when exists (select 1 from tarvo_fis.conta_contabil f
                             where f.codigo_empresa = c.codigo_empresa
-                              and f.classificacao like c.classificacao || '.%')
+                              and f.classificacao >= c.classificacao || '.'
+                              and f.classificacao < c.classificacao || '/')
               then 0 else 1 end as analitica,
          c.ativa,
          m.codigo_referencial

@@ -3,8 +3,13 @@
 #include "GeneratedEntryTotals.h"
 #include "Query.h"
 
+#include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
 
 namespace tarvo {
 
@@ -38,51 +43,87 @@ const Rule kRules[] = {
 
 }  // namespace
 
-// One grouping per journal entry: each flag is a conditional aggregate over its lines, so the
-// lines are read once for every rule. Only analytic accounts take a referential code: a
-// synthetic one is reported as such, and an account missing from the chart as unmapped. A journal entry number is used twice when its lines come from
+namespace {
+
+// Without the lookups the flags are constants of the entry, not aggregates over its lines.
+QString accountFlags(EcdChecks::Accounts accounts) {
+  return accounts == EcdChecks::Accounts::KnownValid
+             ? QStringLiteral("               0 conta_invalida, 0 sem_referencial,")
+             : QStringLiteral("               max(l.conta_invalida) conta_invalida, max(l.sem_referencial) sem_referencial,");
+}
+
+QStringList accountLookups(EcdChecks::Accounts accounts) {
+  if (accounts == EcdChecks::Accounts::KnownValid) return {};
+  return {QStringLiteral("                       case when (e.codigo_empresa, e.codigo_conta_contabil) in"),
+          QStringLiteral("                                 (select k.codigo_empresa, k.codigo_conta_contabil"),
+          QStringLiteral("                                    from tarvo_ctb.account_kind k"),
+          QStringLiteral("                                   where (:codigo_empresa <= 0 or k.codigo_empresa = :codigo_empresa)"),
+          QStringLiteral("                                     and (k.analitica = 0 or k.ativa = 0))"),
+          QStringLiteral("                            then 1 else 0 end conta_invalida,"),
+          QStringLiteral("                       case when (e.codigo_empresa, e.codigo_conta_contabil) in"),
+          QStringLiteral("                                 (select k.codigo_empresa, k.codigo_conta_contabil"),
+          QStringLiteral("                                    from tarvo_ctb.account_kind k"),
+          QStringLiteral("                                   where (:codigo_empresa <= 0 or k.codigo_empresa = :codigo_empresa)"),
+          QStringLiteral("                                     and (k.analitica = 0 or k.codigo_referencial is not null))"),
+          QStringLiteral("                            then 0 else 1 end sem_referencial,")};
+}
+
+}  // namespace
+
+// One grouping per journal entry over one flag per line: each check is an aggregate over its
+// lines, so the lines are read once for every rule. The chart is never joined line by line:
+// each line's account is looked up in the set of the selection's accounts that break a rule,
+// which the server reads once and hashes, so the plan stays when the server guesses the
+// generated lines wrongly (inside the simulation it has no statistics for them). Only analytic
+// accounts take a referential code: a synthetic one is reported as such, and an account
+// missing from the chart as unmapped. A closed fiscal year is looked for line by line only
+// when one overlaps the period. A journal entry number is used twice when its lines come from
 // more than one document or more than one date.
-QStringList EcdChecks::statement() {
+QStringList EcdChecks::statement(Accounts accounts) {
   return QStringList{
-             QStringLiteral("select t.codigo_empresa, t.numero_lancamento, t.desbalanceado, t.partidas_multiplas,"),
+             QStringLiteral("select t.codigo_empresa, t.numero_lancamento, t.chave, t.data, t.debito, t.credito,"),
+             QStringLiteral("       t.debito - t.credito diferenca, t.desbalanceado, t.partidas_multiplas,"),
              QStringLiteral("       t.conta_invalida, t.sem_referencial, t.numero_duplicado, t.sem_historico,"),
              QStringLiteral("       t.fora_periodo"),
-             QStringLiteral("  from (select e.codigo_empresa, e.numero_lancamento,"),
-             QStringLiteral(
-                 "               case when sum(e.debito) <> sum(e.credito) then 1 else 0 end desbalanceado,"),
-             QStringLiteral("               case when sum(case when e.debito <> 0 then 1 else 0 end) > 1"),
-             QStringLiteral("                     and sum(case when e.credito <> 0 then 1 else 0 end) > 1"),
+             QStringLiteral("  from (select l.codigo_empresa, l.numero_lancamento, min(l.chave) chave, min(l.data) data,"),
+             QStringLiteral("               sum(l.debito) debito, sum(l.credito) credito,"),
+             QStringLiteral("               case when sum(l.debito) <> sum(l.credito) then 1 else 0 end desbalanceado,"),
+             QStringLiteral("               case when count(nullif(l.debito, 0)) > 1 and count(nullif(l.credito, 0)) > 1"),
              QStringLiteral("                    then 1 else 0 end partidas_multiplas,"),
-             QStringLiteral(
-                 "               max(case when k.analitica = 0 or k.ativa = 0 then 1 else 0 end) conta_invalida,"),
-             QStringLiteral(
-                 "               max(case when k.codigo_referencial is null and coalesce(k.analitica, 1) = 1"),
-             QStringLiteral("                    then 1 else 0 end) sem_referencial,"),
-             QStringLiteral("               case when count(distinct e.chave) > 1 or min(e.data) <> max(e.data)"),
+             accountFlags(accounts),
+             QStringLiteral("               case when min(l.chave) <> max(l.chave) or min(l.data) <> max(l.data)"),
              QStringLiteral("                    then 1 else 0 end numero_duplicado,"),
+             QStringLiteral("               max(l.sem_historico) sem_historico, max(l.fora_periodo) fora_periodo"),
+             QStringLiteral("          from (select e.codigo_empresa, e.numero_lancamento, e.chave, e.data, e.debito,"),
+             QStringLiteral("                       e.credito,")} +
+         accountLookups(accounts) +
+         QStringList{
              QStringLiteral(
-                 "               max(case when coalesce(length(trim(e.historico)), 0) = 0 then 1 else 0 end) sem_historico,"),
-             QStringLiteral(
-                 "               max(case when f.codigo_empresa is not null then 1 else 0 end) fora_periodo"),
-             QStringLiteral("          from tarvo_ctb.generated_entry e"),
-             QStringLiteral("          left join tarvo_ctb.account_kind k"),
-             QStringLiteral(
-                 "            on k.codigo_empresa = e.codigo_empresa and k.codigo_conta_contabil = e.codigo_conta_contabil"),
-             QStringLiteral("          left join tarvo_ctb.closed_fiscal_year f"),
-             QStringLiteral("            on f.codigo_empresa = e.codigo_empresa and e.data >= f.data_inicio"),
-             QStringLiteral("           and e.data < f.data_seguinte")} +
+                 "                       case when coalesce(length(trim(e.historico)), 0) = 0 then 1 else 0 end sem_historico,"),
+             QStringLiteral("                       case when (select count(*) from tarvo_ctb.closed_fiscal_year f"),
+             QStringLiteral("                                   where (:codigo_empresa <= 0 or f.codigo_empresa = :codigo_empresa)"),
+             QStringLiteral("                                     and f.data_inicio < :data_seguinte"),
+             QStringLiteral("                                     and f.data_seguinte > :data_inicial) = 0 then 0"),
+             QStringLiteral("                            when exists (select 1 from tarvo_ctb.closed_fiscal_year f"),
+             QStringLiteral("                                          where f.codigo_empresa = e.codigo_empresa"),
+             QStringLiteral("                                            and e.data >= f.data_inicio"),
+             QStringLiteral("                                            and e.data < f.data_seguinte) then 1"),
+             QStringLiteral("                            else 0 end fora_periodo"),
+             QStringLiteral("                  from tarvo_ctb.generated_entry e")} +
          GeneratedEntryTotals::selectionConditions() +
          QStringList{
-             QStringLiteral("         group by e.codigo_empresa, e.numero_lancamento) t"),
+             QStringLiteral("               ) l"),
+             QStringLiteral("         group by l.codigo_empresa, l.numero_lancamento) t"),
              QStringLiteral(" where t.desbalanceado + t.partidas_multiplas + t.conta_invalida + t.sem_referencial"),
              QStringLiteral("       + t.numero_duplicado + t.sem_historico + t.fora_periodo > 0"),
              QStringLiteral(" order by t.codigo_empresa, t.numero_lancamento")};
 }
 
-EcdChecks::EcdChecks(Database& db, const PostingSelection& selection) {
+EcdChecks::EcdChecks(Database& db, const PostingSelection& selection, Accounts accounts)
+    : rows_(std::make_unique<Query>(db)) {
   for (const Rule& rule : kRules) checks_.append(Check{rule.name, rule.severity, rule.column, 0, {}});
-  Query q(db);
-  q.setSql(statement());
+  Query& q = *rows_;
+  q.setSql(statement(accounts));
   GeneratedEntryTotals::bindSelection(q, selection);
   q.open();
   const int number = q.fieldIndex("NUMERO_LANCAMENTO");
@@ -97,6 +138,37 @@ EcdChecks::EcdChecks(Database& db, const PostingSelection& selection) {
       ++c.count;
     }
   }
+}
+
+EcdChecks::~EcdChecks() = default;
+
+std::unique_ptr<Query> EcdChecks::unbalanced(Database& db) const {
+  const Query& q = *rows_;
+  const int flag = q.fieldIndex("DESBALANCEADO"), date = q.fieldIndex("DATA"), company = q.fieldIndex("CODIGO_EMPRESA"),
+            number = q.fieldIndex("NUMERO_LANCAMENTO");
+  struct Key {
+    QDateTime date;
+    double company, number;
+    int row;
+  };
+  std::vector<Key> keys;
+  for (int row = 0; row < q.recordCount(); ++row)
+    if (q.cellValue(row, flag).toInt() != 0)
+      keys.push_back({q.cellValue(row, date).toDateTime(), q.cellValue(row, company).toDouble(),
+                      q.cellValue(row, number).toDouble(), row});
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return std::tie(a.date, a.company, a.number) < std::tie(b.date, b.company, b.number);
+  });
+  std::vector<int> rows, columns;
+  for (const Key& k : keys) rows.push_back(k.row);
+  for (const ReportColumn& c : GeneratedEntryTotals::unbalancedColumns()) {
+    const int at = q.fieldIndex(c.field);
+    if (at < 0) throw std::logic_error("bookkeeping column missing: " + c.field.toStdString());
+    columns.push_back(at);
+  }
+  auto copy = std::make_unique<Query>(db);
+  copy->openCopy(q, rows, columns);
+  return copy;
 }
 
 qint64 EcdChecks::errors() const {

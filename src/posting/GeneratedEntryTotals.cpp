@@ -29,11 +29,17 @@ void GeneratedEntryTotals::bindSelection(Query& q, const PostingSelection& s) {
 // from a null key (an entry line without an account or origin). The journal entries have a
 // statement of their own: grouped with these, by hundreds of thousands of keys, the server
 // sorts every line for all three groupings once it knows how many there are.
+//
+// Each account's kind is read with it (one lookup per account), so that the bookkeeping checks
+// need not look up every line's account when none breaks a rule.
 QStringList GeneratedEntryTotals::accountsAndOriginsStatement() {
   return QStringList{
              QStringLiteral("select t.parte, t.codigo_conta_contabil, c.classificacao,"),
              QStringLiteral("       c.descricao descricao_conta, t.id_origem, o.descricao, t.debito,"),
-             QStringLiteral("       t.credito, t.debito - t.credito saldo, t.qtde"),
+             QStringLiteral("       t.credito, t.debito - t.credito saldo, t.qtde,"),
+             QStringLiteral("       case when t.parte = 1 and (k.codigo_conta_contabil is null or k.analitica = 0"),
+             QStringLiteral("                                  or k.ativa = 0 or k.codigo_referencial is null)"),
+             QStringLiteral("            then 1 else 0 end conta_invalida_ecd"),
              QStringLiteral("  from (select case when grouping(e.codigo_conta_contabil) = 0 then 1 else 2 end parte,"),
              QStringLiteral(
                  "               e.codigo_empresa, e.codigo_conta_contabil, e.id_origem, sum(e.debito) debito,"),
@@ -47,19 +53,11 @@ QStringList GeneratedEntryTotals::accountsAndOriginsStatement() {
              QStringLiteral(
                  "    on c.codigo_empresa = t.codigo_empresa and c.codigo_conta_contabil = t.codigo_conta_contabil"),
              QStringLiteral("  left join tarvo_fis.origem o on o.id_origem = t.id_origem"),
+             QStringLiteral("  left join tarvo_ctb.account_kind k"),
+             QStringLiteral(
+                 "    on k.codigo_empresa = t.codigo_empresa and k.codigo_conta_contabil = t.codigo_conta_contabil"),
              QStringLiteral(
                  " order by t.parte, c.classificacao, t.codigo_conta_contabil, t.codigo_empresa, t.id_origem")};
-}
-
-QStringList GeneratedEntryTotals::unbalancedStatement() {
-  return QStringList{QStringLiteral("select e.codigo_empresa, e.numero_lancamento, min(e.chave) chave,"),
-                     QStringLiteral("       min(e.data) data, sum(e.debito) debito, sum(e.credito) credito,"),
-                     QStringLiteral("       sum(e.debito) - sum(e.credito) diferenca"),
-                     QStringLiteral("  from tarvo_ctb.generated_entry e")} +
-         selectionConditions() +
-         QStringList{QStringLiteral(" group by e.codigo_empresa, e.numero_lancamento"),
-                     QStringLiteral("having sum(e.debito) <> sum(e.credito)"),
-                     QStringLiteral(" order by min(e.data), e.codigo_empresa, e.numero_lancamento")};
 }
 
 // An empty selection still gives its one row: sums of nothing are null, read as zero. The

@@ -13,7 +13,8 @@ class Query;
 
 // The journal entries a generation wrote, totalled from our view TARVO_CTB.GENERATED_ENTRY
 // (never the ERP's entries table itself) for one selection: per account, per origin, and
-// the journal entries whose debits and credits differ. Each statement binds the selection
+// the grand totals (the journal entries whose debits and credits differ come with the
+// bookkeeping checks, EcdChecks). Each statement binds the selection
 // as the generation takes it: :codigo_empresa (0 or less: every company), :id_filial (0 all,
 // 1 the head office, else ID_FILIAL + 1), :id_origem (0 all), and the period as whole days
 // from :data_inicial to the day before :data_seguinte (both dates).
@@ -28,11 +29,9 @@ public:
   // together and in its order: accounts by classification (classification and name from
   // the chart), then origins by number (with the description). DEBITO, CREDITO, SALDO
   // (debits less credits) and QTDE (entry lines) on every row; each part's columns are
-  // those its list names.
+  // those its list names. CONTA_INVALIDA_ECD is 1 on an account row whose account breaks a
+  // bookkeeping check (EcdChecks: synthetic, inactive, unmapped or not in the chart).
   static QStringList accountsAndOriginsStatement();
-  // Journal entries whose debits and credits differ, DIFERENCA being debits less credits;
-  // by date, company and number.
-  static QStringList unbalancedStatement();
   static QString partColumn() { return QStringLiteral("PARTE"); }
   // The grand totals alone, one row: DEBITO, CREDITO, QTDE (entry lines), LANCAMENTOS (journal
   // entries) and DESBALANCEADOS (the journal entries whose debits and credits differ): one

@@ -527,10 +527,15 @@ void PostingPipeline::guardUnbalanced(Run& run) {
   run.ended = true;
 }
 
-// After the preview, before the rollback: the same entries the preview read.
+// After the preview, before the rollback: the same entries the preview read, which a full
+// preview has read already with its unbalanced entries.
 void PostingPipeline::readEcdChecks(Run& run) {
-  LongStatement statement(host_, db_, EcdChecks::activity());
-  run.result.ecdChecks = std::make_shared<const EcdChecks>(db_, run.chosen());
+  if (run.shownPreview && run.shownPreview->ecdChecksRead()) {
+    run.result.ecdChecks = run.shownPreview->ecdChecksRead();
+  } else {
+    LongStatement statement(host_, db_, EcdChecks::activity());
+    run.result.ecdChecks = std::make_shared<const EcdChecks>(db_, run.chosen());
+  }
   if (run.shownPreview) run.shownPreview->setEcdChecks(run.result.ecdChecks);
 }
 

@@ -56,7 +56,13 @@ PostingPreview::PostingPreview(Database& db, const PostingSelection& selection, 
   for (int row = 0; row < all->recordCount(); ++row) rows[Part(all->cellValue(row, partColumn).toInt())].push_back(row);
   accounts_ = part(db, *all, rows[Part::Account], Part::Account);
   origins_ = part(db, *all, rows[Part::Origin], Part::Origin);
-  unbalanced_ = opened(db, GeneratedEntryTotals::unbalancedStatement(), selection);
+  // The journal entries come with the bookkeeping checks: one grouping per entry for both.
+  const int invalid = all->fieldIndex("CONTA_INVALIDA_ECD");
+  bool accountsValid = true;
+  for (int row : rows[Part::Account]) accountsValid = accountsValid && all->cellValue(row, invalid).toInt() == 0;
+  checksRead_ = std::make_shared<const EcdChecks>(
+      db, selection, accountsValid ? EcdChecks::Accounts::KnownValid : EcdChecks::Accounts::LookUp);
+  unbalanced_ = checksRead_->unbalanced(db);
 
   // Every entry line has one origin: the origins add up to the grand totals.
   const int debit = origins_->fieldIndex("DEBITO"), credit = origins_->fieldIndex("CREDITO"),

@@ -16,7 +16,8 @@ class Query;
 // (TARVO_CTB.GENERATED_ENTRY, statements in GeneratedEntryTotals) as they stand on the
 // connection at that moment: inside the simulation, after the generation and before the
 // rollback; after a posting, once it has committed. Per account, per origin, the journal
-// entries whose debits and credits differ, and the grand totals. The rows stay in memory
+// entries whose debits and credits differ (read with the bookkeeping checks), and the grand
+// totals. The rows stay in memory
 // when the transaction that held them is gone, for the viewer, the report and the command.
 //
 // Database errors (and StatementCancelled, when a wait on the connection cancels) are not
@@ -51,13 +52,16 @@ public:
   // the preview; none when not read.
   const std::shared_ptr<const EcdChecks>& ecdChecks() const { return ecdChecks_; }
   void setEcdChecks(std::shared_ptr<const EcdChecks> checks) { ecdChecks_ = std::move(checks); }
+  // The checks a full preview read with its table of unbalanced entries, over the same lines,
+  // whether shown or not; none with Detail::Totals.
+  const std::shared_ptr<const EcdChecks>& ecdChecksRead() const { return checksRead_; }
 
   // What the progress window says while the simulation reads it.
   static QString activity();
 
 private:
   QString caveat_;
-  std::shared_ptr<const EcdChecks> ecdChecks_;
+  std::shared_ptr<const EcdChecks> ecdChecks_, checksRead_;
   std::unique_ptr<Query> accounts_, origins_, unbalanced_;
   EntryTotals totals_;
 };

@@ -11,6 +11,8 @@
 #include "ChartStructureRevalidation.h"
 #include "FakePostingHost.h"
 #include "PostingPipeline.h"
+#include "PostingPreview.h"
+#include "EcdChecks.h"
 #include "PostingRunRecord.h"
 #include "PostingUndo.h"
 #include "Query.h"
@@ -169,7 +171,6 @@ const std::map<QString, QStringList>& paths() {
         "run.emptying",
         "run.generation",
         "preview.accounts_origins",
-        "preview.unbalanced",
         "preview.ecd_checks",
         "viewer.findings",
         "run_record.finish",
@@ -178,13 +179,15 @@ const std::map<QString, QStringList>& paths() {
       {"run_record_count", {"run_record.count_entries"}},
       // the history of the runs, as tarvo-post --history reads it
       {"run_history", {"run_record.history"}},
+      // a preview whose accounts break no bookkeeping rule (here: it has no lines at all)
+      {"preview_valid_accounts", {"preview.accounts_origins", "preview.ecd_checks_accounts_valid"}},
       // the posting window's history of one company
       {"company_history", {"run_record.company_history"}},
       // a posting's undo simulated (what it would remove, rolled back), then undone
       {"undo_simulation",
        {"run_record.find", "scope.acquire", "scope.refusal", "run_record.start_undo", "run_record.id",
         "check.closing_clear", "check.closing", "undo.later_postings", "preview.totals", "preview.accounts_origins",
-        "preview.unbalanced", "undo.remove_entries", "run_record.count_entries", "run_record.finish", "scope.release"}},
+        "preview.ecd_checks", "undo.remove_entries", "run_record.count_entries", "run_record.finish", "scope.release"}},
       {"undo",
        {"run_record.find", "scope.acquire", "scope.refusal", "run_record.start_undo", "run_record.id",
         "check.closing_clear", "check.closing", "undo.later_postings", "preview.totals", "preview.totals",
@@ -374,6 +377,23 @@ TEST_F(Contract, TheRunHistory) {
   EXPECT_LE(runs.size(), 3);
   expectPath(QStringLiteral("company_history"), capture([&] { runs = PostingRunRecord::companyHistory(*db, kGera); }));
   for (const PostingRunRecord::HistoryEntry& e : runs) EXPECT_EQ(e.companyCode, kGera);
+}
+
+// With no account breaking a rule among the selection's, the checks skip the lookups.
+TEST_F(Contract, ThePreviewOfASelectionWhoseAccountsAreValid) {
+  Database* db = Database::byName(QStringLiteral("Data_Base"));
+  ASSERT_NE(db, nullptr);
+  PostingSelection s;
+  s.companyCode = kGera;
+  s.startDate = QDate(2020, 3, 1);
+  s.endDate = QDate(2020, 3, 31);
+  std::unique_ptr<PostingPreview> preview;
+  expectPath(QStringLiteral("preview_valid_accounts"),
+             capture([&] { preview = std::make_unique<PostingPreview>(*db, s); }));
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->totals().lines, 0);
+  ASSERT_TRUE(preview->ecdChecksRead());
+  EXPECT_EQ(preview->ecdChecksRead()->errors(), 0);
 }
 
 // A committed posting simulated to undo, then undone: its entries removed through our seam.

@@ -6,6 +6,7 @@
 #include "FakePostingHost.h"
 #include "PostingPipeline.h"
 #include "PostingPreview.h"
+#include "Query.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,8 @@ constexpr int kCompany = 9481;
 // Company 9481: 1 and 3 are synthetic, 1.1 and 3.1 analytic and mapped, 1.2 analytic without a
 // mapping, 3.2 mapped but inactive (the routine refuses it: a trigger writes it into 948107's
 // credit line). 2024 is a closed fiscal year with no closing run, which the routine lets
-// through. One document a day, each breaking one rule; 948120 to 948220 (101 documents) all
-// lack their description.
+// through. One document a day, each breaking one rule; 948109 and 948110 (dated before the
+// others) are clean; 948120 to 948220 (101 documents) all lack their description.
 const char* const kFixture = R"SQL(
 insert into tarvo_fis.empresa (codigo_empresa, razao_social) values (9481, 'TESTE ECD');
 insert into tarvo.empresas_permitidas (codigo_empresa) values (9481);
@@ -69,7 +70,9 @@ insert into tarvo_fis.movimento
   (948108, 9481, null, 1, 'NF-e', 'T948108', '2025-03-12', 1,    80.00, null),
   (948108, 9481, null, 1, 'NF-e', 'T948108', '2025-03-12', 2,    80.00, null),
   (948109, 9481, null, 1, 'NF-e', 'T948109', '2025-03-13', 1,    90.00, null),
-  (948109, 9481, null, 1, 'NF-e', 'T948109', '2025-03-13', 2,    90.00, null);
+  (948109, 9481, null, 1, 'NF-e', 'T948109', '2025-03-13', 2,    90.00, null),
+  (948110, 9481, null, 1, 'NF-e', 'T948110', '2025-03-01', 1,    15.00, null),
+  (948110, 9481, null, 1, 'NF-e', 'T948110', '2025-03-01', 2,    15.00, null);
 insert into tarvo_fis.movimento
   (chave, codigo_empresa, id_filial, id_origem, especie, documento, data, id_operacao, valor, historico)
 select 948120 + n, 9481, null, 1, 'NF-e', 'T' || (948120 + n), '2025-03-20', op, 5.00, ''
@@ -222,6 +225,34 @@ TEST_F(EcdChecksTest, TheMonthCountsEachCaseOnceWithItsSeverity) {
             "no_referential_mapping error 1;duplicate_entry_number error 1;empty_description error 1;"
             "outside_period error 0");
   EXPECT_EQ(r.ecdChecks->errors(), 6);
+}
+
+// The preview's table of unbalanced entries comes from the same grouping: by date, then
+// number, with each entry's figures, and as many rows as the check counts.
+TEST_F(EcdChecksTest, ThePreviewListsTheUnbalancedEntriesTheCheckCountsByDate) {
+  UnbalancedEntry latest("teste_ecd_desbalanceia_13", kCompany, 948109);
+  UnbalancedEntry earliest("teste_ecd_desbalanceia_01", kCompany, 948110);
+  const PostingPipeline::Result r = simulate(days(QDate(2025, 3, 1), QDate(2025, 3, 13)));
+  ASSERT_TRUE(r.ecdChecks);
+  ASSERT_TRUE(r.preview);
+  const EcdChecks::Check& unbalanced = r.ecdChecks->checks().at(0);
+  ASSERT_STREQ(unbalanced.name, "unbalanced");
+  EXPECT_EQ(unbalanced.entries, (QList<qint64>{948108, 948109, 948110}));
+  Query& q = r.preview->unbalanced();
+  ASSERT_EQ(q.recordCount(), 3);
+  EXPECT_EQ(r.preview->totals().unbalanced, 3);
+  QStringList rows;
+  for (q.first(); !q.eof(); q.next())
+    rows << QStringLiteral("%1 %2 %3 %4/%5 %6")
+                .arg(q.field("NUMERO_LANCAMENTO").asInteger())
+                .arg(q.field("CHAVE").asInteger())
+                .arg(q.field("DATA").asDateTime().date().toString(Qt::ISODate))
+                .arg(q.field("DEBITO").asFloat(), 0, 'f', 2)
+                .arg(q.field("CREDITO").asFloat(), 0, 'f', 2)
+                .arg(q.field("DIFERENCA").asFloat(), 0, 'f', 2);
+  EXPECT_EQ(rows.join(u';').toStdString(),
+            "948110 948110 2025-03-01 15.00/14.00 1.00;948108 948108 2025-03-12 80.00/79.00 1.00;"
+            "948109 948109 2025-03-13 90.00/89.00 1.00");
 }
 
 TEST_F(EcdChecksTest, TheEntriesListedAreCappedWhileTheCountStaysExact) {
