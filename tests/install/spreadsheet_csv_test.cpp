@@ -129,7 +129,6 @@ TEST_F(SpreadsheetCsv, DatesAndAmountsAreReadAsTheCommandWroteThemInTheLanguages
       {"1", "en_US.UTF-8", "dd/MM/yyyy", u',', false},
   };
   const PgConnPtr serial = holdDemoDatabase();  // the simulation records its run
-  QStringList datesRead;                         // as the spreadsheets read them right, per case
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " in " + c.locale);
     QTemporaryDir dir;
@@ -151,33 +150,33 @@ TEST_F(SpreadsheetCsv, DatesAndAmountsAreReadAsTheCommandWroteThemInTheLanguages
     const QJsonObject summary = QJsonDocument::fromJson(post.out.toUtf8()).object();
     ASSERT_EQ(summary.value(QStringLiteral("outcome")).toString(), QStringLiteral("simulated")) << post.out.toStdString();
 
-    // Findings: the date column, each a day of the period the command was given.
+    // Findings: the date column, each the day of its document's movement in the database.
     const auto findings = readCsvWithPython(findingsCsv);
     ASSERT_GE(findings.size(), 2u);
     const Sheet findingsSheet = openedBySpreadsheet(findingsCsv, QLatin1String(c.locale), dir.path());
     ASSERT_EQ(findingsSheet.size(), findings.size());
     int datesMisread = 0;
-    QStringList dates;
     for (size_t r = 1; r < findings.size(); ++r) {
       SCOPED_TRACE("findings row " + std::to_string(r));
-      ASSERT_GE(findingsSheet[r].size(), 2u);
-      const QDate date = QDate::fromString(findings[r][1], QLatin1String(c.dateFormat));
-      ASSERT_TRUE(date.isValid()) << findings[r][1].toStdString();
-      EXPECT_TRUE(date >= QDate(2025, 3, 1) && date <= QDate(2025, 3, 31)) << findings[r][1].toStdString();
+      ASSERT_GE(findings[r].size(), 3);
+      ASSERT_GE(findingsSheet[r].size(), 3u);
+      const QString day = QString::fromStdString(scalarRaw(
+          connectRaw().get(), "select string_agg(distinct to_char(data, 'YYYY-MM-DD'), ',') from tarvo_fis.movimento "
+                              "where codigo_empresa = 3 and chave = " + std::to_string(findings[r][2].toLongLong())));
+      ASSERT_TRUE(QDate::fromString(day, Qt::ISODate).isValid()) << day.toStdString();
+      EXPECT_EQ(QDate::fromString(findings[r][1], QLatin1String(c.dateFormat)).toString(Qt::ISODate), day)
+          << findings[r][1].toStdString();
       const Cell& cell = findingsSheet[r][1];
-      const bool right = cell.type == QLatin1String("date") && cell.value == date.toString(Qt::ISODate);
+      const bool right = cell.type == QLatin1String("date") && cell.value == day;
       if (c.readRight) {
         EXPECT_TRUE(right) << findings[r][1].toStdString() << " read as " << cell.type.toStdString() << " "
                            << cell.value.toStdString() << cell.text.toStdString();
       }
       datesMisread += right ? 0 : 1;
-      dates << cell.value;
       EXPECT_EQ(findingsSheet[r][0].type, QStringLiteral("float"));
       EXPECT_EQ(findingsSheet[r][0].value, QStringLiteral("3"));
     }
-    if (c.readRight) {
-      datesRead << dates.join(u',');
-    } else {
+    if (!c.readRight) {
       EXPECT_GT(datesMisread, 0) << "the Portuguese dates read right in an English spreadsheet";
     }
 
@@ -199,8 +198,8 @@ TEST_F(SpreadsheetCsv, DatesAndAmountsAreReadAsTheCommandWroteThemInTheLanguages
       ASSERT_FALSE(account.isEmpty()) << preview[r][0].toStdString();
       const char* keys[] = {"debit", "credit", "net"};
       for (int k = 0; k < 3; ++k) {
-        const double amount = amountIn(preview[r][3 + k], c.decimal);
-        EXPECT_DOUBLE_EQ(amount, account.value(QLatin1String(keys[k])).toDouble()) << keys[k];
+        const double amount = account.value(QLatin1String(keys[k])).toDouble();
+        EXPECT_DOUBLE_EQ(amountIn(preview[r][3 + k], c.decimal), amount) << keys[k];
         const Cell& cell = previewSheet[r][3 + k];
         const bool right = cell.type == QLatin1String("float") && cell.value.toDouble() == amount;
         if (c.readRight) {
@@ -214,9 +213,6 @@ TEST_F(SpreadsheetCsv, DatesAndAmountsAreReadAsTheCommandWroteThemInTheLanguages
       EXPECT_GT(amountsMisread, 0) << "the Portuguese amounts read right in an English spreadsheet";
     }
   }
-  // Both languages' files, each in its spreadsheet, hold the same days.
-  ASSERT_EQ(datesRead.size(), 2);
-  EXPECT_EQ(datesRead[0], datesRead[1]);
 }
 
 }  // namespace
