@@ -113,7 +113,8 @@ protected:
 };
 
 // The demo's company 3 in March 2025: one finding, two accounts in the preview. The files in
-// English are read right by an English spreadsheet, the Portuguese ones by a Brazilian one;
+// English are read right by an English spreadsheet, the Spanish ones by a Spanish one, the
+// Portuguese ones by a Brazilian one;
 // the Portuguese files in the English spreadsheet are read wrong (06/03/2025 as 3 June,
 // "2000,00" as a text), which is why outside Portuguese the dates are ISO 8601.
 TEST_F(SpreadsheetCsv, DatesAndAmountsAreReadAsTheCommandWroteThemInTheLanguagesSpreadsheet) {
@@ -125,6 +126,7 @@ TEST_F(SpreadsheetCsv, DatesAndAmountsAreReadAsTheCommandWroteThemInTheLanguages
     bool readRight;
   } cases[] = {
       {"3", "en_US.UTF-8", "yyyy-MM-dd", u'.', true},
+      {"2", "es_ES.UTF-8", "yyyy-MM-dd", u',', true},
       {"1", "pt_BR.UTF-8", "dd/MM/yyyy", u',', true},
       {"1", "en_US.UTF-8", "dd/MM/yyyy", u',', false},
   };
