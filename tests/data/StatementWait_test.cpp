@@ -58,6 +58,15 @@ protected:
   std::string backendState() {
     return t::scalarRaw(observer.get(), "select state from pg_stat_activity where pid = " + std::to_string(pid));
   }
+  // Idle after the given statement: "idle" alone is also what the backend shows before a
+  // statement just sent has reached it.
+  void waitUntilBackendFinished(const std::string& statementStart) {
+    const std::string sql = "select state = 'idle' and query like '" + statementStart +
+                            "%' from pg_stat_activity where pid = " + std::to_string(pid);
+    for (int i = 0; i < 500 && t::scalarRaw(observer.get(), sql) != "t"; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(t::scalarRaw(observer.get(), sql), "t");
+  }
   void waitUntilBackend(const std::string& state) {
     for (int i = 0; i < 500 && backendState() != state; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(backendState(), state);
@@ -181,7 +190,7 @@ TEST_F(StatementWaitTest, ACancelThatArrivesAfterTheStatementEndedChangesNothing
   wait.onWait = [&](StatementInFlight& s) {
     if (s.cancelSent()) return;
     // The server has finished (and committed) while nobody read its answer yet.
-    waitUntilBackend("idle");
+    waitUntilBackendFinished("insert into espera select 1");
     wait.cancelAsked = true;
     s.cancel();
   };
