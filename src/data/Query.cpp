@@ -223,7 +223,7 @@ PgResultPtr Query::run(bool expectRows) {
   try {
     Database& db = database();
     // Connecting may run the after-connect statements: before this statement takes the slot.
-    PGconn* conn = db.ensureConnected();
+    Connection& conn = db.ensureConnected();
     Database::StatementSlot slot(db);
     StatementExecutor exec(
         conn,
@@ -255,7 +255,7 @@ void Query::takeResult(PgResultPtr r) {
   result_ = std::move(r);
   const PGresult* res = result_.get();
   // The cells are in the encoding the connection spoke when they came.
-  encoding_ = ClientEncoding::of(database().handle());
+  encoding_ = database().cellEncoding();
   rows_ = PQntuples(res);
   row_ = 0;
   eof_ = rows_ == 0;
