@@ -93,10 +93,14 @@ Diagnostic diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
   return d;
 }
 
-// psqlODBC reports the server's message as "ERROR: <message>;\nError while executing the
-// query": the server's own words are what the other driver hands out.
-std::string serverWords(const std::string& message, DialectAdapter::Dialect dialect) {
-  if (dialect != DialectAdapter::Dialect::PostgreSQL) return message;
+// The server's words in psqlODBC's report "ERROR: <message>[\nDETAIL: ...][\nHINT: ...];\n<the
+// driver's remark>": the pieces the other driver hands out.
+struct ServerWords {
+  std::string primary, detail, hint;
+};
+
+ServerWords serverWords(const std::string& message, DialectAdapter::Dialect dialect) {
+  if (dialect != DialectAdapter::Dialect::PostgreSQL) return {message, {}, {}};
   std::string m = message;
   for (const char* severity : {"ERROR:", "FATAL:", "PANIC:"}) {
     if (m.rfind(severity, 0) == 0) {
@@ -105,9 +109,21 @@ std::string serverWords(const std::string& message, DialectAdapter::Dialect dial
       break;
     }
   }
-  const std::string tail = ";\nError while executing the query";
-  if (const size_t at = m.rfind(tail); at != std::string::npos && at + tail.size() == m.size()) m.erase(at);
-  return m;
+  if (const size_t at = m.rfind(";\n"); at != std::string::npos) m.erase(at);
+  ServerWords w;
+  const auto take = [&m](const char* label, std::string& into) {
+    const size_t at = m.find(std::string("\n") + label);
+    if (at == std::string::npos) return;
+    const size_t from = at + 1 + std::strlen(label);
+    const size_t end = m.find('\n', from);
+    into = m.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    while (!into.empty() && into.front() == ' ') into.erase(0, 1);
+    m.erase(at, end == std::string::npos ? std::string::npos : end - at);
+  };
+  take("HINT:", w.hint);
+  take("DETAIL:", w.detail);
+  w.primary = m;
+  return w;
 }
 
 // A value for a connection string: in braces when it holds what would end or start one.
@@ -331,16 +347,22 @@ void OdbcConnection::identifyServer() {
                                 ") não é Oracle nem PostgreSQL.");
 }
 
+bool OdbcConnection::connectionDead() const {
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  return ok(SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+}
+
 void OdbcConnection::raise(short handleType, void* handle, bool cancelled) {
   const Diagnostic d = diagnostic(handleType, handle);
-  const std::string words = serverWords(d.message, dialect_);
-  if (d.sqlstate.rfind("08", 0) == 0) {
+  const ServerWords words = serverWords(d.message, dialect_);
+  if (d.sqlstate.rfind("08", 0) == 0 || connectionDead()) {
     broken_ = true;
-    throw BrokenConnection(words);
+    throw BrokenConnection(d.message);
   }
   if (cancelled && (d.sqlstate == StatementCancelled::kSqlState || d.sqlstate == "HY008"))
-    throw StatementCancelled(words);
-  throw DatabaseError(words.empty() ? "O driver ODBC informou uma falha sem descrição." : words, d.sqlstate);
+    throw StatementCancelled(words.primary);
+  throw DatabaseError(words.primary.empty() ? "O driver ODBC informou uma falha sem descrição." : words.primary,
+                      d.sqlstate, words.detail, words.hint);
 }
 
 void OdbcConnection::noteOutcome(bool failed) {
@@ -382,11 +404,12 @@ void OdbcConnection::endTransaction(bool commit) {
     const Diagnostic d = diagnostic(SQL_HANDLE_DBC, dbc_);
     SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     autocommit_ = true;
-    if (d.sqlstate.rfind("08", 0) == 0) {
+    if (d.sqlstate.rfind("08", 0) == 0 || connectionDead()) {
       broken_ = true;
-      throw BrokenConnection(serverWords(d.message, dialect_));
+      throw BrokenConnection(d.message);
     }
-    throw DatabaseError(serverWords(d.message, dialect_), d.sqlstate);
+    const ServerWords words = serverWords(d.message, dialect_);
+    throw DatabaseError(words.primary, d.sqlstate, words.detail, words.hint);
   }
   setAutocommit(true);
 }

@@ -70,6 +70,7 @@ private:
                   const char* const* values, void* stmt);
   [[noreturn]] void raise(short handleType, void* handle, bool cancelled = false);
   void noteOutcome(bool failed);
+  bool connectionDead() const;
 
   void* env_;  // null for an adopted handle
   void* dbc_;
