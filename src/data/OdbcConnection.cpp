@@ -278,11 +278,12 @@ OdbcConnection::OdbcConnection(void* env, void* dbc, bool adopted) : env_(env), 
 
 OdbcConnection::~OdbcConnection() {
   if (adopted_) {
-    // The host's handle goes back as it came: no transaction of ours left open.
-    if (!autocommit_ && !broken_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-    if (autocommit_ != hostAutocommit_)
-      SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
-                        reinterpret_cast<SQLPOINTER>(hostAutocommit_ ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+    // The host's handle goes back as it came: no transaction of ours left open (one of the
+    // host's own stays the host's).
+    if (ownTransaction_ && !broken_ && inTransaction()) {
+      SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+      SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    }
     return;
   }
   SQLDisconnect(dbc_);
@@ -327,9 +328,14 @@ std::unique_ptr<OdbcConnection> OdbcConnection::adopt(void* hdbc) {
   SQLUINTEGER autocommit = SQL_AUTOCOMMIT_ON;
   if (!ok(SQLGetConnectAttr(hdbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr)))
     throw ConnectionUnavailable("O handle ODBC recebido não é uma conexão aberta.");
-  c->hostAutocommit_ = c->autocommit_ = autocommit == SQL_AUTOCOMMIT_ON;
+  c->autocommit_ = autocommit == SQL_AUTOCOMMIT_ON;
   c->identifyServer();
   return c;
+}
+
+bool OdbcConnection::isOdbcHandle(void* handle) {
+  SQLUINTEGER autocommit = 0;
+  return handle && SQLGetConnectAttr(handle, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr) != SQL_INVALID_HANDLE;
 }
 
 void OdbcConnection::identifyServer() {
@@ -366,12 +372,19 @@ void OdbcConnection::raise(short handleType, void* handle, bool cancelled) {
 }
 
 void OdbcConnection::noteOutcome(bool failed) {
-  if (failed && !autocommit_ && dialect_ == DialectAdapter::Dialect::PostgreSQL) mayHaveFailed_ = true;
+  if (failed && inTransaction() && dialect_ == DialectAdapter::Dialect::PostgreSQL) mayHaveFailed_ = true;
   if (!failed) mayHaveFailed_ = false;  // the server took a statement: the transaction goes on
 }
 
+bool OdbcConnection::inTransaction() const {
+  SQLUINTEGER autocommit = SQL_AUTOCOMMIT_ON;
+  if (broken_ || !ok(SQLGetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr))) return !autocommit_;
+  autocommit_ = autocommit == SQL_AUTOCOMMIT_ON;
+  return !autocommit_;
+}
+
 bool OdbcConnection::transactionFailed() const {
-  if (!mayHaveFailed_ || autocommit_ || broken_) return false;
+  if (!mayHaveFailed_ || !inTransaction() || broken_) return false;
   // Whether the driver rolled the failed statement back by itself (psqlODBC can) only the
   // server knows: an aborted transaction refuses any statement.
   auto* self = const_cast<OdbcConnection*>(this);
@@ -392,13 +405,14 @@ void OdbcConnection::setAutocommit(bool on) {
 
 void OdbcConnection::begin() {
   setAutocommit(false);
+  ownTransaction_ = true;
   mayHaveFailed_ = false;
 }
 
 void OdbcConnection::endTransaction(bool commit) {
-  if (autocommit_) return;
+  if (!inTransaction()) return;
   const SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK);
-  mayHaveFailed_ = false;
+  mayHaveFailed_ = ownTransaction_ = false;
   if (!ok(r)) {
     // Whatever became of it, the transaction is over: the next statement commits by itself.
     const Diagnostic d = diagnostic(SQL_HANDLE_DBC, dbc_);

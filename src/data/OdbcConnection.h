@@ -24,6 +24,8 @@ public:
   static std::unique_ptr<OdbcConnection> open(const QString& connectionString, const QString& user,
                                               const QString& password);
   static std::unique_ptr<OdbcConnection> adopt(void* hdbc);
+  // A connection handle the driver manager gave out; any other pointer is not read.
+  static bool isOdbcHandle(void* handle);
   ~OdbcConnection() override;
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
@@ -42,7 +44,8 @@ public:
   void begin() override;
   void commit() override { endTransaction(true); }
   void rollback() override { endTransaction(false); }
-  bool inTransaction() const override { return !autocommit_; }
+  // Autocommit off, as the handle says: a host sharing it may have changed it meanwhile.
+  bool inTransaction() const override;
   bool transactionFailed() const override;
   void setSavepoint(const char* name) override;
   void releaseSavepoint(const char* name) override;
@@ -75,8 +78,8 @@ private:
   void* env_;  // null for an adopted handle
   void* dbc_;
   bool adopted_;
-  bool hostAutocommit_ = true;
-  bool autocommit_ = true;
+  bool ownTransaction_ = false;  // opened by begin(), not by the host
+  mutable bool autocommit_ = true;  // as last read from the handle
   bool broken_ = false;
   // A statement failed inside the open transaction: on PostgreSQL that may have aborted it.
   bool mayHaveFailed_ = false;

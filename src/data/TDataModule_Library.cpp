@@ -18,6 +18,7 @@ ParameterList configuredParameters(const DeploymentSettings& s) {
   ParameterList p;
   p.setLines({
       QStringLiteral("SERVER NAME=") + s.server,
+      QStringLiteral("ODBC CONNECTION=") + s.odbc,
       QStringLiteral("NET PROTOCOL=TNS"),
       QStringLiteral("OPEN MODE=READ/WRITE"),
       QStringLiteral("SCHEMA CACHE SIZE=8"),
