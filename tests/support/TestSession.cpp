@@ -147,6 +147,9 @@ void TestSession::handTo(Database& db) const {
     db.adopt(pg_);
 }
 
-int TestSession::backendPid() { return std::stoi(scalar("select pg_backend_pid()")); }
+int TestSession::backendPid() {
+  if (pid_ == 0) pid_ = pg_ ? PQbackendPID(pg_) : std::stoi(scalar("select pg_backend_pid()"));
+  return pid_;
+}
 
 }

@@ -39,6 +39,8 @@ public:
   // Every row, each column as text ("" for null).
   std::vector<std::vector<std::string>> rows(const std::string& sql);
   bool inTransaction() const;
+  // Asked of the server once: later asks may come while the library has a statement in
+  // flight on this session, which a driver holding one statement at a time would make wait.
   int backendPid();
   // The library's connection adopts this session (what a host's DBSync hands over).
   void handTo(Database& db) const;
@@ -49,6 +51,7 @@ private:
   PGconn* pg_ = nullptr;
   void* env_ = nullptr;
   void* dbc_ = nullptr;
+  int pid_ = 0;
 };
 
 // The raw helpers, on a session of either driver.

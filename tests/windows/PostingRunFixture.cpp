@@ -148,6 +148,7 @@ void PostingRunFixture::TearDown() {
 
 void PostingRunFixture::handOver() {
   std::unique_ptr<TestSession> fresh = TestSession::connect();
+  fresh->backendPid();  // known before the library's statements may keep the session busy
   HandOverConnection(*module_, fresh->handle());
   host_ = std::move(fresh);  // the old handle, if any, is no longer the library's
 }
