@@ -412,7 +412,8 @@ void OdbcConnection::begin() {
 void OdbcConnection::endTransaction(bool commit) {
   if (!inTransaction()) return;
   const SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK);
-  mayHaveFailed_ = ownTransaction_ = false;
+  mayHaveFailed_ = false;
+  ownTransaction_ = false;
   if (!ok(r)) {
     // Whatever became of it, the transaction is over: the next statement commits by itself.
     const Diagnostic d = diagnostic(SQL_HANDLE_DBC, dbc_);

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -79,10 +80,10 @@ private:
   void* dbc_;
   bool adopted_;
   bool ownTransaction_ = false;  // opened by begin(), not by the host
-  mutable bool autocommit_ = true;  // as last read from the handle
+  mutable std::atomic<bool> autocommit_{true};  // as last read from the handle (also by the worker)
   bool broken_ = false;
   // A statement failed inside the open transaction: on PostgreSQL that may have aborted it.
-  bool mayHaveFailed_ = false;
+  std::atomic<bool> mayHaveFailed_{false};
   DialectAdapter::Dialect dialect_ = DialectAdapter::Dialect::PostgreSQL;
   QString dbmsName_;
   QHash<QString, Positional> positional_;  // by statement text

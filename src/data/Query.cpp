@@ -191,9 +191,12 @@ void Query::setNull(const QString& name, ParamType type) { bind(name, type, QVar
 bool Query::hasParam(const QString& name) const { return params_.count(parameterKey(name)) > 0; }
 
 const AdaptedBatch& Query::adapted(const QString& text) {
-  if (text != adaptedFor_ || adaptedBatch_.statements.empty()) {
-    adaptedBatch_ = database().adapter().adapt(text);
+  const DialectAdapter& adapter = database().adapter();
+  // A query may outlive a hand-over to a server of the other dialect.
+  if (text != adaptedFor_ || adaptedBatch_.statements.empty() || adapter.dialect() != adaptedDialect_) {
+    adaptedBatch_ = adapter.adapt(text);
     adaptedFor_ = text;
+    adaptedDialect_ = adapter.dialect();
   }
   return adaptedBatch_;
 }

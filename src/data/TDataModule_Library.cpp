@@ -18,7 +18,6 @@ ParameterList configuredParameters(const DeploymentSettings& s) {
   ParameterList p;
   p.setLines({
       QStringLiteral("SERVER NAME=") + s.server,
-      QStringLiteral("ODBC CONNECTION=") + s.odbc,
       QStringLiteral("NET PROTOCOL=TNS"),
       QStringLiteral("OPEN MODE=READ/WRITE"),
       QStringLiteral("SCHEMA CACHE SIZE=8"),
@@ -40,6 +39,8 @@ ParameterList configuredParameters(const DeploymentSettings& s) {
       QStringLiteral("PASSWORD=") + s.password,
       QStringLiteral("DEFAULT COMPANY=1"),
   });
+  // Only where the settings ask for ODBC: the list stays the ERP's otherwise.
+  if (!s.odbc.isEmpty()) p.setValue(QStringLiteral("ODBC CONNECTION"), s.odbc);
   return p;
 }
 

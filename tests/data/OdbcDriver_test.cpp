@@ -54,6 +54,8 @@ public:
 class OdbcDriverTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The tests of this program share their table and may run in parallel: one at a time.
+    t::execRaw(observer.get(), "select pg_advisory_lock(9102)");
     openOdbc(odbc);
     host = t::connectRaw();
     pq.adopt(host.get());
