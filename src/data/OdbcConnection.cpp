@@ -18,7 +18,6 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>

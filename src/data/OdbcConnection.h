@@ -17,7 +17,8 @@ namespace tarvo {
 // forms (ISO dates, "." decimals) and the type OIDs that match the ODBC types, so fields read
 // as through libpq. Transactions through the driver's API (autocommit off, SQLEndTran);
 // savepoints as statements. With a wait, the statement runs on a worker thread while the
-// caller waits, and a cancel is SQLCancel.
+// caller waits, and a cancel is SQLCancel from the waiting thread (psqlODBC has no
+// asynchronous mode: SQL_ASYNC_MODE is SQL_AM_NONE).
 class OdbcConnection final : public Connection {
 public:
   // DatabaseError (SQLSTATE of the failure, 08001 when the driver gives none) when the
