@@ -28,8 +28,8 @@ namespace {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR holds UTF-16");
 
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
-              kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kNumeric = 1700;
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701, kBpchar = 1042,
+              kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kNumeric = 1700;
 
 bool ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
@@ -313,8 +313,8 @@ std::unique_ptr<OdbcConnection> OdbcConnection::open(const QString& connectionSt
     secrets << password;
     const QString message = SecretMask::masked(QString::fromStdString(d.message), secrets);
     SecretMask::wipe(full);
-    throw DatabaseError(message.toStdString(), d.sqlstate.rfind("08", 0) == 0 || d.sqlstate.empty() ? "08001"
-                                                                                                   : d.sqlstate);
+    throw DatabaseError(message.toStdString(),
+                        d.sqlstate.rfind("08", 0) == 0 || d.sqlstate.empty() ? "08001" : d.sqlstate);
   }
   SecretMask::wipe(full);
   std::unique_ptr<OdbcConnection> c(new OdbcConnection(env, dbc, false));
@@ -396,8 +396,8 @@ bool OdbcConnection::transactionFailed() const {
 }
 
 void OdbcConnection::setAutocommit(bool on) {
-  const SQLRETURN r = SQLSetConnectAttr(
-      dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+  const SQLRETURN r = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+                                        reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
   if (!ok(r)) raise(SQL_HANDLE_DBC, dbc_);
   autocommit_ = on;
 }
@@ -666,8 +666,8 @@ PgResultPtr OdbcConnection::run(const QString& text, const std::vector<int>& ord
           case SQL_C_TYPE_DATE: {
             SQL_DATE_STRUCT d;
             std::memcpy(&d, at, sizeof d);
-            length = size_t(std::snprintf(cell.data(), 32, "%04d-%02u-%02u", int(d.year), unsigned(d.month),
-                                          unsigned(d.day)));
+            length = size_t(
+                std::snprintf(cell.data(), 32, "%04d-%02u-%02u", int(d.year), unsigned(d.month), unsigned(d.day)));
             break;
           }
           case SQL_C_TYPE_TIMESTAMP: {

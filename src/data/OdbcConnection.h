@@ -71,8 +71,8 @@ private:
   void endTransaction(bool commit);
   // A statement without parameters or result; raises on failure.
   void direct(const char* sql);
-  PgResultPtr run(const QString& text, const std::vector<int>& order, const ParamType* types,
-                  const char* const* values, void* stmt);
+  PgResultPtr run(const QString& text, const std::vector<int>& order, const ParamType* types, const char* const* values,
+                  void* stmt);
   [[noreturn]] void raise(short handleType, void* handle, bool cancelled = false);
   void noteOutcome(bool failed);
   bool connectionDead() const;
@@ -80,7 +80,7 @@ private:
   void* env_;  // null for an adopted handle
   void* dbc_;
   bool adopted_;
-  bool ownTransaction_ = false;  // opened by begin(), not by the host
+  bool ownTransaction_ = false;                 // opened by begin(), not by the host
   mutable std::atomic<bool> autocommit_{true};  // as last read from the handle (also by the worker)
   bool broken_ = false;
   // A statement failed inside the open transaction: on PostgreSQL that may have aborted it.

@@ -111,9 +111,7 @@ bool PqConnection::inTransaction() const {
 
 void PqConnection::setSavepoint(const char* name) { command((std::string("SAVEPOINT ") + name).c_str()); }
 
-void PqConnection::releaseSavepoint(const char* name) {
-  command((std::string("RELEASE SAVEPOINT ") + name).c_str());
-}
+void PqConnection::releaseSavepoint(const char* name) { command((std::string("RELEASE SAVEPOINT ") + name).c_str()); }
 
 void PqConnection::rollbackToSavepoint(const char* name) {
   command((std::string("ROLLBACK TO SAVEPOINT ") + name).c_str());

@@ -158,7 +158,10 @@ TEST(OdbcPositionalTest, MarkersBecomeQuestionMarksInTheOrderTheyOccur) {
       {"select '$1', \"$2\", $2 -- $1", D::PostgreSQL, 2, "select '$1', \"$2\", ? -- $1", {1}},
       {"CALL tarvo.pkg$routine($1)", D::PostgreSQL, 1, "CALL tarvo.pkg$routine(?)", {0}},
       {"select $1 from t", D::PostgreSQL, 0, "select $1 from t", {}},
-      {"select :a, :B, :A from dual where x = ':a'", D::Oracle, 2, "select ?, ?, ? from dual where x = ':a'",
+      {"select :a, :B, :A from dual where x = ':a'",
+       D::Oracle,
+       2,
+       "select ?, ?, ? from dual where x = ':a'",
        {0, 1, 0}},
   };
   for (const Case& c : cases) {
@@ -306,8 +309,8 @@ TEST_F(OdbcDriverTest, AnAdoptedHandleIsNeverClosed) {
   SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
   const std::string cs = t::odbcConnectionString();
-  ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr,
-                                             SQL_DRIVER_NOPROMPT)));
+  ASSERT_TRUE(SQL_SUCCEEDED(
+      SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
   {
     Database adopted(QStringLiteral("host_odbc"));
     adopted.adoptOdbc(dbc);

@@ -36,8 +36,8 @@ std::unique_ptr<TestSession> TestSession::connectOdbc(const std::string& user) {
   s->env_ = env;
   s->dbc_ = dbc;
   const std::string cs = odbcConnectionString(user);
-  if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr,
-                                      SQL_DRIVER_NOPROMPT)))
+  if (!SQL_SUCCEEDED(
+          SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
     throw std::runtime_error("cannot connect to the test cluster through ODBC: " + diagnostic(SQL_HANDLE_DBC, dbc));
   return s;
 }
