@@ -7,6 +7,9 @@
 //    desktop), the figure with TZ unset beside it (Qt then asks the C library for the zone
 //    file at every local date-time).
 // libpq alone with plain C types is measured too, for the spread line only.
+// Over ODBC, through the PostgreSQL ODBC driver on the same server: Query over its ODBC driver
+// against QSqlQuery over Qt's QODBC on the same driver (goal <= 0.6), and against Query over
+// libpq (printed, no goal).
 // Needs PG* pointing at a cluster (scripts/bench starts one).
 #include "BenchDatabase.h"
 #include "Database.h"
@@ -113,9 +116,12 @@ int readWithLibpqIntoQtValues() {
   return n;
 }
 
+// The connection readWithQuery reads through (libpq or ODBC).
+const char* queryConnection = "Data_Base";
+
 // The same through the data layer, as the library's code reads rows.
 int readWithQuery() {
-  tarvo::Query q("Data_Base");
+  tarvo::Query q(QString::fromLatin1(queryConnection));
   q.addLine("select id, valor, nome, data");
   q.addLine("  from bench_leitura order by id");
   q.open();
@@ -149,10 +155,35 @@ QSqlDatabase qtConnection() {
   return QSqlDatabase::database(name, false);
 }
 
+// The same server through psqlODBC, as the ODBC sides reach it.
+QString odbcConnectionString() {
+  const auto env = [](const char* var, const char* otherwise) {
+    const QString v = QString::fromLocal8Bit(qgetenv(var));
+    return v.isEmpty() ? QString::fromLatin1(otherwise) : v;
+  };
+  return QStringLiteral("Driver={PostgreSQL Unicode};Servername=%1;Port=%2;Database=%3;UID=%4;BoolsAsChar=0;"
+                        "Protocol=7.4-0")
+      .arg(env("PGHOST", "localhost"), env("PGPORT", "5432"), env("PGDATABASE", "tarvo"), env("PGUSER", "tarvo"));
+}
+
+// Qt's ODBC driver on that connection string.
+QSqlDatabase qtOdbcConnection() {
+  static const QString name = [] {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("bench_odbc"));
+    db.setDatabaseName(odbcConnectionString());
+    if (!db.open()) {
+      std::fprintf(stderr, "QODBC cannot connect: %s\n", qPrintable(db.lastError().text()));
+      std::exit(1);
+    }
+    return db.connectionName();
+  }();
+  return QSqlDatabase::database(name, false);
+}
+
 // What a Qt developer writes: QSqlQuery, forward-only, values read by position into the
 // same types.
-int readWithQSqlQuery() {
-  QSqlQuery q(qtConnection());
+int readWithQSqlQueryOn(const QSqlDatabase& connection) {
+  QSqlQuery q(connection);
   q.setForwardOnly(true);
   if (!q.exec(QString::fromLatin1(kSelect))) {
     std::fprintf(stderr, "QSqlQuery: %s\n", qPrintable(q.lastError().text()));
@@ -172,6 +203,9 @@ int readWithQSqlQuery() {
   return n;
 }
 
+int readWithQSqlQuery() { return readWithQSqlQueryOn(qtConnection()); }
+int readWithQSqlQueryOverOdbc() { return readWithQSqlQueryOn(qtOdbcConnection()); }
+
 double secondsOf(int (*read)(), benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   if (read() != kRows) state.SkipWithError("wrong row count");
@@ -183,6 +217,8 @@ PairedRatio qtValuesRatio;     // libpq with Qt's types / libpq with plain C typ
 PairedRatio queryRatio;        // Query / libpq with Qt's types
 PairedRatio qsqlRatio;         // Query / QSqlQuery, TZ set
 PairedRatio qsqlTzUnsetRatio;  // Query / QSqlQuery, TZ unset
+PairedRatio odbcRatio;         // Query over ODBC / QSqlQuery over QODBC
+PairedRatio odbcOverLibpq;     // Query over ODBC / Query over libpq
 
 // Each iteration is one round of every side; which side goes first turns round by round,
 // so that no side always follows the same one.
@@ -235,8 +271,43 @@ void BM_QueryAgainstQSqlQueryTzUnset(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2 * kRows);
 }
 
+// Query over its ODBC driver, QSqlQuery over QODBC on the same driver, and Query over libpq,
+// in turn.
+void BM_QueryOverOdbc(benchmark::State& state) {
+  tarvo::Database libpq("Data_Base");
+  libpq.adopt(rawConnection());
+  tarvo::Database odbc("Odbc_Bench");
+  tarvo::ParameterList params;
+  params.setLines({QStringLiteral("ODBC CONNECTION=") + odbcConnectionString()});
+  odbc.setParams(params);
+  odbc.open();
+  int round = 0;
+  for (auto _ : state) {
+    double overOdbc = 0, qodbc = 0, overLibpq = 0;
+    const auto measure = [&](int side) {
+      switch (side) {
+        case 0:
+          queryConnection = "Odbc_Bench";
+          overOdbc = secondsOf(readWithQuery, state);
+          break;
+        case 1: qodbc = secondsOf(readWithQSqlQueryOverOdbc, state); break;
+        default:
+          queryConnection = "Data_Base";
+          overLibpq = secondsOf(readWithQuery, state);
+      }
+    };
+    for (int i = 0; i < 3; ++i) measure((round + i) % 3);
+    ++round;
+    odbcRatio.add(qodbc, overOdbc);
+    odbcOverLibpq.add(overLibpq, overOdbc);
+  }
+  queryConnection = "Data_Base";
+  state.SetItemsProcessed(state.iterations() * 3 * kRows);
+}
+
 BENCHMARK(BM_QueryAgainstReferences)->Unit(benchmark::kMillisecond)->Iterations(31)->UseRealTime();
 BENCHMARK(BM_QueryAgainstQSqlQueryTzUnset)->Unit(benchmark::kMillisecond)->Iterations(11)->UseRealTime();
+BENCHMARK(BM_QueryOverOdbc)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 
 }
 
@@ -263,9 +334,15 @@ int main(int argc, char** argv) {
               qgetenv("TZ").constData(), qsqlTzUnsetRatio.median(), qsqlTzUnsetRatio.pairs(),
               qsqlTzUnsetRatio.quantile(0.25), qsqlTzUnsetRatio.quantile(0.75));
   qsqlRatio.print("query_vs_qsqlquery", 0.4);
+  std::printf("query_odbc_vs_libpq: Query over ODBC takes %.3f of Query over libpq (median of %zu pairs, "
+              "quartiles %.3f .. %.3f; no goal)\n",
+              odbcOverLibpq.median(), odbcOverLibpq.pairs(), odbcOverLibpq.quantile(0.25),
+              odbcOverLibpq.quantile(0.75));
+  odbcRatio.print("query_odbc_vs_qsqlquery", 0.6);
   PQclear(PQexec(rawConnection(), "drop table if exists bench_leitura"));
   PQfinish(rawConnection());
   QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+  QSqlDatabase::removeDatabase(QStringLiteral("bench_odbc"));
   benchmark::Shutdown();
   return 0;
 }

@@ -8,9 +8,10 @@
 #endif
 
 const char* hostUsage() {
-  return "usage: tarvo-host [--conninfo STR] [--library PATH] [--language N]\n"
+  return "usage: tarvo-host [--conninfo STR | --odbc STR] [--library PATH] [--language N]\n"
          "                  [--company CODE] [--non-modal] [--windows N] [--screenshot FILE.png]\n"
-         "Connects with libpq (PG* environment unless --conninfo), writes the hand-over rows,\n"
+         "Connects with libpq (PG* environment unless --conninfo) or through ODBC (--odbc, a\n"
+         "connection string), writes the hand-over rows,\n"
          "loads the library and opens \"Processar Contabilização\".\n";
 }
 
@@ -29,6 +30,8 @@ HostOptions parseHostOptions(int argc, char** argv) {
     };
     if (a == "--conninfo")
       value(o.conninfo);
+    else if (a == "--odbc")
+      value(o.odbc);
     else if (a == "--library")
       value(o.library);
     else if (a == "--language")

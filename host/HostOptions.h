@@ -4,6 +4,7 @@
 // Command line of the demo hosts.
 struct HostOptions {
   std::string conninfo;        // libpq conninfo; empty: the PG* environment
+  std::string odbc;            // an ODBC connection string: the session goes through ODBC
   std::string library;         // path of libtarvoctb.so
   std::string language = "1";  // LANGUAGE hand-over row
   std::string defaultCompany;  // DEFAULT COMPANY hand-over row; empty: not written

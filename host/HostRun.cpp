@@ -8,11 +8,12 @@
 namespace {
 
 // The usual connection parameters of the ERP's hand-over. The password is never written.
-std::vector<std::pair<std::string, std::string>> handOverParameters(PGconn* conn, const HostOptions& o) {
+std::vector<std::pair<std::string, std::string>> handOverParameters(const HostSession& session,
+                                                                    const HostOptions& o) {
   std::vector<std::pair<std::string, std::string>> p;
-  p.emplace_back("SERVER NAME",
-                 std::string("host=") + PQhost(conn) + " port=" + PQport(conn) + " dbname=" + PQdb(conn));
-  p.emplace_back("USER NAME", PQuser(conn));
+  p.emplace_back("DRIVER", session.isOdbc() ? "ODBC" : "LIBPQ");
+  p.emplace_back("SERVER NAME", session.serverName());
+  p.emplace_back("USER NAME", session.userName());
   p.emplace_back("NET PROTOCOL", "TNS");
   p.emplace_back("OPEN MODE", "READ/WRITE");
   p.emplace_back("LANGUAGE", o.language);
@@ -24,9 +25,9 @@ std::vector<std::pair<std::string, std::string>> handOverParameters(PGconn* conn
 
 int runHost(const HostOptions& o, const std::function<void()>& whileOpen) {
   try {
-    HostSession session(o.conninfo);
+    HostSession session(o.conninfo, o.odbc);
     session.prepareErpSession(o.defaultCompany);
-    session.writeHandOver(handOverParameters(session.handle(), o));
+    session.writeHandOver(handOverParameters(session, o));
     LibraryLoader lib(o.library);
     try {
       lib.check(lib.DBSync(0, reinterpret_cast<uintptr_t>(session.handle()), 0), "DBSync");

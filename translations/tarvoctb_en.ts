@@ -551,6 +551,16 @@ terminal (without it, the progress shows on a terminal only)</translation>
         <source>--simulate e --refuse-ecd-errors não se combinam.</source>
         <translation>--simulate and --refuse-ecd-errors cannot be combined.</translation>
     </message>
+    <message>
+        <source>conexão por ODBC (texto de conexão ODBC: DSN=... ou
+Driver={...};...), em vez de --conninfo</source>
+        <translation>connection through ODBC (an ODBC connection string: DSN=... or
+Driver={...};...), instead of --conninfo</translation>
+    </message>
+    <message>
+        <source>--conninfo e --odbc não se combinam: a conexão é uma só.</source>
+        <translation>--conninfo and --odbc do not combine: there is one connection.</translation>
+    </message>
 </context>
 <context>
     <name>PostRun</name>

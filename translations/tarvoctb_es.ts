@@ -551,6 +551,16 @@ una terminal (sin ella, el avance solo aparece en una terminal)</translation>
         <source>--simulate e --refuse-ecd-errors não se combinam.</source>
         <translation>--simulate y --refuse-ecd-errors no se combinan.</translation>
     </message>
+    <message>
+        <source>conexão por ODBC (texto de conexão ODBC: DSN=... ou
+Driver={...};...), em vez de --conninfo</source>
+        <translation>conexión por ODBC (texto de conexión ODBC: DSN=... o
+Driver={...};...), en lugar de --conninfo</translation>
+    </message>
+    <message>
+        <source>--conninfo e --odbc não se combinam: a conexão é uma só.</source>
+        <translation>--conninfo y --odbc no se combinan: la conexión es una sola.</translation>
+    </message>
 </context>
 <context>
     <name>PostRun</name>

@@ -41,10 +41,11 @@ QString badConninfoText() {
 
 // The deployment settings, or the connection string alone: user and password of the settings
 // would override it.
-DeploymentSettings connectionSettings(const QString& conninfo) {
+DeploymentSettings connectionSettings(const QString& conninfo, const QString& odbc) {
   DeploymentSettings settings = DeploymentSettings::load();
-  if (conninfo.isEmpty()) return settings;
+  if (conninfo.isEmpty() && odbc.isEmpty()) return settings;
   settings.server = conninfo;
+  settings.odbc = odbc;
   settings.user.clear();
   settings.password.clear();
   return settings;
@@ -98,7 +99,7 @@ int PostCommand::run() {
     return outputChecked(print(out_, text), kDone);
   }
   if (const int early = checkBeforeConnecting(); early >= 0) return early;
-  DeploymentSettings settings = connectionSettings(o_.conninfo);
+  DeploymentSettings settings = connectionSettings(o_.conninfo, o_.odbc);
   TDataModule_Library module(QString(), settings);
   Database& db = module.Database1;
   if (const int failed = connect(db); failed >= 0) return failed;
@@ -106,6 +107,7 @@ int PostCommand::run() {
   module.forgetSecrets();
   settings.wipe();
   SecretMask::wipe(o_.conninfo);
+  SecretMask::wipe(o_.odbc);
   try {
     if (o_.action == PostCommandOptions::Action::History) return printHistory(db);
     if (o_.action == PostCommandOptions::Action::Undo) return runUndo(module);

@@ -31,6 +31,7 @@ enum class Opt {
   Quiet,
   History,
   Conninfo,
+  Odbc,
   Language,
   Help,
   Version,
@@ -99,6 +100,10 @@ const OptionSpec kOptions[] = {
                        "conexão (texto de conexão ou URI do PostgreSQL); sem ela, valem\n"
                        "as configurações de implantação (TARVO_SETTINGS, TARVO_DB_*) e\n"
                        "as variáveis PG*")},
+    {Opt::Odbc, "odbc", QT_TRANSLATE_NOOP("PostCommandOptions", "TEXTO"), false, nullptr,
+     QT_TRANSLATE_NOOP("PostCommandOptions",
+                       "conexão por ODBC (texto de conexão ODBC: DSN=... ou\n"
+                       "Driver={...};...), em vez de --conninfo")},
     {Opt::Language, "language", "N", false, nullptr,
      QT_TRANSLATE_NOOP("PostCommandOptions",
                        "idioma das mensagens: 1 = português, 2 = espanhol, 3 = inglês;\n"
@@ -273,6 +278,7 @@ bool takeValue(const OptionSpec& option, const QString& name, const QString& v, 
       o.history = int(n);
       break;
     case Opt::Conninfo: o.conninfo = v; break;
+    case Opt::Odbc: o.odbc = v; break;
     case Opt::Language:
       ok = c.number(name, v, Languages::kPortuguese, Languages::kEnglish, n);
       o.language = int(n);
@@ -384,6 +390,10 @@ std::optional<PostCommandOptions> PostCommandOptions::parse(const QStringList& a
   std::optional<Taken> t = takeValues(parser, c);
   if (!t) return std::nullopt;
   if (t->final) return t->o;
+  if (t->seen.contains(Opt::Conninfo) && t->seen.contains(Opt::Odbc)) {
+    c.fail(tr("--conninfo e --odbc não se combinam: a conexão é uma só."));
+    return std::nullopt;
+  }
   if (t->seen.contains(Opt::History)) {
     if (t->sawRunOption) {
       c.fail(tr("--history não se combina com as opções de processamento."));

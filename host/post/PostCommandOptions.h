@@ -32,6 +32,7 @@ public:
   bool quiet = false;
   int history = 0;
   QString conninfo;
+  QString odbc;  // an ODBC connection string
   int language = 0;    // --language: 1 Portuguese, 2 Spanish, 3 English; 0 not given
   qint64 undoRun = 0;  // --undo: the posting run to undo (with simulate: what it would remove)
   QString reason;      // --reason: why, required to undo

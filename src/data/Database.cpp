@@ -5,6 +5,8 @@
 #include "DataLayerError.h"
 #include "DatabaseError.h"
 #include "DialectAdapter.h"
+#include "OdbcConnection.h"
+#include "PqConnection.h"
 #include "Query.h"
 #include "SecretMask.h"
 #include "StatementExecutor.h"
@@ -98,6 +100,11 @@ void Database::refuseWhileInFlight(const char* what) const {
                          " está ocupada com uma instrução em andamento: " + what + " depois que ela terminar.");
 }
 
+PGconn* Database::handle() const {
+  return conn_ && conn_->driver() == Connection::Driver::Libpq ? static_cast<PqConnection*>(conn_.get())->handle()
+                                                               : nullptr;
+}
+
 void Database::setParams(const ParameterList& params) {
   if (conn_)
     throw DataLayerError("Os parâmetros de " + name_.toStdString() +
@@ -115,26 +122,39 @@ void Database::adopt(PGconn* handle) {
   if (!handle) throw ConnectionUnavailable("Nenhuma conexão de banco de dados foi recebida: o handle é nulo.");
   refuseWhileInFlight("troque de conexão");
   close();
-  conn_ = handle;
-  adopted_ = true;
+  conn_ = std::make_unique<PqConnection>(handle, true);
+}
+
+void Database::adoptOdbc(void* hdbc) {
+  if (!hdbc) throw ConnectionUnavailable("Nenhuma conexão de banco de dados foi recebida: o handle é nulo.");
+  refuseWhileInFlight("troque de conexão");
+  close();
+  conn_ = OdbcConnection::adopt(hdbc);
 }
 
 void Database::dropHandle() {
-  if (!adopted_) return;
+  if (!isAdopted()) return;
   refuseWhileInFlight("libere a conexão");
   closeDataSets();
-  conn_ = nullptr;
-  adopted_ = false;
+  conn_.reset();
 }
 
 void Database::forgetSecrets() {
   params_.wipeValue(QStringLiteral("PASSWORD"));
   params_.wipeValue(QStringLiteral("SERVER NAME"));
+  params_.wipeValue(QStringLiteral("ODBC CONNECTION"));
 }
 
 void Database::open() {
   if (conn_) return;
   if (beforeConnect) beforeConnect(*this);
+  const QString odbc = params_.value(QStringLiteral("ODBC CONNECTION")).value_or(QString()).trimmed();
+  if (!odbc.isEmpty()) {
+    conn_ = OdbcConnection::open(odbc, params_.value(QStringLiteral("USER NAME")).value_or(QString()),
+                                 params_.value(QStringLiteral("PASSWORD")).value_or(QString()));
+    if (afterConnect) afterConnect(*this);  // a failure here leaves the connection open
+    return;
+  }
   ConnectOptions o = connectOptions(params_);
   std::vector<const char*> keys, values;
   for (size_t i = 0; i < o.keys.size(); ++i) {
@@ -153,8 +173,7 @@ void Database::open() {
     PQfinish(c);
     throw DatabaseError(message.toStdString(), "08001");
   }
-  conn_ = c;
-  adopted_ = false;
+  conn_ = std::make_unique<PqConnection>(c, false);
   if (afterConnect) afterConnect(*this);  // a failure here leaves the connection open
 }
 
@@ -173,48 +192,46 @@ void Database::close() {
   closeHandle();
 }
 
-void Database::closeHandle() {
-  if (conn_ && !adopted_) PQfinish(conn_);
-  conn_ = nullptr;
-  adopted_ = false;
-}
+void Database::closeHandle() { conn_.reset(); }
 
 void Database::startTransaction() {
-  PGconn* c = ensureConnected();
+  Connection& c = ensureConnected();
   StatementSlot slot(*this);
-  if (StatementExecutor::inTransaction(c))
-    throw DataLayerError("Já existe uma transação ativa em " + name_.toStdString() + ".");
-  StatementExecutor::command(c, "BEGIN");
+  if (c.inTransaction()) throw DataLayerError("Já existe uma transação ativa em " + name_.toStdString() + ".");
+  c.begin();
 }
 
 void Database::commit() {
   if (!inTransaction()) return;
   StatementSlot slot(*this);
   // The server answers COMMIT of an aborted transaction with a silent ROLLBACK.
-  if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-    StatementExecutor::command(conn_, "ROLLBACK");
+  if (conn_->transactionFailed()) {
+    conn_->rollback();
     throw DatabaseError("A transação foi interrompida por um erro anterior; nada foi gravado.", "25P02");
   }
-  StatementExecutor::command(conn_, "COMMIT");
+  conn_->commit();
 }
 
 void Database::rollback() {
   if (!inTransaction()) return;
   StatementSlot slot(*this);
-  StatementExecutor::command(conn_, "ROLLBACK");
+  conn_->rollback();
 }
 
-bool Database::inTransaction() const { return StatementExecutor::inTransaction(conn_); }
+bool Database::inTransaction() const { return conn_ && conn_->inTransaction(); }
 
 const DialectAdapter& Database::adapter() const {
   static const DialectAdapter postgres(DialectAdapter::Dialect::PostgreSQL);
-  return postgres;
+  static const DialectAdapter oracle(DialectAdapter::Dialect::Oracle);
+  return conn_ && conn_->dialect() == DialectAdapter::Dialect::Oracle ? oracle : postgres;
 }
 
-PGconn* Database::ensureConnected() {
+Connection& Database::ensureConnected() {
   open();
-  return conn_;
+  return *conn_;
 }
+
+ClientEncoding Database::cellEncoding() const { return conn_ ? conn_->encoding() : ClientEncoding(); }
 
 Database::StatementSlot::StatementSlot(Database& db) : db_(db) {
   bool expected = false;

@@ -1,10 +1,12 @@
 #pragma once
+#include "Connection.h"
 #include "ParameterList.h"
 
 #include <QString>
 #include <atomic>
 #include <functional>
 #include <libpq-fe.h>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -17,8 +19,9 @@ class StatementWait;
 
 // The one database connection of the library, reached by its connection name
 // ("Data_Base"; names are compared without regard to case).
-// Either it adopts a host's open PGconn* (never closed by us) or it opens its own from
-// its parameter list and the deployment settings, then runs afterConnect.
+// Either it adopts a host's open connection, a PGconn* or an ODBC connection handle (never
+// closed by us), or it opens its own from its parameter list and the deployment settings
+// (through ODBC when "ODBC CONNECTION" holds a connection string), then runs afterConnect.
 // Outside an explicit transaction every statement commits by itself.
 class Database {
 public:
@@ -40,9 +43,12 @@ public:
 
   // Adoption of a host's connection: opens nothing, runs no after-connect steps.
   void adopt(PGconn* handle);
+  void adoptOdbc(void* hdbc);  // an SQLHDBC, connected
   void dropHandle();  // forget the handle; an adopted connection stays open
-  PGconn* handle() const { return conn_; }
-  bool isAdopted() const { return adopted_; }
+  // The libpq handle; null when not connected or connected through another driver.
+  PGconn* handle() const;
+  Connection* connection() const { return conn_.get(); }
+  bool isAdopted() const { return conn_ && conn_->adopted(); }
   bool connected() const { return conn_ != nullptr; }
 
   // Opens the library's own connection when no handle is held (no-op otherwise), then
@@ -56,7 +62,8 @@ public:
   // Runs before a connection of its own is opened; a throw leaves it unopened.
   std::function<void(Database&)> beforeConnect;
   std::function<void(Database&)> afterConnect;
-  // Empties PASSWORD and SERVER NAME (which may hold a conninfo password), overwriting them:
+  // Empties PASSWORD, SERVER NAME (which may hold a conninfo password) and ODBC CONNECTION
+  // (which may hold PWD=), overwriting them:
   // once connected, a program that will not connect again keeps no password.
   void forgetSecrets();
 
@@ -66,10 +73,12 @@ public:
   void rollback();
   bool inTransaction() const;
 
-  // Used by Query: the adapter for the server's dialect (PostgreSQL rewrites; an Oracle
-  // server would receive texts unchanged).
+  // Used by Query: the adapter for the server's dialect as the driver reports it
+  // (PostgreSQL rewrites; an Oracle server receives texts unchanged).
   const DialectAdapter& adapter() const;
-  PGconn* ensureConnected();  // open() on demand, returns the live handle
+  Connection& ensureConnected();  // open() on demand, returns the live connection
+  // The encoding the connection's result cells are in (UTF8 when not connected).
+  ClientEncoding cellEncoding() const;
   void registerQuery(Query* q);
   void unregisterQuery(Query* q);
 
@@ -98,8 +107,7 @@ private:
 
   QString name_;
   ParameterList params_;
-  PGconn* conn_ = nullptr;
-  bool adopted_ = false;
+  std::unique_ptr<Connection> conn_;
   std::set<Query*> queries_;
   std::mutex queriesMutex_;  // queries may be created on the validation worker
   std::atomic<bool> inFlight_{false};

@@ -99,12 +99,14 @@ QString readFile(const QString& file, DeploymentSettings& s) {
                              "linhas chave=valor.");
   const auto value = [&](const char* key) { return keys.value(QString::fromLatin1(key)); };
   s.server = value("server");
+  s.odbc = value("odbc");
   s.user = value("user");
   s.password = value("password");
   s.rolePassword = value("role_password");
   for (auto it = keys.begin(); it != keys.end(); ++it) SecretMask::wipe(it.value());
   const bool holdsPassword =
-      !s.password.isEmpty() || !s.rolePassword.isEmpty() || !SecretMask::secretsOf(s.server).isEmpty();
+      !s.password.isEmpty() || !s.rolePassword.isEmpty() || !SecretMask::secretsOf(s.server).isEmpty() ||
+      !SecretMask::secretsOf(s.odbc).isEmpty();
   // Whoever can change the file points server= at a server of their own and collects the
   // passwords; whoever can read it has them.
   QString refusal;
@@ -132,6 +134,7 @@ DeploymentSettings DeploymentSettings::load() {
   const QString file = qEnvironmentVariable("TARVO_SETTINGS");
   if (!file.isEmpty()) s.problem = readFile(file, s);
   override(s.server, "TARVO_DB_SERVER");
+  override(s.odbc, "TARVO_DB_ODBC");
   override(s.user, "TARVO_DB_USER");
   override(s.password, "TARVO_DB_PASSWORD");
   override(s.rolePassword, "TARVO_ROLE_PASSWORD");
@@ -140,6 +143,7 @@ DeploymentSettings DeploymentSettings::load() {
 
 void DeploymentSettings::wipe() {
   SecretMask::wipe(server);
+  SecretMask::wipe(odbc);
   SecretMask::wipe(user);
   SecretMask::wipe(password);
   SecretMask::wipe(rolePassword);

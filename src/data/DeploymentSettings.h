@@ -15,6 +15,9 @@ namespace tarvo {
 //   role_password=...
 // then overridden by the environment: TARVO_DB_SERVER, TARVO_DB_USER, TARVO_DB_PASSWORD,
 // TARVO_ROLE_PASSWORD. Whatever stays empty is left to libpq's PG* environment.
+// odbc= (TARVO_DB_ODBC), an ODBC connection string, makes the connection go through ODBC
+// instead (server is then not used; user and password are added as UID and PWD unless the
+// string has them).
 // The file is held to the rules libpq applies to ~/.pgpass: a regular file of the caller's
 // that no one else can change, nor read when it holds a password; a file named that cannot
 // be used is a problem the connection reports before it starts.
@@ -27,6 +30,7 @@ public:
 
 struct DeploymentSettings {
   QString server;
+  QString odbc;
   QString user;
   QString password;
   QString rolePassword;

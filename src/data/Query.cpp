@@ -181,9 +181,12 @@ void Query::setNull(const QString& name, ParamType type) { bind(name, type, QVar
 bool Query::hasParam(const QString& name) const { return params_.count(parameterKey(name)) > 0; }
 
 const AdaptedBatch& Query::adapted(const QString& text) {
-  if (text != adaptedFor_ || adaptedBatch_.statements.empty()) {
-    adaptedBatch_ = database().adapter().adapt(text);
+  const DialectAdapter& adapter = database().adapter();
+  // A query may outlive a hand-over to a server of the other dialect.
+  if (text != adaptedFor_ || adaptedBatch_.statements.empty() || adapter.dialect() != adaptedDialect_) {
+    adaptedBatch_ = adapter.adapt(text);
     adaptedFor_ = text;
+    adaptedDialect_ = adapter.dialect();
   }
   return adaptedBatch_;
 }
@@ -213,7 +216,7 @@ PgResultPtr Query::run(bool expectRows) {
   try {
     Database& db = database();
     // Connecting may run the after-connect statements: before this statement takes the slot.
-    PGconn* conn = db.ensureConnected();
+    Connection& conn = db.ensureConnected();
     Database::StatementSlot slot(db);
     StatementExecutor exec(
         conn,
@@ -245,7 +248,7 @@ void Query::takeResult(PgResultPtr r) {
   result_ = std::move(r);
   const PGresult* res = result_.get();
   // The cells are in the encoding the connection spoke when they came.
-  encoding_ = ClientEncoding::of(database().handle());
+  encoding_ = database().cellEncoding();
   rows_ = PQntuples(res);
   row_ = 0;
   eof_ = rows_ == 0;

@@ -163,6 +163,7 @@ private:
   mutable std::vector<Spelling> spellings_;
   QString adaptedFor_;  // the Oracle text adaptedBatch_ was made from
   AdaptedBatch adaptedBatch_;
+  DialectAdapter::Dialect adaptedDialect_ = DialectAdapter::Dialect::PostgreSQL;
   std::vector<QueryObserver*> observers_;
 };
 

@@ -29,6 +29,14 @@ const QRegularExpression& uriPassword() {
   return re;
 }
 
+// An ODBC connection string's PWD=...: a value in braces ("}}" inside, unterminated up to the
+// end) or a plain one up to the next ";".
+const QRegularExpression& odbcPassword() {
+  static const QRegularExpression re(QStringLiteral("((?:^|[;\\s])pwd\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}?|[^;]*)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
 QString replaced(const QString& text, const QRegularExpression& re) {
   QString out;
   qsizetype at = 0;
@@ -91,7 +99,7 @@ void addWithDecoded(QStringList& out, const QString& raw) {
 }
 
 QString SecretMask::masked(const QString& text) {
-  QString out = replaced(replaced(text, uriPassword()), keywordValue());
+  QString out = replaced(replaced(replaced(text, uriPassword()), keywordValue()), odbcPassword());
   if (out.contains(QLatin1String("identified"), Qt::CaseInsensitive)) out = DialectAdapter::maskSecrets(out);
   return out;
 }
@@ -134,6 +142,17 @@ QStringList SecretMask::secretsOf(const QString& conninfo) {
       const auto m = it.next();
       const QString value = conninfoValue(text, m.capturedEnd());
       if (!value.isEmpty()) out << value;
+    }
+  }
+  // An ODBC connection string's PWD, as written and without its braces.
+  for (auto it = odbcPassword().globalMatch(text); it.hasNext();) {
+    QString value = it.next().captured(2).trimmed();
+    if (value.isEmpty()) continue;
+    out << value;
+    if (value.startsWith(u'{')) {
+      value = value.mid(1);
+      if (value.endsWith(u'}')) value.chop(1);
+      if (!value.isEmpty()) out << value.replace(QStringLiteral("}}"), QStringLiteral("}"));
     }
   }
   // What libpq itself reads as the passwords, when it can read the text at all.

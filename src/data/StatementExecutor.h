@@ -1,16 +1,16 @@
 #pragma once
 #include "BoundValue.h"
+#include "Connection.h"
 #include "DialectAdapter.h"
 #include "PgResultPtr.h"
 #include "StatementWait.h"
 
 #include <functional>
-#include <libpq-fe.h>
 
 namespace tarvo {
 
-// Runs adapted statements on one live connection, parameters typed and bound by name.
-// A block runs all-or-nothing:
+// Runs adapted statements on one live connection (any driver), parameters typed and bound by
+// name. A block runs all-or-nothing:
 //  - inside an open transaction, behind a savepoint that a failure rolls back to;
 //  - with none open, a run of two or more pieces inside a transaction of its own (rolled
 //    back on failure, committed at the end or by the block's own COMMIT). A lone piece runs
@@ -24,26 +24,20 @@ namespace tarvo {
 class StatementExecutor {
 public:
   using Lookup = std::function<const BoundValue*(const QString& upperName)>;
-  StatementExecutor(PGconn* conn, Lookup lookup, StatementWait* wait = nullptr)
+  StatementExecutor(Connection& conn, Lookup lookup, StatementWait* wait = nullptr)
       : conn_(conn), lookup_(std::move(lookup)), wait_(wait) {}
 
   PgResultPtr run(const AdaptedStatement& statement);
   // Runs a whole batch; the result of a single statement is handed back (null for blocks).
   PgResultPtr runBatch(const AdaptedBatch& batch);
 
-  // Transaction control and other parameterless commands.
-  static void command(PGconn* conn, const char* sql);
-  static bool inTransaction(PGconn* conn);
-  [[noreturn]] static void raise(PGconn* conn, const PGresult* result);
-
 private:
-  PgResultPtr exchange(const QByteArray& sql, int n, const Oid* types, const char* const* values);
   void commitUnlessCancelled();
   void runBlock(const AdaptedBatch& batch);
   void undoBlock(bool ownTransaction, bool savepoint);
   void runPiece(const std::vector<AdaptedStatement>& pieces, size_t i, bool& ownTransaction, bool& savepoint);
 
-  PGconn* conn_;
+  Connection& conn_;
   Lookup lookup_;
   StatementWait* wait_;
 };

@@ -39,6 +39,8 @@ ParameterList configuredParameters(const DeploymentSettings& s) {
       QStringLiteral("PASSWORD=") + s.password,
       QStringLiteral("DEFAULT COMPANY=1"),
   });
+  // Only where the settings ask for ODBC: the list stays the ERP's otherwise.
+  if (!s.odbc.isEmpty()) p.setValue(QStringLiteral("ODBC CONNECTION"), s.odbc);
   return p;
 }
 

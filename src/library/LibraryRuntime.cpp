@@ -95,7 +95,7 @@ void LibraryRuntime::DBSync(std::uintptr_t handle) {
   refuseWhileOnStack("DBSync");
   ensureLoaded();
   installErrorDialogHook();  // installed at load already; DBSync's own step all the same
-  HandOverConnection(*DataModule_Library, reinterpret_cast<PGconn*>(handle));
+  HandOverConnection(*DataModule_Library, reinterpret_cast<void*>(handle));
   ApplicationContext::instance().setLanguage(DataModule_Library->siLangDispatcher_Main.activeLanguage());
 }
 

@@ -34,7 +34,9 @@ enum {
                          library is still inside a call of its own (see below) */
 };
 
-/* handle: the host's open PGconn*, passed as a pointer-sized value. Never closed by us. */
+/* handle: the host's open connection, a PGconn* or an ODBC connection handle (SQLHDBC),
+ * passed as a pointer-sized value. Never closed by us. The hand-over row DRIVER (ODBC or
+ * LIBPQ) states which one it is. */
 int DBSync(uint32_t ignored1, uintptr_t handle, uint32_t ignored2);
 /* modal: non-zero shows the window modally and returns when it closes. */
 int Ex_F_ProcessarContabilizacao(uint32_t ignored, unsigned char modal);

@@ -89,6 +89,7 @@ TEST(PostCommandOptions, HelpNamesEveryOptionTheParserTakes) {
       {"--json ", {"--history", "1", "--json"}},
       {"--history N", {"--history", "1"}},
       {"--conninfo TEXTO", {"--history", "1", "--conninfo", "x"}},
+      {"--odbc TEXTO", {"--history", "1", "--odbc", "DSN=x;"}},
       {"--help ", {"--help"}},
       {"--version ", {"--version"}},
   };
@@ -122,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadArguments,
     ::testing::Values(
         Bad{"no_company", kPeriod, "Informe a empresa (--company)."},
+        Bad{"conninfo_and_odbc", QStringList{"--history", "1", "--conninfo", "x", "--odbc", "DSN=x;"},
+            "--conninfo e --odbc não se combinam: a conexão é uma só."},
         Bad{"company_zero", QStringList{"--company", "0"} + kPeriod,
             "Valor fora do intervalo para --company: 0 (de 1 a 999999999)."},
         Bad{"company_negative", QStringList{"--company", "-1"} + kPeriod,

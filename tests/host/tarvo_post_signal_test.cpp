@@ -318,3 +318,37 @@ TEST_F(TarvoPostSignals, ASecondSignalWhileCancellingEndsAtOnce) {
 }
 
 }  // namespace
+
+// The same cancel through the ODBC driver (SQLCancel from the waiting thread): the same exit,
+// the same record, and the database left as through libpq.
+TEST_F(TarvoPostSignals, ThroughOdbcACancelEndsAndLeavesTheDatabaseAsThroughLibpq) {
+  execRaw(observer_.get(),
+          "call tarvo_fis.pkg_contabilizacao$gera_contabilizacao(9701, 0, date '2025-03-01', "
+          "timestamp '2025-03-31', 0)");
+  const std::string before = entries("9701");
+  std::string seen[2], client[2];
+  for (int driver = 0; driver < 2; ++driver) {
+    SCOPED_TRACE(driver ? "odbc" : "libpq");
+    QProcess p;
+    start(p, "9701", "30",
+          driver ? QStringList{QStringLiteral("--odbc"), QString::fromStdString(odbcConnectionString("tarvo_demo"))}
+                 : QStringList{});
+    const std::string backend = generatingBackend("9701");
+    ASSERT_FALSE(backend.empty());
+    client[driver] = query("select application_name from pg_stat_activity where pid = " + backend);
+    ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
+    const Outcome o = finish(p);
+    EXPECT_EQ(o.exitCode, 143) << o.err.toStdString();
+    const qint64 runId = qint64(o.json.value("run_id").toDouble());
+    seen[driver] = o.json.value("outcome").toString().toStdString() + "|" +
+                   query("select outcome || '|' || message from tarvo_ctb.posting_run_history where id_run = " +
+                         std::to_string(runId)) +
+                   "|" + query("select count(*) from tarvo_ctb.posting_scope where codigo_empresa = 9701");
+    EXPECT_EQ(entries("9701"), before);
+  }
+  EXPECT_EQ(seen[0], "cancelled|cancelled|cancelado pelo sinal SIGTERM; nada foi contabilizado|0");
+  EXPECT_EQ(seen[1], seen[0]);
+  // Two drivers indeed: libpq names us, psqlODBC names itself.
+  EXPECT_EQ(client[0], "tarvo-ctb");
+  EXPECT_NE(client[1], client[0]);
+}

@@ -399,6 +399,48 @@ TEST_F(TarvoPost, TheReadmesAndTheManualsJsonExamplesHaveExactlyTheFieldsTheComm
   }
 }
 
+// Through the ODBC driver (psqlODBC on the same server) the command says and leaves what it
+// says and leaves through libpq: a simulation's summary with its preview, and a posting's
+// entries and record. Only the run's number and its times differ.
+TEST_F(TarvoPost, ThroughOdbcTheJsonAndTheDatabaseAreAsThroughLibpq) {
+  const QStringList odbc = {QStringLiteral("--odbc"), QString::fromStdString(odbcConnectionString("tarvo_demo"))};
+  const auto comparable = [](QJsonObject json) {
+    for (const char* key : {"run_id", "duration_ms", "work_ms"}) {
+      EXPECT_TRUE(json.contains(QLatin1String(key))) << key;
+      json.remove(QLatin1String(key));
+    }
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+  };
+  // What a posting leaves: its entries (their numbers and time of writing aside) and its record.
+  const auto posted = [](double runId) {
+    return committed(
+               "select count(*) || ':' || md5(string_agg(row(codigo_empresa, id_filial, id_origem, chave, especie, "
+               "documento, data, id_movimento, codigo_conta_contabil, natureza, valor, historico)::text, '|' "
+               "order by chave, codigo_conta_contabil, natureza, valor)) "
+               "from tarvo_fis.lancamento_contabil where codigo_empresa = 9501") +
+           "|" + recordOutcome(runId);
+  };
+  const std::string before = checksum();
+  const Outcome simulated = run(selection("9501") << QStringLiteral("--simulate"));
+  const Outcome simulatedOdbc = run(selection("9501") << QStringLiteral("--simulate") << odbc);
+  ASSERT_EQ(simulated.exitCode, 0) << simulated.err.toStdString();
+  EXPECT_EQ(simulatedOdbc.exitCode, 0) << simulatedOdbc.err.toStdString();
+  EXPECT_FALSE(simulated.json.value("preview").toObject().value("accounts").toArray().isEmpty());
+  EXPECT_EQ(comparable(simulatedOdbc.json).toStdString(), comparable(simulated.json).toStdString());
+  EXPECT_EQ(checksum(), before);
+
+  const Outcome posting = run(selection("9501"));
+  ASSERT_EQ(posting.exitCode, 0) << posting.err.toStdString();
+  const std::string throughLibpq = posted(posting.json.value("run_id").toDouble());
+  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9501");
+  const Outcome postingOdbc = run(selection("9501") << odbc);
+  EXPECT_EQ(postingOdbc.exitCode, 0) << postingOdbc.err.toStdString();
+  EXPECT_EQ(comparable(postingOdbc.json).toStdString(), comparable(posting.json).toStdString());
+  EXPECT_EQ(posted(postingOdbc.json.value("run_id").toDouble()), throughLibpq);
+  EXPECT_EQ(throughLibpq.substr(0, 2), "2:");
+  execRaw(connectRaw().get(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa = 9501");
+}
+
 TEST_F(TarvoPost, APostingRunCommitsAndIsRecordedAsPosted) {
   const Outcome o = run(selection("9501", "2025-03-01", "31/03/2025"));
   ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();

@@ -2,7 +2,9 @@
 #include "ConnectionHandOver.h"
 #include "TDataModule_Library.h"
 #include "Database.h"
+#include "ConnectionUnavailable.h"
 #include "TestEnvironment.h"
+#include "TestSession.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -114,5 +116,47 @@ TEST(HandOverAgain, WithoutNewRowsEmptiesTheListAndFallsBackToLanguage1) {
   EXPECT_EQ(module.Database1.handle(), host.get());
 }
 
+
+// A host holding an ODBC connection hands over its SQLHDBC as it would a PGconn*: the library
+// tells the two apart, reads the rows through it, and refuses a handle that is not what the
+// DRIVER row says; the host's handle stays open and usable either way.
+TEST(HandOverOdbc, TheHandleIsToldApartAndMustBeWhatTheDriverRowSays) {
+  struct Case {
+    const char* title;
+    bool odbc;
+    const char* driverRow;  // null: no row
+    bool accepted;
+  };
+  const Case cases[] = {{"odbc, no row", true, nullptr, true},     {"odbc, row ODBC", true, "ODBC", true},
+                        {"odbc, row LIBPQ", true, "LIBPQ", false}, {"libpq, row ODBC", false, "odbc", false},
+                        {"libpq, row libpq", false, "libpq", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::unique_ptr<TestSession> host = c.odbc ? TestSession::connectOdbc() : TestSession::connect();
+    ASSERT_EQ(host->isOdbc(), c.odbc);
+    host->exec("delete from tarvo.tarvo_session");
+    host->exec("insert into tarvo.tarvo_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)");
+    if (c.driverRow)
+      host->exec(std::string("insert into tarvo.tarvo_session (name, c_value, n_value) values ('*BDE*DRIVER', '") +
+                 c.driverRow + "', 2)");
+    {
+      TDataModule_Library module;
+      if (c.accepted) {
+        HandOverConnection(module, host->handle());
+        Database& db = module.Database1;
+        EXPECT_TRUE(db.isAdopted());
+        EXPECT_EQ(db.connection()->nativeHandle(), host->handle());
+        EXPECT_EQ(db.connection()->driver(), c.odbc ? Connection::Driver::Odbc : Connection::Driver::Libpq);
+        EXPECT_EQ(module.siLangDispatcher_Main.activeLanguage(), 2);
+      } else {
+        EXPECT_THROW(HandOverConnection(module, host->handle()), ConnectionUnavailable);
+        EXPECT_FALSE(module.Database1.connected());
+      }
+    }
+    // Read and deleted through the handle, which is still the host's.
+    EXPECT_TRUE(host->usable());
+    EXPECT_EQ(host->scalar("select count(*) from tarvo.tarvo_session"), "0");
+  }
+}
 }
 }

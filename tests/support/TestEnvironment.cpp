@@ -24,6 +24,18 @@ std::string connectionString(const std::string& user) {
   return "host=" + h + " port=5432 dbname=tarvo user=" + user;
 }
 
+bool odbcDriver() {
+  const char* driver = std::getenv("TARVO_TEST_DRIVER");
+  return driver && std::string(driver) == "odbc";
+}
+
+std::string odbcConnectionString(const std::string& user) {
+  const char* host = std::getenv("PGHOST");
+  std::string h = host ? host : std::string(kPgDir) + "/sock";
+  return "Driver={PostgreSQL Unicode};Servername=" + h + ";Port=5432;Database=tarvo;UID=" + user +
+         ";BoolsAsChar=0;Protocol=7.4-0";
+}
+
 PgConnPtr connectRaw(const std::string& user) {
   PgConnPtr c(PQconnectdb(connectionString(user).c_str()));
   if (!c || PQstatus(c.get()) != CONNECTION_OK)

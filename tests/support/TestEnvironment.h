@@ -16,6 +16,14 @@ void prepareEnvironment();
 // The cluster's socket folder and database, for tests that connect by themselves.
 std::string connectionString(const std::string& user = "tarvo");
 
+// The driver the library's connection goes through in this run: TARVO_TEST_DRIVER=odbc
+// (CTest's second registration of the database tests) or libpq.
+bool odbcDriver();
+// The same cluster through the PostgreSQL ODBC driver ("PostgreSQL Unicode"), with the
+// options the library expects of psqlODBC: booleans as booleans, and no rollback of its own
+// after a failure (the server's transaction state stays the one the library reads).
+std::string odbcConnectionString(const std::string& user = "tarvo");
+
 struct PgConnCloser {
   void operator()(PGconn* c) const {
     if (c) PQfinish(c);

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "HandlerGuard.h"
 #include "TestEnvironment.h"
+#include "TestSession.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -17,9 +18,9 @@ namespace tarvo::test {
 class DemoDatabaseTest : public testing::Test {
 protected:
   void SetUp() override {
-    conn_ = connectRaw();
+    conn_ = TestSession::connect();
     db_ = std::make_unique<Database>(QStringLiteral("Data_Base"));
-    db_->adopt(conn_.get());
+    conn_->handTo(*db_);
     setExceptionHook([this](const std::exception& e) { failures_.push_back(QString::fromUtf8(e.what())); });
   }
   void TearDown() override {
@@ -27,7 +28,7 @@ protected:
     db_.reset();
   }
 
-  PgConnPtr conn_;
+  std::unique_ptr<TestSession> conn_;  // the host's session, through the run's driver
   std::unique_ptr<Database> db_;
   std::vector<QString> failures_;
 };

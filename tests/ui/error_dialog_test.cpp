@@ -11,6 +11,7 @@
 #include "SilentAbort.h"
 #include "StatementLog.h"
 #include "TestEnvironment.h"
+#include "TestSession.h"
 #include "TF_Erro.h"
 
 #include <QAction>
@@ -58,9 +59,9 @@ struct SeenDialog {
 class ErrorDialog : public testing::Test {
 protected:
   void SetUp() override {
-    conn_ = tarvo::test::connectRaw();
+    conn_ = tarvo::test::TestSession::connect();
     db_ = std::make_unique<Database>(QStringLiteral("Data_Base"));
-    db_->adopt(conn_.get());
+    conn_->handTo(*db_);
     dialog_ = std::make_unique<TF_Erro>();
   }
   void TearDown() override {
@@ -85,7 +86,7 @@ protected:
     });
   }
 
-  tarvo::test::PgConnPtr conn_;
+  std::unique_ptr<tarvo::test::TestSession> conn_;  // the host's session, through the run's driver
   std::unique_ptr<Database> db_;
   std::unique_ptr<TF_Erro> dialog_;
 };
@@ -284,7 +285,7 @@ TEST_F(ErrorDialog, HookWithoutTheDialogShowsAPlainErrorBox) {
 
 struct LookupFailureCase {
   const char* name;
-  std::function<void(PGconn* libraryConnection, std::unique_ptr<Database>& db)> breakIt;
+  std::function<void(tarvo::test::TestSession* libraryConnection, std::unique_ptr<Database>& db)> breakIt;
   const char* firstLine;  // of the memo; the second sends the user to the technical text
 };
 
@@ -318,20 +319,20 @@ TEST_P(ErrorDialogLookupFails, ShowsAShortSentenceAndKeepsTheWholeTechnicalMessa
 INSTANTIATE_TEST_SUITE_P(
     Cases, ErrorDialogLookupFails,
     testing::Values(LookupFailureCase{"connection_lost",
-                                      [](PGconn* c, std::unique_ptr<Database>&) {
+                                      [](tarvo::test::TestSession* c, std::unique_ptr<Database>&) {
                                         auto admin = tarvo::test::connectRaw();
                                         tarvo::test::execRaw(admin.get(), "select pg_terminate_backend(" +
-                                                                              std::to_string(PQbackendPID(c)) + ")");
+                                                                              std::to_string(c->backendPid()) + ")");
                                       },
                                       "O servidor de banco de dados não pôde ser acessado."},
                     LookupFailureCase{"transaction_aborted",
-                                      [](PGconn* c, std::unique_ptr<Database>&) {
+                                      [](tarvo::test::TestSession* c, std::unique_ptr<Database>&) {
                                         tarvo::test::execRaw(c, "begin");
                                         EXPECT_ANY_THROW(tarvo::test::execRaw(c, "select 1/0"));
                                       },
                                       "O servidor de banco de dados não informou a mensagem deste erro."},
                     LookupFailureCase{"no_connection_named_Data_Base",
-                                      [](PGconn*, std::unique_ptr<Database>& db) { db.reset(); },
+                                      [](tarvo::test::TestSession*, std::unique_ptr<Database>& db) { db.reset(); },
                                       "O servidor de banco de dados não pôde ser acessado."}),
     [](const auto& info) { return std::string(info.param.name); });
 

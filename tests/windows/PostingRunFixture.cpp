@@ -131,29 +131,28 @@ void PostingRunFixture::TearDownTestSuite() {
 }
 
 void PostingRunFixture::SetUp() {
-  if (!host_ || PQstatus(host_.get()) != CONNECTION_OK) handOver();
+  if (!host_ || !host_->usable()) handOver();
   installErrorDialogHook();
   // Each test starts with an empty findings table on the library's session.
-  execRaw(libraryConnection(), "delete from tarvo_fis.inconsistencia_contabilizacao");
-  execRaw(libraryConnection(), "delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9600 and 9699");
-  execRaw(libraryConnection(), "set tarvo_teste.atraso = '0'");
+  host_->exec("delete from tarvo_fis.inconsistencia_contabilizacao");
+  host_->exec("delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9600 and 9699");
+  host_->exec("set tarvo_teste.atraso = '0'");
 }
 
 void PostingRunFixture::TearDown() {
   StatementFaults::disarm();
   form.reset();
   user.verify();
-  if (PQstatus(host_.get()) == CONNECTION_OK && PQtransactionStatus(host_.get()) != PQTRANS_IDLE)
-    execRaw(host_.get(), "rollback");
+  if (host_->usable() && host_->inTransaction()) host_->exec("rollback");
 }
 
 void PostingRunFixture::handOver() {
-  PgConnPtr fresh = connectRaw();
-  HandOverConnection(*module_, fresh.get());
+  std::unique_ptr<TestSession> fresh = TestSession::connect();
+  fresh->backendPid();  // known before the library's statements may keep the session busy
+  HandOverConnection(*module_, fresh->handle());
   host_ = std::move(fresh);  // the old handle, if any, is no longer the library's
 }
 
-PGconn* PostingRunFixture::libraryConnection() const { return module_->Database1.handle(); }
 
 void PostingRunFixture::openWindowFor(double sessionCompany, bool startInPeriod) {
   Query q(module_->Database1);
@@ -242,15 +241,13 @@ void PostingRunFixture::expectErrorDialog(ErrorSeen& seen) {
 }
 
 int PostingRunFixture::findingsRows() {
-  return std::stoi(text(libraryConnection(), "select count(*) from tarvo_fis.inconsistencia_contabilizacao"));
+  return std::stoi(host_->scalar("select count(*) from tarvo_fis.inconsistencia_contabilizacao"));
 }
 
 QStringList PostingRunFixture::findingDocuments() {
-  PGresult* r =
-      PQexec(libraryConnection(), "select documento from tarvo_fis.inconsistencia_contabilizacao order by documento");
   QStringList docs;
-  for (int i = 0; i < PQntuples(r); ++i) docs << QString::fromUtf8(PQgetvalue(r, i, 0));
-  PQclear(r);
+  for (const auto& row : host_->rows("select documento from tarvo_fis.inconsistencia_contabilizacao order by documento"))
+    docs << QString::fromStdString(row[0]);
   return docs;
 }
 
@@ -261,16 +258,10 @@ int PostingRunFixture::committedEntries(double company) {
 }
 
 void PostingRunFixture::insertFinding(const QString& documento) {
-  const QByteArray doc = documento.toUtf8();
-  const char* values[] = {doc.constData()};
-  PGresult* r = PQexecParams(libraryConnection(),
-                             "insert into tarvo_fis.inconsistencia_contabilizacao "
-                             "(codigo_empresa, documento, data, descricao_erro) "
-                             "values (9601, $1, localtimestamp(0), 'achado anterior')",
-                             1, nullptr, values, nullptr, nullptr, 0);
-  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-  PQclear(r);
-  ASSERT_TRUE(ok);
+  const std::string doc = QString(documento).replace(u'\'', QStringLiteral("''")).toStdString();
+  ASSERT_NO_THROW(host_->exec("insert into tarvo_fis.inconsistencia_contabilizacao "
+                              "(codigo_empresa, documento, data, descricao_erro) "
+                              "values (9601, '" + doc + "', localtimestamp(0), 'achado anterior')"));
 }
 
 QString PostingRunFixture::databaseMessageFor(const QString& failure) {
@@ -286,6 +277,11 @@ QString PostingRunFixture::databaseMessageFor(const QString& failure) {
 }
 
 std::map<std::string, std::string> PostingRunFixture::checksums(PGconn* conn) {
+  TestSession session(conn);
+  return checksums(session);
+}
+
+std::map<std::string, std::string> PostingRunFixture::checksums(TestSession& session) {
   // Every table of the two ERP schemas; a session-private table through its view, which
   // shows this session's rows only.
   const char* const tables = R"SQL(
@@ -299,17 +295,15 @@ select c.oid::regclass::text,
                                           and b.relname = c.relname || '_dados')))
  order by 1)SQL";
   std::map<std::string, std::string> sums;
-  PGresult* list = PQexec(conn, tables);
-  EXPECT_EQ(PQresultStatus(list), PGRES_TUPLES_OK) << PQresultErrorMessage(list);
-  for (int i = 0; i < PQntuples(list); ++i) {
-    const std::string table = PQgetvalue(list, i, 0);
-    const bool perCompany = std::string(PQgetvalue(list, i, 1)) == "t";
+  for (const auto& row : session.rows(tables)) {
+    const std::string& table = row[0];
+    // psqlODBC gives a boolean as "1" unless told otherwise, libpq as "t".
+    const bool perCompany = row[1] == "t" || row[1] == "1";
     const std::string where = perCompany ? " where t.codigo_empresa between 9600 and 9699" : "";
-    sums[table] =
-        scalarRaw(conn, "select count(*) || ':' || coalesce(md5(string_agg(t::text, '|' order by t::text)), '') from " +
-                            table + " t" + where);
+    sums[table] = session.scalar(
+        "select count(*) || ':' || coalesce(md5(string_agg(t::text, '|' order by t::text)), '') from " + table +
+        " t" + where);
   }
-  PQclear(list);
   return sums;
 }
 

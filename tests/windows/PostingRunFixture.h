@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "ScriptedUser.h"
 #include "TestEnvironment.h"
+#include "TestSession.h"
 #include "TF_Erro.h"
 #include "TF_ProcessarContabilizacao.h"
 
@@ -61,9 +62,11 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  // A fresh hand-over on a new host connection (what the host's DBSync does).
+  // A fresh hand-over on a new host connection (what the host's DBSync does), through the
+  // run's driver (libpq, or ODBC when TARVO_TEST_DRIVER=odbc).
   void handOver();
-  PGconn* libraryConnection() const;
+  // The host's session, which the library shares.
+  TestSession& librarySession() const { return *host_; }
 
   // The window as the host opens it, with the session's company preselected. With
   // startInPeriod the start date editor has the focus from the first showing, so the
@@ -91,6 +94,7 @@ protected:
   static QString databaseMessageFor(const QString& failure);
   // A checksum per table of the ERP's schemas; rows of other companies than this fixture's
   // are left out, as other test programs change them meanwhile.
+  std::map<std::string, std::string> checksums(TestSession& session);
   std::map<std::string, std::string> checksums(PGconn* conn);
 
   ScriptedUser user;
@@ -99,7 +103,7 @@ protected:
   static inline PgConnPtr fixtureLock_;
   static inline std::unique_ptr<TDataModule_Library> module_;
   static inline std::unique_ptr<TF_Erro> errorDialog_;
-  static inline PgConnPtr host_;
+  static inline std::unique_ptr<TestSession> host_;
 };
 
 }  // namespace tarvo::test

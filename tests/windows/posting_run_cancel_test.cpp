@@ -32,12 +32,12 @@ protected:
 
   // Seconds each of kLenta's two entries takes to write, on the library's session.
   void slowEntries(const char* seconds) {
-    execRaw(libraryConnection(), std::string("set tarvo_teste.atraso = '") + seconds + "'");
+    host_->exec(std::string("set tarvo_teste.atraso = '") + seconds + "'");
   }
 
   std::string libraryBackend(const char* column) {
     return scalarRaw(observer_.get(), std::string("select ") + column + " from pg_stat_activity where pid = " +
-                                          std::to_string(PQbackendPID(libraryConnection())));
+                                          std::to_string(host_->backendPid()));
   }
   // Blocks (the window's loop does not turn meanwhile) until the library's session is there.
   void waitForLibrary(const char* column, const char* value) {
@@ -47,14 +47,16 @@ protected:
   }
 
   // outcome/kind of kLenta's newest run record, as a session sees it (another one by default).
-  std::string lastRecord(PGconn* session = nullptr) {
-    return scalarRaw(session ? session : observer_.get(),
-                     "select outcome || '/' || kind from tarvo_ctb.posting_run_history "
-                     "where codigo_empresa = 9606 order by id_run desc limit 1");
+  std::string lastRecord(TestSession* session = nullptr) {
+    TestSession observer(observer_.get());
+    return (session ? *session : observer)
+        .scalar("select outcome || '/' || kind from tarvo_ctb.posting_run_history "
+                "where codigo_empresa = 9606 order by id_run desc limit 1");
   }
-  std::string scopesHeld(PGconn* session = nullptr) {
-    return scalarRaw(session ? session : observer_.get(),
-                     "select count(*) from tarvo_ctb.posting_scope where codigo_empresa = 9606");
+  std::string scopesHeld(TestSession* session = nullptr) {
+    TestSession observer(observer_.get());
+    return (session ? *session : observer)
+        .scalar("select count(*) from tarvo_ctb.posting_scope where codigo_empresa = 9606");
   }
 
   // The user waits in the progress window until the server is writing an entry (`when`), then
@@ -96,7 +98,7 @@ TEST_F(PostingRunCancel, CancellingTheGenerationPostsNothingAndFreesEverything) 
   EXPECT_EQ(lastRecord(), "cancelled/posting");
   EXPECT_EQ(scopesHeld(), "0");
   EXPECT_EQ(form->estruturaPlanoContaValida(), 0);
-  EXPECT_EQ(PQtransactionStatus(libraryConnection()), PQTRANS_IDLE);
+  EXPECT_FALSE(host_->inTransaction());
 
   // The connection is fit for the next run, which posts.
   slowEntries("0");
@@ -114,8 +116,8 @@ TEST_F(PostingRunCancel, CancellingTheSimulationUndoesItAndShowsNoViewer) {
   };
   for (const Case c : {Case{"no transaction open", false}, Case{"inside the host's transaction", true}}) {
     SCOPED_TRACE(c.name);
-    execRaw(libraryConnection(), "delete from tarvo_fis.inconsistencia_contabilizacao");
-    if (c.hostTransaction) execRaw(libraryConnection(), "begin");
+    host_->exec("delete from tarvo_fis.inconsistencia_contabilizacao");
+    if (c.hostTransaction) host_->exec("begin");
     insertFinding(QStringLiteral("ANTERIOR"));  // what the simulation's emptying must give back
     const auto before = checksums(observer_.get());
     slowEntries("30");
@@ -131,11 +133,11 @@ TEST_F(PostingRunCancel, CancellingTheSimulationUndoesItAndShowsNoViewer) {
     EXPECT_EQ(findingDocuments(), QStringList{QStringLiteral("ANTERIOR")});
     EXPECT_EQ(checksums(observer_.get()), before);
     // Inside the host's transaction the record is part of it, seen by its session only.
-    PGconn* session = c.hostTransaction ? libraryConnection() : observer_.get();
+    TestSession* session = c.hostTransaction ? host_.get() : nullptr;
     EXPECT_EQ(lastRecord(session), "cancelled/simulation");
     EXPECT_EQ(scopesHeld(session), "0");
-    EXPECT_EQ(PQtransactionStatus(libraryConnection()), c.hostTransaction ? PQTRANS_INTRANS : PQTRANS_IDLE);
-    if (c.hostTransaction) execRaw(libraryConnection(), "rollback");
+    EXPECT_EQ(host_->inTransaction(), c.hostTransaction);
+    if (c.hostTransaction) host_->exec("rollback");
     user.verify();
   }
 }

@@ -64,8 +64,8 @@ protected:
     EXPECT_EQ(committedEntries(kGera), 2);
   }
   void resetData() {
-    execRaw(libraryConnection(), "delete from tarvo_fis.inconsistencia_contabilizacao");
-    execRaw(libraryConnection(),
+    host_->exec("delete from tarvo_fis.inconsistencia_contabilizacao");
+    host_->exec(
             "delete from tarvo_fis.lancamento_contabil where codigo_empresa between 9600 and 9699");
   }
 };
@@ -162,8 +162,8 @@ TEST_F(PostingRunFaults, EachStatementOfTheSimulationFailingInTurn) {
       insertFinding(QStringLiteral("ANTERIOR"));
       openWindowFor(kGera);
       selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
-      if (hostTransaction) execRaw(host_.get(), "begin");
-      const auto before = checksums(host_.get());
+      if (hostTransaction) host_->exec("begin");
+      const auto before = checksums(*host_);
       ErrorSeen error;
       expectErrorDialog(error);
       failFirst(QString::fromUtf8(f.piece));
@@ -173,11 +173,11 @@ TEST_F(PostingRunFaults, EachStatementOfTheSimulationFailingInTurn) {
 
       EXPECT_EQ(error.memo, databaseMessageFor(error.technical));
       EXPECT_FALSE(user.windows().contains(QStringLiteral("F_ProcessarContabilizacaoInconsistencia")));
-      EXPECT_EQ(checksums(host_.get()), before);
+      EXPECT_EQ(checksums(*host_), before);
       EXPECT_EQ(findingDocuments(), QStringList{QStringLiteral("ANTERIOR")});
       EXPECT_EQ(committedEntries(kGera), 0);
-      EXPECT_EQ(PQtransactionStatus(host_.get()), hostTransaction ? PQTRANS_INTRANS : PQTRANS_IDLE);
-      if (hostTransaction) execRaw(host_.get(), "rollback");
+      EXPECT_EQ(host_->inTransaction(), hostTransaction);
+      if (hostTransaction) host_->exec("rollback");
       EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
   }
@@ -230,7 +230,7 @@ TEST_F(PostingRunFaults, ABackendKilledDuringTheGenerationCommitsNothingAndANewH
   user.answer(MessageKind::Information, kConfirm, ModalResult::Yes);
   expectErrorDialog(error);
   {
-    BackendKiller killer(PQbackendPID(libraryConnection()));
+    BackendKiller killer(host_->backendPid());
     clickProcessar();
     // joined here
     EXPECT_TRUE(killer.killed());
@@ -258,7 +258,7 @@ TEST_F(PostingRunFaults, AfterALostConnectionOneClickShowsOnlyTheErrorDialog) {
     openWindowFor(kGera);
     selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
     test::child<QWidget>(form, focused)->setFocus(Qt::OtherFocusReason);
-    const int pid = PQbackendPID(libraryConnection());
+    const int pid = host_->backendPid();
     auto killer = connectRaw();
     execRaw(killer.get(), "select pg_terminate_backend(" + std::to_string(pid) + ")");
     ASSERT_TRUE(QTest::qWaitFor(

@@ -67,12 +67,12 @@ protected:
   PreviewSeen simulate(double company) {
     openWindowFor(company);
     selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
-    const auto before = checksums(host_.get());
+    const auto before = checksums(*host_);
     PreviewSeen seen;
     expectPreview(seen);
     clickInconsistencias();
     user.verify();
-    EXPECT_EQ(checksums(host_.get()), before);
+    EXPECT_EQ(checksums(*host_), before);
     return seen;
   }
 
@@ -128,12 +128,12 @@ TEST_F(PostingRunPreview, TheSimulationsViewerShowsTheTotalsPerAccountAndExports
   selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
   QTemporaryDir dir;
   const QString csv = dir.filePath(QStringLiteral("previa.csv"));
-  const auto before = checksums(host_.get());
+  const auto before = checksums(*host_);
   PreviewSeen seen;
   expectPreview(seen, csv);
   clickInconsistencias();
   user.verify();
-  EXPECT_EQ(checksums(host_.get()), before);
+  EXPECT_EQ(checksums(*host_), before);
   EXPECT_TRUE(seen.tab);
   EXPECT_EQ(seen.accounts, (QStringList{QStringLiteral("960102|1.1|100,00|0,00|100,00"),
                                         QStringLiteral("960104|3.1|0,00|100,00|-100,00")}));

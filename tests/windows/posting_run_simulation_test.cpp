@@ -30,14 +30,14 @@ class PostingRunSimulation : public PostingRunFixture {
 protected:
   // The host's own uncommitted work: a movement line of kGera without a rule.
   void beginHostWork() {
-    execRaw(host_.get(), "begin");
-    execRaw(host_.get(),
+    host_->exec("begin");
+    host_->exec(
             "insert into tarvo_fis.movimento (chave, codigo_empresa, id_filial, id_origem, especie, "
             "documento, data, id_operacao, valor) values (960009, 9601, null, 9, 'INT', 'T960009', "
             "'2025-03-21', 12, 10.00)");
   }
   int hostWorkRows() {
-    return std::stoi(scalarRaw(host_.get(), "select count(*) from tarvo_fis.movimento where chave = 960009"));
+    return std::stoi(host_->scalar("select count(*) from tarvo_fis.movimento where chave = 960009"));
   }
 };
 
@@ -73,7 +73,7 @@ TEST_F(PostingRunSimulation, ShowsTheViewerAlwaysAndLeavesTheDatabaseAsItWas) {
     selectPeriod(QString::fromUtf8(c.start), QString::fromUtf8(c.end));
     insertFinding(QStringLiteral("ANTERIOR"));
     if (c.hostTransaction) beginHostWork();
-    const auto before = checksums(host_.get());
+    const auto before = checksums(*host_);
 
     ViewerSeen seen;
     ErrorSeen error;
@@ -105,19 +105,19 @@ TEST_F(PostingRunSimulation, ShowsTheViewerAlwaysAndLeavesTheDatabaseAsItWas) {
       }
     EXPECT_TRUE(generated);
 
-    EXPECT_EQ(checksums(host_.get()), before);
+    EXPECT_EQ(checksums(*host_), before);
     EXPECT_EQ(findingDocuments(), QStringList{QStringLiteral("ANTERIOR")});
     EXPECT_EQ(committedEntries(c.company), 0);
     EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
     if (c.hostTransaction) {
       // The host's transaction is still its own: open, usable, with its work in it.
-      EXPECT_EQ(PQtransactionStatus(host_.get()), PQTRANS_INTRANS);
+      EXPECT_TRUE(host_->inTransaction());
       EXPECT_EQ(hostWorkRows(), 1);
-      execRaw(host_.get(), "rollback");
+      host_->exec("rollback");
     } else {
       EXPECT_FALSE(module_->Database1.inTransaction());
     }
-    execRaw(libraryConnection(), "delete from tarvo_fis.inconsistencia_contabilizacao");
+    host_->exec("delete from tarvo_fis.inconsistencia_contabilizacao");
   }
 }
 
@@ -135,7 +135,7 @@ TEST_F(PostingRunSimulation, PendingFindingsOfAStoppedRunAreShownWithoutGenerati
   // Whatever the user changes meanwhile, the pending finding is what the simulation shows.
   chooseCompany(kGera);
   selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
-  const auto before = checksums(host_.get());
+  const auto before = checksums(*host_);
   ViewerSeen seen;
   expectViewer(seen);
   StatementLog::instance().startCapture();
@@ -148,7 +148,7 @@ TEST_F(PostingRunSimulation, PendingFindingsOfAStoppedRunAreShownWithoutGenerati
     EXPECT_FALSE(e.oracleText.contains(QStringLiteral("gera_contabilizacao")));
     EXPECT_FALSE(e.oracleText.contains(QStringLiteral("DELETE"), Qt::CaseInsensitive));
   }
-  EXPECT_EQ(checksums(host_.get()), before);
+  EXPECT_EQ(checksums(*host_), before);
   EXPECT_EQ(form->estruturaPlanoContaValida(), 1);
 }
 

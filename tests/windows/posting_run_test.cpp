@@ -260,7 +260,7 @@ TEST_F(PostingRunTest, WithTwoWindowsOpenTheValidationIsOfTheCompanyOfTheWindowP
     execRaw(conn.get(),
             "update tarvo_fis.conta_contabil set estrutura_valida = 0 "
             "where codigo_conta_contabil in (960202, 960402)");
-    execRaw(libraryConnection(), "delete from tarvo_fis.inconsistencia_contabilizacao");
+    host_->exec("delete from tarvo_fis.inconsistencia_contabilizacao");
     openWindowFor(kEstrutura);
     selectPeriod(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
     std::unique_ptr<TF_ProcessarContabilizacao> first = std::move(form);
