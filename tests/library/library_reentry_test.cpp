@@ -92,6 +92,7 @@ struct ReentryCase {
   const char* name;
   Loop loop;
   const char* said;  // what the refusal says the library is doing
+  int windowsUp;     // posting windows the loop shows: no more while the calls are made
 };
 
 void PrintTo(const ReentryCase& c, std::ostream* os) { *os << c.name; }
@@ -126,6 +127,7 @@ TEST_P(LibraryReentry, CallsFromTheHostsTimerAreRefusedUntilTheLoopReturns) {
   EXPECT_EQ(code, TARVO_OK) << lastError();
   expectRefused(calls_, c.said);
   // Refused means untouched: the window the host asked for during the loop never came.
+  EXPECT_EQ(windowsDuringTheCalls_, c.windowsUp);
   EXPECT_EQ(visiblePostingWindow(), nullptr);
   ASSERT_EQ(libExit(), TARVO_OK) << lastError();
   EXPECT_EQ(QApplication::instance(), nullptr) << "the release freed everything";
@@ -134,9 +136,9 @@ TEST_P(LibraryReentry, CallsFromTheHostsTimerAreRefusedUntilTheLoopReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, LibraryReentry,
-                         ::testing::Values(ReentryCase{"ModalWindow", Loop::ModalWindow, "mostrando uma janela modal"},
-                                           ReentryCase{"MessageBox", Loop::MessageBox, "mostrando uma mensagem"},
-                                           ReentryCase{"RunEventLoop", Loop::RunEventLoop, "processando eventos"}),
+                         ::testing::Values(ReentryCase{"ModalWindow", Loop::ModalWindow, "mostrando uma janela modal", 1},
+                                           ReentryCase{"MessageBox", Loop::MessageBox, "mostrando uma mensagem", 0},
+                                           ReentryCase{"RunEventLoop", Loop::RunEventLoop, "processando eventos", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The loops a simulation turns, started from the posting window the host left open: the
