@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Loops, LibraryReentry,
 
 // The loops a simulation turns, started from the posting window the host left open: the
 // progress window of the structure check (its first statement waits for a lock the test
-// holds on the chart), and the findings viewer's print dialog and CSV save dialog. The host's
-// timer is the driver's: it makes the three calls from inside the loop, then lets it end.
+// holds on the chart), and the findings viewer's print dialog and CSV save dialog. The driver
+// plays the user in the viewer; the host's timer makes the calls inside the loop, then ends it.
 enum class RunLoop { Progress, PrintDialog, FileDialog };
 
 struct RunLoopCase {
