@@ -30,8 +30,7 @@ qint64 centsOf(double value) { return std::llround(value * 100); }
 
 QString amountText(double value, QChar group, QChar decimal) {
   const qint64 cents = centsOf(value);
-  // Negated as unsigned: the lowest cents (what llround gives beyond its range) has no positive.
-  const quint64 whole = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+  const quint64 whole = cents < 0 ? quint64(-cents) : quint64(cents);
   return QStringLiteral("%1%2%3%4")
       .arg(cents < 0 ? QStringLiteral("-") : QString(),
            group.isNull() ? QString::number(whole / 100) : grouped(whole / 100, group))

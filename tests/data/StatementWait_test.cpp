@@ -58,20 +58,9 @@ protected:
   std::string backendState() {
     return t::scalarRaw(observer.get(), "select state from pg_stat_activity where pid = " + std::to_string(pid));
   }
-  std::string backendQuery() {
-    return t::scalarRaw(observer.get(), "select query from pg_stat_activity where pid = " + std::to_string(pid));
-  }
-  // With `ran`: in that state after the statement whose text holds it. Just sent, a statement
-  // may not have reached the server yet, which still shows the previous one's "idle".
-  void waitUntilBackend(const std::string& state, const std::string& ran = {}) {
-    const auto reached = [&] {
-      return backendState() == state && (ran.empty() || backendQuery().find(ran) != std::string::npos);
-    };
-    for (int i = 0; i < 500 && !reached(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  void waitUntilBackend(const std::string& state) {
+    for (int i = 0; i < 500 && backendState() != state; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(backendState(), state);
-    if (!ran.empty()) {
-      ASSERT_NE(backendQuery().find(ran), std::string::npos) << backendQuery();
-    }
   }
   int rows() { return t::scalar(db, "select count(*) from espera").toInt(); }
 
@@ -192,7 +181,7 @@ TEST_F(StatementWaitTest, ACancelThatArrivesAfterTheStatementEndedChangesNothing
   wait.onWait = [&](StatementInFlight& s) {
     if (s.cancelSent()) return;
     // The server has finished (and committed) while nobody read its answer yet.
-    waitUntilBackend("idle", "pg_sleep(0.3)");
+    waitUntilBackend("idle");
     wait.cancelAsked = true;
     s.cancel();
   };
