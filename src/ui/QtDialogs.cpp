@@ -66,6 +66,12 @@ ModalResult QtDialogs::showModal(QDialog* window) {
   return modalResultFromCode(window->exec());
 }
 
+ModalResult QtDialogs::showProgress(QDialog* window) {
+  if (!window) return ModalResult::None;
+  ApplicationContext::prepareWindow(window);
+  return modalResultFromCode(window->exec());
+}
+
 QString QtDialogs::defaultPrintFileName(const QPrinter& printer) {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty()) folder = QDir::homePath();

@@ -13,6 +13,9 @@ class QtDialogs : public Dialogs {
 public:
   ModalResult message(MessageKind kind, const QString& text, MessageButtons buttons = MessageButtons::Ok) override;
   ModalResult showModal(QDialog* window) override;
+  // Modal as any window, under the progress scope its wait already holds: a host that calls in
+  // meanwhile is told of the progress window.
+  ModalResult showProgress(QDialog* window) override;
   // Offers printing to a PDF file named after the document ("Report.pdf") in the user's
   // documents folder.
   ModalResult printDialog(QPrinter& printer) override;

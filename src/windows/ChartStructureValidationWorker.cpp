@@ -26,6 +26,11 @@ bool ChartStructureValidationWorker::stopRequested() const {
   return stopRequested_;
 }
 
+// The window waits for the thread before it deletes the worker, through QThread::wait, whose
+// locking ThreadSanitizer cannot see into: the lock taken once more, after the thread's last
+// use of it, makes that order visible, so the deletion is not judged as racing with the wait.
+ChartStructureValidationWorker::~ChartStructureValidationWorker() { const std::lock_guard lock(mutex_); }
+
 void ChartStructureValidationWorker::acknowledge() {
   {
     std::lock_guard lock(mutex_);

@@ -17,6 +17,8 @@ class ChartStructureValidationWorker : public QObject {
   Q_OBJECT
 public:
   ChartStructureValidationWorker(double companyCode, int startPauseMs);
+  // Once its thread has ended.
+  ~ChartStructureValidationWorker() override;
 
   // From any thread.
   void requestStop();
