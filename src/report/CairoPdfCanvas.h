@@ -1,0 +1,52 @@
+#pragma once
+#include "PageCanvas.h"
+
+#include <QHash>
+#include <QRawFont>
+#include <QString>
+
+class QIODevice;
+class QPagedPaintDevice;
+class QGlyphRun;
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
+
+namespace tarvo {
+
+// A PDF file written by cairo: the page size, margins and resolution of `measure` (a
+// QPdfWriter set up as for the file, that lays the text out and is never painted on), the
+// glyphs Qt shaped at the positions Qt gave them, in the font files Qt drew them from, embedded
+// as subsets. Qt's own PDF engine spends most of a long report compressing and writing its
+// objects; cairo does the same work in a fraction of the time.
+class CairoPdfCanvas : public PageCanvas {
+public:
+  CairoPdfCanvas(QIODevice& out, QPagedPaintDevice& measure, const QString& title, const QString& creator);
+  ~CairoPdfCanvas() override;
+  CairoPdfCanvas(const CairoPdfCanvas&) = delete;
+  CairoPdfCanvas& operator=(const CairoPdfCanvas&) = delete;
+
+  void newPage() override;
+  void drawText(const QFont& font, const QRectF& rect, int flags, const QString& text) override;
+  void drawTextLine(const QTextLine& line, const QPointF& position) override;
+  void drawLine(const QPointF& from, const QPointF& to, double width) override;
+
+  // Writes the rest of the file. A failed write shows on the device (it keeps the reason);
+  // any other failure of cairo's throws std::runtime_error.
+  void finish();
+
+private:
+  void drawGlyphRun(const QGlyphRun& run, const QPointF& position);
+  // The cairo font for a font Qt shaped with; null when no font file of the system is the one
+  // Qt read (a font the host loaded from memory): its glyphs are then drawn as outlines.
+  cairo_scaled_font_t* scaledFont(const QRawFont& font);
+
+  QPagedPaintDevice& measure_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  QHash<QRawFont, cairo_scaled_font_t*> fonts_;
+  cairo_scaled_font_t* current_ = nullptr;
+};
+
+}  // namespace tarvo
