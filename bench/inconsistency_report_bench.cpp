@@ -1,6 +1,8 @@
 // 10k findings written as the PDF report, against LibreOffice headless converting the same
-// rows from a CSV file to PDF (soffice --headless --convert-to pdf), alternating the two
-// sides in one run; goal <= 0.1. Without LibreOffice it says so and prints our time alone.
+// rows from a CSV file to PDF (soffice --headless --convert-to pdf), alternating the sides in
+// one run; goal <= 0.1. Without LibreOffice it says so and prints our time alone. Beside them,
+// the same report through Qt's PDF writer (the printer's path on a QPdfWriter), which wrote
+// the files before cairo's: the file writer is kept only while it is at least 3 times faster.
 // Needs PG* pointing at a cluster (scripts/bench starts one) and QT_QPA_PLATFORM=offscreen.
 #include "BenchDatabase.h"
 #include "BenchTiming.h"
@@ -8,10 +10,13 @@
 #include "InconsistencyReport.h"
 #include "Query.h"
 #include "FindingsTable.h"
+#include "PairedRatio.h"
+#include "TargetFile.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,7 +30,7 @@ using namespace tarvo;
 namespace {
 
 constexpr int kRows = 10000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 QString csvField(QString s) { return u'"' + s.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
@@ -72,6 +77,20 @@ int main(int argc, char** argv) {
     InconsistencyReport::writePdf(ourPdf, QStringLiteral("ATACADO BENCHMARK LTDA"),
                                   QStringLiteral("01/01/2025 a 31/12/2025"), q);
   };
+  const QString qtPdf = dir.filePath(QStringLiteral("report-qt.pdf"));
+  const auto qtWriter = [&] {
+    TargetFile::write(qtPdf, [&](QIODevice& out) {
+      InconsistencyReport report(q);
+      report.pplbEmpresa = QStringLiteral("ATACADO BENCHMARK LTDA");
+      report.pplbPeriodo = QStringLiteral("01/01/2025 a 31/12/2025");
+      QPdfWriter writer(&out);
+      writer.setResolution(BandedReport::kPdfResolution);
+      writer.setTitle(report.documentTitle());
+      writer.setCreator(QStringLiteral("tarvo-ctb"));
+      BandedReport::setUpPage(writer);
+      report.print(writer);
+    });
+  };
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   const auto libreOffice = [&] {
     QProcess p;
@@ -83,16 +102,23 @@ int main(int argc, char** argv) {
     }
   };
 
-  std::vector<double> ourTimes, theirTimes;
+  std::vector<double> ourTimes, theirTimes, qtTimes;
+  PairedRatio writers;
   ours();  // warm: fonts loaded, rows cached
+  qtWriter();
   if (!soffice.isEmpty()) libreOffice();
   for (int round = 0; round < kRounds; ++round) {
+    qtTimes.push_back(bench::millisecondsOf(qtWriter));
     ourTimes.push_back(bench::millisecondsOf(ours));
+    writers.add(qtTimes.back(), ourTimes.back());
     if (!soffice.isEmpty()) theirTimes.push_back(bench::millisecondsOf(libreOffice));
   }
   const double o = bench::median(ourTimes);
   std::printf("report of 10k findings to PDF: %.1f ms (median of %d), %d pages, %lld bytes\n", o, kRounds,
               pdfPages(ourPdf), static_cast<long long>(QFileInfo(ourPdf).size()));
+  std::printf("the same report through Qt's PDF writer: %.1f ms (median of %d), %lld bytes\n", bench::median(qtTimes),
+              kRounds, static_cast<long long>(QFileInfo(qtPdf).size()));
+  writers.print("pdf_writer_cairo_vs_qt", 1.0 / 3);
   if (soffice.isEmpty()) {
     std::printf("LibreOffice (soffice) is not installed: no reference measured\n");
     std::printf("ratio inconsistency_report_pdf_10k: n/a (goal <= 0.1)\n");

@@ -106,13 +106,26 @@ CairoPdfCanvas::CairoPdfCanvas(QIODevice& out, QPagedPaintDevice& measure, const
 }
 
 CairoPdfCanvas::~CairoPdfCanvas() {
-  for (cairo_scaled_font_t* font : std::as_const(fonts_))
-    if (font) cairo_scaled_font_destroy(font);
+  for (const Pending& p : pending_) cairo_scaled_font_destroy(p.font);
   if (cr_) cairo_destroy(cr_);
   if (surface_) cairo_surface_destroy(surface_);
 }
 
-void CairoPdfCanvas::newPage() { cairo_show_page(cr_); }
+void CairoPdfCanvas::newPage() {
+  flushGlyphs();
+  cairo_show_page(cr_);
+}
+
+// cairo's PDF surface records, analyses and replays every drawing operation of a page, at a
+// cost per operation: a page's glyphs go out in one operation per font.
+void CairoPdfCanvas::flushGlyphs() {
+  for (Pending& p : pending_) {
+    if (p.glyphs.empty()) continue;
+    cairo_set_scaled_font(cr_, p.font);
+    cairo_show_glyphs(cr_, p.glyphs.data(), int(p.glyphs.size()));
+    p.glyphs.clear();
+  }
+}
 
 void CairoPdfCanvas::drawLine(const QPointF& from, const QPointF& to, double width) {
   cairo_set_line_width(cr_, width);
@@ -122,6 +135,7 @@ void CairoPdfCanvas::drawLine(const QPointF& from, const QPointF& to, double wid
 }
 
 void CairoPdfCanvas::finish() {
+  flushGlyphs();
   cairo_status_t status = cairo_status(cr_);
   cairo_destroy(cr_);
   cr_ = nullptr;
@@ -171,13 +185,22 @@ void CairoPdfCanvas::drawText(const QFont& font, const QRectF& rect, int flags, 
     xoff = rect.width() - width;
   else if (flags & Qt::AlignHCenter)
     xoff = (rect.width() - width) / 2;
-  const bool clip = !(flags & Qt::TextDontClip) && !rect.contains(QRectF(rect.x() + xoff, rect.y() + yoff, width, height));
-  // Drawn in a group painted through the clip: cairo leaves out the glyphs of a clipped
-  // text that lie well outside its clip, Qt keeps them (hidden, but found and copied).
-  cairo_scaled_font_t* const before = current_;  // what cairo_restore() brings back
+  const QRectF bounds(rect.x() + xoff, rect.y() + yoff, width, height);
+  const bool clip = !(flags & Qt::TextDontClip) && !rect.contains(bounds);
+  // cairo leaves out the glyphs of a clipped text that lie more than ten ems outside its
+  // clip; Qt keeps them (hidden, but found and copied). A text that reaches that far is drawn
+  // in a group painted through the clip.
+  const double em = QFontMetricsF(font, &measure_).height();
+  const bool group = clip && !rect.adjusted(-5 * em, -5 * em, 5 * em, 5 * em).contains(bounds);
   if (clip) {
+    flushGlyphs();
     cairo_save(cr_);
-    cairo_push_group(cr_);
+    if (group) {
+      cairo_push_group(cr_);
+    } else {
+      cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+      cairo_clip(cr_);
+    }
   }
   for (int i = 0; i < layout.lineCount(); ++i) {
     const QTextLine line = layout.lineAt(i);
@@ -190,12 +213,14 @@ void CairoPdfCanvas::drawText(const QFont& font, const QRectF& rect, int flags, 
     drawTextLine(line, QPointF(rect.x() + xoff, rect.y() + yoff));
   }
   if (clip) {
-    cairo_pop_group_to_source(cr_);
-    cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
-    cairo_clip(cr_);
-    cairo_paint(cr_);
+    flushGlyphs();
+    if (group) {
+      cairo_pop_group_to_source(cr_);
+      cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+      cairo_clip(cr_);
+      cairo_paint(cr_);
+    }
     cairo_restore(cr_);
-    current_ = before;
   }
 }
 
@@ -207,8 +232,8 @@ void CairoPdfCanvas::drawGlyphRun(const QGlyphRun& run, const QPointF& position)
   const QList<quint32> indexes = run.glyphIndexes();
   const QList<QPointF> positions = run.positions();
   const QRawFont raw = run.rawFont();
-  cairo_scaled_font_t* font = scaledFont(raw);
-  if (!font) {
+  const int font = fontIndex(raw);
+  if (font < 0) {
     // Outlines in Qt's own coordinates (the glyph's origin at 0, 0).
     for (qsizetype i = 0; i < indexes.size(); ++i) {
       const QPainterPath path = raw.pathForGlyph(indexes[i]);
@@ -231,19 +256,14 @@ void CairoPdfCanvas::drawGlyphRun(const QGlyphRun& run, const QPointF& position)
     cairo_fill(cr_);
     return;
   }
-  if (font != current_) {
-    cairo_set_scaled_font(cr_, font);
-    current_ = font;
-  }
-  std::vector<cairo_glyph_t> glyphs(size_t(indexes.size()));
+  std::vector<cairo_glyph_t>& glyphs = pending_[size_t(font)].glyphs;
   for (qsizetype i = 0; i < indexes.size(); ++i)
-    glyphs[size_t(i)] = {indexes[i], position.x() + positions[i].x(), position.y() + positions[i].y()};
-  cairo_show_glyphs(cr_, glyphs.data(), int(glyphs.size()));
+    glyphs.push_back({indexes[i], position.x() + positions[i].x(), position.y() + positions[i].y()});
 }
 
-cairo_scaled_font_t* CairoPdfCanvas::scaledFont(const QRawFont& raw) {
+int CairoPdfCanvas::fontIndex(const QRawFont& raw) {
   if (const auto it = fonts_.constFind(raw); it != fonts_.constEnd()) return *it;
-  cairo_scaled_font_t* scaled = nullptr;
+  int index = -1;
   if (const FontFile file = findFontFile(raw); file.index >= 0) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.path.constData()));
@@ -253,17 +273,18 @@ cairo_scaled_font_t* CairoPdfCanvas::scaledFont(const QRawFont& raw) {
     cairo_save(cr_);
     cairo_set_font_face(cr_, face);
     cairo_set_font_size(cr_, raw.pixelSize());
-    scaled = cairo_scaled_font_reference(cairo_get_scaled_font(cr_));
+    cairo_scaled_font_t* scaled = cairo_scaled_font_reference(cairo_get_scaled_font(cr_));
     cairo_restore(cr_);
     cairo_font_face_destroy(face);
-    if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+    if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
+      index = int(pending_.size());
+      pending_.push_back({scaled, {}});
+    } else {
       cairo_scaled_font_destroy(scaled);
-      scaled = nullptr;
     }
-    current_ = nullptr;
   }
-  fonts_.insert(raw, scaled);
-  return scaled;
+  fonts_.insert(raw, index);
+  return index;
 }
 
 }  // namespace tarvo

@@ -4,14 +4,13 @@
 #include <QHash>
 #include <QRawFont>
 #include <QString>
+#include <cairo.h>
+#include <vector>
 
 class QIODevice;
 class QPagedPaintDevice;
 class QGlyphRun;
 
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
 namespace tarvo {
 
@@ -38,15 +37,23 @@ public:
 
 private:
   void drawGlyphRun(const QGlyphRun& run, const QPointF& position);
-  // The cairo font for a font Qt shaped with; null when no font file of the system is the one
-  // Qt read (a font the host loaded from memory): its glyphs are then drawn as outlines.
-  cairo_scaled_font_t* scaledFont(const QRawFont& font);
+  void flushGlyphs();
+  // The cairo font (in pending_) for a font Qt shaped with; -1 when no font file of the
+  // system is the one Qt read (a font the host loaded from memory): its glyphs are then
+  // drawn as outlines.
+  int fontIndex(const QRawFont& font);
+
+  // The glyphs drawn since the last flush, by font.
+  struct Pending {
+    cairo_scaled_font_t* font;
+    std::vector<cairo_glyph_t> glyphs;
+  };
 
   QPagedPaintDevice& measure_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
-  QHash<QRawFont, cairo_scaled_font_t*> fonts_;
-  cairo_scaled_font_t* current_ = nullptr;
+  QHash<QRawFont, int> fonts_;
+  std::vector<Pending> pending_;
 };
 
 }  // namespace tarvo
