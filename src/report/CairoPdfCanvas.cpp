@@ -17,6 +17,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -148,8 +149,13 @@ void CairoPdfCanvas::finish() {
 // QPainter::drawText(rect, flags, text) for one line or a few, without word wrap: the same
 // layout (no width limit, trailing spaces counted, lines apart by the font's leading), the
 // same alignment, and the clip only when the text does not fit the box.
-void CairoPdfCanvas::drawText(const QFont& font, const QRectF& rect, int flags, const QString& text) {
-  if (text.isEmpty()) return;
+const CairoPdfCanvas::ShapedText& CairoPdfCanvas::shaped(const QFont& font, const QString& text) {
+  auto byFont = std::find_if(shaped_.begin(), shaped_.end(), [&](const auto& f) { return f.first == font; });
+  if (byFont == shaped_.end()) byFont = shaped_.insert(shaped_.end(), {font, {}});
+  QHash<QString, ShapedText>& texts = byFont->second;
+  if (const auto it = texts.constFind(text); it != texts.constEnd()) return *it;
+  // Shaping is most of a text's cost, and a report repeats its dates, codes and captions.
+  if (texts.size() >= 4096) texts.clear();
   QString shown = text;
   for (QChar& c : shown) {
     if (c == u'\r' || c == u'\t')
@@ -163,35 +169,48 @@ void CairoPdfCanvas::drawText(const QFont& font, const QRectF& rect, int flags, 
   option.setFlags(QTextOption::IncludeTrailingSpaces);
   layout.setTextOption(option);
   layout.setCacheEnabled(true);
-  const double leading = QFontMetricsF(font, &measure_).leading();
-  double height = -leading;
-  double width = 0;
+  const QFontMetricsF metrics(font, &measure_);
+  const double leading = metrics.leading();
+  ShapedText result;
+  result.em = metrics.height();
+  result.height = -leading;
   layout.beginLayout();
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
     line.setLineWidth(0x01000000);
-    height += leading;
-    line.setPosition(QPointF(0, height));
-    height += line.height();
-    width = std::max(width, line.naturalTextWidth());
+    result.height += leading;
+    line.setPosition(QPointF(0, result.height));
+    result.height += line.height();
+    result.width = std::max(result.width, line.naturalTextWidth());
   }
   layout.endLayout();
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    ShapedText::Line& shapedLine = result.lines.emplace_back();
+    shapedLine.advance = line.horizontalAdvance();
+    for (const QGlyphRun& run : line.glyphRuns()) shapedLine.runs.push_back(glyphsOf(run));
+  }
+  return *texts.insert(text, std::move(result));
+}
+
+void CairoPdfCanvas::drawText(const QFont& font, const QRectF& rect, int flags, const QString& text) {
+  if (text.isEmpty()) return;
+  const ShapedText& s = shaped(font, text);
   double yoff = 0;
   if (flags & Qt::AlignBottom)
-    yoff = rect.height() - height;
+    yoff = rect.height() - s.height;
   else if (flags & Qt::AlignVCenter)
-    yoff = (rect.height() - height) / 2;
+    yoff = (rect.height() - s.height) / 2;
   double xoff = 0;
   if (flags & Qt::AlignRight)
-    xoff = rect.width() - width;
+    xoff = rect.width() - s.width;
   else if (flags & Qt::AlignHCenter)
-    xoff = (rect.width() - width) / 2;
-  const QRectF bounds(rect.x() + xoff, rect.y() + yoff, width, height);
+    xoff = (rect.width() - s.width) / 2;
+  const QRectF bounds(rect.x() + xoff, rect.y() + yoff, s.width, s.height);
   const bool clip = !(flags & Qt::TextDontClip) && !rect.contains(bounds);
   // cairo leaves out the glyphs of a clipped text that lie more than ten ems outside its
   // clip; Qt keeps them (hidden, but found and copied). A text that reaches that far is drawn
   // in a group painted through the clip.
-  const double em = QFontMetricsF(font, &measure_).height();
-  const bool group = clip && !rect.adjusted(-5 * em, -5 * em, 5 * em, 5 * em).contains(bounds);
+  const bool group = clip && !rect.adjusted(-5 * s.em, -5 * s.em, 5 * s.em, 5 * s.em).contains(bounds);
   if (clip) {
     flushGlyphs();
     cairo_save(cr_);
@@ -202,15 +221,13 @@ void CairoPdfCanvas::drawText(const QFont& font, const QRectF& rect, int flags, 
       cairo_clip(cr_);
     }
   }
-  for (int i = 0; i < layout.lineCount(); ++i) {
-    const QTextLine line = layout.lineAt(i);
-    const double advance = line.horizontalAdvance();
+  for (const ShapedText::Line& line : s.lines) {
     xoff = 0;
     if (flags & Qt::AlignRight)
-      xoff = rect.width() - advance;
+      xoff = rect.width() - line.advance;
     else if (flags & Qt::AlignHCenter)
-      xoff = (rect.width() - advance) / 2;
-    drawTextLine(line, QPointF(rect.x() + xoff, rect.y() + yoff));
+      xoff = (rect.width() - line.advance) / 2;
+    for (const Glyphs& run : line.runs) drawGlyphs(run, QPointF(rect.x() + xoff, rect.y() + yoff));
   }
   if (clip) {
     flushGlyphs();
@@ -225,40 +242,46 @@ void CairoPdfCanvas::drawText(const QFont& font, const QRectF& rect, int flags, 
 }
 
 void CairoPdfCanvas::drawTextLine(const QTextLine& line, const QPointF& position) {
-  for (const QGlyphRun& run : line.glyphRuns()) drawGlyphRun(run, position);
+  for (const QGlyphRun& run : line.glyphRuns()) drawGlyphs(glyphsOf(run), position);
 }
 
-void CairoPdfCanvas::drawGlyphRun(const QGlyphRun& run, const QPointF& position) {
+CairoPdfCanvas::Glyphs CairoPdfCanvas::glyphsOf(const QGlyphRun& run) {
+  Glyphs glyphs;
   const QList<quint32> indexes = run.glyphIndexes();
   const QList<QPointF> positions = run.positions();
-  const QRawFont raw = run.rawFont();
-  const int font = fontIndex(raw);
-  if (font < 0) {
-    // Outlines in Qt's own coordinates (the glyph's origin at 0, 0).
-    for (qsizetype i = 0; i < indexes.size(); ++i) {
-      const QPainterPath path = raw.pathForGlyph(indexes[i]);
-      const QPointF at = position + positions[i];
-      for (int e = 0; e < path.elementCount(); ++e) {
-        const QPainterPath::Element el = path.elementAt(e);
-        if (el.isMoveTo()) {
-          cairo_move_to(cr_, at.x() + el.x, at.y() + el.y);
-        } else if (el.isLineTo()) {
-          cairo_line_to(cr_, at.x() + el.x, at.y() + el.y);
-        } else if (el.isCurveTo() && e + 2 < path.elementCount()) {
-          const QPainterPath::Element c2 = path.elementAt(e + 1), end = path.elementAt(e + 2);
-          cairo_curve_to(cr_, at.x() + el.x, at.y() + el.y, at.x() + c2.x, at.y() + c2.y, at.x() + end.x,
-                         at.y() + end.y);
-          e += 2;
-        }
-      }
-    }
-    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-    cairo_fill(cr_);
+  glyphs.font = fontIndex(run.rawFont());
+  if (glyphs.font < 0) glyphs.outlines = run.rawFont();
+  glyphs.glyphs.reserve(size_t(indexes.size()));
+  for (qsizetype i = 0; i < indexes.size(); ++i) glyphs.glyphs.push_back({indexes[i], positions[i].x(), positions[i].y()});
+  return glyphs;
+}
+
+void CairoPdfCanvas::drawGlyphs(const Glyphs& run, const QPointF& position) {
+  if (run.font >= 0) {
+    std::vector<cairo_glyph_t>& glyphs = pending_[size_t(run.font)].glyphs;
+    for (const cairo_glyph_t& g : run.glyphs) glyphs.push_back({g.index, position.x() + g.x, position.y() + g.y});
     return;
   }
-  std::vector<cairo_glyph_t>& glyphs = pending_[size_t(font)].glyphs;
-  for (qsizetype i = 0; i < indexes.size(); ++i)
-    glyphs.push_back({indexes[i], position.x() + positions[i].x(), position.y() + positions[i].y()});
+  // Outlines in Qt's own coordinates (the glyph's origin at 0, 0).
+  for (const cairo_glyph_t& g : run.glyphs) {
+    const QPainterPath path = run.outlines.pathForGlyph(quint32(g.index));
+    const QPointF at = position + QPointF(g.x, g.y);
+    for (int e = 0; e < path.elementCount(); ++e) {
+      const QPainterPath::Element el = path.elementAt(e);
+      if (el.isMoveTo()) {
+        cairo_move_to(cr_, at.x() + el.x, at.y() + el.y);
+      } else if (el.isLineTo()) {
+        cairo_line_to(cr_, at.x() + el.x, at.y() + el.y);
+      } else if (el.isCurveTo() && e + 2 < path.elementCount()) {
+        const QPainterPath::Element c2 = path.elementAt(e + 1), end = path.elementAt(e + 2);
+        cairo_curve_to(cr_, at.x() + el.x, at.y() + el.y, at.x() + c2.x, at.y() + c2.y, at.x() + end.x,
+                       at.y() + end.y);
+        e += 2;
+      }
+    }
+  }
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  cairo_fill(cr_);
 }
 
 int CairoPdfCanvas::fontIndex(const QRawFont& raw) {

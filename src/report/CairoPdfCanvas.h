@@ -1,10 +1,12 @@
 #pragma once
 #include "PageCanvas.h"
 
+#include <QFont>
 #include <QHash>
 #include <QRawFont>
 #include <QString>
 #include <cairo.h>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -36,7 +38,24 @@ public:
   void finish();
 
 private:
-  void drawGlyphRun(const QGlyphRun& run, const QPointF& position);
+  // Glyphs of one font at positions from an origin.
+  struct Glyphs {
+    int font = -1;       // in pending_
+    QRawFont outlines;   // without a font file: drawn from Qt's outlines
+    std::vector<cairo_glyph_t> glyphs;
+  };
+  // A text as drawText() lays it out, line by line.
+  struct ShapedText {
+    struct Line {
+      double advance = 0;
+      std::vector<Glyphs> runs;
+    };
+    double width = 0, height = 0, em = 0;
+    std::vector<Line> lines;
+  };
+  const ShapedText& shaped(const QFont& font, const QString& text);
+  Glyphs glyphsOf(const QGlyphRun& run);
+  void drawGlyphs(const Glyphs& glyphs, const QPointF& position);
   void flushGlyphs();
   // The cairo font (in pending_) for a font Qt shaped with; -1 when no font file of the
   // system is the one Qt read (a font the host loaded from memory): its glyphs are then
@@ -54,6 +73,7 @@ private:
   cairo_t* cr_ = nullptr;
   QHash<QRawFont, int> fonts_;
   std::vector<Pending> pending_;
+  std::vector<std::pair<QFont, QHash<QString, ShapedText>>> shaped_;
 };
 
 }  // namespace tarvo
