@@ -1,8 +1,8 @@
 // 10k findings written as the PDF report, against LibreOffice headless converting the same
 // rows from a CSV file to PDF (soffice --headless --convert-to pdf), alternating the sides in
 // one run; goal <= 0.1. Without LibreOffice it says so and prints our time alone. Beside them,
-// the same report through Qt's PDF writer (the printer's path on a QPdfWriter), which wrote
-// the files before cairo's: the file writer is kept only while it is at least 3 times faster.
+// the same report through cairo's PDF writer (CairoPdfCanvas), the alternative to Qt's: it
+// would write the files only if it took at most a third of Qt's time.
 // Needs PG* pointing at a cluster (scripts/bench starts one) and QT_QPA_PLATFORM=offscreen.
 #include "BenchDatabase.h"
 #include "BenchTiming.h"
@@ -12,11 +12,12 @@
 #include "FindingsTable.h"
 #include "PairedRatio.h"
 #include "TargetFile.h"
+#include "CairoPdfCanvas.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPdfWriter>
+#include <QPageRanges>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -77,18 +78,13 @@ int main(int argc, char** argv) {
     InconsistencyReport::writePdf(ourPdf, QStringLiteral("ATACADO BENCHMARK LTDA"),
                                   QStringLiteral("01/01/2025 a 31/12/2025"), q);
   };
-  const QString qtPdf = dir.filePath(QStringLiteral("report-qt.pdf"));
-  const auto qtWriter = [&] {
-    TargetFile::write(qtPdf, [&](QIODevice& out) {
+  const QString cairoPdf = dir.filePath(QStringLiteral("report-cairo.pdf"));
+  const auto cairo = [&] {
+    TargetFile::write(cairoPdf, [&](QIODevice& out) {
       InconsistencyReport report(q);
       report.pplbEmpresa = QStringLiteral("ATACADO BENCHMARK LTDA");
       report.pplbPeriodo = QStringLiteral("01/01/2025 a 31/12/2025");
-      QPdfWriter writer(&out);
-      writer.setResolution(BandedReport::kPdfResolution);
-      writer.setTitle(report.documentTitle());
-      writer.setCreator(QStringLiteral("tarvo-ctb"));
-      BandedReport::setUpPage(writer);
-      report.print(writer);
+      CairoPdfCanvas::printPdf(report, out, QPageRanges());
     });
   };
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -102,23 +98,24 @@ int main(int argc, char** argv) {
     }
   };
 
-  std::vector<double> ourTimes, theirTimes, qtTimes;
+  std::vector<double> ourTimes, theirTimes, cairoTimes;
   PairedRatio writers;
   ours();  // warm: fonts loaded, rows cached
-  qtWriter();
+  cairo();
   if (!soffice.isEmpty()) libreOffice();
   for (int round = 0; round < kRounds; ++round) {
-    qtTimes.push_back(bench::millisecondsOf(qtWriter));
     ourTimes.push_back(bench::millisecondsOf(ours));
-    writers.add(qtTimes.back(), ourTimes.back());
+    cairoTimes.push_back(bench::millisecondsOf(cairo));
+    writers.add(ourTimes.back(), cairoTimes.back());
     if (!soffice.isEmpty()) theirTimes.push_back(bench::millisecondsOf(libreOffice));
   }
   const double o = bench::median(ourTimes);
   std::printf("report of 10k findings to PDF: %.1f ms (median of %d), %d pages, %lld bytes\n", o, kRounds,
               pdfPages(ourPdf), static_cast<long long>(QFileInfo(ourPdf).size()));
-  std::printf("the same report through Qt's PDF writer: %.1f ms (median of %d), %lld bytes\n", bench::median(qtTimes),
-              kRounds, static_cast<long long>(QFileInfo(qtPdf).size()));
-  writers.print("pdf_writer_cairo_vs_qt", 1.0 / 3);
+  std::printf("the same report through cairo's PDF writer: %.1f ms (median of %d), %lld bytes; against ours, per "
+              "pair: median %.3f, quartiles %.3f .. %.3f (it would write the files at <= 0.333)\n",
+              bench::median(cairoTimes), kRounds, static_cast<long long>(QFileInfo(cairoPdf).size()),
+              writers.median(), writers.quantile(0.25), writers.quantile(0.75));
   if (soffice.isEmpty()) {
     std::printf("LibreOffice (soffice) is not installed: no reference measured\n");
     std::printf("ratio inconsistency_report_pdf_10k: n/a (goal <= 0.1)\n");

@@ -1,12 +1,10 @@
 #include "BandedReport.h"
 
-#include "CairoPdfCanvas.h"
 #include "CheckedDevice.h"
 #include "FontMapping.h"
 #include "PageCanvas.h"
 #include "ShortDateFormat.h"
 
-#include <QBuffer>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -166,23 +164,22 @@ QString BandedReport::fileBaseName(const QString& title) {
 }
 
 bool BandedReport::printPdf(QIODevice& out, const QPageRanges& ranges, int copies) {
-  const QString title = documentTitle();
-  if (const QString fonts = fontProblemText(); !fonts.isEmpty()) throw std::runtime_error(fonts.toStdString());
-  // Qt's writer only measures: nothing is painted on it, so it writes nothing.
-  QBuffer nowhere;
-  QPdfWriter measure(&nowhere);
-  measure.setResolution(kPdfResolution);
-  setUpPage(measure);
-  measure.setPageRanges(ranges);
   CheckedDevice device(out);
-  bool done = false;
-  {
-    CairoPdfCanvas canvas(device, measure, title, QStringLiteral("tarvo-ctb"));
-    done = draw(measure, canvas, copies);
-    canvas.finish();
-  }
+  QPdfWriter writer(&device);
+  writer.setResolution(kPdfResolution);
+  writer.setTitle(documentTitle());
+  writer.setCreator(QStringLiteral("tarvo-ctb"));
+  setUpPage(writer);
+  writer.setPageRanges(ranges);
+  const bool done = print(writer, copies);
   if (!device.finish()) throw std::runtime_error(device.failure().toStdString());
   return done;
+}
+
+bool BandedReport::drawOn(QPagedPaintDevice& device, PageCanvas& canvas, int copies) {
+  beforePrinting();
+  if (const QString fonts = fontProblemText(); !fonts.isEmpty()) throw std::runtime_error(fonts.toStdString());
+  return draw(device, canvas, copies);
 }
 
 BandedReport::Pages::Pages(const BandedReport& report, QPagedPaintDevice& device, PageCanvas* canvas)

@@ -46,11 +46,13 @@ public:
   // missing or the device cannot start (e.g. an unwritable file).
   bool print(QPagedPaintDevice& device, int copies = 1, const std::function<void()>& abortJob = {});
   // Draws the report as a PDF on an open device, the pages of `ranges` (none: all), `copies`
-  // times over, with cairo's PDF writer over the layout print() draws on a QPdfWriter: the same
-  // pages, text and fonts, written several times faster. False when pagePrinted stopped it.
-  // Throws std::runtime_error when the fonts are missing or a write failed (with the device's
-  // reason).
+  // times over. False when pagePrinted stopped it. Throws std::runtime_error when the fonts
+  // are missing or a write failed (with the device's reason).
   bool printPdf(QIODevice& out, const QPageRanges& ranges, int copies = 1);
+  // Lays the report out on a set-up device that nothing paints on, drawing it on `canvas`
+  // instead, `copies` times over: how another PDF writer is measured against Qt's on the same
+  // layout (bench/, tests/report). False when pagePrinted stopped it; throws as print().
+  bool drawOn(QPagedPaintDevice& device, PageCanvas& canvas, int copies = 1);
   // What names the document (a PDF's title, a print job, the file the print dialog proposes):
   // the report, company and period as the heading shows them ("Inconsistências Contábeis -
   // 01-Comercial Tarvo Ltda - 01/03/2025 a 31/03/2025"); a heading text not set is left out.

@@ -1,7 +1,8 @@
-// The report's two PDF writers: cairo's, that writes the files (printPdf), and Qt's, that
-// draws on a QPdfWriter through the printer's path (print). Over the same rows they must
-// give the same document: pages, text where it stands, embedded fonts and the picture.
+// The report's two PDF writers: Qt's, that writes the files (printPdf), and cairo's, the
+// alternative the report benchmark measures against it (CairoPdfCanvas). Over the same rows
+// they must give the same document: pages, text where it stands, embedded fonts and picture.
 #include "BandedReport.h"
+#include "CairoPdfCanvas.h"
 #include "Database.h"
 #include "EntryTotals.h"
 #include "FindingsTable.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPageRanges>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -95,23 +95,16 @@ protected:
   std::unique_ptr<Query> findings_, accounts_, unbalanced_;
 };
 
-// Qt's writer set up as the files were written before cairo's.
 bool writeWithQt(BandedReport& report, const QString& path, const QPageRanges& ranges, int copies) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  QPdfWriter writer(&file);
-  writer.setResolution(BandedReport::kPdfResolution);
-  writer.setTitle(report.documentTitle());
-  writer.setCreator(QStringLiteral("tarvo-ctb"));
-  BandedReport::setUpPage(writer);
-  writer.setPageRanges(ranges);
-  return report.print(writer, copies);
+  return report.printPdf(file, ranges, copies);
 }
 
 bool writeWithCairo(BandedReport& report, const QString& path, const QPageRanges& ranges, int copies) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  return report.printPdf(file, ranges, copies);
+  return CairoPdfCanvas::printPdf(report, file, ranges, copies);
 }
 
 // The pixels of one picture whose grey no pixel of the other within one pixel comes within

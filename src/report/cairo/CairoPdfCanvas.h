@@ -11,18 +11,25 @@
 
 class QIODevice;
 class QPagedPaintDevice;
+class QPageRanges;
 class QGlyphRun;
 
-
 namespace tarvo {
+
+class BandedReport;
 
 // A PDF file written by cairo: the page size, margins and resolution of `measure` (a
 // QPdfWriter set up as for the file, that lays the text out and is never painted on), the
 // glyphs Qt shaped at the positions Qt gave them, in the font files Qt drew them from, embedded
-// as subsets. Qt's own PDF engine spends most of a long report compressing and writing its
-// objects; cairo does the same work in a fraction of the time.
+// as subsets. The second PDF writer measured against Qt's (bench/inconsistency_report_bench):
+// about twice as fast on the 10k report, short of the three times that would have it write
+// the product's files, so only the benchmark and the tests link it.
 class CairoPdfCanvas : public PageCanvas {
 public:
+  // BandedReport::printPdf() through cairo: the same pages, text and fonts. False when
+  // pagePrinted stopped it; throws std::runtime_error as printPdf() does.
+  static bool printPdf(BandedReport& report, QIODevice& out, const QPageRanges& ranges, int copies = 1);
+
   CairoPdfCanvas(QIODevice& out, QPagedPaintDevice& measure, const QString& title, const QString& creator);
   ~CairoPdfCanvas() override;
   CairoPdfCanvas(const CairoPdfCanvas&) = delete;

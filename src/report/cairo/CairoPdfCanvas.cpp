@@ -1,5 +1,8 @@
 #include "CairoPdfCanvas.h"
 
+#include "BandedReport.h"
+#include "CheckedDevice.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -7,7 +10,10 @@
 #include <QMutex>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QPageRanges>
 #include <QPainterPath>
+#include <QPdfWriter>
+#include <QBuffer>
 #include <QTextLayout>
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
@@ -80,6 +86,25 @@ FontFile findFontFile(const QRawFont& font) {
 }
 
 }  // namespace
+
+bool CairoPdfCanvas::printPdf(BandedReport& report, QIODevice& out, const QPageRanges& ranges, int copies) {
+  const QString title = report.documentTitle();
+  // Qt's writer only measures: nothing is painted on it, so it writes nothing.
+  QBuffer nowhere;
+  QPdfWriter measure(&nowhere);
+  measure.setResolution(BandedReport::kPdfResolution);
+  BandedReport::setUpPage(measure);
+  measure.setPageRanges(ranges);
+  CheckedDevice device(out);
+  bool done = false;
+  {
+    CairoPdfCanvas canvas(device, measure, title, QStringLiteral("tarvo-ctb"));
+    done = report.drawOn(measure, canvas, copies);
+    canvas.finish();
+  }
+  if (!device.finish()) throw std::runtime_error(device.failure().toStdString());
+  return done;
+}
 
 CairoPdfCanvas::CairoPdfCanvas(QIODevice& out, QPagedPaintDevice& measure, const QString& title,
                                const QString& creator)
