@@ -18,7 +18,12 @@ void QtPageCanvas::textPen() {
 }
 
 void QtPageCanvas::drawText(const QFont& font, const QRectF& rect, int flags, const QString& text) {
-  painter_.setFont(font);
+  // A row's fields share one font: setting it again costs more than comparing.
+  if (!fontSet_ || !(font_ == font)) {
+    painter_.setFont(font);
+    font_ = font;
+    fontSet_ = true;
+  }
   textPen();
   painter_.drawText(rect, flags, text);
 }
@@ -26,6 +31,7 @@ void QtPageCanvas::drawText(const QFont& font, const QRectF& rect, int flags, co
 void QtPageCanvas::drawTextLine(const QTextLine& line, const QPointF& position) {
   textPen();
   line.draw(&painter_, position);
+  fontSet_ = false;  // the line sets its own
 }
 
 void QtPageCanvas::drawLine(const QPointF& from, const QPointF& to, double width) {

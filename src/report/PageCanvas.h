@@ -41,6 +41,8 @@ private:
   QPagedPaintDevice& device_;
   QPainter& painter_;
   bool textPen_ = false;
+  QFont font_;
+  bool fontSet_ = false;
 };
 
 }  // namespace tarvo
