@@ -1,6 +1,8 @@
 // 10k findings written as the PDF report, against LibreOffice headless converting the same
-// rows from a CSV file to PDF (soffice --headless --convert-to pdf), alternating the two
-// sides in one run; goal <= 0.1. Without LibreOffice it says so and prints our time alone.
+// rows from a CSV file to PDF (soffice --headless --convert-to pdf), alternating the sides in
+// one run; goal <= 0.1. Without LibreOffice it says so and prints our time alone. Beside them,
+// the same report through cairo's PDF writer (CairoPdfCanvas), the alternative to Qt's: it
+// would write the files only if it took at most a third of Qt's time.
 // Needs PG* pointing at a cluster (scripts/bench starts one) and QT_QPA_PLATFORM=offscreen.
 #include "BenchDatabase.h"
 #include "BenchTiming.h"
@@ -8,10 +10,14 @@
 #include "InconsistencyReport.h"
 #include "Query.h"
 #include "FindingsTable.h"
+#include "PairedRatio.h"
+#include "TargetFile.h"
+#include "CairoPdfCanvas.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageRanges>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,7 +31,7 @@ using namespace tarvo;
 namespace {
 
 constexpr int kRows = 10000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 QString csvField(QString s) { return u'"' + s.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
@@ -72,6 +78,15 @@ int main(int argc, char** argv) {
     InconsistencyReport::writePdf(ourPdf, QStringLiteral("ATACADO BENCHMARK LTDA"),
                                   QStringLiteral("01/01/2025 a 31/12/2025"), q);
   };
+  const QString cairoPdf = dir.filePath(QStringLiteral("report-cairo.pdf"));
+  const auto cairo = [&] {
+    TargetFile::write(cairoPdf, [&](QIODevice& out) {
+      InconsistencyReport report(q);
+      report.pplbEmpresa = QStringLiteral("ATACADO BENCHMARK LTDA");
+      report.pplbPeriodo = QStringLiteral("01/01/2025 a 31/12/2025");
+      CairoPdfCanvas::printPdf(report, out, QPageRanges());
+    });
+  };
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   const auto libreOffice = [&] {
     QProcess p;
@@ -83,16 +98,24 @@ int main(int argc, char** argv) {
     }
   };
 
-  std::vector<double> ourTimes, theirTimes;
+  std::vector<double> ourTimes, theirTimes, cairoTimes;
+  PairedRatio writers;
   ours();  // warm: fonts loaded, rows cached
+  cairo();
   if (!soffice.isEmpty()) libreOffice();
   for (int round = 0; round < kRounds; ++round) {
     ourTimes.push_back(bench::millisecondsOf(ours));
+    cairoTimes.push_back(bench::millisecondsOf(cairo));
+    writers.add(ourTimes.back(), cairoTimes.back());
     if (!soffice.isEmpty()) theirTimes.push_back(bench::millisecondsOf(libreOffice));
   }
   const double o = bench::median(ourTimes);
   std::printf("report of 10k findings to PDF: %.1f ms (median of %d), %d pages, %lld bytes\n", o, kRounds,
               pdfPages(ourPdf), static_cast<long long>(QFileInfo(ourPdf).size()));
+  std::printf("the same report through cairo's PDF writer: %.1f ms (median of %d), %lld bytes; against ours, per "
+              "pair: median %.3f, quartiles %.3f .. %.3f (it would write the files at <= 0.333)\n",
+              bench::median(cairoTimes), kRounds, static_cast<long long>(QFileInfo(cairoPdf).size()),
+              writers.median(), writers.quantile(0.25), writers.quantile(0.75));
   if (soffice.isEmpty()) {
     std::printf("LibreOffice (soffice) is not installed: no reference measured\n");
     std::printf("ratio inconsistency_report_pdf_10k: n/a (goal <= 0.1)\n");

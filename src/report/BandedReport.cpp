@@ -2,6 +2,7 @@
 
 #include "CheckedDevice.h"
 #include "FontMapping.h"
+#include "PageCanvas.h"
 #include "ShortDateFormat.h"
 
 #include <QFontInfo>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
 #include <stdexcept>
 
@@ -122,19 +124,25 @@ int BandedReport::pageCount(QPagedPaintDevice& device) {
   return std::max(1, layout.pages());
 }
 
+bool BandedReport::draw(QPagedPaintDevice& device, PageCanvas& canvas, int copies) {
+  for (int copy = 0; copy < std::max(1, copies); ++copy) {
+    if (copy > 0) canvas.newPage();
+    Pages layout(*this, device, &canvas);
+    if (!layout.run()) return false;
+  }
+  return true;
+}
+
 bool BandedReport::print(QPagedPaintDevice& device, int copies, const std::function<void()>& abortJob) {
   beforePrinting();
   if (const QString fonts = fontProblemText(); !fonts.isEmpty()) throw std::runtime_error(fonts.toStdString());
   QPainter painter;
   if (!painter.begin(&device)) throw std::runtime_error(tr("Não foi possível iniciar a impressão.").toStdString());
-  for (int copy = 0; copy < std::max(1, copies); ++copy) {
-    if (copy > 0) device.newPage();
-    Pages layout(*this, device, &painter);
-    if (!layout.run()) {
-      if (abortJob) abortJob();
-      painter.end();
-      return false;
-    }
+  QtPageCanvas canvas(device, painter);
+  if (!draw(device, canvas, copies)) {
+    if (abortJob) abortJob();
+    painter.end();
+    return false;
   }
   painter.end();
   return true;
@@ -168,8 +176,14 @@ bool BandedReport::printPdf(QIODevice& out, const QPageRanges& ranges, int copie
   return done;
 }
 
-BandedReport::Pages::Pages(const BandedReport& report, QPagedPaintDevice& device, QPainter* painter)
-    : report_(report), device_(device), painter_(painter) {
+bool BandedReport::drawOn(QPagedPaintDevice& device, PageCanvas& canvas, int copies) {
+  beforePrinting();
+  if (const QString fonts = fontProblemText(); !fonts.isEmpty()) throw std::runtime_error(fonts.toStdString());
+  return draw(device, canvas, copies);
+}
+
+BandedReport::Pages::Pages(const BandedReport& report, QPagedPaintDevice& device, PageCanvas* canvas)
+    : report_(report), device_(device), canvas_(canvas) {
   const int resolution = device.logicalDpiY();
   dotsPerMm_ = resolution / 25.4;
   const QRectF paint = device.pageLayout().paintRectPixels(resolution);
@@ -184,13 +198,13 @@ bool BandedReport::Pages::run() {
   return finishPage();
 }
 
-bool BandedReport::Pages::drawing() const { return painter_ && (ranges_.isEmpty() || ranges_.contains(page_)); }
+bool BandedReport::Pages::drawing() const { return canvas_ && (ranges_.isEmpty() || ranges_.contains(page_)); }
 
 void BandedReport::Pages::startPage() {
   ++page_;
   y = bodyTop();
   if (!drawing()) return;
-  if (pagesDrawn_ > 0) device_.newPage();
+  if (pagesDrawn_ > 0) canvas_->newPage();
   drawHeading();
   drawFooter();
 }
@@ -214,18 +228,22 @@ bool BandedReport::Pages::makeRoom(double height) {
 
 void BandedReport::Pages::drawText(const QFont& font, double left, double top, double width, const QString& text,
                                    Qt::Alignment alignment, bool clip) {
-  painter_->setFont(font);
-  painter_->setPen(Qt::black);
   const double height = QFontMetricsF(font, &device_).height();
   const int flags = int(alignment | Qt::AlignTop) | (clip ? 0 : int(Qt::TextDontClip));
-  painter_->drawText(QRectF(mm(left), top, mm(width), height), flags, text);
+  canvas_->drawText(font, QRectF(mm(left), top, mm(width), height), flags, text);
+}
+
+void BandedReport::Pages::drawText(const QFont& font, const QRectF& rect, int flags, const QString& text) {
+  canvas_->drawText(font, rect, flags, text);
+}
+
+void BandedReport::Pages::drawTextLine(const QTextLine& line, const QPointF& position) {
+  canvas_->drawTextLine(line, position);
 }
 
 void BandedReport::Pages::drawLine(double left, double top) {
-  QPen pen(Qt::black);
-  pen.setWidthF(kLinePoints * device_.logicalDpiY() / 72.0);
-  painter_->setPen(pen);
-  painter_->drawLine(QPointF(mm(left), top), QPointF(mm(left + kLineLength), top));
+  canvas_->drawLine(QPointF(mm(left), top), QPointF(mm(left + kLineLength), top),
+                    kLinePoints * device_.logicalDpiY() / 72.0);
 }
 
 void BandedReport::Pages::drawHeading() {

@@ -9,9 +9,11 @@
 
 class QIODevice;
 class QPagedPaintDevice;
-class QPainter;
+class QTextLine;
 
 namespace tarvo {
+
+class PageCanvas;
 
 // The page layout every printed report of ours shares, drawn band by band with QPainter: a
 // heading band (title, company, period, column captions) and a footer band (issuer, print
@@ -47,6 +49,10 @@ public:
   // times over. False when pagePrinted stopped it. Throws std::runtime_error when the fonts
   // are missing or a write failed (with the device's reason).
   bool printPdf(QIODevice& out, const QPageRanges& ranges, int copies = 1);
+  // Lays the report out on a set-up device that nothing paints on, drawing it on `canvas`
+  // instead, `copies` times over: how another PDF writer is measured against Qt's on the same
+  // layout (bench/, tests/report). False when pagePrinted stopped it; throws as print().
+  bool drawOn(QPagedPaintDevice& device, PageCanvas& canvas, int copies = 1);
   // What names the document (a PDF's title, a print job, the file the print dialog proposes):
   // the report, company and period as the heading shows them ("Inconsistências Contábeis -
   // 01-Comercial Tarvo Ltda - 01/03/2025 a 31/03/2025"); a heading text not set is left out.
@@ -109,15 +115,20 @@ protected:
   // Places the detail bands from the first page's body on; false when the page callback
   // stopped it.
   virtual bool placeBands(Pages& pages) const = 0;
+
+private:
+  // Lays the report out on `device`, drawing it on `canvas`, `copies` times over; false when
+  // pagePrinted stopped it.
+  bool draw(QPagedPaintDevice& device, PageCanvas& canvas, int copies);
 };
 
 // Places the bands on the pages: the heading and footer on every page, the detail bands
 // in between. Drawing happens only for pages inside the device's page ranges; without a
-// painter it only counts pages. Positions are device units down from the page's paint
-// area; mm() turns millimetres into them.
+// canvas it only counts pages. Positions are device units down from the page's paint
+// area; mm() turns millimetres into them. Text is measured on the device.
 class BandedReport::Pages {
 public:
-  Pages(const BandedReport& report, QPagedPaintDevice& device, QPainter* painter);
+  Pages(const BandedReport& report, QPagedPaintDevice& device, PageCanvas* canvas);
 
   // Runs through every band; false when the page callback stopped it.
   bool run();
@@ -125,7 +136,6 @@ public:
 
   double mm(double millimetres) const { return millimetres * dotsPerMm_; }
   bool drawing() const;
-  QPainter* painter() const { return painter_; }
   QPagedPaintDevice& device() const { return device_; }
   double footerTop() const { return footerTop_; }
   double bodyTop() const { return mm(kHeadingHeight); }
@@ -139,6 +149,10 @@ public:
   // Text in a box `width` millimetres wide at `left` millimetres and `top` device units.
   void drawText(const QFont& font, double left, double top, double width, const QString& text,
                 Qt::Alignment alignment = Qt::AlignLeft, bool clip = false);
+  // Text in a box of device units, as QPainter::drawText(rect, flags, text) places it.
+  void drawText(const QFont& font, const QRectF& rect, int flags, const QString& text);
+  // A line of a laid-out text (QTextLine::draw).
+  void drawTextLine(const QTextLine& line, const QPointF& position);
   // A rule of the report's width from `left` millimetres at `top` device units.
   void drawLine(double left, double top);
 
@@ -150,7 +164,7 @@ private:
 
   const BandedReport& report_;
   QPagedPaintDevice& device_;
-  QPainter* painter_;
+  PageCanvas* canvas_;
   double dotsPerMm_ = 1;
   double footerTop_ = 0;
   QPageRanges ranges_;  // none: every page

@@ -7,7 +7,6 @@
 #include <QFontMetricsF>
 #include <QPageRanges>
 #include <QPagedPaintDevice>
-#include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -106,14 +105,11 @@ bool InconsistencyReport::placeRow(Pages& pages, int row, const std::vector<int>
   if (pageStarted && ((!fitsHere && fitsOnAPage) || pages.y + firstPart > pages.footerTop()))
     if (!pages.nextPage()) return false;
   if (pages.drawing()) {
-    QPainter* painter = pages.painter();
-    painter->setFont(font);
-    painter->setPen(Qt::black);
     for (size_t i = 0; i < columns.size(); ++i) {
       if (columns[i] < 0) continue;
       const ColumnPlace& f = kColumnPlaces[i];
-      painter->drawText(QRectF(pages.mm(f.left), pages.y, pages.mm(f.width), fieldHeight), f.alignment | Qt::AlignTop,
-                        rows_.cellText(row, columns[i]));
+      pages.drawText(font, QRectF(pages.mm(f.left), pages.y, pages.mm(f.width), fieldHeight),
+                     int(f.alignment | Qt::AlignTop), rows_.cellText(row, columns[i]));
     }
   }
   // The description's lines from the current position, going on on the next page with the
@@ -130,7 +126,7 @@ bool InconsistencyReport::placeRow(Pages& pages, int row, const std::vector<int>
       top = partTop;
     }
     // draw() adds the line's own position within the layout.
-    if (pages.drawing()) line.draw(pages.painter(), QPointF(pages.mm(kDescription.left), top - line.y()));
+    if (pages.drawing()) pages.drawTextLine(line, QPointF(pages.mm(kDescription.left), top - line.y()));
   }
   pages.y = partTop + band - consumed;
   return true;

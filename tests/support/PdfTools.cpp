@@ -68,6 +68,34 @@ QList<PdfWord> pdfWords(const QString& pdf) {
   return words;
 }
 
+QList<PdfFont> pdfFonts(const QString& pdf) {
+  // Fixed columns, as wide as the dashes under the captions.
+  const QStringList lines = run(QStringLiteral("pdffonts"), {pdf}).split(u'\n');
+  QList<PdfFont> fonts;
+  if (lines.size() < 2) return fonts;
+  QList<std::pair<int, int>> columns;  // start, length
+  static const QRegularExpression dashes(QStringLiteral("-+"));
+  for (auto it = dashes.globalMatch(lines[1]); it.hasNext();) {
+    const auto m = it.next();
+    columns.push_back({int(m.capturedStart()), int(m.capturedLength())});
+  }
+  if (columns.size() < 6) {
+    ADD_FAILURE() << "pdffonts' columns not understood: " << lines[1].toStdString();
+    return fonts;
+  }
+  const auto cell = [&](const QString& line, int c) {
+    return line.mid(columns[c].first, columns[c].second).trimmed();
+  };
+  for (qsizetype i = 2; i < lines.size(); ++i) {
+    if (lines[i].trimmed().isEmpty()) continue;
+    QString name = cell(lines[i], 0);
+    if (name.size() > 7 && name[6] == u'+') name = name.mid(7);
+    fonts.push_back({name, cell(lines[i], 1), cell(lines[i], 3) == u"yes", cell(lines[i], 4) == u"yes",
+                     cell(lines[i], 5) == u"yes"});
+  }
+  return fonts;
+}
+
 QString pdfToPng(const QString& pdf, int page, const QString& pngBase, int dpi) {
   run(QStringLiteral("pdftoppm"),
       {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),

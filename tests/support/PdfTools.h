@@ -19,6 +19,12 @@ struct PdfWord {
   QRectF box;
 };
 QList<PdfWord> pdfWords(const QString& pdf);
+// The fonts of a PDF as pdffonts lists them, the subset's tag ("ABCDEF+") left out of the name.
+struct PdfFont {
+  QString name, type;
+  bool embedded = false, subset = false, unicode = false;
+};
+QList<PdfFont> pdfFonts(const QString& pdf);
 QString pdfToPng(const QString& pdf, int page, const QString& pngBase, int dpi = 100);  // the PNG's path
 
 }  // namespace tarvo::test
