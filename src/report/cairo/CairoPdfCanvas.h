@@ -22,7 +22,7 @@ class BandedReport;
 // QPdfWriter set up as for the file, that lays the text out and is never painted on), the
 // glyphs Qt shaped at the positions Qt gave them, in the font files Qt drew them from, embedded
 // as subsets. The second PDF writer measured against Qt's (bench/inconsistency_report_bench):
-// about twice as fast on the 10k report, short of the three times that would have it write
+// about 1.7 times as fast on the 10k report, short of the three times that would have it write
 // the product's files, so only the benchmark and the tests link it.
 class CairoPdfCanvas : public PageCanvas {
 public:
