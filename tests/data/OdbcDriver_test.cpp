@@ -3,6 +3,7 @@
 // and transactions hold the server's real state, errors keep their SQLSTATE and the server's
 // words, a cancel stops the statement, and a host's handle is never closed.
 #include "DataTestSupport.h"
+#include "ScriptedWait.h"
 #include "BrokenConnection.h"
 #include "DatabaseError.h"
 #include "OdbcConnection.h"
@@ -11,7 +12,6 @@
 #include "StatementWait.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -19,6 +19,7 @@
 
 using namespace tarvo;
 namespace t = tarvo::test;
+using tarvo::test::ScriptedWait;
 
 namespace {
 
@@ -34,22 +35,6 @@ void openOdbc(Database& db, const std::string& connectionString = t::odbcConnect
   db.setParams(p);
   db.open();
 }
-
-class ScriptedWait : public StatementWait {
-public:
-  std::function<void(StatementInFlight&)> onWait;
-  bool cancelAsked = false;
-  int waits = 0;
-  void wait(StatementInFlight& s) override {
-    while (!s.poll()) {
-      ++waits;
-      if (onWait) onWait(s);
-      pollfd p{s.socket(), POLLIN, 0};
-      ::poll(&p, 1, 20);
-    }
-  }
-  bool cancelRequested() const override { return cancelAsked; }
-};
 
 class OdbcDriverTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // block), a cancel that comes after the statement ended changes nothing, and a second
 // statement on the busy connection is refused before it is sent.
 #include "DataTestSupport.h"
+#include "ScriptedWait.h"
 #include "ConnectionBusy.h"
 #include "DatabaseError.h"
 #include "StatementCancelled.h"
@@ -10,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <chrono>
 #include <functional>
@@ -19,27 +19,9 @@
 
 using namespace tarvo;
 namespace t = tarvo::test;
+using tarvo::test::ScriptedWait;
 
 namespace {
-
-// A wait as a caller writes one: polls the socket, and lets the test act each time it
-// would block.
-class ScriptedWait : public StatementWait {
-public:
-  std::function<void(StatementInFlight&)> onWait;
-  bool cancelAsked = false;
-  int waits = 0;
-
-  void wait(StatementInFlight& s) override {
-    while (!s.poll()) {
-      ++waits;
-      if (onWait) onWait(s);
-      pollfd p{s.socket(), POLLIN, 0};
-      ::poll(&p, 1, 20);
-    }
-  }
-  bool cancelRequested() const override { return cancelAsked; }
-};
 
 void exec(Database& db, const QString& sql) {
   Query q(db);
